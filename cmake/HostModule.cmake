@@ -1,0 +1,63 @@
+# host_module(NAME <folder> [DEPS <targets>...] [PUBLIC_LIBS <libs>...])
+#
+# One static library per folder, named host_<folder> with the alias host::<folder>. Its sources are
+# the folder's .cpp files (recursively) except tests (*_test.cpp) and fuzz targets (*_fuzz.cpp).
+# The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest.
+function(host_module)
+  cmake_parse_arguments(M "" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(lib_sources "")
+  set(test_sources "")
+  foreach(src ${all_sources})
+    if(src MATCHES "_test\\.cpp$")
+      list(APPEND test_sources ${src})
+    elseif(src MATCHES "_fuzz\\.cpp$")
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+
+  set(target host_${M_NAME})
+  if(lib_sources)
+    add_library(${target} STATIC ${lib_sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_PUBLIC_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${M_DEPS} ${M_PUBLIC_LIBS})
+  endif()
+  add_library(host::${M_NAME} ALIAS ${target})
+
+  if(test_sources)
+    add_executable(${M_NAME}_tests ${test_sources})
+    target_link_libraries(${M_NAME}_tests PRIVATE ${target} host::testing ${M_TEST_LIBS}
+                          GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${M_NAME}_tests
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         DISCOVERY_MODE PRE_TEST
+                         PROPERTIES LABELS ${M_NAME})
+  endif()
+endfunction()
+
+# host_fuzz(NAME <name> SOURCES <files>... DEPS <targets>... [CORPUS <dir>])
+#
+# A libFuzzer target, built only with HOST_FUZZ on clang; a short run of it is a CTest test.
+function(host_fuzz)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(NOT HOST_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_DEPS})
+  set(corpus_args "")
+  if(F_CORPUS)
+    set(corpus_args ${F_CORPUS})
+  endif()
+  add_test(NAME fuzz.${F_NAME}
+           COMMAND ${F_NAME} -runs=20000 -max_len=4096 -rss_limit_mb=2048 ${corpus_args})
+  set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz)
+endfunction()

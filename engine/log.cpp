@@ -1,0 +1,78 @@
+#include "engine/log.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::vector<std::pair<int, std::shared_ptr<const Debug::Hook>>> hooks;
+  int nextId = 1;
+  bool echo = true;
+};
+
+LogState& State() {
+  static LogState* state = new LogState();  // never destroyed: logging works during exit
+  return *state;
+}
+
+}  // namespace
+
+std::string_view LogTypeName(LogType type) {
+  switch (type) {
+    case LogType::Error: return "Error";
+    case LogType::Assert: return "Assert";
+    case LogType::Warning: return "Warning";
+    case LogType::Log: return "Log";
+    case LogType::Exception: return "Exception";
+  }
+  return "Log";
+}
+
+void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
+void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
+void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
+void Debug::LogException(std::string_view message) { Write(LogType::Exception, message); }
+
+void Debug::Write(LogType type, std::string_view message, std::string_view stackTrace) {
+  LogState& s = State();
+  std::vector<std::shared_ptr<const Hook>> hooks;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.echo) {
+      std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogTypeName(type).size()),
+                   LogTypeName(type).data(), static_cast<int>(message.size()), message.data());
+    }
+    hooks.reserve(s.hooks.size());
+    for (auto& entry : s.hooks) hooks.push_back(entry.second);
+  }
+  // Called outside the lock, so a hook may log or change the hooks itself.
+  for (auto& hook : hooks) (*hook)(message, stackTrace, type);
+}
+
+int Debug::AddHook(Hook hook) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  int id = s.nextId++;
+  s.hooks.emplace_back(id, std::make_shared<const Hook>(std::move(hook)));
+  return id;
+}
+
+void Debug::RemoveHook(int id) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  std::erase_if(s.hooks, [id](const auto& h) { return h.first == id; });
+}
+
+void Debug::SetEcho(bool echo) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.echo = echo;
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "testing/log_capture.h"
+
+namespace engine {
+namespace {
+
+TEST(DebugLog, HooksSeeEveryTypeFromAnyThread) {
+  testing_support::LogCapture capture;
+  Debug::Log("plain");
+  Debug::LogWarning("warn");
+  Debug::LogError("err");
+  Debug::LogException("boom");
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back([] { Debug::Log("from thread"); });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(capture.Count(LogType::Log, "plain"), 1);
+  EXPECT_EQ(capture.Count(LogType::Warning, "warn"), 1);
+  EXPECT_EQ(capture.Count(LogType::Error, "err"), 1);
+  EXPECT_EQ(capture.Count(LogType::Exception, "boom"), 1);
+  EXPECT_EQ(capture.Count("from thread"), 4);
+}
+
+TEST(DebugLog, HookMayLogAndRemovedHookIsSilent) {
+  testing_support::LogCapture capture;
+  int calls = 0;
+  int id = Debug::AddHook([&](std::string_view m, std::string_view, LogType) {
+    ++calls;
+    if (m == "outer") Debug::Log("inner");
+  });
+  Debug::Log("outer");
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(capture.Count("inner"), 1);
+  Debug::RemoveHook(id);
+  Debug::Log("after");
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace engine

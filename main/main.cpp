@@ -1,0 +1,6 @@
+#include "engine/log.h"
+
+int main() {
+  engine::Debug::Log("pokerclient");
+  return 0;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the host builds and tests against, when any is missing.
+# Quiet and quick when everything is present; runs as root on a fresh machine (sudo otherwise).
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
+  libluajit-5.1-dev lua-cjson-dev lua-socket-dev
+  libprotobuf-dev protobuf-compiler
+  nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libarchive-dev zlib1g-dev libsqlite3-dev libssl-dev libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "deps: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/deps-apt.log 2>&1; then
+  $sudo apt-get update -qq >/dev/null 2>&1 || true
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/deps-apt.log 2>&1 || {
+    echo "deps: apt-get failed; see /tmp/deps-apt.log" >&2
+    tail -n 20 /tmp/deps-apt.log >&2
+    exit 1
+  }
+fi
+echo "deps: done"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test, then the same tests under ASan+UBSan.
+# Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 4)
+
+scripts/deps.sh
+
+echo "== dev build"
+cmake --preset dev -DHOST_WERROR=ON >/dev/null
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs" --label-exclude bench
+
+echo "== asan build"
+cmake --preset asan -DHOST_WERROR=ON >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan -j "$jobs"
+
+echo "== benchmarks (smoke run)"
+ctest --preset dev -j 1 --label-regex bench
+echo "== all tests passed"

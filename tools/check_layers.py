@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a folder of a higher layer than its own.
+
+Layers, lowest first. A file may include its own folder and any folder of a lower rank; folders of
+the same rank (the stand-ins bridge and phone, say) do not include each other. Include paths start
+at the repository root, so the first path segment of a quoted include names its folder. Tests and
+fuzz targets (*_test.*, *_fuzz.*) may also include the shared fixtures in testing/.
+"""
+import pathlib
+import re
+import sys
+
+RANKS = {
+    "engine": 0,
+    "bridge": 1, "phone": 1,
+    "foundation": 2,
+    "app": 3,
+    "assets": 4,
+    "schema": 5,
+    "net": 6,
+    "ui": 7,
+    "update": 8,
+    "widgets": 9,
+    "platform": 10,
+    "gamedata": 11,
+    "rpc": 12,
+    "main": 20, "tools": 20,
+    "testing": 30, "bench": 30,
+}
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inl"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def folder_of(root: pathlib.Path, path: pathlib.Path) -> str:
+    return path.relative_to(root).parts[0]
+
+
+def check(root: pathlib.Path) -> list[str]:
+    errors = []
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+            continue
+        rel = path.relative_to(root)
+        if rel.parts[0].startswith(("build", ".")):
+            continue
+        own = rel.parts[0]
+        if own not in RANKS:
+            continue
+        for lineno, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            target = m.group(1).split("/")[0]
+            if target not in RANKS or target == own:
+                continue
+            if target == "testing" and path.stem.endswith(("_test", "_fuzz")):
+                continue  # tests and fuzz targets use the shared fixtures
+            if RANKS[target] >= RANKS[own]:
+                errors.append(f"{rel}:{lineno}: '{own}' (layer {RANKS[own]}) includes "
+                              f"'{m.group(1)}' of '{target}' (layer {RANKS[target]})")
+    return errors
+
+
+def main() -> int:
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    errors = check(root)
+    for e in errors:
+        print(e)
+    if errors:
+        print(f"layering: {len(errors)} include(s) break the layer order")
+        return 1
+    print("layering: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
