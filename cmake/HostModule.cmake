@@ -2,17 +2,20 @@
 #
 # One static library per folder, named host_<folder> with the alias host::<folder>. Its sources are
 # the folder's .cpp files (recursively) except tests (*_test.cpp) and fuzz targets (*_fuzz.cpp).
-# The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest.
+# The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest;
+# each *_fuzz.cpp becomes a libFuzzer target of the same name (see host_fuzz).
 function(host_module)
   cmake_parse_arguments(M "" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   set(lib_sources "")
   set(test_sources "")
+  set(fuzz_sources "")
   foreach(src ${all_sources})
     if(src MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
     elseif(src MATCHES "_fuzz\\.cpp$")
+      list(APPEND fuzz_sources ${src})
     else()
       list(APPEND lib_sources ${src})
     endif()
@@ -29,6 +32,7 @@ function(host_module)
     target_link_libraries(${target} INTERFACE ${M_DEPS} ${M_PUBLIC_LIBS})
   endif()
   add_library(host::${M_NAME} ALIAS ${target})
+  set(HOST_LIBRARIES ${HOST_LIBRARIES} ${target} CACHE INTERNAL "")
 
   if(test_sources)
     add_executable(${M_NAME}_tests ${test_sources})
@@ -39,6 +43,16 @@ function(host_module)
                          DISCOVERY_MODE PRE_TEST
                          PROPERTIES LABELS ${M_NAME})
   endif()
+
+  foreach(src ${fuzz_sources})
+    get_filename_component(fuzz_name ${src} NAME_WE)
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${fuzz_name})
+    if(EXISTS ${corpus})
+      host_fuzz(NAME ${fuzz_name} SOURCES ${src} DEPS ${target} CORPUS ${corpus})
+    else()
+      host_fuzz(NAME ${fuzz_name} SOURCES ${src} DEPS ${target})
+    endif()
+  endforeach()
 endfunction()
 
 # host_fuzz(NAME <name> SOURCES <files>... DEPS <targets>... [CORPUS <dir>])
