@@ -1,0 +1,384 @@
+#include "engine/device_profile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The library's DOM builder, keeping the parse error's text instead of throwing it.
+class ProfileParser : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit ProfileParser(json& root) : json_sax_dom_parser(root, false) {}
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+    std::string_view what = ex.what();
+    size_t tag = what.find("] ");  // drop the library's "[json.exception.parse_error.101] "
+    error = std::string(tag == std::string_view::npos ? what : what.substr(tag + 2));
+    return false;
+  }
+
+  std::string error;
+};
+
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  out.append(text);
+  out += "'";
+  return out;
+}
+
+// An absolute, lexically normal folder without a trailing separator.
+std::string NormalFolder(const std::string& folder, const std::string& base) {
+  fs::path p(folder);
+  if (p.is_relative()) {
+    if (!base.empty()) {
+      p = fs::path(base) / p;
+    } else {
+      std::error_code ec;
+      fs::path absolute = fs::absolute(p, ec);
+      if (!ec) p = absolute;
+    }
+  }
+  std::string out = p.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string WorkingFolder() {
+  std::error_code ec;
+  fs::path cwd = fs::current_path(ec);
+  return ec ? std::string(".") : cwd.string();
+}
+
+bool ParseWhole(std::string_view text, int64_t& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseWhole(std::string_view text, double& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// --- profile sections -------------------------------------------------------------------------
+
+std::string TypeError(std::string_view section, std::string_view key, std::string_view wanted) {
+  std::string out(section);
+  out += ".";
+  out.append(key);
+  out += " must be ";
+  out.append(wanted);
+  return out;
+}
+
+bool ReadInt(const json& value, int& out) {
+  if (value.is_number_unsigned()) {
+    auto v = value.get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+    out = static_cast<int>(v);
+    return true;
+  }
+  if (value.is_number_integer()) {
+    auto v = value.get<int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(v);
+    return true;
+  }
+  return false;
+}
+
+template <class Facts>
+using FieldRef = std::variant<std::string Facts::*, int Facts::*, bool Facts::*, float Facts::*>;
+
+template <class Facts>
+struct Field {
+  std::string_view name;
+  FieldRef<Facts> member;
+};
+
+// Stores `value` into the field; an error text when its type is wrong.
+template <class Facts>
+std::string Assign(std::string_view section, const Field<Facts>& field, const json& value,
+                   Facts& facts) {
+  return std::visit(
+      [&](auto member) -> std::string {
+        using T = std::remove_reference_t<decltype(facts.*member)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          if (!value.is_string()) return TypeError(section, field.name, "a string");
+          facts.*member = value.get<std::string>();
+        } else if constexpr (std::is_same_v<T, int>) {
+          if (!ReadInt(value, facts.*member))
+            return TypeError(section, field.name, "an integer within the range of int");
+        } else if constexpr (std::is_same_v<T, bool>) {
+          if (!value.is_boolean()) return TypeError(section, field.name, "true or false");
+          facts.*member = value.get<bool>();
+        } else {
+          if (!value.is_number()) return TypeError(section, field.name, "a number");
+          facts.*member = static_cast<float>(value.get<double>());
+        }
+        return {};
+      },
+      field.member);
+}
+
+const std::vector<Field<SystemInfoFacts>>& SystemInfoFields() {
+  using F = SystemInfoFacts;
+  static const std::vector<Field<F>> fields{
+      {"deviceModel", &F::deviceModel},
+      {"deviceName", &F::deviceName},
+      {"deviceUniqueIdentifier", &F::deviceUniqueIdentifier},
+      {"operatingSystem", &F::operatingSystem},
+      {"processorType", &F::processorType},
+      {"processorCount", &F::processorCount},
+      {"processorFrequency", &F::processorFrequency},
+      {"systemMemorySize", &F::systemMemorySize},
+      {"graphicsDeviceName", &F::graphicsDeviceName},
+      {"graphicsDeviceID", &F::graphicsDeviceID},
+      {"graphicsDeviceType", &F::graphicsDeviceType},
+      {"graphicsDeviceVendor", &F::graphicsDeviceVendor},
+      {"graphicsDeviceVendorID", &F::graphicsDeviceVendorID},
+      {"graphicsDeviceVersion", &F::graphicsDeviceVersion},
+      {"graphicsMemorySize", &F::graphicsMemorySize},
+      {"graphicsMultiThreaded", &F::graphicsMultiThreaded},
+      {"graphicsShaderLevel", &F::graphicsShaderLevel},
+      {"maxTextureSize", &F::maxTextureSize},
+      {"npotSupport", &F::npotSupport},
+      {"supportsImageEffects", &F::supportsImageEffects},
+      {"supportsInstancing", &F::supportsInstancing},
+      {"supportsRawShadowDepthSampling", &F::supportsRawShadowDepthSampling},
+      {"supportsRenderTextures", &F::supportsRenderTextures},
+      {"supportsShadows", &F::supportsShadows},
+      {"batteryLevel", &F::batteryLevel},
+      {"batteryStatus", &F::batteryStatus},
+  };
+  return fields;
+}
+
+const std::vector<Field<ApplicationFacts>>& ApplicationFields() {
+  using F = ApplicationFacts;
+  static const std::vector<Field<F>> fields{
+      {"runInBackground", &F::runInBackground},
+      {"targetFrameRate", &F::targetFrameRate},
+      {"version", &F::version},
+      {"identifier", &F::identifier},
+      {"productName", &F::productName},
+      {"systemLanguage", &F::systemLanguage},
+  };
+  return fields;
+}
+
+template <class Facts>
+const Field<Facts>* FindField(const std::vector<Field<Facts>>& fields, std::string_view key) {
+  for (const auto& f : fields)
+    if (f.name == key) return &f;
+  return nullptr;
+}
+
+std::string ReadApplication(const json& section, const std::string& base, ApplicationFacts& app) {
+  constexpr std::string_view kSection = "Application";
+  for (const auto& [key, value] : section.items()) {
+    if (key == "platform") {
+      auto platform =
+          value.is_string() ? ParseRuntimePlatform(value.get<std::string>()) : std::nullopt;
+      if (!platform)
+        return TypeError(kSection, key, "a platform name such as \"Android\" or \"LinuxPlayer\"");
+      app.platform = *platform;
+    } else if (key == "internetReachability") {
+      auto reach =
+          value.is_string() ? ParseNetworkReachability(value.get<std::string>()) : std::nullopt;
+      if (!reach)
+        return TypeError(kSection, key,
+                         "\"NotReachable\", \"ReachableViaCarrierDataNetwork\" or "
+                         "\"ReachableViaLocalAreaNetwork\"");
+      app.internetReachability = *reach;
+    } else if (key == "dataPath" || key == "persistentDataPath" || key == "temporaryCachePath") {
+      if (!value.is_string() || value.get_ref<const std::string&>().empty())
+        return TypeError(kSection, key, "a folder name");
+      std::string folder = NormalFolder(value.get<std::string>(), base);
+      if (key == "dataPath") {
+        app.dataPath = std::move(folder);
+      } else if (key == "persistentDataPath") {
+        app.persistentDataPath = std::move(folder);
+      } else {
+        app.temporaryCachePath = std::move(folder);
+      }
+    } else if (const auto* field = FindField(ApplicationFields(), key)) {
+      if (std::string error = Assign(kSection, *field, value, app); !error.empty()) return error;
+    } else {
+      return "unknown key Application." + key;
+    }
+  }
+  return {};
+}
+
+std::string ReadSystemInfo(const json& section, SystemInfoFacts& info) {
+  for (const auto& [key, value] : section.items()) {
+    const auto* field = FindField(SystemInfoFields(), key);
+    if (!field) return "unknown key SystemInfo." + key;
+    if (std::string error = Assign(std::string_view("SystemInfo"), *field, value, info);
+        !error.empty())
+      return error;
+  }
+  return {};
+}
+
+bool ReadFile(const std::string& file, std::string& text, std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) {
+    error = "is a folder, not a file";
+    return false;
+  }
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char buffer[8192];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool failed = std::ferror(f) != 0;
+  int readErrno = errno;
+  std::fclose(f);
+  if (failed) {
+    error = std::strerror(readErrno);
+    return false;
+  }
+  return true;
+}
+
+std::string DefaultPersistentFolder(const std::string& productName) {
+  std::string product = productName.empty() ? std::string("pokerclient") : productName;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return NormalFolder(std::string(xdg) + "/" + product, {});
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return NormalFolder(std::string(home) + "/.local/share/" + product, {});
+  return NormalFolder("persistent", WorkingFolder());
+}
+
+}  // namespace
+
+std::string_view CommandLineUsage() {
+  return "usage: pokerclient [options]\n"
+         "  --data DIR      persistent folder (settings, caches, downloads)\n"
+         "  --app DIR       packaged application folder\n"
+         "  --profile FILE  device profile (JSON): device facts and setting overrides\n"
+         "  --frames N      run N frames, then quit\n"
+         "  --seconds S     run S seconds, then quit\n"
+         "  --fps N         target frame rate\n"
+         "  --help          show this text\n";
+}
+
+std::string ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions& out) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--help") {
+      out.help = true;
+      continue;
+    }
+    bool known = arg == "--data" || arg == "--app" || arg == "--profile" || arg == "--frames" ||
+                 arg == "--seconds" || arg == "--fps";
+    if (!known) {
+      if (arg.starts_with("-")) return "unknown option " + Quoted(arg);
+      return "unexpected argument " + Quoted(arg);
+    }
+    if (i + 1 >= args.size() || args[i + 1].starts_with("--") || args[i + 1].empty())
+      return "option " + std::string(arg) + " needs a value";
+    std::string_view value = args[++i];
+    if (arg == "--data") {
+      out.data = std::string(value);
+    } else if (arg == "--app") {
+      out.app = std::string(value);
+    } else if (arg == "--profile") {
+      out.profile = std::string(value);
+    } else if (arg == "--frames") {
+      int64_t n = 0;
+      if (!ParseWhole(value, n) || n < 1)
+        return "option --frames needs a whole number of at least 1, not " + Quoted(value);
+      out.frames = n;
+    } else if (arg == "--seconds") {
+      double s = 0;
+      if (!ParseWhole(value, s) || !std::isfinite(s) || s <= 0)
+        return "option --seconds needs a number of seconds above 0, not " + Quoted(value);
+      out.seconds = s;
+    } else {
+      int64_t n = 0;
+      if (!ParseWhole(value, n) || n < 1 || n > std::numeric_limits<int>::max())
+        return "option --fps needs a whole number of at least 1, not " + Quoted(value);
+      out.fps = static_cast<int>(n);
+    }
+  }
+  return {};
+}
+
+std::string ParseDeviceProfile(std::string_view jsonText, const std::string& baseFolder,
+                               DeviceProfile& out) {
+  json document;
+  ProfileParser parser(document);
+  if (!json::sax_parse(jsonText, &parser) || !parser.error.empty())
+    return parser.error.empty() ? std::string("malformed JSON") : parser.error;
+  if (!document.is_object()) return "the profile must be a JSON object";
+  if (auto it = document.find("Application"); it != document.end()) {
+    if (!it->is_object()) return "Application must be an object";
+    if (std::string error = ReadApplication(*it, baseFolder, out.application); !error.empty())
+      return error;
+  }
+  if (auto it = document.find("SystemInfo"); it != document.end()) {
+    if (!it->is_object()) return "SystemInfo must be an object";
+    if (std::string error = ReadSystemInfo(*it, out.systemInfo); !error.empty()) return error;
+  }
+  out.application.settings = std::move(document);
+  return {};
+}
+
+std::string LoadDeviceProfile(const std::string& file, DeviceProfile& out) {
+  std::string text;
+  std::string error;
+  if (!ReadFile(file, text, error)) return "device profile " + file + " cannot be read: " + error;
+  std::string base = fs::path(NormalFolder(file, {})).parent_path().string();
+  error = ParseDeviceProfile(text, base, out);
+  if (!error.empty()) return "device profile " + file + ": " + error;
+  return {};
+}
+
+std::string ResolveLaunchConfig(std::span<const std::string_view> args, LaunchConfig& out) {
+  out = LaunchConfig{};
+  if (std::string error = ParseCommandLine(args, out.options); !error.empty()) return error;
+  if (out.options.help) return {};
+  if (out.options.profile) {
+    if (std::string error = LoadDeviceProfile(*out.options.profile, out.profile); !error.empty())
+      return error;
+  }
+  ApplicationFacts& app = out.profile.application;
+  if (out.options.app) app.dataPath = NormalFolder(*out.options.app, {});
+  if (out.options.data) app.persistentDataPath = NormalFolder(*out.options.data, {});
+  if (out.options.fps) app.targetFrameRate = *out.options.fps;
+  if (app.dataPath.empty()) app.dataPath = WorkingFolder();
+  if (app.persistentDataPath.empty())
+    app.persistentDataPath = DefaultPersistentFolder(app.productName);
+  if (app.temporaryCachePath.empty()) app.temporaryCachePath = app.persistentDataPath + "/cache";
+  return {};
+}
+
+void ApplyLaunchConfig(const LaunchConfig& config) {
+  Application::Configure(config.profile.application);
+  SystemInfo::Configure(config.profile.systemInfo);
+}
+
+}  // namespace engine

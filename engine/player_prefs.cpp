@@ -1,0 +1,586 @@
+#include "engine/player_prefs.h"
+
+#include <sqlite3.h>
+
+#include <cfloat>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include "engine/application.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stamped into the file header so another program's SQLite file is never taken for ours.
+constexpr int kApplicationId = 0x506b5354;
+constexpr int kStoreVersion = 1;
+constexpr int kBusyTimeoutMs = 100;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs("
+    "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+constexpr const char* kPut = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
+constexpr const char* kRemove = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kClear = "DELETE FROM prefs";
+
+enum ValueType : int { kInt = 0, kFloat = 1, kString = 2 };
+using Value = std::variant<int, float, std::string>;  // alternatives in ValueType order
+static_assert(std::variant_size_v<Value> == 3);
+
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+// The outcome of one SQLite call: its result code and message.
+struct Status {
+  int rc = SQLITE_OK;
+  std::string message;
+  bool ok() const { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
+};
+
+Status Failure(sqlite3* db, int rc) { return {rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)}; }
+
+// Codes that say "not now" rather than "this file is broken": the file is left alone.
+bool IsPassing(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { Reset(); }
+
+  Status Prepare(sqlite3* db, const char* sql, unsigned flags = 0) {
+    Reset();
+    int rc = sqlite3_prepare_v3(db, sql, -1, flags, &stmt_, nullptr);
+    return rc == SQLITE_OK ? Status{} : Failure(db, rc);
+  }
+  void Reset() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+struct Connection {
+  sqlite3* db = nullptr;
+  Statement put;
+  Statement remove;
+  Statement clear;
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() { Close(); }
+
+  void Close() {
+    put.Reset();
+    remove.Reset();
+    clear.Reset();
+    sqlite3_close_v2(db);  // the last connection also checkpoints and removes the journal
+    db = nullptr;
+  }
+};
+
+Status Exec(sqlite3* db, const char* sql) {
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? Status{} : Failure(db, rc);
+}
+
+// Runs a one-row query and hands its first column to `read`.
+template <class Read>
+Status QueryOne(sqlite3* db, const char* sql, Read read) {
+  Statement stmt;
+  if (Status s = stmt.Prepare(db, sql); !s.ok()) return s;
+  int rc = sqlite3_step(stmt.get());
+  if (rc == SQLITE_ROW) {
+    read(stmt.get());
+    return {};
+  }
+  if (rc == SQLITE_DONE) return {};
+  return Failure(db, rc);
+}
+
+std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  int bytes = sqlite3_column_bytes(stmt, column);
+  return text ? std::string_view(text, static_cast<size_t>(bytes)) : std::string_view();
+}
+
+// One stored row, or none when it does not hold a valid typed value.
+bool ReadRow(sqlite3_stmt* stmt, std::string& key, Value& value) {
+  if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) return false;
+  if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) return false;
+  key = std::string(ColumnText(stmt, 0));
+  int valueType = sqlite3_column_type(stmt, 2);
+  switch (sqlite3_column_int64(stmt, 1)) {
+    case kInt: {
+      if (valueType != SQLITE_INTEGER) return false;
+      sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+      value = static_cast<int>(v);
+      return true;
+    }
+    case kFloat: {
+      if (valueType == SQLITE_NULL) {  // SQLite keeps a NaN as NULL
+        value = std::numeric_limits<float>::quiet_NaN();
+        return true;
+      }
+      if (valueType != SQLITE_FLOAT && valueType != SQLITE_INTEGER) return false;
+      double d = sqlite3_column_double(stmt, 2);
+      if (std::isfinite(d) && std::fabs(d) > FLT_MAX) return false;
+      value = static_cast<float>(d);
+      return true;
+    }
+    case kString:
+      if (valueType != SQLITE_TEXT) return false;
+      value = std::string(ColumnText(stmt, 2));
+      return true;
+    default:
+      return false;
+  }
+}
+
+Status PutRow(sqlite3* db, sqlite3_stmt* put, std::string_view key, const Value& value) {
+  sqlite3_bind_text64(put, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_int(put, 2, static_cast<int>(value.index()));
+  if (const int* i = std::get_if<int>(&value)) {
+    sqlite3_bind_int(put, 3, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    sqlite3_bind_double(put, 3, static_cast<double>(*f));
+  } else {
+    const auto& s = std::get<std::string>(value);
+    sqlite3_bind_text64(put, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+  int rc = sqlite3_step(put);
+  Status status = rc == SQLITE_DONE ? Status{} : Failure(db, rc);
+  sqlite3_reset(put);
+  sqlite3_clear_bindings(put);
+  return status;
+}
+
+Status RemoveRow(sqlite3* db, sqlite3_stmt* remove, std::string_view key) {
+  sqlite3_bind_text64(remove, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  int rc = sqlite3_step(remove);
+  Status status = rc == SQLITE_DONE ? Status{} : Failure(db, rc);
+  sqlite3_reset(remove);
+  sqlite3_clear_bindings(remove);
+  return status;
+}
+
+Status StepOnce(sqlite3* db, sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  Status status = rc == SQLITE_DONE ? Status{} : Failure(db, rc);
+  sqlite3_reset(stmt);
+  return status;
+}
+
+// Replaces the file's rows by `values` in one transaction.
+Status RewriteAll(Connection& conn, const ValueMap& values) {
+  if (Status s = Exec(conn.db, "BEGIN IMMEDIATE"); !s.ok()) return s;
+  Status status = StepOnce(conn.db, conn.clear.get());
+  for (auto it = values.begin(); status.ok() && it != values.end(); ++it)
+    status = PutRow(conn.db, conn.put.get(), it->first, it->second);
+  if (status.ok()) status = Exec(conn.db, "COMMIT");
+  if (!status.ok()) sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return status;
+}
+
+enum class OpenResult { kOk, kBroken, kUnavailable };
+
+struct OpenOutcome {
+  OpenResult result = OpenResult::kOk;
+  std::string reason;
+  int skippedRows = 0;
+};
+
+OpenOutcome FromStatus(const Status& s) {
+  return {IsPassing(s.rc) ? OpenResult::kUnavailable : OpenResult::kBroken, s.message, 0};
+}
+
+OpenOutcome Broken(std::string reason) { return {OpenResult::kBroken, std::move(reason), 0}; }
+
+// Opens (creating when missing) and checks the file, and reads its rows into `values`.
+OpenOutcome OpenFile(const std::string& file, Connection& conn, ValueMap& values) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return Broken("a folder is in its place");
+  int rc =
+      sqlite3_open_v2(file.c_str(), &conn.db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    OpenOutcome out = FromStatus(Failure(conn.db, rc));
+    conn.Close();
+    return out;
+  }
+  sqlite3_busy_timeout(conn.db, kBusyTimeoutMs);
+  if (sqlite3_db_readonly(conn.db, "main") == 1) return Broken("it is read-only");
+
+  sqlite3* db = conn.db;
+  int applicationId = 0;
+  int version = 0;
+  int objects = 0;
+  auto readInt = [](int& target) {
+    return [&target](sqlite3_stmt* stmt) { target = sqlite3_column_int(stmt, 0); };
+  };
+  if (Status s = QueryOne(db, "PRAGMA application_id", readInt(applicationId)); !s.ok())
+    return FromStatus(s);
+  if (Status s = QueryOne(db, "PRAGMA user_version", readInt(version)); !s.ok())
+    return FromStatus(s);
+  if (Status s = QueryOne(db, "SELECT count(*) FROM sqlite_schema", readInt(objects)); !s.ok())
+    return FromStatus(s);
+
+  bool fresh = applicationId == 0 && objects == 0;  // an empty or new file
+  if (!fresh) {
+    if (applicationId != kApplicationId) return Broken("it holds another program's data");
+    if (version != kStoreVersion)
+      return Broken("unknown settings file version " + std::to_string(version));
+    std::string check;
+    Status s = QueryOne(db, "PRAGMA quick_check",
+                        [&check](sqlite3_stmt* stmt) { check = std::string(ColumnText(stmt, 0)); });
+    if (!s.ok()) return FromStatus(s);
+    if (check != "ok") return Broken("integrity check failed: " + check);
+  }
+
+  // Nothing is written to a file before it is known to be ours.
+  Statement select;
+  if (!fresh) {
+    if (Status s = select.Prepare(db, kSelectAll); !s.ok()) return FromStatus(s);
+  }
+  if (Status s = QueryOne(db, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) {}); !s.ok())
+    return FromStatus(s);
+  if (Status s = Exec(db, "PRAGMA synchronous=NORMAL"); !s.ok()) return FromStatus(s);
+  if (fresh) {
+    std::string init = std::string("BEGIN IMMEDIATE;") + kCreateTable +
+                       ";PRAGMA application_id=" + std::to_string(kApplicationId) +
+                       ";PRAGMA user_version=" + std::to_string(kStoreVersion) + ";COMMIT;";
+    if (Status s = Exec(db, init.c_str()); !s.ok()) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return FromStatus(s);
+    }
+  }
+
+  if (fresh) {
+    if (Status s = select.Prepare(db, kSelectAll); !s.ok()) return FromStatus(s);
+  }
+  OpenOutcome out;
+  std::string key;
+  Value value;
+  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    if (ReadRow(select.get(), key, value)) {
+      values.insert_or_assign(std::move(key), std::move(value));
+    } else {
+      ++out.skippedRows;
+    }
+  }
+  if (rc != SQLITE_DONE) return FromStatus(Failure(db, rc));
+
+  for (auto [stmt, sql] : {std::pair{&conn.put, kPut}, std::pair{&conn.remove, kRemove},
+                           std::pair{&conn.clear, kClear}}) {
+    if (Status s = stmt->Prepare(db, sql, SQLITE_PREPARE_PERSISTENT); !s.ok()) return FromStatus(s);
+  }
+  return out;
+}
+
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  size_t n = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return std::string(text, n);
+}
+
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+// Renames the file and its journal files out of the way. Returns the new name, or the empty text
+// with `error` set. A journal that cannot be moved is removed, since it must never be applied to
+// the fresh file.
+std::string SetAside(const std::string& file, std::string& error) {
+  std::error_code ec;
+  std::string base = file + ".corrupt-" + TimeStamp();
+  std::string aside = base;
+  for (int n = 1; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n)
+    aside = base + "-" + std::to_string(n);
+  fs::rename(file, aside, ec);
+  if (ec) {
+    error = ec.message();
+    return {};
+  }
+  for (const char* suffix : kSideFiles) {
+    std::string side = file + suffix;
+    if (!fs::exists(side, ec)) continue;
+    fs::rename(side, aside + suffix, ec);
+    if (ec) fs::remove(side, ec);
+    if (fs::exists(side, ec)) {
+      error = "its journal " + side + " could not be moved or removed";
+      return {};
+    }
+  }
+  return aside;
+}
+
+class Store {
+ public:
+  Store() = default;
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store() { Close(); }  // at exit: a last try for writes a locked file held back
+
+  bool Open(const std::string& folder) {
+    Close();
+    open_ = true;
+    if (folder.empty()) {
+      Debug::LogError(
+          "PlayerPrefs: no persistent data folder is set; settings are kept in memory only");
+      return false;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+      Debug::LogError("PlayerPrefs: the folder " + folder + " cannot be created (" + ec.message() +
+                      "); settings are kept in memory only");
+      return false;
+    }
+    file_ = (fs::path(folder) / PlayerPrefs::kFileName).string();
+    OpenOutcome outcome = OpenFile(file_, conn_, values_);
+    if (outcome.result == OpenResult::kBroken) {
+      conn_.Close();
+      values_.clear();
+      std::string error;
+      std::string aside = SetAside(file_, error);
+      if (aside.empty()) {
+        Debug::LogError("PlayerPrefs: " + file_ + " is not a usable settings file (" +
+                        outcome.reason + ") and could not be moved aside (" + error +
+                        "); settings are kept in memory only");
+        return MemoryOnly();
+      }
+      OpenOutcome fresh = OpenFile(file_, conn_, values_);
+      if (fresh.result != OpenResult::kOk) {
+        Debug::LogError("PlayerPrefs: " + file_ + " is not a usable settings file (" +
+                        outcome.reason + "); it was moved to " + aside +
+                        ", but a new file cannot be started (" + fresh.reason +
+                        "); settings are kept in memory only");
+        return MemoryOnly();
+      }
+      Debug::LogError("PlayerPrefs: " + file_ + " is not a usable settings file (" +
+                      outcome.reason + "); it was moved to " + aside +
+                      " and a new settings file was started");
+      return true;
+    }
+    if (outcome.result == OpenResult::kUnavailable) {
+      Debug::LogError("PlayerPrefs: " + file_ + " cannot be opened now (" + outcome.reason +
+                      "); settings are kept in memory only");
+      values_.clear();
+      return MemoryOnly();
+    }
+    if (outcome.skippedRows > 0) {
+      Debug::LogError("PlayerPrefs: " + std::to_string(outcome.skippedRows) +
+                      " unreadable entries in " + file_ + " were skipped");
+    }
+    return true;
+  }
+
+  void Close() {
+    if (conn_.db && behind_) Flush();
+    conn_.Close();
+    values_.clear();
+    file_.clear();
+    open_ = behind_ = failing_ = unsaved_ = false;
+  }
+
+  bool IsOpen() const { return open_; }
+  std::string FilePath() const { return conn_.db ? file_ : std::string(); }
+
+  const Value* Find(std::string_view key) {
+    EnsureOpen();
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+  }
+
+  void Put(std::string_view key, Value value) {
+    EnsureOpen();
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+      it = values_.emplace(std::string(key), std::move(value)).first;
+    } else {
+      it->second = std::move(value);
+    }
+    if (!conn_.db) return;
+    if (behind_) return Flush();
+    Written(PutRow(conn_.db, conn_.put.get(), it->first, it->second));
+  }
+
+  void Remove(std::string_view key) {
+    EnsureOpen();
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+    if (!conn_.db) return;
+    if (behind_) return Flush();
+    Written(RemoveRow(conn_.db, conn_.remove.get(), key));
+  }
+
+  void RemoveAll() {
+    EnsureOpen();
+    values_.clear();
+    if (!conn_.db) return;
+    if (behind_) return Flush();
+    Written(StepOnce(conn_.db, conn_.clear.get()));
+  }
+
+  bool Save() {
+    EnsureOpen();
+    if (conn_.db && behind_) Flush();
+    if (!conn_.db || behind_) return false;
+    if (unsaved_) {
+      // Passive: never waits for readers; whatever it cannot copy stays safe in the journal.
+      sqlite3_wal_checkpoint_v2(conn_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      unsaved_ = false;
+    }
+    return true;
+  }
+
+ private:
+  void EnsureOpen() {
+    if (!open_) Open(Application::persistentDataPath());
+  }
+
+  bool MemoryOnly() {
+    conn_.Close();
+    file_.clear();
+    behind_ = failing_ = unsaved_ = false;
+    return false;
+  }
+
+  // Writes every value again, after a failed write.
+  void Flush() { Written(RewriteAll(conn_, values_), /*wasFlush=*/true); }
+
+  void Written(const Status& status, bool wasFlush = false) {
+    if (status.ok()) {
+      unsaved_ = true;
+      failing_ = false;
+      if (wasFlush) behind_ = false;
+      return;
+    }
+    if (IsPassing(status.rc)) {
+      behind_ = true;
+      if (!failing_) {
+        failing_ = true;
+        Debug::LogError("PlayerPrefs: could not write " + file_ + " (" + status.message +
+                        "); the values are kept and written again at the next change or Save");
+      }
+      return;
+    }
+    ReplaceBrokenFile(status.message);
+  }
+
+  // The file broke while open: move it aside and write everything into a fresh one.
+  void ReplaceBrokenFile(const std::string& reason) {
+    conn_.Close();
+    std::string error;
+    std::string aside = SetAside(file_, error);
+    if (aside.empty()) {
+      Debug::LogError("PlayerPrefs: " + file_ + " broke while in use (" + reason +
+                      ") and could not be moved aside (" + error +
+                      "); settings are kept in memory only");
+      MemoryOnly();
+      return;
+    }
+    ValueMap none;
+    OpenOutcome fresh = OpenFile(file_, conn_, none);
+    Status written = fresh.result == OpenResult::kOk ? RewriteAll(conn_, values_)
+                                                     : Status{SQLITE_CANTOPEN, fresh.reason};
+    if (!written.ok()) {
+      Debug::LogError("PlayerPrefs: " + file_ + " broke while in use (" + reason +
+                      "); it was moved to " + aside + ", but a new file cannot be written (" +
+                      written.message + "); settings are kept in memory only");
+      MemoryOnly();
+      return;
+    }
+    Debug::LogError("PlayerPrefs: " + file_ + " broke while in use (" + reason +
+                    "); it was moved to " + aside +
+                    " and a new settings file holds the current values");
+    behind_ = failing_ = false;
+    unsaved_ = true;
+  }
+
+  bool open_ = false;
+  std::string file_;
+  Connection conn_;
+  ValueMap values_;
+  bool behind_ = false;   // the file lacks changes since a failed write
+  bool failing_ = false;  // the failed write has been reported
+  bool unsaved_ = false;  // written since the last Save
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+}  // namespace
+
+void PlayerPrefs::SetInt(std::string_view key, int value) { TheStore().Put(key, value); }
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+  const Value* v = TheStore().Find(key);
+  const int* i = v ? std::get_if<int>(v) : nullptr;
+  return i ? *i : defaultValue;
+}
+
+void PlayerPrefs::SetFloat(std::string_view key, float value) { TheStore().Put(key, value); }
+
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+  const Value* v = TheStore().Find(key);
+  const float* f = v ? std::get_if<float>(v) : nullptr;
+  return f ? *f : defaultValue;
+}
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  TheStore().Put(key, std::string(value));
+}
+
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+  const Value* v = TheStore().Find(key);
+  const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+  return s ? *s : std::string(defaultValue);
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) { return TheStore().Find(key) != nullptr; }
+void PlayerPrefs::DeleteKey(std::string_view key) { TheStore().Remove(key); }
+void PlayerPrefs::DeleteAll() { TheStore().RemoveAll(); }
+bool PlayerPrefs::Save() { return TheStore().Save(); }
+bool PlayerPrefs::Open(const std::string& folder) { return TheStore().Open(folder); }
+void PlayerPrefs::Close() { TheStore().Close(); }
+bool PlayerPrefs::IsOpen() { return TheStore().IsOpen(); }
+std::string PlayerPrefs::FilePath() { return TheStore().FilePath(); }
+
+}  // namespace engine

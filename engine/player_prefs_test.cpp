@@ -1,0 +1,509 @@
+#include "engine/player_prefs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "testing/log_capture.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// A second, plain connection to a settings file, as another process would hold it.
+class RawDb {
+ public:
+  explicit RawDb(const std::string& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    sqlite3_busy_timeout(db_, 2000);
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+  }
+  // The first column of the first row, as text ("" when there is none).
+  std::string Text(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      if (text) out = text;
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+std::string ReadBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class PlayerPrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::Reset();
+    std::string pattern = (fs::temp_directory_path() / "player_prefs_test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    PlayerPrefs::Close();
+    Application::Reset();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+
+  std::string File() const { return folder_ + "/settings.sqlite"; }
+
+  void Reopen() {
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  }
+
+  // The set-aside copies of the settings file (without their journal files).
+  std::vector<std::string> AsideFiles() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with("settings.sqlite.corrupt-") && !name.ends_with("-wal") &&
+          !name.ends_with("-shm"))
+        out.push_back(entry.path().string());
+    }
+    return out;
+  }
+
+  std::vector<std::string> Errors() const { return log_.Messages(LogType::Error); }
+
+  testing_support::LogCapture log_;
+  std::string folder_;
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveCloseAndReopenWithoutSave) {
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  EXPECT_EQ(PlayerPrefs::FilePath(), File());
+  PlayerPrefs::SetInt("ClientVersionKey", 1002);
+  PlayerPrefs::SetInt("negative", std::numeric_limits<int>::min());
+  PlayerPrefs::SetFloat("MusicVolume", 0.75f);
+  PlayerPrefs::SetString("LAST_LOGIN_IP_PORT", "127.0.0.1:9000");
+  PlayerPrefs::SetInt("ClientVersionKey", 1003);  // overwrite
+
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("ClientVersionKey"), 1003);
+  EXPECT_EQ(PlayerPrefs::GetInt("negative"), std::numeric_limits<int>::min());
+  EXPECT_EQ(PlayerPrefs::GetFloat("MusicVolume"), 0.75f);
+  EXPECT_EQ(PlayerPrefs::GetString("LAST_LOGIN_IP_PORT"), "127.0.0.1:9000");
+  EXPECT_EQ(PlayerPrefs::GetInt("absent", 42), 42);
+  EXPECT_EQ(PlayerPrefs::GetString("absent", "fallback"), "fallback");
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PlayerPrefsTest, AValueSetJustBeforeTheProcessDiesIsKept) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PlayerPrefs::Open(folder_);
+    PlayerPrefs::SetString("ReceiptKey", "order-1");
+    PlayerPrefs::SetInt("ResVersionKey", 10020003);
+    _exit(0);  // no Save, no Close, no static destructors
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  EXPECT_EQ(PlayerPrefs::GetString("ReceiptKey"), "order-1");
+  EXPECT_EQ(PlayerPrefs::GetInt("ResVersionKey"), 10020003);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PlayerPrefsTest, SaveLeavesEveryValueInTheMainFile) {
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  PlayerPrefs::SetString("AgeGate_Mode", "adult");
+  ASSERT_TRUE(PlayerPrefs::Save());
+  // A copy of the main file alone (no journal) already holds the value.
+  std::string copy = folder_ + "/copy.sqlite";
+  fs::copy_file(File(), copy);
+  RawDb raw(copy);
+  EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'AgeGate_Mode'"), "adult");
+}
+
+TEST_F(PlayerPrefsTest, ReadingAnotherTypeGivesTheDefaultAndSetChangesTheType) {
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  PlayerPrefs::SetInt("i", 7);
+  PlayerPrefs::SetFloat("f", 2.5f);
+  PlayerPrefs::SetString("s", "12");
+
+  for (int pass = 0; pass < 2; ++pass) {  // from memory, then from the file
+    SCOPED_TRACE(pass == 0 ? "memory" : "reopened");
+    EXPECT_EQ(PlayerPrefs::GetInt("i", -1), 7);
+    EXPECT_EQ(PlayerPrefs::GetFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(PlayerPrefs::GetString("i", "d"), "d");
+    EXPECT_EQ(PlayerPrefs::GetInt("f", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetFloat("f", -1.0f), 2.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("f", "d"), "d");
+    EXPECT_EQ(PlayerPrefs::GetInt("s", -1), -1);  // "12" is a text, not an integer
+    EXPECT_EQ(PlayerPrefs::GetFloat("s", -1.0f), -1.0f);
+    EXPECT_EQ(PlayerPrefs::GetString("s", "d"), "12");
+    Reopen();
+  }
+
+  PlayerPrefs::SetString("i", "now text");
+  PlayerPrefs::SetInt("s", 3);
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("i", -1), -1);
+  EXPECT_EQ(PlayerPrefs::GetString("i"), "now text");
+  EXPECT_EQ(PlayerPrefs::GetInt("s"), 3);
+  EXPECT_EQ(PlayerPrefs::GetString("s", "d"), "d");
+}
+
+TEST_F(PlayerPrefsTest, HasKeyDeleteKeyAndDeleteAllPersist) {
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  PlayerPrefs::SetInt("a", 1);
+  PlayerPrefs::SetFloat("b", 2.0f);
+  PlayerPrefs::SetString("c", "3");
+  EXPECT_TRUE(PlayerPrefs::HasKey("a"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("z"));
+
+  PlayerPrefs::DeleteKey("b");
+  PlayerPrefs::DeleteKey("never set");
+  EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+  Reopen();
+  EXPECT_TRUE(PlayerPrefs::HasKey("a"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+  EXPECT_EQ(PlayerPrefs::GetFloat("b", 9.0f), 9.0f);
+  EXPECT_TRUE(PlayerPrefs::HasKey("c"));
+
+  PlayerPrefs::DeleteAll();
+  EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+  Reopen();
+  EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+
+  PlayerPrefs::SetInt("after", 5);
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("after"), 5);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PlayerPrefsTest, HostileKeysAndValuesAreStoredVerbatim) {
+  const std::vector<std::string> keys = {
+      "",
+      "'",
+      "'; DROP TABLE prefs; --",
+      "\"double\" and 'single' quotes",
+      "back\\slash",
+      "%",
+      "_",
+      "a%",
+      "key with\nnew line\tand tab",
+      "ключ",
+      "键值",
+      "🂡 ace",
+      "QN.user.1",
+      "velotra.Marvane.level",
+      std::string(5000, 'k'),
+      std::string("embedded\0nul", 12),
+  };
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  for (const auto& key : keys) PlayerPrefs::SetString(key, "value of " + key);
+  Reopen();
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(PlayerPrefs::HasKey(key));
+    EXPECT_EQ(PlayerPrefs::GetString(key), "value of " + key);
+  }
+  EXPECT_FALSE(PlayerPrefs::HasKey("a"));  // no pattern matching: "a%" does not answer "a"
+  EXPECT_FALSE(PlayerPrefs::HasKey("embedded"));
+  PlayerPrefs::DeleteKey("%");
+  Reopen();
+  EXPECT_FALSE(PlayerPrefs::HasKey("%"));
+  EXPECT_TRUE(PlayerPrefs::HasKey("a%"));
+  EXPECT_TRUE(PlayerPrefs::HasKey("_"));
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PlayerPrefsTest, SpecialFloatsSurviveReopen) {
+  const std::vector<float> values = {0.0f,
+                                     -0.0f,
+                                     1.0f / 3.0f,
+                                     std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::lowest(),
+                                     std::numeric_limits<float>::denorm_min(),
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::quiet_NaN()};
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  for (size_t i = 0; i < values.size(); ++i) PlayerPrefs::SetFloat(std::to_string(i), values[i]);
+  Reopen();
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i]);
+    ASSERT_TRUE(PlayerPrefs::HasKey(std::to_string(i)));
+    float got = PlayerPrefs::GetFloat(std::to_string(i), 123.0f);
+    if (std::isnan(values[i])) {
+      EXPECT_TRUE(std::isnan(got));
+    } else {
+      EXPECT_EQ(got, values[i]);
+      EXPECT_EQ(std::signbit(got), std::signbit(values[i]));
+    }
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
+struct BadFileCase {
+  const char* name;
+  std::function<void(const std::string& file)> make;
+};
+
+void Garbage(const std::string& file) {
+  std::string bytes;
+  for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<char>((i * 131 + 7) % 251));
+  WriteBytes(file, bytes);
+}
+
+void ForeignDatabase(const std::string& file) {
+  RawDb raw(file);
+  raw.Exec("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('x', 1)");
+}
+
+void OursWithoutTable(const std::string& file) {
+  RawDb raw(file);
+  raw.Exec("PRAGMA application_id=" + std::to_string(0x506b5354) +
+           "; PRAGMA user_version=1; CREATE TABLE other(x)");
+}
+
+void OursWithOtherColumns(const std::string& file) {
+  RawDb raw(file);
+  raw.Exec("PRAGMA application_id=" + std::to_string(0x506b5354) +
+           "; PRAGMA user_version=1; CREATE TABLE prefs(k TEXT, v TEXT)");
+}
+
+void OursUnknownVersion(const std::string& file) {
+  RawDb raw(file);
+  raw.Exec("PRAGMA application_id=" + std::to_string(0x506b5354) +
+           "; PRAGMA user_version=7; CREATE TABLE prefs(key TEXT PRIMARY KEY, type, value)");
+}
+
+void TruncatedStore(const std::string& file) {
+  {
+    RawDb raw(file);
+    raw.Exec("PRAGMA application_id=" + std::to_string(0x506b5354) +
+             "; PRAGMA user_version=1; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type "
+             "INTEGER NOT NULL, value) WITHOUT ROWID");
+    raw.Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO prefs SELECT 'key' || i, 2, printf('%.200c', 'v') FROM n");
+  }
+  std::string bytes = ReadBytes(file);
+  bytes.resize(bytes.size() / 2);
+  WriteBytes(file, bytes);
+}
+
+void FolderInTheWay(const std::string& file) {
+  fs::create_directories(file + "/inside");
+  WriteBytes(file + "/inside/note.txt", "keep me");
+}
+
+class PlayerPrefsBadFileTest : public PlayerPrefsTest,
+                               public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(PlayerPrefsBadFileTest, IsSetAsideWithOneErrorLineAndAFreshStoreWorks) {
+  GetParam().make(File());
+  bool wasFolder = fs::is_directory(File());
+  std::string original = wasFolder ? std::string() : ReadBytes(File());
+
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_THAT(Errors()[0], HasSubstr(File()));
+  EXPECT_THAT(Errors()[0], HasSubstr("moved to " + File() + ".corrupt-"));
+
+  std::vector<std::string> aside = AsideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_THAT(Errors()[0], HasSubstr(aside[0]));
+  if (wasFolder) {
+    EXPECT_EQ(ReadBytes(aside[0] + "/inside/note.txt"), "keep me");
+  } else {
+    EXPECT_TRUE(ReadBytes(aside[0]) == original) << "the set-aside file was changed";
+  }
+
+  EXPECT_FALSE(PlayerPrefs::HasKey("key1"));
+  PlayerPrefs::SetString("fresh", "works");
+  EXPECT_TRUE(PlayerPrefs::Save());
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetString("fresh"), "works");
+  EXPECT_EQ(Errors().size(), 1u);  // the new file opens cleanly
+  EXPECT_EQ(AsideFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerPrefsBadFileTest,
+                         ::testing::Values(BadFileCase{"Garbage", Garbage},
+                                           BadFileCase{"ForeignDatabase", ForeignDatabase},
+                                           BadFileCase{"OursWithoutTable", OursWithoutTable},
+                                           BadFileCase{"OursWithOtherColumns",
+                                                       OursWithOtherColumns},
+                                           BadFileCase{"OursUnknownVersion", OursUnknownVersion},
+                                           BadFileCase{"TruncatedStore", TruncatedStore},
+                                           BadFileCase{"FolderInTheWay", FolderInTheWay}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerPrefsTest, TwoBadFilesInOneSecondGetDistinctAsideNames) {
+  Garbage(File());
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  PlayerPrefs::Close();
+  Garbage(File());
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  EXPECT_EQ(AsideFiles().size(), 2u);
+  EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(PlayerPrefsTest, UnreadableRowsAreSkippedAndTheOtherKeysLoad) {
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  PlayerPrefs::SetInt("good int", 1);
+  PlayerPrefs::SetString("good text", "t");
+  PlayerPrefs::Close();
+  {
+    RawDb raw(File());
+    raw.Exec("INSERT INTO prefs VALUES('bad type', 9, 1)");
+    raw.Exec("INSERT INTO prefs VALUES('int as text', 0, 'x')");
+    raw.Exec("INSERT INTO prefs VALUES('int too big', 0, 4294967296)");
+    raw.Exec("INSERT INTO prefs VALUES('float too big', 1, 1e300)");
+    raw.Exec("INSERT INTO prefs VALUES('text as blob', 2, x'00ff')");
+  }
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_THAT(Errors()[0], HasSubstr("5 unreadable entries"));
+  EXPECT_EQ(PlayerPrefs::GetInt("good int"), 1);
+  EXPECT_EQ(PlayerPrefs::GetString("good text"), "t");
+  EXPECT_FALSE(PlayerPrefs::HasKey("bad type"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("int too big"));
+  EXPECT_TRUE(AsideFiles().empty());
+
+  PlayerPrefs::SetInt("bad type", 2);  // a set repairs the entry
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("bad type"), 2);
+  EXPECT_THAT(Errors().back(), HasSubstr("4 unreadable entries"));
+}
+
+TEST_F(PlayerPrefsTest, WritesBlockedByAnotherProcessAreKeptAndWrittenLater) {
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  PlayerPrefs::SetInt("before", 1);
+  {
+    RawDb other(File());
+    other.Exec("BEGIN IMMEDIATE");  // holds the write lock
+    PlayerPrefs::SetInt("during", 2);
+    PlayerPrefs::SetString("before", "changed");
+    PlayerPrefs::DeleteKey("nothing");
+    ASSERT_EQ(Errors().size(), 1u);  // one line for the whole streak
+    EXPECT_THAT(Errors()[0], HasSubstr("could not write " + File()));
+    EXPECT_EQ(PlayerPrefs::GetInt("during"), 2);  // answered from memory
+    EXPECT_EQ(PlayerPrefs::GetString("before"), "changed");
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(Errors().size(), 1u);
+    other.Exec("ROLLBACK");
+  }
+  EXPECT_TRUE(PlayerPrefs::Save());
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("during"), 2);
+  EXPECT_EQ(PlayerPrefs::GetString("before"), "changed");
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(PlayerPrefsTest, PendingWritesAreWrittenOnClose) {
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  {
+    RawDb other(File());
+    other.Exec("BEGIN IMMEDIATE");
+    PlayerPrefs::SetInt("late", 3);
+    other.Exec("ROLLBACK");
+  }
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("late"), 3);
+}
+
+TEST_F(PlayerPrefsTest, AStoreBrokenWhileOpenIsReplacedWithEveryValue) {
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  PlayerPrefs::SetInt("one", 1);
+  PlayerPrefs::SetString("two", "2");
+  {
+    RawDb other(File());
+    other.Exec("DROP TABLE prefs");
+  }
+  PlayerPrefs::SetFloat("three", 3.0f);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_THAT(Errors()[0], HasSubstr("broke while in use"));
+  EXPECT_EQ(AsideFiles().size(), 1u);
+
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("one"), 1);
+  EXPECT_EQ(PlayerPrefs::GetString("two"), "2");
+  EXPECT_EQ(PlayerPrefs::GetFloat("three"), 3.0f);
+  EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(PlayerPrefsTest, WithoutAUsableFolderTheStoreWorksInMemory) {
+  WriteBytes(folder_ + "/plain-file", "x");
+  EXPECT_FALSE(PlayerPrefs::Open(folder_ + "/plain-file/sub"));
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_THAT(Errors()[0], HasSubstr("in memory only"));
+  EXPECT_TRUE(PlayerPrefs::IsOpen());
+  EXPECT_EQ(PlayerPrefs::FilePath(), "");
+  PlayerPrefs::SetInt("k", 4);
+  EXPECT_EQ(PlayerPrefs::GetInt("k"), 4);
+  EXPECT_FALSE(PlayerPrefs::Save());
+  EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(PlayerPrefsTest, OpensLazilyInThePersistentFolder) {
+  ApplicationFacts facts;
+  facts.persistentDataPath = folder_ + "/persistent";
+  Application::Configure(facts);
+  EXPECT_FALSE(PlayerPrefs::IsOpen());
+  PlayerPrefs::SetInt("lazy", 1);
+  EXPECT_EQ(PlayerPrefs::FilePath(), folder_ + "/persistent/settings.sqlite");
+  EXPECT_TRUE(fs::exists(folder_ + "/persistent/settings.sqlite"));
+  PlayerPrefs::Close();
+  EXPECT_EQ(PlayerPrefs::GetInt("lazy"), 1);  // reopened on first use
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PlayerPrefsTest, WithoutAPersistentFolderTheLazyStoreIsMemoryOnly) {
+  EXPECT_EQ(PlayerPrefs::GetInt("k", 5), 5);
+  PlayerPrefs::SetInt("k", 6);
+  EXPECT_EQ(PlayerPrefs::GetInt("k"), 6);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_THAT(Errors()[0], HasSubstr("no persistent data folder"));
+}
+
+}  // namespace
+}  // namespace engine
