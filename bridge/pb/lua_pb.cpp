@@ -130,6 +130,7 @@ void PushDefaults(lua_State* L, PbState* s, int cache, const MessagePlan* p) {
   lua_newtable(L);
   for (const FieldPlan& f : p->fields) {
     if (f.repeated || f.type == FD::TYPE_MESSAGE || f.type == FD::TYPE_GROUP) continue;
+    if (p->proto3 && !f.implicit) continue;  // proto3 optional and oneof members stay absent
     lua_pushstring(L, f.field->name().c_str());
     PushFieldDefault(L, s->options, f.field);
     lua_rawset(L, -3);

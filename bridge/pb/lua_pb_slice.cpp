@@ -63,12 +63,12 @@ int SliceNew(lua_State* L) {
   int first = lua_istable(L, 1) ? 2 : 1;  // slice:new(...) through the module table
   void* mem = lua_newuserdata(L, sizeof(LuaSlice));
   auto* s = new (mem) LuaSlice();
-  int self = lua_gettop(L);
   EnsureSliceMeta(L);
   luaL_getmetatable(L, kSliceMeta);
-  lua_setmetatable(L, self);
-  SetData(L, self, s, first);
-  lua_settop(L, self);
+  lua_setmetatable(L, -2);
+  lua_insert(L, 1);  // the arguments move up by one
+  SetData(L, 1, s, first + 1);
+  lua_settop(L, 1);
   return 1;
 }
 
