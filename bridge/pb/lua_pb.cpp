@@ -151,20 +151,21 @@ class Encoder {
   bool Message(const MessagePlan* p, int t, int depth) {
     lua_State* L = m_L;
     if (depth > kMaxDepth) return Fail("message nesting too deep (a table cycle?) in '%s'", p);
-    lua_checkstack(L, 8);
+    // Every field's value stays on the stack until the end of the message: one slot each.
+    if (!lua_checkstack(L, static_cast<int>(p->fields.size()) + 8))
+      return Fail("message nesting too deep in '%s'", p);
     PushNames(L, m_Cache, p);
     int names = lua_gettop(L);
+    int slot = names;
     for (const FieldPlan& f : p->fields) {
       lua_rawgeti(L, names, f.nameIndex);
       lua_rawget(L, t);
-      if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        continue;
-      }
-      if (!Field(p, f, lua_gettop(L), depth)) return false;
-      lua_pop(L, 1);
+      ++slot;
+      int vt = lua_type(L, slot);
+      if (vt == LUA_TNIL) continue;
+      if (!Field(p, f, slot, vt, depth)) return false;
     }
-    lua_pop(L, 1);
+    lua_settop(L, names - 1);
     return true;
   }
 
@@ -186,32 +187,40 @@ class Encoder {
 
   // Converts the number-like value at v to the bits written for type t; false on a type error
   // (with the expected kind in *what).
-  bool NumberBits(const FieldPlan& f, int v, uint64_t* bits, const char** what) {
+  bool NumberBits(const FieldPlan& f, int v, int vt, uint64_t* bits, const char** what) {
     lua_State* L = m_L;
+    if (vt == LUA_TNUMBER && f.type != FD::TYPE_DOUBLE && f.type != FD::TYPE_FLOAT &&
+        f.type != FD::TYPE_BOOL) {
+      // The common case: a plain Lua number for an integer or enum field.
+      double d = lua_tonumber(L, v);
+      if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+        *bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        return true;
+      }
+    }
     switch (f.type) {
       case FD::TYPE_DOUBLE:
       case FD::TYPE_FLOAT: {
         *what = "number";
-        if (lua_type(L, v) != LUA_TNUMBER && !(lua_type(L, v) == LUA_TSTRING && lua_isnumber(L, v)))
-          return false;
+        if (vt != LUA_TNUMBER && !(vt == LUA_TSTRING && lua_isnumber(L, v))) return false;
         double d = lua_tonumber(L, v);
         *bits = f.type == FD::TYPE_DOUBLE ? DoubleBits(d) : FloatBits(static_cast<float>(d));
         return true;
       }
       case FD::TYPE_BOOL:
         *what = "boolean";
-        if (lua_type(L, v) == LUA_TBOOLEAN) {
+        if (vt == LUA_TBOOLEAN) {
           *bits = lua_toboolean(L, v) ? 1 : 0;
           return true;
         }
-        if (lua_type(L, v) == LUA_TNUMBER) {
+        if (vt == LUA_TNUMBER) {
           *bits = lua_tonumber(L, v) != 0 ? 1 : 0;
           return true;
         }
         return false;
       case FD::TYPE_ENUM: {
         *what = "enum name or number";
-        if (lua_type(L, v) == LUA_TSTRING) {
+        if (vt == LUA_TSTRING) {
           size_t len;
           const char* name = lua_tolstring(L, v, &len);
           const gp::EnumValueDescriptor* ev = f.enumType->FindValueByName(std::string(name, len));
@@ -236,27 +245,28 @@ class Encoder {
         *what = "integer";
         uint64_t n;
         if (!ToInt64Bits(L, v, &n)) return false;
-        switch (f.type) {
-          case FD::TYPE_INT32:
-            *bits = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(n)));
-            break;
-          case FD::TYPE_SINT32:
-            *bits = ZigZag32(static_cast<int32_t>(n));
-            break;
-          case FD::TYPE_SINT64:
-            *bits = ZigZag64(static_cast<int64_t>(n));
-            break;
-          case FD::TYPE_UINT32:
-          case FD::TYPE_FIXED32:
-          case FD::TYPE_SFIXED32:
-            *bits = static_cast<uint32_t>(n);
-            break;
-          default:
-            *bits = n;
-            break;
-        }
+        *bits = IntegerBits(f.type, n);
         return true;
       }
+    }
+  }
+
+  // The bits written for an integer or enum field holding the 64-bit value n.
+  static uint64_t IntegerBits(FD::Type type, uint64_t n) {
+    switch (type) {
+      case FD::TYPE_INT32:
+      case FD::TYPE_ENUM:
+        return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(n)));
+      case FD::TYPE_SINT32:
+        return ZigZag32(static_cast<int32_t>(n));
+      case FD::TYPE_SINT64:
+        return ZigZag64(static_cast<int64_t>(n));
+      case FD::TYPE_UINT32:
+      case FD::TYPE_FIXED32:
+      case FD::TYPE_SFIXED32:
+        return static_cast<uint32_t>(n);
+      default:
+        return n;
     }
   }
 
@@ -272,20 +282,19 @@ class Encoder {
 
   // Writes one element (tag included) of field f from the value at v. `always` writes zero
   // values of fields without presence too (map entries, repeated elements).
-  bool Element(const MessagePlan* p, const FieldPlan& f, int v, int depth, bool always) {
+  bool Element(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth, bool always) {
     lua_State* L = m_L;
     if (IsNumberType(f.type)) {
       uint64_t bits;
       const char* what;
-      if (!NumberBits(f, v, &bits, &what)) return FieldError(p, f, v, what);
+      if (!NumberBits(f, v, vt, &bits, &what)) return FieldError(p, f, v, what);
       if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues) return true;
       m_Out->AddTag(f.number, static_cast<WireType>(f.wireType));
       WriteNumber(f.wireType, bits);
       return true;
     }
     if (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES) {
-      int t = lua_type(L, v);
-      if (t != LUA_TSTRING && t != LUA_TNUMBER) return FieldError(p, f, v, "string");
+      if (vt != LUA_TSTRING && vt != LUA_TNUMBER) return FieldError(p, f, v, "string");
       size_t len;
       const char* data = lua_tolstring(L, v, &len);
       if (!always && f.implicit && len == 0 && !m_State->options.encodeDefaultValues) return true;
@@ -293,7 +302,7 @@ class Encoder {
       m_Out->AddLengthDelimited(std::string_view(data, len));
       return true;
     }
-    if (!lua_istable(L, v)) return FieldError(p, f, v, "table");
+    if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
     const MessagePlan* sub = m_State->schema.Resolve(f);
     if (f.type == FD::TYPE_GROUP) {
       m_Out->AddTag(f.number, kWireStartGroup);
@@ -309,10 +318,10 @@ class Encoder {
     return true;
   }
 
-  bool Field(const MessagePlan* p, const FieldPlan& f, int v, int depth) {
+  bool Field(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth) {
     lua_State* L = m_L;
-    if (!f.repeated) return Element(p, f, v, depth, false);
-    if (!lua_istable(L, v)) return FieldError(p, f, v, "table");
+    if (!f.repeated) return Element(p, f, v, vt, depth, false);
+    if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
     if (f.isMap) return Map(p, f, v, depth);
     int n = static_cast<int>(lua_objlen(L, v));
     if (n == 0) return true;
@@ -320,21 +329,22 @@ class Encoder {
       m_Out->AddTag(f.number, kWireBytes);
       m_Out->AddByte(0);
       size_t start = m_Out->Size();
+      int e = lua_gettop(L) + 1;
       for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, v, i);
         uint64_t bits;
         const char* what;
-        if (!NumberBits(f, lua_gettop(L), &bits, &what))
-          return FieldError(p, f, lua_gettop(L), what);
+        if (!NumberBits(f, e, lua_type(L, e), &bits, &what)) return FieldError(p, f, e, what);
         WriteNumber(f.wireType, bits);
         lua_pop(L, 1);
       }
       m_Out->FinishLength(start);
       return true;
     }
+    int e = lua_gettop(L) + 1;
     for (int i = 1; i <= n; ++i) {
       lua_rawgeti(L, v, i);
-      if (!Element(p, f, lua_gettop(L), depth, true)) return false;
+      if (!Element(p, f, e, lua_type(L, e), depth, true)) return false;
       lua_pop(L, 1);
     }
     return true;
@@ -354,9 +364,9 @@ class Encoder {
       size_t start = m_Out->Size();
       // The key is copied first: converting a number key in place would break lua_next.
       lua_pushvalue(L, key);
-      if (!Element(entry, kf, lua_gettop(L), depth + 1, true)) return false;
+      if (!Element(entry, kf, val + 1, lua_type(L, key), depth + 1, true)) return false;
       lua_pop(L, 1);
-      if (!Element(entry, vf, val, depth + 1, true)) return false;
+      if (!Element(entry, vf, val, lua_type(L, val), depth + 1, true)) return false;
       m_Out->FinishLength(start);
       lua_pop(L, 1);
     }
