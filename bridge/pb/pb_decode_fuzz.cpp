@@ -36,6 +36,7 @@ lua_State* State() {
         if t then pb.encode(types[kind % #types + 1], t) end
       end)";
     if (luaL_dostring(s, setup) != 0) std::abort();
+    std::atexit([] { lua_close(State()); });  // so the leak check sees a clean exit
     return s;
   }();
   return L;
