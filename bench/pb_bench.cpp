@@ -1,0 +1,122 @@
+// pb.encode / pb.decode of a message of about twenty fields against libprotobuf's generated
+// SerializeToString / ParseFromString of the same message, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bridge/pb/lua_pb.h"
+#include "pb_test.pb.h"
+
+namespace {
+
+pbtest::BenchMessage MakeMessage() {
+  pbtest::BenchMessage m;
+  m.set_id(1024);
+  m.set_account_id(7000000001234LL);
+  m.set_nick_name("PlayerOne");
+  m.set_level(37);
+  m.set_chips(1500000);
+  m.set_seat(4);
+  m.set_ready(true);
+  m.set_avatar("avatar_12.png");
+  m.set_win_rate(0.5625);
+  m.set_score(88.5f);
+  m.set_flags(0x55);
+  m.set_vip(3);
+  m.set_city("Harbor");
+  m.set_last_login(1700000000);
+  for (int c : {12, 25, 38, 51, 7}) m.add_cards(c);
+  m.mutable_position()->set_x(120);
+  m.mutable_position()->set_y(-45);
+  m.set_color(pbtest::common::BLUE);
+  m.set_table_id(88);
+  m.set_signature("all in");
+  m.set_total_bet(250000);
+  return m;
+}
+
+const char kTable[] = R"(
+  message = {
+    id = 1024, account_id = 7000000001234, nick_name = 'PlayerOne', level = 37, chips = 1500000,
+    seat = 4, ready = true, avatar = 'avatar_12.png', win_rate = 0.5625, score = 88.5,
+    flags = 0x55, vip = 3, city = 'Harbor', last_login = 1700000000, cards = {12, 25, 38, 51, 7},
+    position = {x = 120, y = -45}, color = 'BLUE', table_id = 88, signature = 'all in',
+    total_bet = 250000,
+  }
+)";
+
+struct Lua {
+  Lua() {
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    lua_pushcfunction(L, luaopen_pb);
+    lua_setfield(L, -2, "pb");
+    lua_pop(L, 2);
+    std::string setup = std::string("pb = require 'pb' assert(pb.loadfile('") +
+                        PB_TESTDATA_DESCRIPTORS + "'))" + kTable;
+    if (luaL_dostring(L, setup.c_str()) != 0) {
+      throw std::runtime_error(lua_tostring(L, -1));
+    }
+  }
+  ~Lua() { lua_close(L); }
+  lua_State* L;
+};
+
+void CppSerialize(benchmark::State& state) {
+  pbtest::BenchMessage m = MakeMessage();
+  std::string out;
+  for (auto _ : state) {
+    m.SerializeToString(&out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(CppSerialize);
+
+void CppParse(benchmark::State& state) {
+  std::string bytes = MakeMessage().SerializeAsString();
+  pbtest::BenchMessage m;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(m.ParseFromString(bytes));
+  }
+}
+BENCHMARK(CppParse);
+
+// Each iteration runs one call from Lua through a loaded chunk; the chunk's own cost is measured
+// alone (LuaCallOverhead) for reference.
+void RunLoop(benchmark::State& state, const char* body) {
+  Lua lua;
+  std::string bytes = MakeMessage().SerializeAsString();
+  lua_pushlstring(lua.L, bytes.data(), bytes.size());
+  lua_setglobal(lua.L, "bytes");
+  if (luaL_loadstring(lua.L, body) != 0) throw std::runtime_error(lua_tostring(lua.L, -1));
+  int fn = luaL_ref(lua.L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(lua.L, LUA_REGISTRYINDEX, fn);
+    if (lua_pcall(lua.L, 0, 0, 0) != 0) {
+      state.SkipWithError(lua_tostring(lua.L, -1));
+      break;
+    }
+  }
+  // Same bytes as libprotobuf, checked once.
+  luaL_dostring(lua.L, "return pb.encode('pbtest.BenchMessage', message)");
+  size_t len;
+  const char* p = lua_tolstring(lua.L, -1, &len);
+  if (std::string(p, len) != bytes) state.SkipWithError("pb.encode differs from libprotobuf");
+}
+
+void LuaEncode(benchmark::State& state) {
+  RunLoop(state, "local s = pb.encode('pbtest.BenchMessage', message)");
+}
+BENCHMARK(LuaEncode);
+
+void LuaDecode(benchmark::State& state) {
+  RunLoop(state, "local t = pb.decode('pbtest.BenchMessage', bytes)");
+}
+BENCHMARK(LuaDecode);
+
+void LuaCallOverhead(benchmark::State& state) { RunLoop(state, "local s = message"); }
+BENCHMARK(LuaCallOverhead);
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The "pb.conv" module: conversions between Lua integers and the values protobuf puts on the wire
+// (sign extension, zigzag, IEEE bit patterns).
+#include "bridge/pb/lua_pb.h"
+#include "bridge/pb/pb_state.h"
+
+namespace bridge::pb {
+
+namespace {
+
+uint64_t CheckBits(lua_State* L, int idx) {
+  uint64_t v;
+  if (!ToInt64Bits(L, idx, &v)) luaL_argerror(L, idx, "integer expected");
+  return v;
+}
+
+int EncodeInt32(lua_State* L) {
+  PushInt64(L, UpState(L)->options, static_cast<int32_t>(CheckBits(L, 1)));
+  return 1;
+}
+int DecodeInt32(lua_State* L) {
+  lua_pushnumber(L, static_cast<int32_t>(CheckBits(L, 1)));
+  return 1;
+}
+int EncodeUInt32(lua_State* L) {
+  lua_pushnumber(L, static_cast<uint32_t>(CheckBits(L, 1)));
+  return 1;
+}
+int EncodeSInt32(lua_State* L) {
+  lua_pushnumber(L, ZigZag32(static_cast<int32_t>(CheckBits(L, 1))));
+  return 1;
+}
+int DecodeSInt32(lua_State* L) {
+  lua_pushnumber(L, UnZigZag32(static_cast<uint32_t>(CheckBits(L, 1))));
+  return 1;
+}
+int EncodeSInt64(lua_State* L) {
+  PushUInt64(L, UpState(L)->options, ZigZag64(static_cast<int64_t>(CheckBits(L, 1))));
+  return 1;
+}
+int DecodeSInt64(lua_State* L) {
+  PushInt64(L, UpState(L)->options, UnZigZag64(CheckBits(L, 1)));
+  return 1;
+}
+int EncodeFloat(lua_State* L) {
+  lua_pushnumber(L, FloatBits(static_cast<float>(luaL_checknumber(L, 1))));
+  return 1;
+}
+int DecodeFloat(lua_State* L) {
+  lua_pushnumber(L, BitsFloat(static_cast<uint32_t>(CheckBits(L, 1))));
+  return 1;
+}
+int EncodeDouble(lua_State* L) {
+  PushUInt64(L, UpState(L)->options, DoubleBits(luaL_checknumber(L, 1)));
+  return 1;
+}
+int DecodeDouble(lua_State* L) {
+  lua_pushnumber(L, BitsDouble(CheckBits(L, 1)));
+  return 1;
+}
+
+}  // namespace
+}  // namespace bridge::pb
+
+extern "C" int luaopen_pb_conv(lua_State* L) {
+  using namespace bridge::pb;
+  static const luaL_Reg kFunctions[] = {
+      {"encode_int32", EncodeInt32},
+      {"decode_int32", DecodeInt32},
+      {"encode_uint32", EncodeUInt32},
+      {"decode_uint32", EncodeUInt32},
+      {"encode_sint32", EncodeSInt32},
+      {"decode_sint32", DecodeSInt32},
+      {"encode_sint64", EncodeSInt64},
+      {"decode_sint64", DecodeSInt64},
+      {"encode_float", EncodeFloat},
+      {"decode_float", DecodeFloat},
+      {"encode_double", EncodeDouble},
+      {"decode_double", DecodeDouble},
+      {nullptr, nullptr},
+  };
+  lua_newtable(L);
+  RegisterWithState(L, kFunctions);
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, "pb.conv");
+  }
+  lua_pop(L, 1);
+  return 1;
+}

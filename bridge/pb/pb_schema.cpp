@@ -1,0 +1,234 @@
+#include "bridge/pb/pb_schema.h"
+
+#include <algorithm>
+
+namespace bridge::pb {
+
+namespace gp = google::protobuf;
+
+namespace {
+
+class CollectErrors : public gp::DescriptorPool::ErrorCollector {
+ public:
+  void AddError(const std::string& filename, const std::string& element_name,
+                const gp::Message* /*descriptor*/, ErrorLocation /*location*/,
+                const std::string& message) override {
+    if (!m_Text.empty()) m_Text += "; ";
+    m_Text += filename;
+    if (!element_name.empty()) m_Text += ": " + element_name;
+    m_Text += ": " + message;
+  }
+  void AddWarning(const std::string&, const std::string&, const gp::Message*, ErrorLocation,
+                  const std::string&) override {}
+  const std::string& Text() const { return m_Text; }
+
+ private:
+  std::string m_Text;
+};
+
+std::string_view StripDot(std::string_view name) {
+  if (!name.empty() && name.front() == '.') name.remove_prefix(1);
+  return name;
+}
+
+void CollectTypes(const gp::Descriptor* d, std::vector<Schema::TypeEntry>* out) {
+  out->push_back({d, nullptr});
+  for (int i = 0; i < d->nested_type_count(); ++i) CollectTypes(d->nested_type(i), out);
+  for (int i = 0; i < d->enum_type_count(); ++i) out->push_back({nullptr, d->enum_type(i)});
+}
+
+void CollectNames(const gp::DescriptorProto& d, const std::string& scope,
+                  std::vector<std::string>* out) {
+  std::string name = scope.empty() ? d.name() : scope + "." + d.name();
+  out->push_back(name);
+  for (const auto& n : d.nested_type()) CollectNames(n, name, out);
+  for (const auto& e : d.enum_type()) out->push_back(name + "." + e.name());
+}
+
+}  // namespace
+
+Schema::Schema() = default;
+Schema::~Schema() = default;
+
+bool Schema::Load(std::string_view bytes, std::string* error) {
+  gp::FileDescriptorSet set;
+  if (!set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+    *error = "invalid descriptor set";
+    return false;
+  }
+  std::vector<gp::FileDescriptorProto> files = m_Files;
+  std::vector<std::string> newNames;
+  for (const auto& file : set.file()) {
+    if (!file.has_name() || file.name().empty()) {
+      *error = "invalid descriptor set: a file without a name";
+      return false;
+    }
+    auto same = [&](const gp::FileDescriptorProto& f) { return f.name() == file.name(); };
+    auto it = std::find_if(files.begin(), files.end(), same);
+    if (it != files.end()) {
+      *it = file;
+    } else {
+      files.push_back(file);
+    }
+    std::string scope = file.package();
+    for (const auto& d : file.message_type()) CollectNames(d, scope, &newNames);
+    for (const auto& e : file.enum_type())
+      newNames.push_back(scope.empty() ? e.name() : scope + "." + e.name());
+  }
+
+  auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
+  for (const auto& f : files) {
+    if (!database->Add(f)) {
+      *error = "invalid descriptor set: cannot add file " + f.name();
+      return false;
+    }
+  }
+  CollectErrors errors;
+  auto pool = std::make_unique<gp::DescriptorPool>(database.get(), &errors);
+  for (const auto& f : files) {
+    if (!pool->FindFileByName(f.name())) {
+      *error = errors.Text().empty() ? "cannot build file " + f.name() : errors.Text();
+      return false;
+    }
+  }
+
+  m_Plans.clear();
+  m_Pool.reset();
+  m_Pool = std::move(pool);
+  m_Database = std::move(database);
+  m_Files = std::move(files);
+  for (const auto& n : newNames) m_Removed.erase(n);
+  ++m_Generation;
+  m_NextSlot = 1;
+  return true;
+}
+
+void Schema::Clear() {
+  m_Plans.clear();
+  m_Pool.reset();
+  m_Database.reset();
+  m_Files.clear();
+  m_Removed.clear();
+  ++m_Generation;
+  m_NextSlot = 1;
+}
+
+void Schema::Remove(std::string_view name) {
+  name = StripDot(name);
+  if (!m_Pool) return;
+  std::string key(name);
+  if (!m_Pool->FindMessageTypeByName(key) && !m_Pool->FindEnumTypeByName(key)) return;
+  m_Removed.insert(std::move(key));
+  ++m_Generation;
+}
+
+const gp::Descriptor* Schema::FindDescriptor(std::string_view name) const {
+  if (!m_Pool) return nullptr;
+  std::string key(StripDot(name));
+  if (m_Removed.count(key)) return nullptr;
+  return m_Pool->FindMessageTypeByName(key);
+}
+
+const gp::EnumDescriptor* Schema::FindEnum(std::string_view name) const {
+  if (!m_Pool) return nullptr;
+  std::string key(StripDot(name));
+  if (m_Removed.count(key)) return nullptr;
+  return m_Pool->FindEnumTypeByName(key);
+}
+
+const MessagePlan* Schema::FindMessage(std::string_view name) {
+  const gp::Descriptor* d = FindDescriptor(name);
+  return d ? PlanOf(d) : nullptr;
+}
+
+const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
+  auto& slot = m_Plans[d];
+  if (slot) return slot.get();
+  auto plan = std::make_unique<MessagePlan>();
+  plan->descriptor = d;
+  plan->fullName = "." + d->full_name();
+  plan->proto3 = d->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3;
+  plan->isMapEntry = d->options().map_entry();
+  plan->luaSlot = m_NextSlot++;
+  uint32_t maxSmall = 0;
+  for (int i = 0; i < d->field_count(); ++i) {
+    const gp::FieldDescriptor* f = d->field(i);
+    FieldPlan fp;
+    fp.field = f;
+    fp.number = static_cast<uint32_t>(f->number());
+    fp.type = f->type();
+    fp.repeated = f->is_repeated();
+    fp.packed = f->is_packed();
+    fp.packable = f->is_packable();
+    fp.implicit = !f->is_repeated() && !f->has_presence();
+    fp.isMap = f->is_map();
+    const gp::OneofDescriptor* oneof = f->real_containing_oneof();
+    fp.oneof = oneof ? oneof->index() : -1;
+    fp.nameIndex = i + 1;
+    fp.enumType = f->enum_type();
+    fp.messageType = f->message_type();
+    switch (f->type()) {
+      case gp::FieldDescriptor::TYPE_DOUBLE:
+      case gp::FieldDescriptor::TYPE_FIXED64:
+      case gp::FieldDescriptor::TYPE_SFIXED64:
+        fp.wireType = 1;
+        break;
+      case gp::FieldDescriptor::TYPE_FLOAT:
+      case gp::FieldDescriptor::TYPE_FIXED32:
+      case gp::FieldDescriptor::TYPE_SFIXED32:
+        fp.wireType = 5;
+        break;
+      case gp::FieldDescriptor::TYPE_STRING:
+      case gp::FieldDescriptor::TYPE_BYTES:
+      case gp::FieldDescriptor::TYPE_MESSAGE:
+        fp.wireType = 2;
+        break;
+      case gp::FieldDescriptor::TYPE_GROUP:
+        fp.wireType = 3;
+        break;
+      default:
+        fp.wireType = 0;
+        break;
+    }
+    if (fp.number < 1024) maxSmall = std::max(maxSmall, fp.number);
+    plan->fields.push_back(fp);
+  }
+  std::sort(plan->fields.begin(), plan->fields.end(),
+            [](const FieldPlan& a, const FieldPlan& b) { return a.number < b.number; });
+  plan->byNumber.assign(maxSmall + 1, -1);
+  for (size_t i = 0; i < plan->fields.size(); ++i) {
+    uint32_t n = plan->fields[i].number;
+    if (n < plan->byNumber.size()) {
+      plan->byNumber[n] = static_cast<int16_t>(i);
+    } else {
+      plan->bigNumbers[n] = static_cast<int>(i);
+    }
+  }
+  slot = std::move(plan);
+  return slot.get();
+}
+
+std::vector<Schema::TypeEntry> Schema::Types() const {
+  std::vector<TypeEntry> out;
+  if (!m_Pool) return out;
+  for (const auto& f : m_Files) {
+    const gp::FileDescriptor* file = m_Pool->FindFileByName(f.name());
+    if (!file) continue;
+    for (int i = 0; i < file->message_type_count(); ++i) CollectTypes(file->message_type(i), &out);
+    for (int i = 0; i < file->enum_type_count(); ++i) out.push_back({nullptr, file->enum_type(i)});
+  }
+  std::vector<TypeEntry> visible;
+  for (const auto& t : out) {
+    const std::string& name = t.message ? t.message->full_name() : t.enumType->full_name();
+    if (!m_Removed.count(name)) visible.push_back(t);
+  }
+  return visible;
+}
+
+std::string FieldTypeName(const gp::FieldDescriptor* field) {
+  if (field->message_type()) return "." + field->message_type()->full_name();
+  if (field->enum_type()) return "." + field->enum_type()->full_name();
+  return field->type_name();
+}
+
+}  // namespace bridge::pb

@@ -1,0 +1,117 @@
+// The schema behind the "pb" Lua module: the descriptor sets loaded so far, built into one
+// libprotobuf DescriptorPool, and the per-message field plans the codec walks. Owned by the Lua
+// state's pb state (one per lua_State); main thread only. Plans and descriptors returned by the
+// lookups stay valid until the next successful Load() or Clear().
+#pragma once
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/descriptor_database.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace bridge::pb {
+
+struct MessagePlan;
+
+// How one field is read and written; fields of a plan are sorted by number.
+struct FieldPlan {
+  const google::protobuf::FieldDescriptor* field = nullptr;
+  uint32_t number = 0;
+  google::protobuf::FieldDescriptor::Type type = google::protobuf::FieldDescriptor::TYPE_INT32;
+  uint32_t wireType = 0;  // of one element
+  bool repeated = false;
+  bool packed = false;
+  bool packable = false;  // a repeated number: both wire forms are read
+  bool implicit = false;  // no presence (proto3 singular): zero values are not written
+  bool isMap = false;
+  int oneof = -1;     // index of a real oneof in the message, or -1
+  int nameIndex = 0;  // index of the field's name string in the plan's Lua name table
+  const google::protobuf::EnumDescriptor* enumType = nullptr;
+  const google::protobuf::Descriptor* messageType = nullptr;
+  mutable const MessagePlan* messagePlan = nullptr;  // resolved on first use
+};
+
+struct MessagePlan {
+  const google::protobuf::Descriptor* descriptor = nullptr;
+  std::string fullName;  // with the leading dot: ".pkg.Name"
+  bool proto3 = false;
+  bool isMapEntry = false;
+  std::vector<FieldPlan> fields;  // by number
+  std::vector<int16_t> byNumber;  // number -> index in fields, -1 if none (small numbers)
+  std::unordered_map<uint32_t, int> bigNumbers;  // numbers beyond byNumber
+  int luaSlot = 0;                               // index of this plan's name table in the Lua cache
+
+  const FieldPlan* FindNumber(uint32_t number) const {
+    if (number < byNumber.size()) {
+      int16_t i = byNumber[number];
+      return i < 0 ? nullptr : &fields[static_cast<size_t>(i)];
+    }
+    auto it = bigNumbers.find(number);
+    return it == bigNumbers.end() ? nullptr : &fields[static_cast<size_t>(it->second)];
+  }
+};
+
+class Schema {
+ public:
+  Schema();
+  ~Schema();
+
+  // Parses a serialized FileDescriptorSet and builds it together with everything loaded before
+  // (imports resolve within the set and against earlier loads; a file loaded again under the same
+  // name replaces the earlier one). On failure returns false with `error` set and keeps the
+  // previous schema untouched.
+  bool Load(std::string_view bytes, std::string* error);
+
+  // Forgets every type.
+  void Clear();
+  // Hides one type (message or enum) from lookups until a later load defines it again.
+  void Remove(std::string_view name);
+
+  // Lookups by full name, with or without the leading dot; nullptr when unknown.
+  const MessagePlan* FindMessage(std::string_view name);
+  const google::protobuf::EnumDescriptor* FindEnum(std::string_view name) const;
+  const google::protobuf::Descriptor* FindDescriptor(std::string_view name) const;
+
+  // The plan of a descriptor of this pool, built on first use.
+  const MessagePlan* PlanOf(const google::protobuf::Descriptor* descriptor);
+  const MessagePlan* Resolve(const FieldPlan& field) {
+    if (!field.messagePlan) field.messagePlan = PlanOf(field.messageType);
+    return field.messagePlan;
+  }
+
+  // Every message and enum, nested ones included, in load order.
+  struct TypeEntry {
+    const google::protobuf::Descriptor* message = nullptr;
+    const google::protobuf::EnumDescriptor* enumType = nullptr;
+  };
+  std::vector<TypeEntry> Types() const;
+
+  // Bumped by every change; callers holding plans or Lua caches rebuild them when it moves.
+  uint64_t Generation() const { return m_Generation; }
+  // Plans created since the cache was last rebuilt get slots counted from 1.
+  int PlanCount() const { return m_NextSlot - 1; }
+
+ private:
+  // The pool reads files lazily from the database (so a set's files may come in any order) and is
+  // declared after it, so it goes first.
+  std::unique_ptr<google::protobuf::SimpleDescriptorDatabase> m_Database;
+  std::unique_ptr<google::protobuf::DescriptorPool> m_Pool;
+  std::vector<google::protobuf::FileDescriptorProto> m_Files;  // in build order
+  std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessagePlan>> m_Plans;
+  std::unordered_set<std::string> m_Removed;  // full names without the dot
+  uint64_t m_Generation = 1;
+  int m_NextSlot = 1;
+};
+
+// The type name libprotobuf and the Lua queries use for a field's type ("int32", "string", or the
+// dotted full name of a message or enum).
+std::string FieldTypeName(const google::protobuf::FieldDescriptor* field);
+
+}  // namespace bridge::pb

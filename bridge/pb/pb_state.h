@@ -1,0 +1,62 @@
+// The per-lua_State state shared by the pb modules: the schema, the switches set by pb.option and
+// the Lua-side caches of the codec. Lives in a full userdata anchored in the Lua registry and is
+// destroyed by its __gc when the state closes; main thread only. The helpers here read and push
+// 64-bit integers in the representation the switches select.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string_view>
+
+#include "bridge/pb/pb_schema.h"
+#include "bridge/pb/pb_wire.h"
+
+namespace bridge::pb {
+
+enum class Int64Mode { kNumber, kString, kHexString };
+enum class DefaultsMode { kAuto, kNone, kCopy, kMetatable };
+
+struct Options {
+  bool enumAsName = true;
+  Int64Mode int64 = Int64Mode::kNumber;
+  DefaultsMode defaults = DefaultsMode::kAuto;
+  bool encodeDefaultValues = false;
+  bool decodeDefaultArray = false;
+  bool decodeDefaultMessage = false;
+};
+
+struct PbState {
+  Schema schema;
+  Options options;
+  WireBuffer scratch;        // pb.encode's output when no buffer is given
+  bool scratchBusy = false;  // set while an encode writes into `scratch`
+  int cacheRef = LUA_NOREF;  // registry ref of the Lua cache table (see lua_pb.cpp)
+  uint64_t cacheGeneration = 0;
+};
+
+// The state of L, created on first use. Keeps nothing on the stack.
+PbState* GetState(lua_State* L);
+
+// Registers `fns` into the table on top of the stack, each as a closure with the state as its
+// only upvalue.
+void RegisterWithState(lua_State* L, const luaL_Reg* fns);
+inline PbState* UpState(lua_State* L) {
+  return static_cast<PbState*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+// Pushes a 64-bit integer: a number when the mode allows and no bit is lost, else a string with
+// the '#' prefix (decimal, or "#0x" and hexadecimal digits of the two's-complement bits).
+void PushInt64(lua_State* L, const Options& options, int64_t v);
+void PushUInt64(lua_State* L, const Options& options, uint64_t v);
+
+// Reads an integer argument or field value: a number with an integral value in range, a string
+// holding a decimal or "0x" hexadecimal integer (optionally '#'-prefixed and signed), or a host
+// 64-bit integer whose tostring() gives such digits followed by "LL" or "ULL". Returns false when
+// the value is none of these.
+bool ToInt64Bits(lua_State* L, int idx, uint64_t* out);
+
+// Parses the integer text forms above (without the LL/ULL suffixes).
+bool ParseInteger(std::string_view s, uint64_t* out);
+
+}  // namespace bridge::pb
