@@ -71,8 +71,8 @@ TEST(CatalogueTest, TrackedRequestsAndAnswersPairByName) {
 
 TEST(CatalogueTest, AwaitingAnswerRange) {
   const std::pair<int32_t, bool> cases[] = {
-      {-2, true},        {-1, false},       {0xA00001, false}, {0xA00002, true},
-      {0xA00101, true},  {0xAFFFFF, true},  {0xB00000, false}, {0xB00100, false},
+      {-2, true},        {-1, false},         {0xA00001, false}, {0xA00002, true},
+      {0xA00101, true},  {0xAFFFFF, true},    {0xB00000, false}, {0xB00100, false},
       {20000001, false}, {0x10020004, false},
   };
   for (const auto& [id, tracked] : cases) EXPECT_EQ(IsAwaitingAnswerId(id), tracked) << id;
@@ -89,11 +89,21 @@ TEST(CatalogueTest, ModuleIndex) {
 
 TEST(CatalogueTest, ParseDecimalInt32) {
   const std::pair<const char*, std::optional<int32_t>> cases[] = {
-      {"10486017", 10486017}, {"-1", -1},          {"-2", -2},
-      {" 42 ", 42},           {"+7", 7},           {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-      {"", std::nullopt},     {"-", std::nullopt}, {"12a", std::nullopt},
-      {"0x10", std::nullopt}, {"1 2", std::nullopt}, {"99999999999999999999", std::nullopt},
+      {"10486017", 10486017},
+      {"-1", -1},
+      {"-2", -2},
+      {" 42 ", 42},
+      {"+7", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"12a", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1 2", std::nullopt},
+      {"99999999999999999999", std::nullopt},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(ParseDecimalInt32(text), value) << text;
 }

@@ -46,8 +46,8 @@ int UnwrapPacket(std::string_view bytes, ReceivedPacket* out);
 struct ErrorReply {
   int32_t code = 0;
   std::string message;
-  bool has_data = false;                   // whether `data` was present at all
-  std::optional<int32_t> failed_request;   // its id, when `data` holds a decimal id
+  bool has_data = false;                  // whether `data` was present at all
+  std::optional<int32_t> failed_request;  // its id, when `data` holds a decimal id
 };
 
 int DecodeErrorReply(std::string_view raw, ErrorReply* out);

@@ -77,13 +77,13 @@ TEST(EnvelopeTest, UnwrapIgnoresReservedAndUnknownFields) {
 
 TEST(EnvelopeTest, UnwrapFailures) {
   const std::pair<const char*, int> cases[] = {
-      {"", ENVELOPE_BAD_ID},                           // no rawAny, so no id
-      {"a2 01 03 0a 01 61", ENVELOPE_BAD_ID},          // uri "a"
-      {"a2 01 06 0a 04 31 2e 35 30", ENVELOPE_BAD_ID},  // uri "1.50"
+      {"", ENVELOPE_BAD_ID},                                              // no rawAny, so no id
+      {"a2 01 03 0a 01 61", ENVELOPE_BAD_ID},                             // uri "a"
+      {"a2 01 06 0a 04 31 2e 35 30", ENVELOPE_BAD_ID},                    // uri "1.50"
       {"a2 01 0c 0a 0a 39 39 39 39 39 39 39 39 39 39", ENVELOPE_BAD_ID},  // out of range
-      {"a2 01 05 0a 01", ENVELOPE_MALFORMED},          // truncated
+      {"a2 01 05 0a 01", ENVELOPE_MALFORMED},                             // truncated
       {"a2", ENVELOPE_MALFORMED},
-      {"a2 01 ff ff ff ff 0f", ENVELOPE_MALFORMED},    // length beyond the input
+      {"a2 01 ff ff ff ff 0f", ENVELOPE_MALFORMED},  // length beyond the input
   };
   for (const auto& [hex, result] : cases) {
     SCOPED_TRACE(hex);

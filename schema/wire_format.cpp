@@ -35,11 +35,21 @@ const Table& GetTable() {
 // The entry for a message, only when it is an instance of the generated class (a dynamic message
 // over the same descriptor has another reflection and cannot take the generated passes).
 const detail::WireRuleEntry* Find(const Message& message) {
-  const Table& t = GetTable();
-  auto it = t.by_descriptor.find(message.GetDescriptor());
-  if (it == t.by_descriptor.end()) return nullptr;
-  if (it->second->prototype->GetReflection() != message.GetReflection()) return nullptr;
-  return it->second;
+  // Callers tend to repeat one class; remember the last one found on this thread.
+  thread_local const Descriptor* last_descriptor = nullptr;
+  thread_local const detail::WireRuleEntry* last_entry = nullptr;
+  const Descriptor* descriptor = message.GetDescriptor();
+  const detail::WireRuleEntry* entry = last_entry;
+  if (descriptor != last_descriptor) {
+    const Table& t = GetTable();
+    auto it = t.by_descriptor.find(descriptor);
+    if (it == t.by_descriptor.end()) return nullptr;
+    entry = it->second;
+    last_descriptor = descriptor;
+    last_entry = entry;
+  }
+  if (entry->prototype->GetReflection() != message.GetReflection()) return nullptr;
+  return entry;
 }
 
 }  // namespace
@@ -56,11 +66,8 @@ int Encode(Message& message, std::string* out) {
   const detail::WireRuleEntry* entry = Find(message);
   if (entry == nullptr) return WIRE_NOT_SCHEMA_CLASS;
   entry->normalize(message);
-  const std::size_t size = message.ByteSizeLong();
-  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return WIRE_TOO_LARGE;
-  out->resize(size);
-  if (size != 0 &&
-      !message.SerializePartialToArray(out->data(), static_cast<int>(size))) {
+  // Fails only past 2 GiB.
+  if (!message.SerializePartialToString(out)) {
     out->clear();
     return WIRE_TOO_LARGE;
   }
@@ -68,12 +75,16 @@ int Encode(Message& message, std::string* out) {
 }
 
 int Decode(std::string_view bytes, Message* message) {
-  message->Clear();
   const detail::WireRuleEntry* entry = Find(*message);
-  if (entry == nullptr) return WIRE_NOT_SCHEMA_CLASS;
+  if (entry == nullptr) {
+    message->Clear();
+    return WIRE_NOT_SCHEMA_CLASS;
+  }
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    message->Clear();
     return WIRE_TOO_LARGE;
   }
+  // Parsing clears the message first.
   if (!message->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
     message->Clear();
     return WIRE_MALFORMED;
@@ -86,9 +97,9 @@ int Decode(std::string_view bytes, Message* message) {
 }
 
 std::optional<std::string> TextForm(const Message& message) {
+  using google::protobuf::DynamicCastToGenerated;
   using Velotra::Common::Config::PBLocalText;
   using Velotra::Common::Config::PBLocalTextList;
-  using google::protobuf::DynamicCastToGenerated;
   if (const auto* text = DynamicCastToGenerated<PBLocalText>(&message)) {
     const PBLocalText& t = *text;
     // A text that is not set prints as nothing.

@@ -24,10 +24,10 @@ namespace schema {
 // Result codes of the wire layer (0 is success).
 enum WireResult : int {
   WIRE_OK = 0,
-  WIRE_MALFORMED = 1,          // the bytes are not a valid encoding of the class
-  WIRE_UNDECLARED_ENUM = 2,    // an enumeration field holds a value its enumeration lacks
-  WIRE_NOT_SCHEMA_CLASS = 3,   // the message is not one of the schema's generated classes
-  WIRE_TOO_LARGE = 4,          // the message does not fit in a 2 GiB encoding
+  WIRE_MALFORMED = 1,         // the bytes are not a valid encoding of the class
+  WIRE_UNDECLARED_ENUM = 2,   // an enumeration field holds a value its enumeration lacks
+  WIRE_NOT_SCHEMA_CLASS = 3,  // the message is not one of the schema's generated classes
+  WIRE_TOO_LARGE = 4,         // the message does not fit in a 2 GiB encoding
 };
 
 // Brings `message` to its wire form (see above) and appends nothing: `out` is replaced by the

@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
-#include "schema/proto/cowboy_messages.pb.h"
 #include "schema/proto/club_collection_messages.pb.h"
+#include "schema/proto/cowboy_messages.pb.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/proto/hall_debug_messages.pb.h"
 #include "schema/proto/login_messages.pb.h"
@@ -76,14 +76,13 @@ const EncodeCase kEncodeCases[] = {
        m.set_is_reconnect(false);
      }),
      ""},
-    {"optional text with a value", Make<cfg::PBGiftCodeDrawRequest>([](auto& m) { m.set_qvid("a"); }),
-     "0a 01 61"},
+    {"optional text with a value",
+     Make<cfg::PBGiftCodeDrawRequest>([](auto& m) { m.set_qvid("a"); }), "0a 01 61"},
     {"required fields are written at their zero values, an unset required text is not",
      Make<cfg::PBCommonActivityResponse>([](auto& m) { m.set_showtimeswitch(false); }),
      "08 00 18 00 50 00"},
     {"a required text set to the empty text is written",
-     Make<cfg::PBADUniqueIdRequest>([](auto& m) { m.set_qvid(""); }),
-     "0a 00 10 00 18 00 20 00"},
+     Make<cfg::PBADUniqueIdRequest>([](auto& m) { m.set_qvid(""); }), "0a 00 10 00 18 00 20 00"},
     {"required enumeration written at 0", Make<cfg::PBRoleHeadData>(), "08 00"},
     {"enumeration at its non-zero default is not written",
      Make<cfg::PBMailData>([](auto& m) { m.set_mail_type(cfg::Mail_Normal); }), ""},
@@ -96,15 +95,13 @@ const EncodeCase kEncodeCases[] = {
      "08 ff ff ff ff ff ff ff ff ff 01"},
     {"negative result code", Make<cfg::ErrorResponse>([](auto& m) { m.set_code(-52201); }),
      "08 97 e8 fc ff ff ff ff ff ff 01"},
-    {"repeated int32 is one key per element",
-     Make<cfg::PBLogSettingData>([](auto& m) {
+    {"repeated int32 is one key per element", Make<cfg::PBLogSettingData>([](auto& m) {
        m.add_enable_mode_list(1);
        m.add_enable_mode_list(2);
        m.add_enable_mode_list(3);
      }),
      "08 01 08 02 08 03"},
-    {"repeated int64 above 32 bits",
-     Make<cfg::PBCollectionSetLookRedDotRequest>([](auto& m) {
+    {"repeated int64 above 32 bits", Make<cfg::PBCollectionSetLookRedDotRequest>([](auto& m) {
        m.add_lookcollectionidlist(5);
        m.add_lookcollectionidlist(3000000000);
      }),
@@ -126,10 +123,10 @@ const EncodeCase kEncodeCases[] = {
      Make<cfg::PBPlayerBatchPush>([](auto& m) { m.add_entities()->set_msg_id(0); }), "0a 00"},
     {"a localisation text set to the empty text differs from its no-text default",
      Make<cfg::PBLocalText>([](auto& m) { m.set_text(""); }), "12 00"},
-    {"bytes set to nothing are still written",
-     Make<cfg::RawAny>([](auto& m) { m.set_raw(""); }), "12 00"},
-    {"required enum carried as int32 starts at 0",
-     Make<cfg::PBTableRecordPlayerInfo>(), "20 00 28 00 30 00"},
+    {"bytes set to nothing are still written", Make<cfg::RawAny>([](auto& m) { m.set_raw(""); }),
+     "12 00"},
+    {"required enum carried as int32 starts at 0", Make<cfg::PBTableRecordPlayerInfo>(),
+     "20 00 28 00 30 00"},
 };
 
 TEST(WireFormatTest, EncodesGoldenBytes) {
@@ -179,7 +176,8 @@ const DecodeCase kDecodeCases[] = {
     {"declared result code", &cfg::PBErrorCodePush::default_instance(), "08 01 12 01 78", WIRE_OK},
     {"negative declared result code", &cfg::PBErrorCodePush::default_instance(),
      "08 f1 b1 ff ff ff ff ff ff ff 01", WIRE_OK},
-    {"undeclared result code", &cfg::PBErrorCodePush::default_instance(), "08 03", WIRE_UNDECLARED_ENUM},
+    {"undeclared result code", &cfg::PBErrorCodePush::default_instance(), "08 03",
+     WIRE_UNDECLARED_ENUM},
     {"undeclared mail type", &cfg::PBMailData::default_instance(), "08 05", WIRE_UNDECLARED_ENUM},
     {"undeclared head type nested two deep", &cfg::PBActiveRankingResponse::default_instance(),
      "2a 04 2a 02 08 07", WIRE_UNDECLARED_ENUM},
@@ -195,7 +193,8 @@ const DecodeCase kDecodeCases[] = {
     {"overlong varint", &cfg::PBKickoutPlayerPush::default_instance(),
      "08 ff ff ff ff ff ff ff ff ff ff ff", WIRE_MALFORMED},
     {"field number 0", &cfg::PBKickoutPlayerPush::default_instance(), "00 01", WIRE_MALFORMED},
-    {"end-group without start", &cfg::PBKickoutPlayerPush::default_instance(), "0c", WIRE_MALFORMED},
+    {"end-group without start", &cfg::PBKickoutPlayerPush::default_instance(), "0c",
+     WIRE_MALFORMED},
     {"nested length past the end", &cfg::PBUserDataResponse::default_instance(), "0a 7f 08 01",
      WIRE_MALFORMED},
 };
@@ -225,10 +224,10 @@ const RoundTripCase kRoundTripCases[] = {
      &cfg::PBCowboyTableSettlementNotify::default_instance(), "08 01 30 09", "08 01 30 09"},
     {"unused tag 16 of the join push is kept", &cfg::PBTableNewUserJoinNotify::default_instance(),
      "80 01 02", "80 01 02"},
-    {"unknown tag of a housekeeping record is dropped", &cfg::PBTimeSyncResponse::default_instance(),
-     "10 03 48 01", "10 03"},
-    {"unknown tag of the envelope is dropped", &cfg::RawAny::default_instance(),
-     "0a 01 31 20 05", "0a 01 31"},
+    {"unknown tag of a housekeeping record is dropped",
+     &cfg::PBTimeSyncResponse::default_instance(), "10 03 48 01", "10 03"},
+    {"unknown tag of the envelope is dropped", &cfg::RawAny::default_instance(), "0a 01 31 20 05",
+     "0a 01 31"},
     {"unknown tag in a nested housekeeping record is dropped",
      &cfg::PBHallShowResponse::default_instance(), "3a 04 10 03 48 01", "3a 02 10 03"},
     {"packed repeated numbers are read and written one key per element",
@@ -254,8 +253,7 @@ TEST(WireFormatTest, DecodeThenEncode) {
 
 TEST(WireFormatTest, RefusesMessagesOutsideTheGeneratedClasses) {
   google::protobuf::DynamicMessageFactory factory;
-  std::unique_ptr<Message> dynamic(
-      factory.GetPrototype(cfg::PBPushEntity::descriptor())->New());
+  std::unique_ptr<Message> dynamic(factory.GetPrototype(cfg::PBPushEntity::descriptor())->New());
   std::string out;
   EXPECT_EQ(Encode(*dynamic, &out), WIRE_NOT_SCHEMA_CLASS);
   EXPECT_EQ(Decode("08 01", dynamic.get()), WIRE_NOT_SCHEMA_CLASS);

@@ -42,8 +42,8 @@ const std::set<std::string> kPlainRecords = {
 
 // Text fields whose default is "no text" rather than the empty text: an empty text that was set
 // differs from the default and is written.
-const std::set<std::string> kNullDefaultTexts = {
-    "PBLocalTextList.language_type", "PBLocalText.text", "PBLocalText.path"};
+const std::set<std::string> kNullDefaultTexts = {"PBLocalTextList.language_type",
+                                                 "PBLocalText.text", "PBLocalText.path"};
 
 // Fields declared as their varint because their enumeration has no value for the field's start
 // value 0; decoding accepts only the enumeration's values.
@@ -51,25 +51,25 @@ const std::map<std::string, std::string> kIntCarriedEnums = {
     {"PBTableRecordPlayerInfo.posinfo", "PBPosInfo"}};
 
 const std::set<std::string> kCppKeywords = {
-    "alignas",   "alignof",      "and",        "and_eq",       "asm",      "auto",
-    "bitand",    "bitor",        "bool",       "break",        "case",     "catch",
-    "char",      "class",        "compl",      "const",        "constexpr", "const_cast",
-    "continue",  "decltype",     "default",    "delete",       "do",       "double",
-    "dynamic_cast", "else",      "enum",       "explicit",     "export",   "extern",
-    "false",     "float",        "for",        "friend",       "goto",     "if",
-    "inline",    "int",          "long",       "mutable",      "namespace", "new",
-    "noexcept",  "not",          "not_eq",     "nullptr",      "operator", "or",
-    "or_eq",     "private",      "protected",  "public",       "register", "reinterpret_cast",
-    "return",    "short",        "signed",     "sizeof",       "static",   "static_assert",
-    "static_cast", "struct",     "switch",     "template",     "this",     "thread_local",
-    "throw",     "true",         "try",        "typedef",      "typeid",   "typename",
-    "union",     "unsigned",     "using",      "virtual",      "void",     "volatile",
-    "wchar_t",   "while",        "xor",        "xor_eq",       "char8_t",  "char16_t",
-    "char32_t",  "concept",      "consteval",  "constinit",    "co_await", "co_return",
-    "co_yield",  "requires",     "NULL",       "int8_t",       "int16_t",  "int32_t",
-    "int64_t",   "uint8_t",      "uint16_t",   "uint32_t",     "uint64_t", "errno",
-    "EOF",       "TRUE",         "FALSE",      "DOMAIN",       "linux",    "unix",
-    "major",     "minor"};
+    "alignas",      "alignof",  "and",       "and_eq",    "asm",       "auto",
+    "bitand",       "bitor",    "bool",      "break",     "case",      "catch",
+    "char",         "class",    "compl",     "const",     "constexpr", "const_cast",
+    "continue",     "decltype", "default",   "delete",    "do",        "double",
+    "dynamic_cast", "else",     "enum",      "explicit",  "export",    "extern",
+    "false",        "float",    "for",       "friend",    "goto",      "if",
+    "inline",       "int",      "long",      "mutable",   "namespace", "new",
+    "noexcept",     "not",      "not_eq",    "nullptr",   "operator",  "or",
+    "or_eq",        "private",  "protected", "public",    "register",  "reinterpret_cast",
+    "return",       "short",    "signed",    "sizeof",    "static",    "static_assert",
+    "static_cast",  "struct",   "switch",    "template",  "this",      "thread_local",
+    "throw",        "true",     "try",       "typedef",   "typeid",    "typename",
+    "union",        "unsigned", "using",     "virtual",   "void",      "volatile",
+    "wchar_t",      "while",    "xor",       "xor_eq",    "char8_t",   "char16_t",
+    "char32_t",     "concept",  "consteval", "constinit", "co_await",  "co_return",
+    "co_yield",     "requires", "NULL",      "int8_t",    "int16_t",   "int32_t",
+    "int64_t",      "uint8_t",  "uint16_t",  "uint32_t",  "uint64_t",  "errno",
+    "EOF",          "TRUE",     "FALSE",     "DOMAIN",    "linux",     "unix",
+    "major",        "minor"};
 
 std::string ShortName(const Descriptor* d) {
   std::string full = d->full_name();
@@ -228,11 +228,11 @@ int main(int argc, char** argv) {
         continue;
       }
       if (f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM) {
-        out << "  if (m.has_" << a << "() && static_cast<int>(m." << a << "()) == " << DefaultLiteral(f)
-            << ") m.clear_" << a << "();\n";
+        out << "  if (m.has_" << a << "() && static_cast<int>(m." << a
+            << "()) == " << DefaultLiteral(f) << ") m.clear_" << a << "();\n";
       } else {
-        out << "  if (m.has_" << a << "() && m." << a << "() == " << DefaultLiteral(f) << ") m.clear_"
-            << a << "();\n";
+        out << "  if (m.has_" << a << "() && m." << a << "() == " << DefaultLiteral(f)
+            << ") m.clear_" << a << "();\n";
       }
       any = true;
     }
@@ -294,9 +294,9 @@ int main(int argc, char** argv) {
   out << "const WireRuleEntry kWireRuleEntries[] = {\n";
   for (size_t i = 0; i < messages.size(); ++i) {
     const std::string cls = CppClass(messages[i]->full_name());
-    out << "    {&" << cls << "::default_instance(), [](Message& m) { N" << i << "(static_cast<" << cls
-        << "&>(m)); }, [](Message& m) { return C" << i << "(static_cast<" << cls << "&>(m)); }, \""
-        << messages[i]->file()->name() << "\"},\n";
+    out << "    {&" << cls << "::default_instance(), [](Message& m) { N" << i << "(static_cast<"
+        << cls << "&>(m)); }, [](Message& m) { return C" << i << "(static_cast<" << cls
+        << "&>(m)); }, \"" << messages[i]->file()->name() << "\"},\n";
   }
   out << "};\n\nconst std::size_t kWireRuleEntryCount = " << messages.size() << ";\n\n";
   out << "}  // namespace schema::detail\n";
