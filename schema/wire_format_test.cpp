@@ -20,6 +20,7 @@
 #include "schema/proto/system_messages.pb.h"
 #include "schema/proto/table_emoji_messages.pb.h"
 #include "schema/proto/table_state_messages.pb.h"
+#include "schema/proto/turntable_messages.pb.h"
 
 namespace schema {
 namespace {
@@ -150,6 +151,18 @@ TEST(WireFormatTest, ZeroBytesDecodeToInitialValues) {
   cfg::PBActiveRankingResponse rank;
   ASSERT_EQ(Decode("", &rank), WIRE_OK);
   EXPECT_EQ(rank.ranktype(), cfg::ActiveRank_Hour);
+
+  // Enumeration fields with a declared default start there, not at 0.
+  cfg::PBTableSyncPlayerInfoRequest sync;
+  ASSERT_EQ(Decode("", &sync), WIRE_OK);
+  EXPECT_EQ(sync.synckey(), cfg::TableSyncCollectionId);
+  cfg::PBTurnTableV2RwdInfo reward;
+  ASSERT_EQ(Decode("", &reward), WIRE_OK);
+  EXPECT_EQ(reward.rwdtype(), cfg::RwdCoins);
+  // The seat position reads 0 while absent, though PBPosInfo has no 0.
+  cfg::PBTableRecordPlayerInfo seat;
+  ASSERT_EQ(Decode("", &seat), WIRE_OK);
+  EXPECT_EQ(seat.posinfo(), 0);
 
   cfg::PBRoleHeadData head;
   ASSERT_EQ(Decode("", &head), WIRE_OK);
