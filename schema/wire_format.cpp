@@ -1,6 +1,7 @@
 #include "schema/wire_format.h"
 
 #include <limits>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "schema/proto/envelope.pb.h"
@@ -33,23 +34,20 @@ const Table& GetTable() {
 }
 
 // The entry for a message, only when it is an instance of the generated class (a dynamic message
-// over the same descriptor has another reflection and cannot take the generated passes).
+// over the same descriptor is another C++ type and cannot take the generated passes).
 const detail::WireRuleEntry* Find(const Message& message) {
-  // Callers tend to repeat one class; remember the last one found on this thread.
-  thread_local const Descriptor* last_descriptor = nullptr;
+  // Callers tend to repeat one class; remember the last one found on this thread by its C++ type,
+  // which also spares the descriptor look-up.
+  thread_local const std::type_info* last_type = nullptr;
   thread_local const detail::WireRuleEntry* last_entry = nullptr;
-  const Descriptor* descriptor = message.GetDescriptor();
-  const detail::WireRuleEntry* entry = last_entry;
-  if (descriptor != last_descriptor) {
-    const Table& t = GetTable();
-    auto it = t.by_descriptor.find(descriptor);
-    if (it == t.by_descriptor.end()) return nullptr;
-    entry = it->second;
-    last_descriptor = descriptor;
-    last_entry = entry;
-  }
-  if (entry->prototype->GetReflection() != message.GetReflection()) return nullptr;
-  return entry;
+  const std::type_info& type = typeid(message);
+  if (last_type != nullptr && *last_type == type) return last_entry;
+  const Table& t = GetTable();
+  auto it = t.by_descriptor.find(message.GetDescriptor());
+  if (it == t.by_descriptor.end() || typeid(*it->second->prototype) != type) return nullptr;
+  last_type = &type;
+  last_entry = it->second;
+  return last_entry;
 }
 
 }  // namespace
