@@ -44,7 +44,9 @@ const detail::WireRuleEntry* Find(const Message& message) {
   if (last_type != nullptr && *last_type == type) return last_entry;
   const Table& t = GetTable();
   auto it = t.by_descriptor.find(message.GetDescriptor());
-  if (it == t.by_descriptor.end() || typeid(*it->second->prototype) != type) return nullptr;
+  if (it == t.by_descriptor.end()) return nullptr;
+  const Message& prototype = *it->second->prototype;
+  if (typeid(prototype) != type) return nullptr;
   last_type = &type;
   last_entry = it->second;
   return last_entry;
