@@ -1,0 +1,40 @@
+// Decodes arbitrary bytes as a frame envelope and as the schema's message classes: every decode
+// must either succeed or fail with a result code, and what decodes must encode again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "schema/envelope.h"
+#include "schema/wire_format.h"
+
+namespace {
+
+void DecodeAs(std::size_t index, std::string_view bytes) {
+  const auto& classes = schema::SchemaClasses();
+  std::unique_ptr<google::protobuf::Message> m(classes[index % classes.size()]->New());
+  if (schema::Decode(bytes, m.get()) != schema::WIRE_OK) return;
+  std::string out;
+  if (schema::Encode(*m, &out) != schema::WIRE_OK) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  schema::ReceivedPacket packet;
+  if (schema::UnwrapPacket(bytes, &packet) == schema::ENVELOPE_OK && packet.raw) {
+    if (packet.msg_id == -1) {
+      schema::ErrorReply reply;
+      (void)schema::DecodeErrorReply(*packet.raw, &reply);
+    }
+    DecodeAs(static_cast<uint32_t>(packet.msg_id), *packet.raw);
+  }
+
+  // The first two bytes choose a message class for the rest.
+  if (size >= 2) DecodeAs(static_cast<std::size_t>(data[0]) << 8 | data[1], bytes.substr(2));
+  return 0;
+}

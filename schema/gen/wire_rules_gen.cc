@@ -1,0 +1,340 @@
+// Build-time generator of the schema's wire-rule code.
+//
+// Reads the descriptor set that protoc writes for schema/proto (with imports) and writes one C++
+// source with, per message class, a normalising pass (applied before encoding) and a checking pass
+// (applied after decoding), plus the table that maps descriptors to both. Runs on the build host
+// only; nothing in the host links it.
+//
+// Usage: schema_wire_rules_gen <descriptor set> <output .cpp>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::DescriptorPool;
+using google::protobuf::EnumDescriptor;
+using google::protobuf::FieldDescriptor;
+using google::protobuf::FileDescriptor;
+using google::protobuf::FileDescriptorSet;
+
+constexpr const char* kPackage = "Velotra.Common.Config.";
+
+// Plain records: no store for fields outside their schema, so unknown fields are dropped on decode.
+const std::set<std::string> kPlainRecords = {
+    // connection housekeeping records
+    "PBPingMessageRequest", "PBPingMessageResponse", "PBLogSettingRequest", "PBLogSettingResponse",
+    "PBLogSettingData", "PBTimeSyncRequest", "PBTimeSyncResponse", "PBGetQualitySettingRequest",
+    "PBQualitySettingData", "PBDeviceMsgInfo", "PBGetQualitySettingResponse", "PBDeviceInfo",
+    "PBDeviceInfoSetting", "PBServerStatusData", "PBGameSysCloseInfo", "PBGameSysCloseInfoSetting",
+    "PBMsgEmpty",
+    // envelope and localisation records
+    "RawPacket", "RawAny", "ErrorResponse", "PBPing", "PBLocalTextList", "PBLocalText"};
+
+// Text fields whose default is "no text" rather than the empty text: an empty text that was set
+// differs from the default and is written.
+const std::set<std::string> kNullDefaultTexts = {"PBLocalTextList.language_type",
+                                                 "PBLocalText.text", "PBLocalText.path"};
+
+// Fields declared as their varint because their enumeration has no value for the field's start
+// value 0; decoding accepts only the enumeration's values.
+const std::map<std::string, std::string> kIntCarriedEnums = {
+    {"PBTableRecordPlayerInfo.posinfo", "PBPosInfo"}};
+
+const std::set<std::string> kCppKeywords = {
+    "alignas",      "alignof",  "and",       "and_eq",    "asm",       "auto",
+    "bitand",       "bitor",    "bool",      "break",     "case",      "catch",
+    "char",         "class",    "compl",     "const",     "constexpr", "const_cast",
+    "continue",     "decltype", "default",   "delete",    "do",        "double",
+    "dynamic_cast", "else",     "enum",      "explicit",  "export",    "extern",
+    "false",        "float",    "for",       "friend",    "goto",      "if",
+    "inline",       "int",      "long",      "mutable",   "namespace", "new",
+    "noexcept",     "not",      "not_eq",    "nullptr",   "operator",  "or",
+    "or_eq",        "private",  "protected", "public",    "register",  "reinterpret_cast",
+    "return",       "short",    "signed",    "sizeof",    "static",    "static_assert",
+    "static_cast",  "struct",   "switch",    "template",  "this",      "thread_local",
+    "throw",        "true",     "try",       "typedef",   "typeid",    "typename",
+    "union",        "unsigned", "using",     "virtual",   "void",      "volatile",
+    "wchar_t",      "while",    "xor",       "xor_eq",    "char8_t",   "char16_t",
+    "char32_t",     "concept",  "consteval", "constinit", "co_await",  "co_return",
+    "co_yield",     "requires", "NULL",      "int8_t",    "int16_t",   "int32_t",
+    "int64_t",      "uint8_t",  "uint16_t",  "uint32_t",  "uint64_t",  "errno",
+    "EOF",          "TRUE",     "FALSE",     "DOMAIN",    "linux",     "unix",
+    "major",        "minor"};
+
+std::string ShortName(const Descriptor* d) {
+  std::string full = d->full_name();
+  if (full.rfind(kPackage, 0) == 0) return full.substr(std::string(kPackage).size());
+  return full;
+}
+
+std::string CppClass(const std::string& full_name) {
+  std::string out = "::";
+  for (char c : full_name) {
+    if (c == '.') {
+      out += "::";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// protoc's accessor name: the field name in lower case, with '_' appended to reserved words.
+std::string Accessor(const FieldDescriptor* f) {
+  std::string name;
+  for (char c : f->name()) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (kCppKeywords.count(name) != 0) name += "_";
+  return name;
+}
+
+std::string HeaderOf(const FileDescriptor* file) {
+  std::string name = file->name();
+  return name.substr(0, name.size() - 6) + ".pb.h";
+}
+
+std::string DefaultLiteral(const FieldDescriptor* f) {
+  std::ostringstream s;
+  switch (f->cpp_type()) {
+    case FieldDescriptor::CPPTYPE_INT32:
+      s << "static_cast<::int32_t>(" << f->default_value_int32() << "LL)";
+      break;
+    case FieldDescriptor::CPPTYPE_INT64:
+      s << "static_cast<::int64_t>(" << f->default_value_int64() << "LL)";
+      break;
+    case FieldDescriptor::CPPTYPE_UINT32:
+      s << f->default_value_uint32() << "u";
+      break;
+    case FieldDescriptor::CPPTYPE_UINT64:
+      s << f->default_value_uint64() << "ull";
+      break;
+    case FieldDescriptor::CPPTYPE_FLOAT:
+      s << "static_cast<float>(" << f->default_value_float() << ")";
+      break;
+    case FieldDescriptor::CPPTYPE_DOUBLE:
+      s << "static_cast<double>(" << f->default_value_double() << ")";
+      break;
+    case FieldDescriptor::CPPTYPE_BOOL:
+      s << (f->default_value_bool() ? "true" : "false");
+      break;
+    case FieldDescriptor::CPPTYPE_ENUM:
+      s << f->default_value_enum()->number();
+      break;
+    default:
+      break;
+  }
+  return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: " << argv[0] << " <descriptor set> <output>\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  FileDescriptorSet set;
+  if (!in || !set.ParseFromIstream(&in)) {
+    std::cerr << "cannot read descriptor set " << argv[1] << "\n";
+    return 1;
+  }
+  DescriptorPool pool;
+  std::vector<const FileDescriptor*> files;
+  for (const auto& proto : set.file()) {
+    const FileDescriptor* file = pool.BuildFile(proto);
+    if (file == nullptr) {
+      std::cerr << "cannot build " << proto.name() << "\n";
+      return 1;
+    }
+    files.push_back(file);
+  }
+
+  std::vector<const Descriptor*> messages;
+  std::map<const Descriptor*, size_t> index;
+  for (const FileDescriptor* file : files) {
+    for (int i = 0; i < file->message_type_count(); ++i) {
+      const Descriptor* d = file->message_type(i);
+      if (d->nested_type_count() != 0) {
+        std::cerr << "nested messages are not supported: " << d->full_name() << "\n";
+        return 1;
+      }
+      index[d] = messages.size();
+      messages.push_back(d);
+    }
+  }
+
+  // A class needs the checking pass when it, or a class it holds, has an enumeration field, an
+  // int-carried enumeration or drops unknown fields.
+  std::vector<bool> needs_check(messages.size(), false);
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const Descriptor* d = messages[i];
+    if (kPlainRecords.count(ShortName(d)) != 0) needs_check[i] = true;
+    for (int k = 0; k < d->field_count(); ++k) {
+      const FieldDescriptor* f = d->field(k);
+      if (f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM ||
+          kIntCarriedEnums.count(ShortName(d) + "." + f->name()) != 0) {
+        needs_check[i] = true;
+      }
+    }
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < messages.size(); ++i) {
+      if (needs_check[i]) continue;
+      const Descriptor* d = messages[i];
+      for (int k = 0; k < d->field_count(); ++k) {
+        const FieldDescriptor* f = d->field(k);
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE &&
+            needs_check[index.at(f->message_type())]) {
+          needs_check[i] = true;
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+
+  std::ostringstream out;
+  out << "// Generated by schema_wire_rules_gen from the schema's descriptor set. Do not edit.\n";
+  out << "#include \"schema/wire_rules_table.h\"\n\n";
+  for (const FileDescriptor* file : files) out << "#include \"" << HeaderOf(file) << "\"\n";
+  out << "\nnamespace schema::detail {\nnamespace {\n\n";
+  out << "using ::google::protobuf::Message;\n\n";
+  for (size_t i = 0; i < messages.size(); ++i) {
+    std::string cls = CppClass(messages[i]->full_name());
+    out << "void N" << i << "(" << cls << "& m);\n";
+    out << "bool C" << i << "(" << cls << "& m);\n";
+  }
+  out << "\n";
+
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const Descriptor* d = messages[i];
+    const std::string cls = CppClass(d->full_name());
+    const std::string shortname = ShortName(d);
+
+    // Normalise: optional fields holding their default are cleared, required scalars are set.
+    out << "void N" << i << "(" << cls << "& m) {\n";
+    bool any = false;
+    for (int k = 0; k < d->field_count(); ++k) {
+      const FieldDescriptor* f = d->field(k);
+      const std::string a = Accessor(f);
+      const std::string key = shortname + "." + f->name();
+      if (f->is_repeated()) {
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+          out << "  for (auto& e : *m.mutable_" << a << "()) N" << index.at(f->message_type())
+              << "(e);\n";
+          any = true;
+        }
+        continue;
+      }
+      if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+        out << "  if (m.has_" << a << "()) N" << index.at(f->message_type()) << "(*m.mutable_" << a
+            << "());\n";
+        any = true;
+        continue;
+      }
+      // Without presence (proto3 scalars) libprotobuf already leaves out the default.
+      if (!f->has_presence()) continue;
+      if (f->is_required()) {
+        if (f->cpp_type() != FieldDescriptor::CPPTYPE_STRING) {
+          out << "  if (!m.has_" << a << "()) m.set_" << a << "(m." << a << "());\n";
+          any = true;
+        }
+        continue;
+      }
+      if (f->cpp_type() == FieldDescriptor::CPPTYPE_STRING) {
+        if (f->type() == FieldDescriptor::TYPE_BYTES || kNullDefaultTexts.count(key) != 0) continue;
+        out << "  if (m.has_" << a << "() && m." << a << "().empty()) m.clear_" << a << "();\n";
+        any = true;
+        continue;
+      }
+      if (f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM) {
+        out << "  if (m.has_" << a << "() && static_cast<int>(m." << a
+            << "()) == " << DefaultLiteral(f) << ") m.clear_" << a << "();\n";
+      } else {
+        out << "  if (m.has_" << a << "() && m." << a << "() == " << DefaultLiteral(f)
+            << ") m.clear_" << a << "();\n";
+      }
+      any = true;
+    }
+    if (!any) out << "  (void)m;\n";
+    out << "}\n\n";
+
+    // Check: undeclared enumeration values fail, unknown fields of plain records are dropped.
+    out << "bool C" << i << "(" << cls << "& m) {\n";
+    std::vector<int> enum_tags;
+    for (int k = 0; k < d->field_count(); ++k) {
+      if (d->field(k)->cpp_type() == FieldDescriptor::CPPTYPE_ENUM) {
+        enum_tags.push_back(d->field(k)->number());
+      }
+    }
+    const bool plain = kPlainRecords.count(shortname) != 0;
+    if (!enum_tags.empty() || plain) {
+      out << "  if (!m.unknown_fields().empty()) {\n";
+      if (!enum_tags.empty()) {
+        out << "    const auto& u = m.unknown_fields();\n";
+        out << "    for (int k = 0; k < u.field_count(); ++k) {\n";
+        out << "      const int n = u.field(k).number();\n";
+        out << "      if (";
+        for (size_t t = 0; t < enum_tags.size(); ++t) {
+          out << (t ? " || " : "") << "n == " << enum_tags[t];
+        }
+        out << ") return false;\n    }\n";
+      }
+      if (plain) out << "    m.mutable_unknown_fields()->Clear();\n";
+      out << "  }\n";
+    }
+    for (int k = 0; k < d->field_count(); ++k) {
+      const FieldDescriptor* f = d->field(k);
+      const std::string a = Accessor(f);
+      auto carried = kIntCarriedEnums.find(shortname + "." + f->name());
+      if (carried != kIntCarriedEnums.end()) {
+        const EnumDescriptor* e = pool.FindEnumTypeByName(kPackage + carried->second);
+        if (e == nullptr) {
+          std::cerr << "missing enumeration " << carried->second << "\n";
+          return 1;
+        }
+        const std::string ecls = CppClass(e->full_name());
+        out << "  if (m.has_" << a << "() && !" << ecls << "_IsValid(m." << a
+            << "())) return false;\n";
+      }
+      if (f->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) continue;
+      const size_t sub = index.at(f->message_type());
+      if (!needs_check[sub]) continue;
+      if (f->is_repeated()) {
+        out << "  for (auto& e : *m.mutable_" << a << "()) {\n    if (!C" << sub
+            << "(e)) return false;\n  }\n";
+      } else {
+        out << "  if (m.has_" << a << "() && !C" << sub << "(*m.mutable_" << a
+            << "())) return false;\n";
+      }
+    }
+    if (!needs_check[i]) out << "  (void)m;\n";
+    out << "  return true;\n}\n\n";
+  }
+
+  out << "}  // namespace\n\n";
+  out << "const WireRuleEntry kWireRuleEntries[] = {\n";
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const std::string cls = CppClass(messages[i]->full_name());
+    out << "    {&" << cls << "::default_instance(), [](Message& m) { N" << i << "(static_cast<"
+        << cls << "&>(m)); }, [](Message& m) { return C" << i << "(static_cast<" << cls
+        << "&>(m)); }, \"" << messages[i]->file()->name() << "\"},\n";
+  }
+  out << "};\n\nconst std::size_t kWireRuleEntryCount = " << messages.size() << ";\n\n";
+  out << "}  // namespace schema::detail\n";
+
+  std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+  file << out.str();
+  return file ? 0 : 1;
+}

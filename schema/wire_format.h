@@ -1,0 +1,50 @@
+// The schema's wire rules on top of libprotobuf: encode and decode any message class of the
+// schema (the generated classes under schema/proto) so that the bytes follow the protocol:
+// - an optional field that holds its default is not written; a required field is always written
+//   (an unset required number, boolean or enumeration is written as its default; an unset required
+//   text or message has no value and is left out, encoding does not refuse it);
+// - decoding fails on malformed bytes and on an enumeration value that the enumeration does not
+//   declare; a missing required field is not an error (it reads as its initial value);
+// - unknown fields are kept by the message classes and dropped by the plain records (the
+//   connection's housekeeping records and the envelope);
+// - repeated numbers are written one key per element; both forms are read.
+// Any thread may call these on messages it owns; the functions keep no state besides a table built
+// once on first use.
+#pragma once
+
+#include <google/protobuf/message.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace schema {
+
+// Result codes of the wire layer (0 is success).
+enum WireResult : int {
+  WIRE_OK = 0,
+  WIRE_MALFORMED = 1,         // the bytes are not a valid encoding of the class
+  WIRE_UNDECLARED_ENUM = 2,   // an enumeration field holds a value its enumeration lacks
+  WIRE_NOT_SCHEMA_CLASS = 3,  // the message is not one of the schema's generated classes
+  WIRE_TOO_LARGE = 4,         // the message does not fit in a 2 GiB encoding
+};
+
+// Brings `message` to its wire form (see above) and appends nothing: `out` is replaced by the
+// bytes. The message itself is normalised in place (a cleared default reads the same).
+int Encode(google::protobuf::Message& message, std::string* out);
+
+// Decodes `bytes` into `message` (cleared first). On failure the message is cleared again.
+int Decode(std::string_view bytes, google::protobuf::Message* message);
+
+// Applies the encode-side rules in place without serialising.
+int Normalize(google::protobuf::Message& message);
+
+// The text form of a schema class: the localisation records have their own forms, PBMsgEmpty has
+// none (nullopt, a null text), and every other class shows its full type name.
+std::optional<std::string> TextForm(const google::protobuf::Message& message);
+
+// The default instances of every generated class of the schema, in declaration order.
+const std::vector<const google::protobuf::Message*>& SchemaClasses();
+
+}  // namespace schema

@@ -1,0 +1,28 @@
+// The generated per-class wire-rule passes (see schema/gen/wire_rules_gen.cc), as a table indexed
+// by nothing in particular; schema/wire_format.cpp builds its descriptor look-up from it.
+// Internal to schema/. The table is static data: any thread may read it.
+#pragma once
+
+#include <google/protobuf/message.h>
+
+#include <cstddef>
+
+namespace schema::detail {
+
+struct WireRuleEntry {
+  // The generated class's default instance; its reflection identifies messages of the class.
+  const google::protobuf::Message* prototype;
+  // Before encoding: clears optional fields that hold their default, sets unset required scalars to
+  // their default (so they are written), recursing into nested messages.
+  void (*normalize)(google::protobuf::Message&);
+  // After decoding: false when an enumeration field holds an undeclared value; drops unknown fields
+  // of the plain records; recurses into nested messages.
+  bool (*check)(google::protobuf::Message&);
+  // The .proto file that declares the class (for per-file counts).
+  const char* file;
+};
+
+extern const WireRuleEntry kWireRuleEntries[];
+extern const std::size_t kWireRuleEntryCount;
+
+}  // namespace schema::detail
