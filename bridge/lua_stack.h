@@ -579,7 +579,7 @@ bool LuaFunction::Call(const A&... args) const {
   if (!L) return false;
   int h = BeginPCall(L);
   try {
-    (Push(L, args), ...);
+    (bridge::Push(L, args), ...);
   } catch (const std::exception& e) {
     LogLuaError("LuaFunction.Call", std::string("cannot pass an argument: ") + e.what());
     lua_settop(L, h - 1);
@@ -596,7 +596,7 @@ std::optional<R> LuaFunction::Invoke(const A&... args) const {
   if (!L) return std::nullopt;
   int h = BeginPCall(L);
   try {
-    (Push(L, args), ...);
+    (bridge::Push(L, args), ...);
   } catch (const std::exception& e) {
     LogLuaError("LuaFunction.Invoke", std::string("cannot pass an argument: ") + e.what());
     lua_settop(L, h - 1);
