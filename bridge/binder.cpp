@@ -17,11 +17,15 @@ void PushError(lua_State* L, const std::string& message) {
   lua_concat(L, 2);
 }
 
-std::string FormatBad(const std::string& name, bool isMethod, const BadArgument& e) {
+std::string FormatBad(lua_State* L, const std::string& name, bool isMethod, const BadArgument& e) {
   int i = e.index();
-  if (isMethod && i == 1) return name + ": " + e.detail();
+  std::string detail = e.detail();
+  const std::string_view tail = " expected";
+  if (detail.size() >= tail.size() && detail.compare(detail.size() - tail.size(), tail.size(), tail) == 0)
+    detail += ", got " + TypeNameAt(L, i);
+  if (isMethod && i == 1) return name + ": " + detail;
   int shown = isMethod ? i - 1 : i;
-  return "bad argument #" + std::to_string(shown) + " to '" + name + "' (" + e.detail() + ")";
+  return "bad argument #" + std::to_string(shown) + " to '" + name + "' (" + detail + ")";
 }
 
 // The call boundary. `body` runs the host code; any C++ exception becomes a message pushed on the
@@ -31,7 +35,7 @@ int Guarded(lua_State* L, const std::string& name, bool isMethod, Body&& body) {
   try {
     return body();
   } catch (const BadArgument& e) {
-    PushError(L, FormatBad(name, isMethod, e));
+    PushError(L, FormatBad(L, name, isMethod, e));
   } catch (const std::exception& e) {
     PushError(L, name + ": " + e.what());
   } catch (...) {
@@ -115,7 +119,11 @@ int NewIndexBody(lua_State* L) {
     try {
       member->Set(L, 3);
     } catch (const BadArgument& e) {
-      if (e.index() == 3) throw ScriptError("bad value (" + e.detail() + ")");
+      if (e.index() == 3) {
+        std::string detail = e.detail();
+        if (detail.ends_with(" expected")) detail += ", got " + TypeNameAt(L, 3);
+        throw ScriptError("bad value (" + detail + ")");
+      }
       throw;
     }
     return 0;
@@ -167,7 +175,11 @@ int StaticNewIndexThunk(lua_State* L) {
         try {
           member->Set(L, 3);
         } catch (const BadArgument& e) {
-          if (e.index() == 3) throw ScriptError("bad value (" + e.detail() + ")");
+          if (e.index() == 3) {
+        std::string detail = e.detail();
+        if (detail.ends_with(" expected")) detail += ", got " + TypeNameAt(L, 3);
+        throw ScriptError("bad value (" + detail + ")");
+      }
           throw;
         }
         return 0;

@@ -174,10 +174,11 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
 
  private:
   template <size_t... I>
-  int ScoreWith(lua_State* L, int first, int nargs, std::index_sequence<I...>) const {
+  int ScoreWith([[maybe_unused]] lua_State* L, [[maybe_unused]] int first,
+                [[maybe_unused]] int nargs, std::index_sequence<I...>) const {
     int total = 1;
     bool ok = true;
-    auto one = [&](int m) {
+    [[maybe_unused]] auto one = [&](int m) {
       if (m <= 0) ok = false;
       total += m;
     };
@@ -185,9 +186,10 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
     return ok ? total : 0;
   }
   template <size_t... I>
-  int CallWith(lua_State* L, int first, std::index_sequence<I...>) const {
+  int CallWith(lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) const {
     // Braced initialisation evaluates the conversions left to right.
-    std::tuple<typename Arg<A>::Held...> held{Arg<A>::Get(L, first + static_cast<int>(I))...};
+    [[maybe_unused]] std::tuple<typename Arg<A>::Held...> held{
+        Arg<A>::Get(L, first + static_cast<int>(I))...};
     if constexpr (std::is_void_v<SelfParam>) {
       if constexpr (std::is_void_v<R>) {
         std::invoke(fn, Arg<A>::Use(std::get<I>(held))...);

@@ -393,8 +393,10 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>
       try {
         out.push_back(Stack<T>::Get(L, -1));
       } catch (const BadArgument& e) {
+        std::string detail = "element " + std::to_string(k) + ": " + e.detail();
+        if (detail.ends_with(" expected")) detail += ", got " + TypeNameAt(L, -1);
         lua_pop(L, 1);
-        throw BadArgument(i, "element " + std::to_string(k) + ": " + e.detail());
+        throw BadArgument(i, detail);
       }
       lua_pop(L, 1);
     }
