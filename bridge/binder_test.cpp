@@ -238,7 +238,7 @@ TEST_F(BinderTest, ArgumentErrorsNameTheClassAndMember) {
       {"w.Upper = 'x'", "Widget: cannot set 'Upper'"},
       {"w.other = 1", "Widget: cannot set 'other'"},
       {"Util.Range(1e12)", "bad argument #1 to 'Util.Range' (number out of range)"},
-      {"Util.Join({'a', 2, {}})", "bad argument #1 to 'Util.Join' (element 3: string expected)"},
+      {"Util.Join({'a', 2, {}})", "bad argument #1 to 'Util.Join' (element 3: string expected, got table)"},
       {"Widget.New(1, 2, 3)", "Widget.New: no overload takes"},
   };
   for (auto [code, expected] : cases) {
