@@ -82,24 +82,33 @@ void LookupWithBases(lua_State* L, ClassInfo* cls, int own, int ClassInfo::*refO
   lua_pushnil(L);
 }
 
-int IndexThunk(lua_State* L) {
-  auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(2));
-  if (lua_type(L, -1) == LUA_TFUNCTION) return 1;  // the common case: a method
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 1);
-    LookupWithBases(L, cls, lua_upvalueindex(2), &ClassInfo::membersRef);
-  }
-  if (lua_type(L, -1) != LUA_TLIGHTUSERDATA) return 1;
-  auto* member = static_cast<const Member*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
+// A property getter (upvalue: the Member); called by the instance __index with the object.
+int GetterThunk(lua_State* L) {
+  const auto* member = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
   int r = Guarded(L, member->qualifiedName, true, [&] {
     member->Get(L);
     return 1;
   });
   if (r < 0) return lua_error(L);
   return r;
+}
+
+// The C half of an instance's __index (the Lua half finds the class's own methods and getters):
+// the bases' methods and getters, cached in the class's own tables once found.
+// Upvalues: the ClassInfo.
+int IndexThunk(lua_State* L) {
+  auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  lua_settop(L, 2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->membersRef);
+  LookupWithBases(L, cls, 3, &ClassInfo::membersRef);
+  if (!lua_isnil(L, -1)) return 1;  // an inherited method
+  lua_settop(L, 2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->gettersRef);
+  LookupWithBases(L, cls, 3, &ClassInfo::gettersRef);
+  if (lua_isnil(L, -1)) return 1;
+  lua_pushvalue(L, 1);
+  lua_call(L, 1, 1);  // the getter is a bound C function with its own boundary
+  return 1;
 }
 
 int NewIndexBody(lua_State* L) {
@@ -248,6 +257,30 @@ void PushShared(lua_State* L, char* key, lua_CFunction fn) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+char g_indexFactoryKey;
+
+// Pushes the function that makes an instance __index from (methods table, fallback).
+void PushIndexFactory(lua_State* L) {
+  lua_pushlightuserdata(L, &g_indexFactoryKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  static const char kFactory[] =
+      "local methods, getters, fallback = ...\n"
+      "return function(o, k)\n"
+      "  local m = methods[k]\n"
+      "  if m ~= nil then return m end\n"
+      "  local g = getters[k]\n"
+      "  if g ~= nil then return g(o) end\n"
+      "  return fallback(o, k)\n"
+      "end\n";
+  if (luaL_loadbuffer(L, kFactory, sizeof kFactory - 1, "=bridge.index") != 0)
+    throw std::logic_error(lua_tostring(L, -1));
+  lua_pushlightuserdata(L, &g_indexFactoryKey);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 int NewRefTable(lua_State* L) {
   lua_newtable(L);
   return luaL_ref(L, LUA_REGISTRYINDEX);
@@ -386,11 +419,17 @@ ClassInfo* Binder::CreateClass(std::string name, int typeId, std::type_index typ
   info->staticGetRef = NewRefTable(L);
   info->staticSetRef = NewRefTable(L);
 
-  // Instance metatable.
+  info->gettersRef = NewRefTable(L);
+
+  // Instance metatable. __index is a Lua function (the JIT inlines the method look-up) that
+  // falls back to IndexThunk for properties and inherited members.
   lua_newtable(L);
-  lua_pushlightuserdata(L, info);
+  PushIndexFactory(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, info->membersRef);
-  lua_pushcclosure(L, IndexThunk, 2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, info->gettersRef);
+  lua_pushlightuserdata(L, info);
+  lua_pushcclosure(L, IndexThunk, 1);
+  lua_call(L, 3, 1);
   lua_setfield(L, -2, "__index");
   lua_pushlightuserdata(L, info);
   lua_rawgeti(L, LUA_REGISTRYINDEX, info->settersRef);
@@ -514,8 +553,14 @@ void Binder::AddMember(ClassInfo* cls, std::string_view name, std::unique_ptr<Me
   m->qualifiedName = cls->name + "." + std::string(name);
   Member* raw = m.get();
   m_State.core()->callables.push_back(std::move(m));
-  lua_pushlightuserdata(L, raw);
-  SetField(L, raw->isStatic ? cls->staticGetRef : cls->membersRef, name);
+  if (raw->isStatic) {
+    lua_pushlightuserdata(L, raw);
+    SetField(L, cls->staticGetRef, name);
+  } else {
+    lua_pushlightuserdata(L, raw);
+    lua_pushcclosure(L, GetterThunk, 1);
+    SetField(L, cls->gettersRef, name);
+  }
   if (raw->writable) {
     lua_pushlightuserdata(L, raw);
     SetField(L, raw->isStatic ? cls->staticSetRef : cls->settersRef, name);

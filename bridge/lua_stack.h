@@ -91,7 +91,8 @@ struct ClassInfo {
   ClassInfo* base = nullptr;
   StateCore* core = nullptr;
   int metaRef = -2;     // instance metatable
-  int membersRef = -2;  // instance methods and getters (lightuserdata Member*)
+  int membersRef = -2;  // instance methods (functions)
+  int gettersRef = -2;  // instance getters (lightuserdata Member*)
   int settersRef = -2;  // instance setters (lightuserdata Member*)
   int classRef = -2;    // the class table (static functions, constructors, enum values)
   int staticGetRef = -2;
@@ -419,12 +420,14 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>
 
 template <class T>
 T* GetObjectPtr(lua_State* L, int i, bool allowNil) {
-  if (lua_isnoneornil(L, i)) {
-    if (allowNil) return nullptr;
+  int t = lua_type(L, i);
+  if (t != LUA_TUSERDATA) {
+    if (allowNil && (t == LUA_TNIL || t == LUA_TNONE)) return nullptr;
     ThrowWrongObject(i, L, TypeId<T>());
   }
-  ObjectBox* box = ToBox(L, i);
-  if (!box) ThrowWrongObject(i, L, TypeId<T>());
+  auto* box = static_cast<ObjectBox*>(lua_touserdata(L, i));
+  if (lua_objlen(L, i) != sizeof(ObjectBox) || box->magic != kObjectBoxMagic)
+    ThrowWrongObject(i, L, TypeId<T>());
   void* p = box->cls->typeId == TypeId<T>() ? box->ptr : Upcast(box, TypeId<T>());
   if (!p) ThrowWrongObject(i, L, TypeId<T>());
   if (!box->alive.IsAlive()) ThrowDestroyed(i, box);
