@@ -21,7 +21,8 @@ std::string FormatBad(lua_State* L, const std::string& name, bool isMethod, cons
   int i = e.index();
   std::string detail = e.detail();
   const std::string_view tail = " expected";
-  if (detail.size() >= tail.size() && detail.compare(detail.size() - tail.size(), tail.size(), tail) == 0)
+  if (detail.size() >= tail.size() &&
+      detail.compare(detail.size() - tail.size(), tail.size(), tail) == 0)
     detail += ", got " + TypeNameAt(L, i);
   if (isMethod && i == 1) return name + ": " + detail;
   int shown = isMethod ? i - 1 : i;
@@ -185,10 +186,10 @@ int StaticNewIndexThunk(lua_State* L) {
           member->Set(L, 3);
         } catch (const BadArgument& e) {
           if (e.index() == 3) {
-        std::string detail = e.detail();
-        if (detail.ends_with(" expected")) detail += ", got " + TypeNameAt(L, 3);
-        throw ScriptError("bad value (" + detail + ")");
-      }
+            std::string detail = e.detail();
+            if (detail.ends_with(" expected")) detail += ", got " + TypeNameAt(L, 3);
+            throw ScriptError("bad value (" + detail + ")");
+          }
           throw;
         }
         return 0;
@@ -304,7 +305,8 @@ int OverloadSet::Dispatch(lua_State* L) const {
   if (overloads.size() == 1) {
     const Overload& o = *overloads.front();
     if (nargs > o.arity || nargs < o.minArity) {
-      if (isMethod && lua_gettop(L) == 0) throw BadArgument(1, "called without its object (use ':')");
+      if (isMethod && lua_gettop(L) == 0)
+        throw BadArgument(1, "called without its object (use ':')");
       throw ScriptError("expects " + std::to_string(o.arity) + " argument" +
                         (o.arity == 1 ? "" : "s") + ", got " + std::to_string(nargs));
     }
@@ -567,9 +569,7 @@ void Binder::AddMember(ClassInfo* cls, std::string_view name, std::unique_ptr<Me
   }
 }
 
-void Binder::AddValue(ClassInfo* cls, std::string_view name) {
-  SetField(L(), cls->classRef, name);
-}
+void Binder::AddValue(ClassInfo* cls, std::string_view name) { SetField(L(), cls->classRef, name); }
 
 void Binder::SetModuleFunction(std::string_view name, OverloadSet* set) {
   lua_State* L = this->L();

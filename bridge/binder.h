@@ -342,8 +342,7 @@ class Binder {
   ClassInfo* CreateClass(std::string name, int typeId, std::type_index type, int baseTypeId,
                          void* (*toBase)(void*), bool inModule = true);
   OverloadSet* NewSet(std::string qualifiedName, bool isMethod);
-  void AddFunction(ClassInfo* cls, std::string_view name, std::unique_ptr<Overload> o,
-                   bool method);
+  void AddFunction(ClassInfo* cls, std::string_view name, std::unique_ptr<Overload> o, bool method);
   void AddConstructor(ClassInfo* cls, std::unique_ptr<Overload> o);
   void AddMember(ClassInfo* cls, std::string_view name, std::unique_ptr<Member> m);
   void AddValue(ClassInfo* cls, std::string_view name);  // value on the stack top; pops it
@@ -476,7 +475,7 @@ template <class T>
 template <class G, class S>
 ClassBuilder<T>& ClassBuilder<T>::Property(std::string_view name, G getter, S setter) {
   AddMember(name, std::make_unique<detail::PropertyMember<T, G, S>>(std::move(getter),
-                                                                     std::move(setter)));
+                                                                    std::move(setter)));
   return *this;
 }
 

@@ -64,7 +64,8 @@ struct EngineThing {
 template <>
 struct ObjectTraits<EngineThing> {
   static AliveToken Token(EngineThing* t) {
-    return AliveToken::Of(t->block, [](const EngineThing::Block& b) { return b.object != nullptr; });
+    return AliveToken::Of(t->block,
+                          [](const EngineThing::Block& b) { return b.object != nullptr; });
   }
 };
 
@@ -83,13 +84,14 @@ class BinderTest : public ::testing::Test {
         .Constructor<std::string, int>()
         .Method("Add", &Widget::Add)
         .Method("Sum", &Widget::Sum, &Widget::Sum2)
-        .Method("Pick", [](Widget&, double) { return "number"; },
-                [](Widget&, std::int64_t) { return "int64"; },
-                [](Widget&, std::uint64_t) { return "uint64"; },
-                [](Widget&, const std::string&) { return "string"; },
-                [](Widget&, bool) { return "boolean"; }, [](Widget&, LuaTable) { return "table"; },
-                [](Widget&, LuaFunction) { return "function"; },
-                [](Widget&, Widget*) { return "Widget"; })
+        .Method(
+            "Pick", [](Widget&, double) { return "number"; },
+            [](Widget&, std::int64_t) { return "int64"; },
+            [](Widget&, std::uint64_t) { return "uint64"; },
+            [](Widget&, const std::string&) { return "string"; },
+            [](Widget&, bool) { return "boolean"; }, [](Widget&, LuaTable) { return "table"; },
+            [](Widget&, LuaFunction) { return "function"; },
+            [](Widget&, Widget*) { return "Widget"; })
         .Method("Throw", &Widget::Throw)
         .Method("ThrowOdd", &Widget::ThrowOdd)
         .Method("Self", [](Widget* w) -> Widget* { return w; })
@@ -105,34 +107,43 @@ class BinderTest : public ::testing::Test {
         .Value("Max", 99)
         .ToString([](const Widget& w) { return "Widget(" + w.name + ")"; })
         .EndClass();
-    b.BeginClass<Base>("Base").Method("BaseMethod", &Base::BaseMethod).Field("baseValue", &Base::baseValue).Function("Make", [] { return std::make_shared<Base>(); }).EndClass();
+    b.BeginClass<Base>("Base")
+        .Method("BaseMethod", &Base::BaseMethod)
+        .Field("baseValue", &Base::baseValue)
+        .Function("Make", [] { return std::make_shared<Base>(); })
+        .EndClass();
     b.BeginClass<EngineThing>("EngineThing").Property("Hp", &EngineThing::Hp).EndClass();
     b.BeginEnum("Color").Value("Red", 1).Value("Blue", 2).EndEnum();
     b.BeginStaticLib("Util")
-        .Function("Join", [](std::vector<std::string> parts) {
-          std::string out;
-          for (auto& p : parts) out += p;
-          return out;
-        })
-        .Function("Range", [](int n) {
-          std::vector<int> v;
-          for (int i = 1; i <= n; ++i) v.push_back(i);
-          return v;
-        })
+        .Function("Join",
+                  [](std::vector<std::string> parts) {
+                    std::string out;
+                    for (auto& p : parts) out += p;
+                    return out;
+                  })
+        .Function("Range",
+                  [](int n) {
+                    std::vector<int> v;
+                    for (int i = 1; i <= n; ++i) v.push_back(i);
+                    return v;
+                  })
         .Function("Id", [](std::int64_t v) { return v; })
         .Function("UId", [](std::uint64_t v) { return v; })
         .Function("Opt", [](int a, std::optional<int> b) { return a + b.value_or(100); })
-        .Function("RaiseInside", [](LuaFunction f) {
-          // A Lua error raised through host frames (unprotected call) must run destructors.
-          Guard g;
-          lua_State* L = f.GetLuaState();
-          f.Push(L);
-          lua_call(L, 0, 0);
-        })
-        .Function("CallBack", [](LuaFunction f) {
-          Guard g;
-          return f.Call();
-        })
+        .Function("RaiseInside",
+                  [](LuaFunction f) {
+                    // A Lua error raised through host frames (unprotected call) must run
+                    // destructors.
+                    Guard g;
+                    lua_State* L = f.GetLuaState();
+                    f.Push(L);
+                    lua_call(L, 0, 0);
+                  })
+        .Function("CallBack",
+                  [](LuaFunction f) {
+                    Guard g;
+                    return f.Call();
+                  })
         .Function("Bytes", [](const Bytes& b) { return Bytes(b.rbegin(), b.rend()); })
         .EndStaticLib();
     b.BeginModule("Velotra.Engine.ClientEvents");
@@ -216,11 +227,17 @@ TEST_F(BinderTest, OverloadsByCountThenType) {
   EXPECT_EQ(Str("w:Sum(4)"), "4");
   EXPECT_EQ(Str("w:Sum(4, 5)"), "9");
   const std::pair<const char*, const char*> cases[] = {
-      {"1.5", "number"},        {"int64.new(1)", "int64"}, {"uint64.new(1)", "uint64"},
-      {"'x'", "string"},        {"true", "boolean"},       {"{}", "table"},
-      {"function() end", "function"}, {"w", "Widget"},
+      {"1.5", "number"},
+      {"int64.new(1)", "int64"},
+      {"uint64.new(1)", "uint64"},
+      {"'x'", "string"},
+      {"true", "boolean"},
+      {"{}", "table"},
+      {"function() end", "function"},
+      {"w", "Widget"},
   };
-  for (auto [arg, expected] : cases) EXPECT_EQ(Str(std::string("w:Pick(") + arg + ")"), expected) << arg;
+  for (auto [arg, expected] : cases)
+    EXPECT_EQ(Str(std::string("w:Pick(") + arg + ")"), expected) << arg;
   EXPECT_NE(Error("w:Sum(1, 2, 3)").find("Widget.Sum: no overload takes (number, number, number)"),
             std::string::npos);
 }
@@ -238,7 +255,8 @@ TEST_F(BinderTest, ArgumentErrorsNameTheClassAndMember) {
       {"w.Upper = 'x'", "Widget: cannot set 'Upper'"},
       {"w.other = 1", "Widget: cannot set 'other'"},
       {"Util.Range(1e12)", "bad argument #1 to 'Util.Range' (number out of range)"},
-      {"Util.Join({'a', 2, {}})", "bad argument #1 to 'Util.Join' (element 3: string expected, got table)"},
+      {"Util.Join({'a', 2, {}})",
+       "bad argument #1 to 'Util.Join' (element 3: string expected, got table)"},
       {"Widget.New(1, 2, 3)", "Widget.New: no overload takes"},
   };
   for (auto [code, expected] : cases) {
@@ -279,7 +297,8 @@ TEST_F(BinderTest, DestroyedObjectsRaiseNamedErrorsAndIsAliveTellsSo) {
   EXPECT_EQ(Str("w:Add(1, 1)"), "2");
   shared.reset();
   EXPECT_EQ(Str("Bridge.IsAlive(w)"), "false");
-  EXPECT_NE(Error("w:Add(1, 1)").find("Widget.Add: the Widget has been destroyed"), std::string::npos);
+  EXPECT_NE(Error("w:Add(1, 1)").find("Widget.Add: the Widget has been destroyed"),
+            std::string::npos);
   EXPECT_NE(Error("local x = w.count").find("Widget.count: the Widget has been destroyed"),
             std::string::npos);
   EXPECT_NE(Error("w:BaseMethod()").find("the Widget has been destroyed"), std::string::npos);
@@ -415,8 +434,10 @@ TEST_F(DelegateTest, FactoryMakesEqualCallablesFromTheSameFunctionAndSelf) {
 TEST_F(DelegateTest, BadArgumentsAndFailingHandlers) {
   const std::pair<const char*, const char*> cases[] = {
       {"System.Action_int()", "System.Action_int: expects 2 arguments, got 0"},
-      {"System.Action_int(5)", "bad argument #1 to 'System.Action_int' (function expected, got number)"},
-      {"System.Action_int(print, 5)", "bad argument #2 to 'System.Action_int' (table expected, got number)"},
+      {"System.Action_int(5)",
+       "bad argument #1 to 'System.Action_int' (function expected, got number)"},
+      {"System.Action_int(print, 5)",
+       "bad argument #2 to 'System.Action_int' (table expected, got number)"},
       {"Bus.Add(5)", "bad argument #1 to 'Bus.Add' (function or delegate expected, got number)"},
   };
   for (auto [code, expected] : cases) {

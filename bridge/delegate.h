@@ -44,8 +44,8 @@ class Delegate<R(A...)> {
       else
         m_Func.Call(args...);
     } else {
-      std::optional<R> r =
-          m_Self.IsValid() ? m_Func.template Invoke<R>(m_Self, args...) : m_Func.template Invoke<R>(args...);
+      std::optional<R> r = m_Self.IsValid() ? m_Func.template Invoke<R>(m_Self, args...)
+                                            : m_Func.template Invoke<R>(args...);
       return r ? std::move(*r) : R{};
     }
   }

@@ -40,9 +40,7 @@ class LuaRef {
   const void* Identity() const;
   int RegistryRef() const;
 
-  friend bool operator==(const LuaRef& a, const LuaRef& b) {
-    return a.Identity() == b.Identity();
-  }
+  friend bool operator==(const LuaRef& a, const LuaRef& b) { return a.Identity() == b.Identity(); }
 
  protected:
   struct Cell {

@@ -97,7 +97,7 @@ struct ClassInfo {
   int classRef = -2;    // the class table (static functions, constructors, enum values)
   int staticGetRef = -2;
   int staticSetRef = -2;
-  int (*toString)(lua_State* L, void* object) = nullptr;  // pushes a text; optional
+  int (*toString)(lua_State* L, void* object) = nullptr;   // pushes a text; optional
   bool (*equals)(const void* a, const void* b) = nullptr;  // value equality; optional
   bool isDelegate = false;
 
@@ -108,7 +108,7 @@ inline constexpr std::uint32_t kObjectBoxMagic = 0x4f424a42;  // "BJBO"
 
 struct ObjectBox {
   std::uint32_t magic = kObjectBoxMagic;
-  void* ptr = nullptr;       // pointer to an object of class `cls`
+  void* ptr = nullptr;             // pointer to an object of class `cls`
   const void* identity = nullptr;  // most-derived address (equality, identity cache)
   ClassInfo* cls = nullptr;
   AliveToken alive;
@@ -193,7 +193,9 @@ template <>
 struct IsValueType<LuaTable> : std::true_type {};
 
 template <class T>
-concept HasStack = requires { Stack<T>::Push; };
+concept HasStack = requires {
+  Stack<T>::Push;
+};
 
 // ---- primitive types ----
 
@@ -208,8 +210,8 @@ struct Stack<bool> {
 };
 
 template <class T>
-struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                 (sizeof(T) < 8)>> {
+struct Stack<
+    T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && (sizeof(T) < 8)>> {
   static int Match(lua_State* L, int i) {
     if (lua_type(L, i) == LUA_TNUMBER) return 2;
     return ToInt64Box(L, i) ? 1 : 0;
@@ -224,9 +226,10 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
       return static_cast<T>(d);
     }
     if (Int64Box* b = ToInt64Box(L, i)) {
-      bool fits = b->isUnsigned ? b->bits <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
-                                : (static_cast<std::int64_t>(b->bits) >= std::numeric_limits<T>::min() &&
-                                   static_cast<std::int64_t>(b->bits) <= std::numeric_limits<T>::max());
+      bool fits = b->isUnsigned
+                      ? b->bits <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                      : (static_cast<std::int64_t>(b->bits) >= std::numeric_limits<T>::min() &&
+                         static_cast<std::int64_t>(b->bits) <= std::numeric_limits<T>::max());
       if (!fits) throw BadArgument(i, "number out of range");
       return static_cast<T>(b->bits);
     }
@@ -367,7 +370,9 @@ struct Stack<LuaRef> {
 
 template <class T>
 struct Stack<std::optional<T>> {
-  static int Match(lua_State* L, int i) { return lua_isnoneornil(L, i) ? 1 : Stack<T>::Match(L, i); }
+  static int Match(lua_State* L, int i) {
+    return lua_isnoneornil(L, i) ? 1 : Stack<T>::Match(L, i);
+  }
   static std::optional<T> Get(lua_State* L, int i) {
     if (lua_isnoneornil(L, i)) return std::nullopt;
     return Stack<T>::Get(L, i);
@@ -534,8 +539,9 @@ struct Stack<T, std::enable_if_t<std::is_class_v<T> && !IsValueType<T>::value>> 
 template <class A>
 struct Arg {
   using Bare = std::remove_cvref_t<A>;
-  static constexpr bool kObjectRef =
-      std::is_reference_v<A> && std::is_class_v<Bare> && requires { Stack<Bare>::kHostObject; };
+  static constexpr bool kObjectRef = std::is_reference_v<A> && std::is_class_v<Bare> && requires {
+    Stack<Bare>::kHostObject;
+  };
   using Held = std::conditional_t<kObjectRef, Bare*, Bare>;
   static int Match(lua_State* L, int i) {
     if constexpr (kObjectRef)

@@ -80,9 +80,15 @@ int Int64Arith(lua_State* L) {
     return luaL_error(L, "bad operand for 64-bit arithmetic (an integral value expected)");
   std::uint64_t r = 0;
   switch (Op) {
-    case 0: r = a + b; break;
-    case 1: r = a - b; break;
-    case 2: r = a * b; break;
+    case 0:
+      r = a + b;
+      break;
+    case 1:
+      r = a - b;
+      break;
+    case 2:
+      r = a * b;
+      break;
     case 3:
     case 4:
       if (b == 0) return luaL_error(L, "64-bit integer division by zero");
@@ -125,7 +131,10 @@ int Compare(lua_State* L, int* result) {
   // Mixed kinds compare by value: a negative signed value is below every unsigned one.
   auto sv = static_cast<std::int64_t>(a->isUnsigned ? b->bits : a->bits);
   std::uint64_t uv = a->isUnsigned ? a->bits : b->bits;
-  int signedVsUnsigned = sv < 0 ? -1 : (static_cast<std::uint64_t>(sv) < uv ? -1 : (static_cast<std::uint64_t>(sv) > uv ? 1 : 0));
+  int signedVsUnsigned = sv < 0 ? -1
+                                : (static_cast<std::uint64_t>(sv) < uv
+                                       ? -1
+                                       : (static_cast<std::uint64_t>(sv) > uv ? 1 : 0));
   *result = a->isUnsigned ? -signedVsUnsigned : signedVsUnsigned;
   return 0;
 }
@@ -137,13 +146,15 @@ int Int64Eq(lua_State* L) {
 }
 int Int64Lt(lua_State* L) {
   int r = 0;
-  if (Compare(L, &r) != 0) return luaL_error(L, "attempt to compare 64-bit integer with another type");
+  if (Compare(L, &r) != 0)
+    return luaL_error(L, "attempt to compare 64-bit integer with another type");
   lua_pushboolean(L, r < 0);
   return 1;
 }
 int Int64Le(lua_State* L) {
   int r = 0;
-  if (Compare(L, &r) != 0) return luaL_error(L, "attempt to compare 64-bit integer with another type");
+  if (Compare(L, &r) != 0)
+    return luaL_error(L, "attempt to compare 64-bit integer with another type");
   lua_pushboolean(L, r <= 0);
   return 1;
 }
@@ -155,7 +166,8 @@ int Int64ToString(lua_State* L) {
   if (a->isUnsigned)
     std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(a->bits));
   else
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(static_cast<std::int64_t>(a->bits)));
+    std::snprintf(buf, sizeof buf, "%lld",
+                  static_cast<long long>(static_cast<std::int64_t>(a->bits)));
   lua_pushstring(L, buf);
   return 1;
 }
@@ -176,13 +188,16 @@ int Int64ToNumber(lua_State* L) {
 
 int Int64New(lua_State* L) {
   std::int64_t v;
-  if (!ReadInt64(L, 1, &v)) return luaL_argerror(L, 1, "integral number, decimal string or 64-bit integer expected");
+  if (!ReadInt64(L, 1, &v))
+    return luaL_argerror(L, 1, "integral number, decimal string or 64-bit integer expected");
   PushInt64(L, v);
   return 1;
 }
 int UInt64New(lua_State* L) {
   std::uint64_t v;
-  if (!ReadUInt64(L, 1, &v)) return luaL_argerror(L, 1, "non-negative integral number, decimal string or 64-bit integer expected");
+  if (!ReadUInt64(L, 1, &v))
+    return luaL_argerror(L, 1,
+                         "non-negative integral number, decimal string or 64-bit integer expected");
   PushUInt64(L, v);
   return 1;
 }
@@ -200,8 +215,8 @@ int MakeInt64Kind(lua_State* L, const char* name, lua_CFunction ctor, int eq, in
   const struct {
     const char* k;
     lua_CFunction f;
-  } ops[] = {{"__add", Int64Arith<0>}, {"__sub", Int64Arith<1>}, {"__mul", Int64Arith<2>},
-             {"__div", Int64Arith<3>}, {"__mod", Int64Arith<4>}, {"__unm", Int64Unm},
+  } ops[] = {{"__add", Int64Arith<0>},     {"__sub", Int64Arith<1>}, {"__mul", Int64Arith<2>},
+             {"__div", Int64Arith<3>},     {"__mod", Int64Arith<4>}, {"__unm", Int64Unm},
              {"__tostring", Int64ToString}};
   for (const auto& op : ops) {
     lua_pushcfunction(L, op.f);
@@ -541,7 +556,8 @@ bool LuaRef::IsValid() const { return m_Cell && m_Cell->ref >= 0 && m_Cell->core
 
 void LuaRef::Release() {
   if (!m_Cell) return;
-  if (m_Cell->ref >= 0 && m_Cell->core->L) luaL_unref(m_Cell->core->L, LUA_REGISTRYINDEX, m_Cell->ref);
+  if (m_Cell->ref >= 0 && m_Cell->core->L)
+    luaL_unref(m_Cell->core->L, LUA_REGISTRYINDEX, m_Cell->ref);
   m_Cell->ref = -2;
   m_Cell->identity = nullptr;
   m_Cell.reset();

@@ -30,9 +30,10 @@ class MapPackage : public IScriptPackage {
 class LuaStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("bridge_state_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("bridge_state_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "Logic");
   }
@@ -81,8 +82,9 @@ TEST_F(LuaStateTest, RequireReadsPackagesBeforeSearchPaths) {
   Write("Logic/Game.lua", "return { from = 'path' }");
   Write("Logic/Only.lua", "return { from = 'path only' }");
   loader_.AddSearchPath(dir_.string());
-  loader_.AddSearchBundle("Lua_Logic", std::make_shared<MapPackage>(std::map<std::string, std::string>{
-                                           {"Game.lua", "return { from = 'package' }"}}));
+  loader_.AddSearchBundle("Lua_Logic",
+                          std::make_shared<MapPackage>(std::map<std::string, std::string>{
+                              {"Game.lua", "return { from = 'package' }"}}));
   state_.DoString("G = require('Logic/Game'); O = require('Logic.Only')");
   EXPECT_EQ(String("G.from"), "package");
   EXPECT_EQ(String("O.from"), "path only");

@@ -22,9 +22,9 @@ struct BoundCallable {
 };
 
 struct StateCore : std::enable_shared_from_this<StateCore> {
-  lua_State* L = nullptr;  // null once the state is disposed
-  int tracebackRef = -2;   // registry slot of the message handler that adds a stack trace
-  int lookupRef = -2;      // registry slot of the dotted-name look-up function
+  lua_State* L = nullptr;   // null once the state is disposed
+  int tracebackRef = -2;    // registry slot of the message handler that adds a stack trace
+  int lookupRef = -2;       // registry slot of the dotted-name look-up function
   int objectCacheRef = -2;  // weak-valued table: object identity -> its userdata
   int int64MetaRef = -2;
   int uint64MetaRef = -2;
