@@ -364,6 +364,25 @@ TEST_F(BinderTest, Int64FieldsAndArgumentsKeepAllBits) {
   EXPECT_NE(Error("Util.UId(-1)").find("uint64 expected"), std::string::npos);
 }
 
+TEST_F(BinderTest, WorksInsideCoroutines) {
+  Widget w("co", 0);
+  SetGlobal("w", &w);
+  Run(R"(
+    co = coroutine.create(function(a)
+      local r = w:Add(a, 1)
+      local b = coroutine.yield(r)
+      local made = Widget.New('inner', 1)
+      return w:Add(b, 0) + made.count, pcall(w.Add, w, 'bad', 1)
+    end)
+    ok1, first = coroutine.resume(co, 2)
+    ok2, second, pok, perr = coroutine.resume(co, 10)
+  )");
+  EXPECT_EQ(Str("first"), "3");
+  EXPECT_EQ(Str("second"), "11");
+  EXPECT_EQ(Str("pok"), "false");
+  EXPECT_NE(Str("perr").find("bad argument #1 to 'Widget.Add'"), std::string::npos);
+}
+
 TEST_F(BinderTest, RegisteringAClassTwiceFails) {
   Binder b(state_);
   EXPECT_THROW(b.BeginClass<Base>("Base2"), std::logic_error);
