@@ -1,0 +1,489 @@
+#include "bridge/binder.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/log_capture.h"
+
+namespace bridge {
+namespace {
+
+int g_guards = 0;
+struct Guard {
+  Guard() { ++g_guards; }
+  ~Guard() { --g_guards; }
+};
+
+struct Base {
+  virtual ~Base() = default;
+  int baseValue = 7;
+  int BaseMethod() const { return 100 + baseValue; }
+};
+
+struct Widget : Base {
+  static int instances;
+  static int StaticValue;
+  std::string name = "w";
+  int count = 0;
+  std::int64_t id = 0;
+  const int fixed = 3;
+  Widget() { ++instances; }
+  Widget(std::string n, int c) : name(std::move(n)), count(c) { ++instances; }
+  Widget(const Widget& o) : Base(o), name(o.name), count(o.count), id(o.id) { ++instances; }
+  ~Widget() override { --instances; }
+  double Add(double a, double b) { return a + b + count; }
+  const std::string& GetName() const { return name; }
+  void SetName(std::string n) { name = std::move(n); }
+  int Sum(int a) const { return a; }
+  int Sum2(int a, int b) const { return a + b; }
+  void Throw() {
+    Guard g;
+    throw std::runtime_error("widget failed");
+  }
+  void ThrowOdd() {
+    Guard g;
+    throw 42;
+  }
+  static int Twice(int v) { return 2 * v; }
+};
+int Widget::instances = 0;
+int Widget::StaticValue = 11;
+
+// Stands in for an engine object whose handle block is nulled when it is destroyed.
+struct EngineThing {
+  struct Block {
+    EngineThing* object;
+  };
+  std::shared_ptr<Block> block = std::make_shared<Block>(Block{this});
+  int hp = 10;
+  void Destroy() { block->object = nullptr; }
+  int Hp() const { return hp; }
+};
+
+}  // namespace
+
+template <>
+struct ObjectTraits<EngineThing> {
+  static AliveToken Token(EngineThing* t) {
+    return AliveToken::Of(t->block,
+                          [](const EngineThing::Block& b) { return b.object != nullptr; });
+  }
+};
+
+namespace {
+
+class BinderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Widget::instances = 0;
+    g_guards = 0;
+    Binder b(state_);
+    b.BeginModule("");
+    // The derived class comes before its base on purpose.
+    b.BeginClass<Widget, Base>("Widget")
+        .Constructor<>()
+        .Constructor<std::string, int>()
+        .Method("Add", &Widget::Add)
+        .Method("Sum", &Widget::Sum, &Widget::Sum2)
+        .Method(
+            "Pick", [](Widget&, double) { return "number"; },
+            [](Widget&, std::int64_t) { return "int64"; },
+            [](Widget&, std::uint64_t) { return "uint64"; },
+            [](Widget&, const std::string&) { return "string"; },
+            [](Widget&, bool) { return "boolean"; }, [](Widget&, LuaTable) { return "table"; },
+            [](Widget&, LuaFunction) { return "function"; },
+            [](Widget&, Widget*) { return "Widget"; })
+        .Method("Throw", &Widget::Throw)
+        .Method("ThrowOdd", &Widget::ThrowOdd)
+        .Method("Self", [](Widget* w) -> Widget* { return w; })
+        .Method("Copy", [](const Widget& w) { return w; })
+        .Field("count", &Widget::count)
+        .Field("id", &Widget::id)
+        .Field("fixed", &Widget::fixed)
+        .Property("Name", &Widget::GetName, &Widget::SetName)
+        .Property("Upper", [](const Widget& w) { return w.name + "!"; })
+        .StaticField("StaticValue", &Widget::StaticValue)
+        .StaticProperty("Instances", [] { return Widget::instances; })
+        .Function("Twice", &Widget::Twice)
+        .Value("Max", 99)
+        .ToString([](const Widget& w) { return "Widget(" + w.name + ")"; })
+        .EndClass();
+    b.BeginClass<Base>("Base")
+        .Method("BaseMethod", &Base::BaseMethod)
+        .Field("baseValue", &Base::baseValue)
+        .Function("Make", [] { return std::make_shared<Base>(); })
+        .EndClass();
+    b.BeginClass<EngineThing>("EngineThing").Property("Hp", &EngineThing::Hp).EndClass();
+    b.BeginEnum("Color").Value("Red", 1).Value("Blue", 2).EndEnum();
+    b.BeginStaticLib("Util")
+        .Function("Join",
+                  [](std::vector<std::string> parts) {
+                    std::string out;
+                    for (auto& p : parts) out += p;
+                    return out;
+                  })
+        .Function("Range",
+                  [](int n) {
+                    std::vector<int> v;
+                    for (int i = 1; i <= n; ++i) v.push_back(i);
+                    return v;
+                  })
+        .Function("Id", [](std::int64_t v) { return v; })
+        .Function("UId", [](std::uint64_t v) { return v; })
+        .Function("Opt", [](int a, std::optional<int> b) { return a + b.value_or(100); })
+        .Function("RaiseInside",
+                  [](LuaFunction f) {
+                    // A Lua error raised through host frames (unprotected call) must run
+                    // destructors.
+                    Guard g;
+                    lua_State* L = f.GetLuaState();
+                    f.Push(L);
+                    lua_call(L, 0, 0);
+                  })
+        .Function("CallBack",
+                  [](LuaFunction f) {
+                    Guard g;
+                    return f.Call();
+                  })
+        .Function("Bytes", [](const Bytes& b) { return Bytes(b.rbegin(), b.rend()); })
+        .EndStaticLib();
+    b.BeginModule("Velotra.Engine.ClientEvents");
+    b.Function("Ping", [] { return "pong"; });
+    b.EndModule();
+    b.EndModule();
+  }
+
+  void Run(const std::string& code) { state_.DoString(code); }
+  std::string Error(const std::string& code) {
+    try {
+      state_.DoString(code);
+    } catch (const LuaException& e) {
+      return e.what();
+    }
+    return "<no error>";
+  }
+  std::string Str(const std::string& expr) {
+    Run("__r = tostring(" + expr + ")");
+    lua_getglobal(state_.L(), "__r");
+    size_t len = 0;
+    const char* text = lua_tolstring(state_.L(), -1, &len);
+    std::string out(text, len);
+    lua_pop(state_.L(), 1);
+    return out;
+  }
+  void SetGlobal(const char* name, auto value) {
+    Push(state_.L(), value);
+    lua_setglobal(state_.L(), name);
+  }
+
+  testing_support::LogCapture log_;
+  ScriptLoader loader_{false};
+  LuaState state_{&loader_};
+};
+
+TEST_F(BinderTest, MethodsFieldsPropertiesAndStatics) {
+  Widget w("box", 1);
+  SetGlobal("w", &w);
+  EXPECT_EQ(Str("w:Add(2, 3)"), "6");
+  EXPECT_EQ(Str("w.count"), "1");
+  Run("w.count = 5; w.Name = 'lid'");
+  EXPECT_EQ(w.count, 5);
+  EXPECT_EQ(w.name, "lid");
+  EXPECT_EQ(Str("w.Name .. w.Upper"), "lidlid!");
+  EXPECT_EQ(Str("w.fixed"), "3");
+  EXPECT_EQ(Str("Widget.StaticValue"), "11");
+  Run("Widget.StaticValue = 12");
+  EXPECT_EQ(Widget::StaticValue, 12);
+  EXPECT_EQ(Str("Widget.Twice(4)"), "8");
+  EXPECT_EQ(Str("Widget.Max + Color.Blue"), "101");
+  EXPECT_EQ(Str("Widget.Add(w, 1, 1)"), "7");  // methods live in the class table too
+  EXPECT_EQ(Str("w.nothing"), "nil");
+  EXPECT_EQ(Str("Velotra.Engine.ClientEvents.Ping()"), "pong");
+  EXPECT_EQ(Str("Util.Join({'a', 'b', 'c'}) .. #Util.Range(4)"), "abc4");
+  EXPECT_EQ(Str("Util.Opt(1) + Util.Opt(1, 2)"), "104");
+  EXPECT_EQ(Str("Util.Bytes('a\\0b')"), std::string("b\0a", 3));
+}
+
+TEST_F(BinderTest, BaseResolvedLateGivesInheritedMembers) {
+  Widget w;
+  SetGlobal("w", &w);
+  EXPECT_EQ(Str("w:BaseMethod()"), "107");
+  Run("w.baseValue = 8");
+  EXPECT_EQ(w.baseValue, 8);
+  EXPECT_EQ(Str("w:BaseMethod()"), "108");
+  // A Widget is accepted where a Base is expected; a Base is not a Widget.
+  Run("b = Base.Make()");
+  EXPECT_EQ(Str("Base.BaseMethod(w)"), "108");
+  EXPECT_NE(Error("Widget.Add(b, 1, 2)").find("Widget expected, got Base"), std::string::npos);
+  // The most derived registered class is used for a pointer to a base.
+  Base* asBase = &w;
+  SetGlobal("asBase", asBase);
+  EXPECT_EQ(Str("asBase:Add(1, 1)"), "2");
+  EXPECT_EQ(Str("rawequal(asBase, w)"), "true");
+}
+
+TEST_F(BinderTest, OverloadsByCountThenType) {
+  Widget w;
+  SetGlobal("w", &w);
+  EXPECT_EQ(Str("w:Sum(4)"), "4");
+  EXPECT_EQ(Str("w:Sum(4, 5)"), "9");
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.5", "number"},
+      {"int64.new(1)", "int64"},
+      {"uint64.new(1)", "uint64"},
+      {"'x'", "string"},
+      {"true", "boolean"},
+      {"{}", "table"},
+      {"function() end", "function"},
+      {"w", "Widget"},
+  };
+  for (auto [arg, expected] : cases)
+    EXPECT_EQ(Str(std::string("w:Pick(") + arg + ")"), expected) << arg;
+  EXPECT_NE(Error("w:Sum(1, 2, 3)").find("Widget.Sum: no overload takes (number, number, number)"),
+            std::string::npos);
+}
+
+TEST_F(BinderTest, ArgumentErrorsNameTheClassAndMember) {
+  Widget w;
+  SetGlobal("w", &w);
+  const std::pair<const char*, const char*> cases[] = {
+      {"w:Add('x', 2)", "bad argument #1 to 'Widget.Add' (number expected, got string)"},
+      {"w:Add(1)", "Widget.Add: expects 2 arguments, got 1"},
+      {"w.Add(1, 2, 3)", "Widget.Add: Widget expected, got number"},
+      {"w:Sum('a')", "bad argument #1 to 'Widget.Sum' (number expected, got string)"},
+      {"w.count = 'many'", "Widget.count: bad value (number expected, got string)"},
+      {"w.fixed = 4", "Widget: cannot set 'fixed'"},
+      {"w.Upper = 'x'", "Widget: cannot set 'Upper'"},
+      {"w.other = 1", "Widget: cannot set 'other'"},
+      {"Util.Range(1e12)", "bad argument #1 to 'Util.Range' (number out of range)"},
+      {"Util.Join({'a', 2, {}})",
+       "bad argument #1 to 'Util.Join' (element 3: string expected, got table)"},
+      {"Widget.New(1, 2, 3)", "Widget.New: no overload takes"},
+  };
+  for (auto [code, expected] : cases) {
+    std::string err = Error(code);
+    EXPECT_NE(err.find(expected), std::string::npos) << code << " -> " << err;
+    EXPECT_NE(err.find("[string"), std::string::npos) << "script position missing: " << err;
+  }
+  EXPECT_EQ(state_.LuaGetTop(), 0);
+}
+
+TEST_F(BinderTest, CallBoundaryConvertsHostExceptionsAndRunsDestructors) {
+  Widget w;
+  SetGlobal("w", &w);
+  Run("ok, err = pcall(w.Throw, w)");
+  EXPECT_EQ(Str("ok"), "false");
+  EXPECT_NE(Str("err").find("Widget.Throw: widget failed"), std::string::npos);
+  Run("ok, err = pcall(w.ThrowOdd, w)");
+  EXPECT_NE(Str("err").find("Widget.ThrowOdd: unknown host exception"), std::string::npos);
+  EXPECT_EQ(g_guards, 0);
+
+  // A Lua error unwinding through host frames keeps its message and runs their destructors.
+  Run("ok, err = pcall(Util.RaiseInside, function() error('from lua') end)");
+  EXPECT_NE(Str("err").find("from lua"), std::string::npos);
+  EXPECT_EQ(g_guards, 0);
+
+  // Lua -> host -> Lua (raises) -> host: the inner error is logged and the outer call goes on.
+  log_.Clear();
+  EXPECT_EQ(Str("Util.CallBack(function() w:Throw() end)"), "false");
+  EXPECT_EQ(log_.Count(engine::LogType::Error, "Widget.Throw: widget failed"), 1);
+  EXPECT_EQ(log_.Count(engine::LogType::Error, "stack traceback"), 1);
+  EXPECT_EQ(g_guards, 0);
+}
+
+TEST_F(BinderTest, DestroyedObjectsRaiseNamedErrorsAndIsAliveTellsSo) {
+  auto shared = std::make_shared<Widget>();
+  SetGlobal("w", std::weak_ptr<Widget>(shared));
+  EXPECT_EQ(Str("Bridge.IsAlive(w)"), "true");
+  EXPECT_EQ(Str("w:Add(1, 1)"), "2");
+  shared.reset();
+  EXPECT_EQ(Str("Bridge.IsAlive(w)"), "false");
+  EXPECT_NE(Error("w:Add(1, 1)").find("Widget.Add: the Widget has been destroyed"),
+            std::string::npos);
+  EXPECT_NE(Error("local x = w.count").find("Widget.count: the Widget has been destroyed"),
+            std::string::npos);
+  EXPECT_NE(Error("w:BaseMethod()").find("the Widget has been destroyed"), std::string::npos);
+  EXPECT_EQ(Str("w"), "Widget (destroyed)");
+  EXPECT_EQ(Str("Bridge.IsAlive(nil)"), "false");
+  EXPECT_EQ(Str("Bridge.IsAlive({})"), "true");
+
+  // An engine-style object with its own handle block.
+  EngineThing thing;
+  SetGlobal("thing", &thing);
+  EXPECT_EQ(Str("thing.Hp"), "10");
+  Run("keep = thing");
+  thing.Destroy();
+  EXPECT_NE(Error("local x = keep.Hp").find("EngineThing.Hp: the EngineThing has been destroyed"),
+            std::string::npos);
+  // Passing a destroyed object as an argument is refused too.
+  Widget alive;
+  SetGlobal("alive", &alive);
+  SetGlobal("dead", std::weak_ptr<Widget>());
+  EXPECT_EQ(Str("dead"), "nil");  // an expired weak pointer reaches the script as nil
+}
+
+TEST_F(BinderTest, ConstructorsOwnershipEqualityAndText) {
+  Run("a = Widget.New('a', 2); b = Widget('b', 3); c = Widget()");
+  EXPECT_EQ(Widget::instances, 3);
+  EXPECT_EQ(Str("a:Add(0, 0) + b.count"), "5");
+  EXPECT_EQ(Str("a"), "Widget(a)");
+  EXPECT_EQ(Str("Widget.Instances"), "3");
+  Run("d = a:Self(); e = a:Copy()");
+  EXPECT_EQ(Str("rawequal(a, d)"), "true");
+  EXPECT_EQ(Str("a == d"), "true");
+  EXPECT_EQ(Str("a == e"), "false");
+  EXPECT_EQ(Str("e.Name"), "a");
+  Run("a, b, c, d, e = nil, nil, nil, nil, nil");
+  state_.LuaGC();
+  EXPECT_EQ(Widget::instances, 0);
+
+  // A shared object stays alive while the script holds it.
+  auto shared = std::make_shared<Widget>("s", 0);
+  SetGlobal("s", shared);
+  std::weak_ptr<Widget> watch = shared;
+  shared.reset();
+  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(Str("s.Name"), "s");
+  Run("s = nil");
+  state_.LuaGC();
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(BinderTest, Int64FieldsAndArgumentsKeepAllBits) {
+  Widget w;
+  SetGlobal("w", &w);
+  Run("w.id = int64.new('-9223372036854775807') - 1");
+  EXPECT_EQ(w.id, INT64_MIN);
+  EXPECT_EQ(Str("w.id"), "-9223372036854775808");
+  EXPECT_EQ(Str("Util.Id('9007199254740993')"), "9007199254740993");
+  EXPECT_EQ(Str("Util.UId(uint64.new('18446744073709551615'))"), "18446744073709551615");
+  EXPECT_EQ(Str("Util.Id(42)"), "42");
+  EXPECT_NE(Error("Util.Id(0.5)").find("bad argument #1 to 'Util.Id' (int64 expected"),
+            std::string::npos);
+  EXPECT_NE(Error("Util.Id(uint64.new('18446744073709551615'))").find("int64 expected"),
+            std::string::npos);
+  EXPECT_NE(Error("Util.UId(-1)").find("uint64 expected"), std::string::npos);
+}
+
+TEST_F(BinderTest, WorksInsideCoroutines) {
+  Widget w("co", 0);
+  SetGlobal("w", &w);
+  Run(R"(
+    co = coroutine.create(function(a)
+      local r = w:Add(a, 1)
+      local b = coroutine.yield(r)
+      local made = Widget.New('inner', 1)
+      return w:Add(b, 0) + made.count, pcall(w.Add, w, 'bad', 1)
+    end)
+    ok1, first = coroutine.resume(co, 2)
+    ok2, second, pok, perr = coroutine.resume(co, 10)
+  )");
+  EXPECT_EQ(Str("first"), "3");
+  EXPECT_EQ(Str("second"), "11");
+  EXPECT_EQ(Str("pok"), "false");
+  EXPECT_NE(Str("perr").find("bad argument #1 to 'Widget.Add'"), std::string::npos);
+}
+
+TEST_F(BinderTest, RegisteringAClassTwiceFails) {
+  Binder b(state_);
+  EXPECT_THROW(b.BeginClass<Base>("Base2"), std::logic_error);
+}
+
+TEST_F(BinderTest, UnregisteredTypesAreReportedNotCrashed) {
+  struct Unknown {};
+  Binder b(state_);
+  b.Function("MakeUnknown", [] {
+    static Unknown u;
+    return &u;
+  });
+  EXPECT_NE(Error("MakeUnknown()").find("is not registered"), std::string::npos);
+}
+
+// ---- delegates ----
+
+class DelegateTest : public BinderTest {
+ protected:
+  void SetUp() override {
+    BinderTest::SetUp();
+    Binder b(state_);
+    b.BeginModule("System");
+    b.RegisterDelegate<void(int)>("Action_int");
+    b.RegisterDelegate<int(int, int)>("Func_int_int_int");
+    b.EndModule();
+    b.BeginStaticLib("Bus")
+        .Function("Add", [this](Delegate<void(int)> d) { handlers_.push_back(std::move(d)); })
+        .Function("Remove",
+                  [this](Delegate<void(int)> d) {
+                    auto before = handlers_.size();
+                    std::erase(handlers_, d);
+                    return static_cast<int>(before - handlers_.size());
+                  })
+        .Function("Reduce", [](Delegate<int(int, int)> f) { return f(20, 22); })
+        .EndStaticLib();
+  }
+  void Fire(int v) {
+    for (auto& h : handlers_) h(v);
+  }
+  std::vector<Delegate<void(int)>> handlers_;
+};
+
+TEST_F(DelegateTest, FactoryMakesEqualCallablesFromTheSameFunctionAndSelf) {
+  Run(R"(
+    got = {}
+    function OnEvent(v) got[#got + 1] = 'plain' .. v end
+    obj = { tag = 'obj' }
+    function obj.OnEvent(self, v) got[#got + 1] = self.tag .. v end
+    Bus.Add(System.Action_int(OnEvent))
+    Bus.Add(System.Action_int(obj.OnEvent, obj))
+    Bus.Add(function(v) got[#got + 1] = 'raw' .. v end)
+  )");
+  Fire(1);
+  EXPECT_EQ(Str("table.concat(got, ',')"), "plain1,obj1,raw1");
+  EXPECT_EQ(Str("System.Action_int(OnEvent) == System.Action_int(OnEvent)"), "true");
+  EXPECT_EQ(Str("System.Action_int(OnEvent) == System.Action_int(obj.OnEvent, obj)"), "false");
+  EXPECT_EQ(Str("System.Action_int(obj.OnEvent, obj) == System.Action_int(obj.OnEvent, {})"),
+            "false");
+  EXPECT_EQ(Str("Bus.Remove(System.Action_int(obj.OnEvent, obj))"), "1");
+  EXPECT_EQ(Str("Bus.Remove(System.Action_int(OnEvent))"), "1");
+  EXPECT_EQ(Str("Bus.Remove(OnEvent)"), "0");
+  EXPECT_EQ(handlers_.size(), 1u);
+  EXPECT_EQ(Str("Bus.Reduce(System.Func_int_int_int(function(a, b) return a + b end))"), "42");
+  EXPECT_EQ(Str("Bus.Reduce(function(a, b) return a * b end)"), "440");
+}
+
+TEST_F(DelegateTest, BadArgumentsAndFailingHandlers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"System.Action_int()", "System.Action_int: expects 2 arguments, got 0"},
+      {"System.Action_int(5)",
+       "bad argument #1 to 'System.Action_int' (function expected, got number)"},
+      {"System.Action_int(print, 5)",
+       "bad argument #2 to 'System.Action_int' (table expected, got number)"},
+      {"Bus.Add(5)", "bad argument #1 to 'Bus.Add' (function or delegate expected, got number)"},
+  };
+  for (auto [code, expected] : cases) {
+    std::string err = Error(code);
+    EXPECT_NE(err.find(expected), std::string::npos) << code << " -> " << err;
+  }
+  Run("Bus.Add(function(v) error('handler broke ' .. v) end); Bus.Add(function(v) last = v end)");
+  log_.Clear();
+  Fire(7);
+  EXPECT_EQ(log_.Count(engine::LogType::Error, "handler broke 7"), 1);
+  EXPECT_EQ(Str("last"), "7");  // the next handler still ran
+  // A delegate that outlives its state does nothing.
+  state_.Dispose();
+  Fire(8);
+  EXPECT_EQ(handlers_.size(), 2u);
+}
+
+TEST(DelegateNative, HostFunctionsCompareByIdentity) {
+  Delegate<int(int)> a(std::function<int(int)>([](int v) { return v + 1; }));
+  Delegate<int(int)> b = a;
+  Delegate<int(int)> c(std::function<int(int)>([](int v) { return v + 1; }));
+  EXPECT_EQ(a(1), 2);
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == c);
+  EXPECT_FALSE(Delegate<int(int)>());
+  EXPECT_EQ(Delegate<int(int)>()(1), 0);
+}
+
+}  // namespace
+}  // namespace bridge

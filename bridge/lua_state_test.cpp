@@ -1,0 +1,330 @@
+#include "bridge/lua_state.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "bridge/native_modules.h"
+#include "testing/log_capture.h"
+
+namespace bridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MapPackage : public IScriptPackage {
+ public:
+  explicit MapPackage(std::map<std::string, std::string> entries) : m_Entries(std::move(entries)) {}
+  std::optional<std::string> ReadScript(std::string_view name) const override {
+    auto it = m_Entries.find(std::string(name));
+    if (it == m_Entries.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, std::string> m_Entries;
+};
+
+class LuaStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() /
+        ("bridge_state_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "Logic");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream(dir_ / rel, std::ios::binary) << text;
+  }
+  double Number(const char* expr) {
+    state_.DoString(std::string("__r = ") + expr);
+    lua_getglobal(state_.L(), "__r");
+    double v = lua_tonumber(state_.L(), -1);
+    lua_pop(state_.L(), 1);
+    return v;
+  }
+  std::string String(const char* expr) {
+    state_.DoString(std::string("__r = tostring(") + expr + ")");
+    lua_getglobal(state_.L(), "__r");
+    std::string v = lua_tostring(state_.L(), -1);
+    lua_pop(state_.L(), 1);
+    return v;
+  }
+
+  testing_support::LogCapture log_;
+  ScriptLoader loader_{false};
+  LuaState state_{&loader_};
+  fs::path dir_;
+};
+
+TEST_F(LuaStateTest, DoStringRunsAndReportsErrorsWithTraceLeavingTheStackAlone) {
+  state_.DoString("x = 1 + 2");
+  EXPECT_EQ(Number("x"), 3);
+  int top = state_.LuaGetTop();
+  try {
+    state_.DoString("local function f() error('boom') end f()", "=unit");
+    FAIL() << "no exception";
+  } catch (const LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("boom"), std::string::npos);
+    EXPECT_NE(e.stackTrace().find("stack traceback"), std::string::npos);
+  }
+  EXPECT_THROW(state_.DoString("this is not lua"), LuaException);
+  EXPECT_EQ(state_.LuaGetTop(), top);
+}
+
+TEST_F(LuaStateTest, RequireReadsPackagesBeforeSearchPaths) {
+  Write("Logic/Game.lua", "return { from = 'path' }");
+  Write("Logic/Only.lua", "return { from = 'path only' }");
+  loader_.AddSearchPath(dir_.string());
+  loader_.AddSearchBundle("Lua_Logic",
+                          std::make_shared<MapPackage>(std::map<std::string, std::string>{
+                              {"Game.lua", "return { from = 'package' }"}}));
+  state_.DoString("G = require('Logic/Game'); O = require('Logic.Only')");
+  EXPECT_EQ(String("G.from"), "package");
+  EXPECT_EQ(String("O.from"), "path only");
+  // Loaded once.
+  state_.DoString("assert(require('Logic/Game') == G)");
+}
+
+TEST_F(LuaStateTest, RequireFailuresAreLuaErrors) {
+  loader_.AddSearchPath(dir_.string());
+  Write("Logic/Broken.lua", "return {");
+  try {
+    state_.Require("Logic/Missing");
+    FAIL();
+  } catch (const LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("Logic/Missing.lua"), std::string::npos);
+  }
+  try {
+    state_.Require("Logic/Broken");
+    FAIL();
+  } catch (const LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("error loading module 'Logic/Broken'"), std::string::npos);
+  }
+  // A null package registered for a folder finds nothing; the path is still searched.
+  loader_.AddSearchBundle("lua_logic", nullptr);
+  Write("Logic/Ok.lua", "return 5");
+  state_.Require("Logic/Ok");
+}
+
+TEST_F(LuaStateTest, DoFileRunsMainFromTheSearchPath) {
+  Write("Main.lua", "function Main() started = true end");
+  loader_.AddSearchPath(dir_.string() + "/");
+  state_.DoFile("Main.lua");
+  LuaFunction main = state_.GetFunction("Main");
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(main.Call());
+  EXPECT_EQ(String("started"), "true");
+  EXPECT_THROW(state_.DoFile("Nope.lua"), LuaException);
+}
+
+TEST_F(LuaStateTest, DottedLookUpWithMissLogging) {
+  state_.DoString(R"(
+    Base = { Hello = function() return 'hi' end }
+    Game = setmetatable({ Sub = { Fn = function(a, b) return a + b end } }, { __index = Base })
+    Strict = setmetatable({}, { __index = function(_, k) error('no ' .. k) end })
+  )");
+  EXPECT_TRUE(state_.GetFunction("Game.Sub.Fn"));
+  EXPECT_TRUE(state_.GetFunction("Game.Hello"));  // through the metatable
+  EXPECT_TRUE(state_.GetTable("Game.Sub"));
+  EXPECT_EQ(log_.Count(engine::LogType::Warning, ""), 0);
+
+  EXPECT_FALSE(state_.GetFunction("Game.Nope"));
+  EXPECT_FALSE(state_.GetFunction("Game.Sub.Fn.Deeper"));
+  EXPECT_FALSE(state_.GetTable("Game.Hello"));  // a function is not a table
+  EXPECT_EQ(log_.Count(engine::LogType::Warning, "Game.Nope"), 1);
+  EXPECT_EQ(log_.Count(engine::LogType::Warning, "Game.Hello"), 1);
+  EXPECT_FALSE(state_.GetFunction("Quiet.Miss", false));
+  EXPECT_EQ(log_.Count("Quiet.Miss"), 0);
+  // A raising metamethod is logged, never thrown.
+  EXPECT_FALSE(state_.GetFunction("Strict.x"));
+  EXPECT_EQ(log_.Count(engine::LogType::Error, "no x"), 1);
+  EXPECT_EQ(state_.LuaGetTop(), 0);
+}
+
+TEST_F(LuaStateTest, CallsWithUpToFourArgumentsAndResults) {
+  state_.DoString(R"(
+    function Sum(a, b, c, d) return (a or 0) + (b or 0) + (c or 0) + (d or 0) end
+    function Join(a, b, c, d) return a .. tostring(b) .. tostring(c) .. tostring(d) end
+    function Fail() local t = nil; return t.x end
+  )");
+  LuaFunction sum = state_.GetFunction("Sum");
+  EXPECT_EQ(sum.Invoke<int>(), 0);
+  EXPECT_EQ(sum.Invoke<int>(1), 1);
+  EXPECT_EQ(sum.Invoke<int>(1, 2), 3);
+  EXPECT_EQ(sum.Invoke<int>(1, 2, 3), 6);
+  EXPECT_EQ(sum.Invoke<double>(1, 2, 3, 4.5), 10.5);
+  EXPECT_EQ(state_.GetFunction("Join").Invoke<std::string>("a", true, 7, std::string("z")),
+            "atrue7z");
+  // Wrong result type: logged, empty.
+  EXPECT_FALSE(state_.GetFunction("Join").Invoke<bool>("a", 1, 2, 3));
+  // An error is logged with the trace and reported as failure.
+  log_.Clear();
+  EXPECT_FALSE(state_.GetFunction("Fail").Call());
+  auto errors = log_.Messages(engine::LogType::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("attempt to index"), std::string::npos);
+  EXPECT_NE(errors[0].find("stack traceback"), std::string::npos);
+  EXPECT_EQ(state_.LuaGetTop(), 0);
+}
+
+TEST_F(LuaStateTest, ReferencesShareASlotQueueTheirReleaseAndOutliveTheState) {
+  state_.DoString("function F() return 1 end");
+  state_.Collect();
+  LuaFunction a = state_.GetFunction("F");
+  {
+    LuaFunction copy = a;
+    EXPECT_EQ(copy, a);
+  }
+  EXPECT_EQ(state_.Collect(), 0);  // the copy shared the slot
+  {
+    LuaFunction other = state_.GetFunction("F");  // another slot, same function
+    EXPECT_EQ(other, a);
+    EXPECT_NE(other.RegistryRef(), a.RegistryRef());
+  }
+  EXPECT_EQ(state_.Collect(), 1);  // queued by the destructor, freed here
+
+  LuaFunction b = a;
+  a.Release();  // freed at once; every copy becomes invalid
+  EXPECT_FALSE(b.IsValid());
+  EXPECT_FALSE(b.Call());
+  EXPECT_EQ(state_.Collect(), 0);
+
+  LuaFunction c = state_.GetFunction("F");
+  LuaTable g = state_.GetTable("_G");
+  state_.Dispose();
+  EXPECT_FALSE(c.IsValid());
+  EXPECT_FALSE(c.Call());
+  EXPECT_FALSE(g.Get<int>("x"));
+  EXPECT_FALSE(state_.GetFunction("F"));
+  EXPECT_THROW(state_.DoString("x = 1"), LuaException);
+}
+
+TEST_F(LuaStateTest, TablesAndGcAndStackTrace) {
+  state_.DoString("T = { n = 3, s = 'x', f = function() return 9 end }");
+  LuaTable t = state_.GetTable("T");
+  EXPECT_EQ(t.Get<int>("n"), 3);
+  EXPECT_EQ(t.Get<std::string>("s"), "x");
+  EXPECT_FALSE(t.Get<int>("s"));
+  t.Set("n", 4);
+  EXPECT_EQ(Number("T.n"), 4);
+  EXPECT_EQ(t.GetFunction("f").Invoke<int>(), 9);
+  state_.LuaGC();
+  EXPECT_NE(state_.StackTrace().find("stack traceback"), std::string::npos);
+}
+
+TEST_F(LuaStateTest, BytesCarryEveryByteBothWays) {
+  Bytes all;
+  for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(i));
+  all.push_back(0);
+  state_.DoString("function Echo(b) return b end function Len(b) return #b end");
+  auto back = state_.GetFunction("Echo").Invoke<Bytes>(all);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, all);
+  EXPECT_EQ(state_.GetFunction("Len").Invoke<int>(all), 257);
+}
+
+TEST_F(LuaStateTest, Int64KeepsAllBits) {
+  state_.DoString("function Echo(v) return v end function Str(v) return tostring(v) end");
+  const std::int64_t values[] = {INT64_MIN, INT64_MAX, -1, 0, (std::int64_t{1} << 53) + 1};
+  for (std::int64_t v : values) {
+    EXPECT_EQ(state_.GetFunction("Echo").Invoke<std::int64_t>(v), v);
+    EXPECT_EQ(state_.GetFunction("Str").Invoke<std::string>(v), std::to_string(v));
+  }
+  EXPECT_EQ(state_.GetFunction("Echo").Invoke<std::uint64_t>(UINT64_MAX), UINT64_MAX);
+  EXPECT_EQ(state_.GetFunction("Str").Invoke<std::string>(UINT64_MAX), "18446744073709551615");
+
+  state_.DoString(R"(
+    a = int64.new('9223372036854775807')
+    b = int64.new(-5)
+    u = uint64.new('18446744073709551615')
+  )");
+  EXPECT_EQ(String("a"), "9223372036854775807");
+  EXPECT_EQ(String("a - 1"), "9223372036854775806");
+  EXPECT_EQ(String("b * 3 + 1"), "-14");
+  EXPECT_EQ(String("b / 2"), "-2");
+  EXPECT_EQ(String("u % 10"), "5");
+  EXPECT_EQ(String("-b"), "5");
+  EXPECT_EQ(String("b < a"), "true");
+  EXPECT_EQ(String("int64.new(3) == int64.new(3)"), "true");
+  EXPECT_EQ(String("b < u"), "true");  // a negative value is below every unsigned one
+  EXPECT_EQ(String("int64.tonumber(b)"), "-5");
+  EXPECT_EQ(String("b:tonumber()"), "-5");
+  EXPECT_THROW(state_.DoString("int64.new(1.5)"), LuaException);
+  EXPECT_THROW(state_.DoString("uint64.new(-1)"), LuaException);
+  EXPECT_THROW(state_.DoString("int64.new('12x')"), LuaException);
+  EXPECT_THROW(state_.DoString("int64.new('99999999999999999999')"), LuaException);
+  EXPECT_THROW(state_.DoString("local x = b / 0"), LuaException);
+  EXPECT_THROW(state_.DoString("local x = b + u"), LuaException);
+  // Too big for the host type: refused rather than cut.
+  state_.DoString("big = uint64.new('18446744073709551615')");
+  EXPECT_FALSE(state_.GetFunction("Echo").Invoke<std::int64_t>(UINT64_MAX));
+}
+
+TEST_F(LuaStateTest, NativeModulesOpenAndPreload) {
+  state_.OpenCJson();
+  state_.DoString(R"(
+    local cjson = require 'cjson'
+    local safe = require 'cjson.safe'
+    assert(cjson.encode({1, 2}) == '[1,2]')
+    assert(safe.decode('{bad') == nil)
+    assert(not pcall(cjson.decode, '{bad'))
+  )");
+  state_.BeginPreLoad();
+  state_.RegFunction("socket.core", NativeModules::SocketCore());
+  state_.RegFunction("mime.core", NativeModules::MimeCore());
+  state_.EndPreLoad();
+  state_.DoString(R"(
+    local s = require 'socket.core'
+    assert(type(s.gettime()) == 'number')
+    local m = require 'mime.core'
+    assert(m.b64('hi') == 'aGk=')
+  )");
+}
+
+TEST_F(LuaStateTest, OpenAllSkipsWhatIsNotLinkedInWithOneWarning) {
+  log_.Clear();
+  int opened = NativeModules::OpenAll(state_, {"no.such.a", "socket.core", "no.such.b"});
+  EXPECT_EQ(opened, 1);
+  auto warnings = log_.Messages(engine::LogType::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("no.such.a, no.such.b"), std::string::npos);
+  state_.DoString("assert(package.loaded['socket.core'].gettime)");
+
+  NativeModules::Register("test.native", [](lua_State* L) {
+    lua_newtable(L);
+    lua_pushnumber(L, 42);
+    lua_setfield(L, -2, "answer");
+    return 1;
+  });
+  EXPECT_EQ(NativeModules::OpenAll(state_, {"test.native"}), 1);
+  EXPECT_EQ(Number("require('test.native').answer"), 42);
+  // A failing opener is logged and reported.
+  EXPECT_FALSE(state_.OpenLibs([](lua_State* L) { return luaL_error(L, "opener failed"); }, "x"));
+  EXPECT_EQ(log_.Count(engine::LogType::Error, "opener failed"), 1);
+}
+
+TEST(ScriptLoaderTest, CurrentLoaderAndNames) {
+  EXPECT_EQ(ScriptLoader::ModuleFileName("Logic.Game"), "Logic/Game.lua");
+  EXPECT_EQ(ScriptLoader::ModuleFileName("Logic/Game"), "Logic/Game.lua");
+  EXPECT_EQ(ScriptLoader::ModuleFileName("Main.lua"), "Main.lua");
+  ScriptLoader* before = ScriptLoader::Current();
+  {
+    ScriptLoader a;
+    EXPECT_EQ(ScriptLoader::Current(), &a);
+    a.AddSearchBundle("Lua_UI", nullptr);
+    EXPECT_TRUE(a.HasSearchBundle("lua_ui"));
+    LuaState s;  // reads through the current loader
+    EXPECT_EQ(&s.loader(), &a);
+  }
+  EXPECT_EQ(ScriptLoader::Current(), before);
+}
+
+}  // namespace
+}  // namespace bridge

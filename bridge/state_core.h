@@ -1,0 +1,53 @@
+// StateCore: the shared part of a LuaState that outlives it for references and checked handles.
+//
+// Internal to the bridge. Main thread only, except QueueUnref, which any thread may call (a
+// reference released on another thread is freed later on the main thread).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+struct lua_State;
+
+namespace bridge {
+
+struct ClassInfo;
+
+// Something the state keeps alive for its bound C functions (overload sets, members).
+struct BoundCallable {
+  virtual ~BoundCallable() = default;
+};
+
+struct StateCore : std::enable_shared_from_this<StateCore> {
+  lua_State* L = nullptr;   // null once the state is disposed
+  int tracebackRef = -2;    // registry slot of the message handler that adds a stack trace
+  int lookupRef = -2;       // registry slot of the dotted-name look-up function
+  int objectCacheRef = -2;  // weak-valued table: object identity -> its userdata
+  int int64MetaRef = -2;
+  int uint64MetaRef = -2;
+
+  // Registered classes: by the bridge's small type ids (TypeId<T>()) and by dynamic type.
+  std::vector<ClassInfo*> classByTypeId;
+  std::unordered_map<std::type_index, ClassInfo*> classByType;
+  std::vector<std::unique_ptr<ClassInfo>> classes;
+  std::vector<std::unique_ptr<BoundCallable>> callables;
+
+  void QueueUnref(int ref);
+  // Frees the queued references; returns how many.
+  int FreeQueued();
+  size_t QueuedCount();
+
+  ~StateCore();
+
+ private:
+  std::mutex m_PendingMutex;
+  std::vector<int> m_Pending;
+};
+
+// The core of the state `L` belongs to (a coroutine of it included); null for foreign states.
+StateCore* CoreOf(lua_State* L);
+
+}  // namespace bridge
