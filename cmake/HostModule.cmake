@@ -1,4 +1,4 @@
-# host_module(NAME <folder> [DEPS <targets>...] [PUBLIC_LIBS <libs>...])
+# host_module(NAME <name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [TEST_LIBS <libs>...])
 #
 # One static library per folder, named host_<folder> with the alias host::<folder>. Its sources are
 # the folder's .cpp files (recursively) except tests (*_test.cpp) and fuzz targets (*_fuzz.cpp).
@@ -8,6 +8,12 @@ function(host_module)
   cmake_parse_arguments(M "" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # A subfolder with a CMakeLists.txt of its own is a library of its own (e.g. app/startup).
+  file(GLOB_RECURSE sub_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list ${sub_lists})
+    get_filename_component(sub_dir ${list} DIRECTORY)
+    list(FILTER all_sources EXCLUDE REGEX "^${sub_dir}/")
+  endforeach()
   set(lib_sources "")
   set(test_sources "")
   set(fuzz_sources "")

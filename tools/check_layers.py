@@ -10,6 +10,8 @@ import pathlib
 import re
 import sys
 
+# A subfolder may sit in another layer than its folder ("app/startup" composes the managers of
+# every subsystem at start-up and quit); the longest matching prefix decides.
 RANKS = {
     "engine": 0,
     "bridge": 1, "phone": 1,
@@ -24,6 +26,7 @@ RANKS = {
     "platform": 10,
     "gamedata": 11,
     "rpc": 12,
+    "app/startup": 15,
     "main": 20, "tools": 20,
     "testing": 30, "bench": 30,
 }
@@ -31,8 +34,13 @@ SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inl"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
-def folder_of(root: pathlib.Path, path: pathlib.Path) -> str:
-    return path.relative_to(root).parts[0]
+def layer_of(parts) -> str | None:
+    """The longest key of RANKS that is a prefix of the path's folders."""
+    for n in range(len(parts), 0, -1):
+        key = "/".join(parts[:n])
+        if key in RANKS:
+            return key
+    return None
 
 
 def check(root: pathlib.Path) -> list[str]:
@@ -43,15 +51,15 @@ def check(root: pathlib.Path) -> list[str]:
         rel = path.relative_to(root)
         if rel.parts[0].startswith(("build", ".")):
             continue
-        own = rel.parts[0]
-        if own not in RANKS:
+        own = layer_of(rel.parts[:-1])
+        if own is None:
             continue
         for lineno, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
             m = INCLUDE.match(line)
             if not m:
                 continue
-            target = m.group(1).split("/")[0]
-            if target not in RANKS or target == own:
+            target = layer_of(m.group(1).split("/")[:-1])
+            if target is None or target == own:
                 continue
             if target == "testing" and path.stem.endswith(("_test", "_fuzz")):
                 continue  # tests and fuzz targets use the shared fixtures
