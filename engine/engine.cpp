@@ -168,7 +168,6 @@ Engine::Engine() : m_previous(s_current) {
 Engine::~Engine() {
   Engine* outer = s_current;
   s_current = this;
-  m_tearingDown = true;
   if (!m_hasQuit) DestroyEverything();
   for (auto* list : {&m_waiting, &m_endOfFrame}) {
     std::vector<Coroutine*> entries = std::move(*list);
@@ -209,37 +208,30 @@ void Engine::Step(double dt) {
     Debug::LogError("Engine::Step called from inside a frame; ignored");
     return;
   }
+  Engine* outer = std::exchange(s_current, this);
   m_inFrame = true;
   AdvanceTime(dt);
   BuildPendingScenes();
 
-  m_phase = Phase::Start;
   RunPendingStarts();
-  m_phase = Phase::Fixed;
   while (m_fixedTime + m_fixedDeltaTime <= m_time + kTimeEpsilon) {
     m_fixedTime += m_fixedDeltaTime;
     m_inFixedStep = true;
     m_fixedList.Run(CallFixedUpdate{});
     m_inFixedStep = false;
   }
-  m_phase = Phase::Start;
   RunPendingStarts();
-  m_phase = Phase::Update;
   m_updateList.Run(CallUpdate{});
-  m_phase = Phase::Routines;
   RunWaitingRoutines();
-  m_phase = Phase::Late;
   m_lateList.Run(CallLateUpdate{});
-  m_phase = Phase::EndOfFrame;
   RunEndOfFrameRoutines();
 
-  m_phase = Phase::Destroy;
   RunEndOfFrameDestroys();
   UnloadScenesForSingleLoads();
   if (m_quitRequested) DoQuit();
-  m_phase = Phase::Idle;
   m_inFrame = false;
   Reclaim();
+  s_current = outer;
 }
 
 void Engine::StepFrames(int frames, double dt) {
@@ -681,31 +673,26 @@ void Engine::OnStarted(Component* c) {
   if (t.Overrides(ComponentType::kLateUpdate)) m_lateList.Add(c);
 }
 
-namespace {
-// The scenes that hold objects, in search order: loaded scenes in load order, other scene
-// records that hold objects (a scene waiting to be built), then the kept scene.
-std::vector<Scene*> LiveScenes(const std::vector<Scene*>& loaded,
-                               const std::vector<std::unique_ptr<Scene>>& all, Scene* kept) {
-  std::vector<Scene*> out = loaded;
-  for (auto& s : all) {
-    if (s.get() == kept || s->rootCount() == 0) continue;
+std::vector<Scene*> Engine::LiveScenes() const {
+  std::vector<Scene*> out = m_loadedScenes;
+  for (const auto& s : m_scenes) {
+    if (s.get() == m_keptScene || s->rootCount() == 0) continue;
     if (std::find(out.begin(), out.end(), s.get()) == out.end()) out.push_back(s.get());
   }
-  out.push_back(kept);
+  out.push_back(m_keptScene);
   return out;
 }
-}  // namespace
 
 std::vector<GameObject*> Engine::AllGameObjects() {
   std::vector<GameObject*> out;
-  for (Scene* s : LiveScenes(m_loadedScenes, m_scenes, m_keptScene))
+  for (Scene* s : LiveScenes())
     for (GameObject* root : s->m_roots) CollectTree(root, out, true);
   return out;
 }
 
 std::vector<Component*> Engine::ActiveComponents() {
   std::vector<Component*> out;
-  for (Scene* s : LiveScenes(m_loadedScenes, m_scenes, m_keptScene)) {
+  for (Scene* s : LiveScenes()) {
     std::vector<GameObject*> objects;
     for (GameObject* root : s->m_roots) CollectTree(root, objects, false);
     for (GameObject* g : objects)

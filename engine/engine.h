@@ -128,8 +128,6 @@ class Engine {
   friend class LayerMask;
   friend void detail::SuspendOn(Coroutine*, std::coroutine_handle<>, const detail::WaitSpec&);
 
-  enum class Phase { Idle, Start, Fixed, Update, Routines, Late, EndOfFrame, Destroy };
-
   struct SceneLoad {
     std::string name;
     int buildIndex;
@@ -169,6 +167,9 @@ class Engine {
   void OnStarted(Component* c);
   std::vector<Component*> ActiveComponents();
   std::vector<GameObject*> AllGameObjects();
+  // Scenes that hold objects, in search order: loaded scenes in load order, other scene records
+  // with objects (a scene waiting to be built), then the kept scene.
+  std::vector<Scene*> LiveScenes() const;
 
   // Routines.
   void RunWaitingRoutines();
@@ -208,12 +209,10 @@ class Engine {
   std::int64_t m_startTicks = 0;
 
   // Frame state.
-  Phase m_phase = Phase::Idle;
   bool m_inFrame = false;
   bool m_paused = false;
   bool m_quitRequested = false;
   bool m_hasQuit = false;
-  bool m_tearingDown = false;
 
   // Lifecycle lists.
   std::vector<Component*> m_pendingStart;

@@ -102,8 +102,7 @@ GameObject* FindByName(GameObject* g, std::string_view name) {
 GameObject* GameObject::Find(std::string_view nameOrPath) {
   Engine& e = Engine::Current();
   std::vector<GameObject*> roots;
-  for (GameObject* g : e.AllGameObjects())
-    if (!g->transform()->parent()) roots.push_back(g);
+  for (Scene* s : e.LiveScenes()) roots.insert(roots.end(), s->m_roots.begin(), s->m_roots.end());
 
   const std::size_t slash = nameOrPath.find('/');
   if (slash == std::string_view::npos) {

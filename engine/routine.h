@@ -28,6 +28,9 @@
 //                                          a destroyed operation counts as done
 //   co_await coroutine;                    (a Coroutine*) when that routine has ended
 //
+// A coroutine lambda must not capture anything: captures live in the lambda object, which is
+// gone once the call has returned the Routine; pass what it needs as parameters instead.
+//
 // A routine ends when it returns, when it is stopped, when its component is destroyed or when
 // the component's game object becomes inactive; its coroutine frames (nested ones included) are
 // destroyed then. An exception escaping a routine ends it (and rethrows in the routine awaiting

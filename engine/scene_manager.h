@@ -11,7 +11,8 @@
 // active scene. Additive loading builds the scene the same way and leaves the others alone.
 // Objects created while a scene is built belong to it and get their Awake/OnEnable once the
 // build is over, in hierarchy order, like objects loaded with a scene. Loads run in the order
-// they were asked for.
+// they were asked for. Between the unloading and the build of a Single load, the active scene is
+// the one being loaded (not loaded yet): objects created meanwhile become part of it.
 #pragma once
 
 #include <functional>
