@@ -101,6 +101,7 @@ class Component : public Object {
   bool m_started = false;
   bool m_startQueued = false;
   bool m_destroying = false;
+  bool m_destroyDelivered = false;
   int m_slots[3] = {-1, -1, -1};  // places in the engine's fixed/update/late call lists
   GameObject* m_gameObject = nullptr;
   const ComponentType* m_type = nullptr;

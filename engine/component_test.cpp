@@ -313,6 +313,29 @@ TEST_F(ChangesDuringUpdate, DestroyedAreSkippedAddedWaitForTheNextFrame) {
   (void)d;
 }
 
+TEST_F(ChangesDuringUpdate, DestroyCallbacksThatDestroyMoreRunOnceEach) {
+  // The child's OnDestroy destroys its parent; a component's OnDestroy destroys its own object.
+  Recorder* parent = AddRecorder("P");
+  Recorder* child = AddRecorder("C", parent->transform());
+  child->hook = [parent](Recorder*, const std::string& what) {
+    if (what == "OnDestroy") Object::DestroyImmediate(parent->gameObject());
+  };
+  Recorder* self = AddRecorder("S");
+  self->gameObject()->AddComponent<Recorder>();  // a second one on the same object
+  self->hook = [](Recorder* r, const std::string& what) {
+    if (what == "OnDestroy") Object::DestroyImmediate(r->gameObject());
+  };
+  Take();
+  Object::DestroyImmediate(child->gameObject());
+  Object::DestroyImmediate(self);
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"C:OnDisable", "C:OnDestroy", "P:OnDisable", "P:OnDestroy",
+                                      "S:OnDisable", "S:OnDestroy", "S:OnDisable", "S:OnDestroy"}));
+  EXPECT_EQ(engine().gameObjectCount(), 0);
+  Step();  // reclaims each object once
+  EXPECT_TRUE(Take().empty());
+}
+
 class ThrowsInAwake : public MonoBehaviour {
  public:
   void Awake() override { throw std::runtime_error("boom in Awake"); }

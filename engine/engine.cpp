@@ -240,6 +240,10 @@ void Engine::StepFrames(int frames, double dt) {
 
 std::int64_t Engine::RunRealtime(int targetFps, std::optional<std::int64_t> frames,
                                  std::optional<double> seconds, std::atomic<bool>* stop) {
+  if (m_inFrame) {
+    Debug::LogError("Engine::RunRealtime called from inside a frame; ignored");
+    return 0;
+  }
   using Clock = std::chrono::steady_clock;
   m_liveClock = true;
   const auto frameLength = targetFps > 0 ? std::chrono::duration_cast<Clock::duration>(
@@ -347,12 +351,14 @@ void Engine::CollectTree(GameObject* root, std::vector<GameObject*>& out, bool i
     CollectTree(child->m_gameObject, out, includeInactive);
 }
 
-namespace {
-void CollectPostOrder(GameObject* root, std::vector<GameObject*>& out) {
-  for (Transform* child : root->transform()->children()) CollectPostOrder(child->gameObject(), out);
+void Engine::CollectPostOrder(GameObject* root, std::vector<GameObject*>& out) {
+  for (Transform* child : root->m_transform->m_children) {
+    // A subtree already being destroyed (a destroy callback destroying an ancestor) is finished
+    // by the call that started it.
+    if (!child->m_gameObject->m_destroying) CollectPostOrder(child->m_gameObject, out);
+  }
   out.push_back(root);
 }
-}  // namespace
 
 void Engine::DestroyGameObject(GameObject* go) {
   if (!go->IsAlive() || go->m_destroying) return;
@@ -372,9 +378,7 @@ void Engine::DestroyGameObject(GameObject* go) {
       }
       if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) mb->StopAllCoroutines();
     }
-    for (Component* c : components) {
-      if (c->m_awoken) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
-    }
+    for (Component* c : components) DeliverOnDestroy(c);
   }
   DetachFromParentOrScene(go);
   for (GameObject* g : tree) {
@@ -397,6 +401,12 @@ void Engine::DestroyGameObject(GameObject* go) {
   }
 }
 
+void Engine::DeliverOnDestroy(Component* c) {
+  if (!c->m_awoken || c->m_destroyDelivered) return;
+  c->m_destroyDelivered = true;
+  Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+}
+
 void Engine::DestroyComponent(Component* c) {
   if (!c->IsAlive() || c->m_destroying) return;
   GameObject* go = c->m_gameObject;
@@ -412,7 +422,7 @@ void Engine::DestroyComponent(Component* c) {
   }
   auto* mb = dynamic_cast<MonoBehaviour*>(c);
   if (mb) mb->StopAllCoroutines();
-  if (c->m_awoken) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+  DeliverOnDestroy(c);
   if (mb) mb->StopAllCoroutines();
   m_fixedList.Remove(c);
   m_updateList.Remove(c);
@@ -547,7 +557,9 @@ GameObject* Engine::CloneTree(const GameObject* source, Transform* parent, Clone
 
   // CopyFrom in tree order: every source component that was copied, its copy.
   for (auto& [src, copy] : pairs) {
-    for (Component* sc : src->m_components) {
+    // By index: a CopyFrom may change the source.
+    for (std::size_t i = 0; i < src->m_components.size(); ++i) {
+      const Component* sc = src->m_components[i];
       Object* mapped = map.Find(sc);
       if (!mapped) continue;
       auto* cc = static_cast<Component*>(mapped);

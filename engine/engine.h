@@ -151,6 +151,8 @@ class Engine {
   Component* AddComponent(GameObject* go, const struct ComponentType& type);
   void DestroyGameObject(GameObject* go);
   void DestroyComponent(Component* c);
+  void DeliverOnDestroy(Component* c);
+  void CollectPostOrder(GameObject* root, std::vector<GameObject*>& out);
   void QueueDestroy(Object* obj, float delay);
   void RunEndOfFrameDestroys();
   void DontDestroyOnLoad(GameObject* go);
