@@ -21,8 +21,9 @@
 // Components added during a callback pass are first called in the next pass; destroyed ones are
 // skipped at once.
 //
-// Destroying an object tree: OnDisable, then OnDestroy, object by object with children before
-// their parents, and within one object the components in the order they were added. When the
+// Destroying an object tree goes object by object, children before their parents; for each
+// object OnDisable on its components (routines end), then OnDestroy on them, both in the order
+// the components were added. OnDestroy only reaches components that were ever awoken. When the
 // engine quits (or is destroyed) it destroys the loaded scenes in load order, then the
 // "DontDestroyOnLoad" scene, each root tree in order. The engine's destructor does the same
 // without OnApplicationQuit.

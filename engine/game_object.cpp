@@ -114,6 +114,7 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
   // A path from a root; a leading '/' changes nothing.
   std::string_view path = nameOrPath;
   if (path.front() == '/') path.remove_prefix(1);
+  if (path.empty() || path.back() == '/') return nullptr;
   const std::size_t cut = path.find('/');
   std::string_view first = path.substr(0, cut);
   std::string_view rest = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);

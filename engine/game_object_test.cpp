@@ -70,6 +70,8 @@ TEST_F(FindTest, FindByNameOrPathSeesActiveObjectsOnly) {
       {"Root/A/E", nullptr},  // the first A is taken at each step
       {"A/B", nullptr},       // a path starts at a root
       {"Kept/K", k},
+      {"Root/", nullptr},
+      {"/", nullptr},
       {"", nullptr},
       {"Root//A", nullptr},
       {"Missing", nullptr},
