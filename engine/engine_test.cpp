@@ -205,7 +205,7 @@ TEST_F(EngineTest, RealtimeLoopStopsOnFramesSecondsOrTheStopFlag) {
     };
     GameObject::Create("spy")->AddComponent<Spy>()->seen = &quitSeen;
     // The flag set in frame 2 is seen when frame 3 begins, which then quits.
-    EXPECT_EQ(e.RunRealtime(1000, std::nullopt, std::nullopt, &stop), 3);
+    EXPECT_EQ(e.RunRealtime(0, std::nullopt, std::nullopt, &stop), 3);
     EXPECT_TRUE(quitSeen);
     EXPECT_GT(Time::realtimeSinceStartup(), 0);
   }
