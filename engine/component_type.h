@@ -1,0 +1,43 @@
+// ComponentType: what the engine knows about one component class: its name, how to make one,
+// and which per-frame callbacks the class overrides (found at compile time, so components
+// without an Update cost nothing per frame).
+//
+// One static descriptor per class, made on first use; main thread only. Descriptors live for the
+// whole process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class Component;
+
+struct ComponentType {
+  enum Callback : std::uint8_t {
+    kStart = 1 << 0,
+    kFixedUpdate = 1 << 1,
+    kUpdate = 1 << 2,
+    kLateUpdate = 1 << 3,
+  };
+
+  // The registered name (ComponentRegistry), else the demangled C++ class name.
+  std::string name;
+  // Makes a new, unattached instance of the class.
+  Component* (*create)() = nullptr;
+  // Callback bits of the overridden per-frame callbacks.
+  std::uint8_t callbacks = 0;
+
+  bool Overrides(Callback c) const { return (callbacks & c) != 0; }
+
+  // The descriptor of T (defined in engine/component.h).
+  template <class T>
+  static ComponentType& Of();
+};
+
+namespace detail {
+// Demangled name of a C++ type.
+std::string DemangleTypeName(const char* mangled);
+}  // namespace detail
+
+}  // namespace engine

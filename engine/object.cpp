@@ -1,0 +1,145 @@
+#include "engine/object.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/handle.h"
+#include "engine/log.h"
+#include "engine/transform.h"
+
+namespace engine {
+namespace {
+int g_nextInstanceId = 1;
+}  // namespace
+
+Object::Object(Kind kind, std::string name)
+    : m_instanceId(g_nextInstanceId++), m_kind(kind), m_name(std::move(name)) {}
+
+Object::~Object() {
+  if (m_handleBlock) {
+    m_handleBlock->target.store(nullptr, std::memory_order_release);
+    m_handleBlock->Release();
+  }
+}
+
+const std::string& Object::name() const {
+  if (m_kind == Kind::Component) {
+    if (const GameObject* go = static_cast<const Component*>(this)->gameObject()) return go->m_name;
+  }
+  return m_name;
+}
+
+void Object::set_name(std::string name) {
+  if (m_kind == Kind::Component) {
+    if (GameObject* go = static_cast<Component*>(this)->gameObject()) {
+      go->m_name = std::move(name);
+      return;
+    }
+  }
+  m_name = std::move(name);
+}
+
+void Object::MarkDestroyed() {
+  m_alive = false;
+  if (m_handleBlock) m_handleBlock->target.store(nullptr, std::memory_order_release);
+}
+
+detail::HandleBlock* Object::AcquireHandleBlock() const {
+  if (!m_alive) return nullptr;
+  if (!m_handleBlock) {
+    m_handleBlock = new detail::HandleBlock{};
+    m_handleBlock->target.store(const_cast<Object*>(this), std::memory_order_release);
+    m_handleBlock->refs.store(1, std::memory_order_relaxed);  // the object's own share
+  }
+  m_handleBlock->AddRef();
+  return m_handleBlock;
+}
+
+void Object::Destroy(Object* obj, float delaySeconds) {
+  if (!obj) return;
+  Engine::Current().QueueDestroy(obj, delaySeconds);
+}
+
+void Object::DestroyImmediate(Object* obj) {
+  if (!obj || !obj->IsAlive()) return;
+  Engine& e = Engine::Current();
+  switch (obj->m_kind) {
+    case Kind::GameObject:
+      e.DestroyGameObject(static_cast<GameObject*>(obj));
+      break;
+    case Kind::Component:
+      e.DestroyComponent(static_cast<Component*>(obj));
+      break;
+    case Kind::Plain:
+      obj->MarkDestroyed();
+      break;
+  }
+}
+
+void Object::DontDestroyOnLoad(Object* obj) {
+  if (!obj || !obj->IsAlive()) return;
+  GameObject* go = nullptr;
+  if (obj->m_kind == Kind::GameObject) go = static_cast<GameObject*>(obj);
+  if (obj->m_kind == Kind::Component) go = static_cast<Component*>(obj)->gameObject();
+  if (!go) {
+    Debug::LogWarning("DontDestroyOnLoad only applies to game objects and components");
+    return;
+  }
+  Engine::Current().DontDestroyOnLoad(go);
+}
+
+Object* Object::InstantiateObject(const Object* original, Transform* parent) {
+  if (!original || !original->IsAlive()) {
+    Debug::LogError("Instantiate: the object to copy is null or destroyed");
+    return nullptr;
+  }
+  Engine& e = Engine::Current();
+  CloneMap map;
+  switch (original->m_kind) {
+    case Kind::GameObject:
+      return e.CloneTree(static_cast<const GameObject*>(original), parent, map);
+    case Kind::Component: {
+      auto* c = static_cast<const Component*>(original);
+      e.CloneTree(c->gameObject(), parent, map);
+      return map.Find(c);
+    }
+    case Kind::Plain:
+      break;
+  }
+  Debug::LogError("Instantiate: only game objects and components can be copied");
+  return nullptr;
+}
+
+void Object::CollectObjects(bool includeInactive, bool (*match)(const Object*),
+                            std::vector<Object*>& out, bool firstOnly) {
+  Engine& e = Engine::Current();
+  for (GameObject* g : e.AllGameObjects()) {
+    if (!includeInactive && !g->activeInHierarchy()) continue;
+    if (match(g)) {
+      out.push_back(g);
+      if (firstOnly) return;
+    }
+    for (Component* c : g->components()) {
+      if (c->IsAlive() && match(c)) {
+        out.push_back(c);
+        if (firstOnly) return;
+      }
+    }
+  }
+}
+
+namespace detail {
+std::string DemangleTypeName(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+}  // namespace detail
+
+}  // namespace engine

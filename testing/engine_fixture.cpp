@@ -1,0 +1,33 @@
+#include "testing/engine_fixture.h"
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+
+namespace testing_support {
+namespace {
+class RoutineRunner : public engine::MonoBehaviour {};
+}  // namespace
+
+EngineTest::EngineTest() : m_engine(std::make_unique<engine::Engine>()) {}
+
+EngineTest::~EngineTest() { m_engine.reset(); }
+
+void EngineTest::ResetEngine() {
+  m_engine.reset();
+  m_engine = std::make_unique<engine::Engine>();
+}
+
+bool EngineTest::RunRoutine(engine::Routine routine, int maxFrames, double dt) {
+  auto* host = engine::GameObject::Create("RoutineRunner")->AddComponent<RoutineRunner>();
+  engine::Handle<RoutineRunner> handle(host);
+  engine::Coroutine* c = host->StartCoroutine(std::move(routine));
+  if (!c) return false;
+  // The record lives as long as its host; a routine that destroyed its host has ended with it.
+  for (int i = 0; i < maxFrames && handle && !c->isDone() && !m_engine->hasQuit(); ++i) Step(dt);
+  if (!handle) return true;
+  const bool done = c->isDone();
+  engine::Object::DestroyImmediate(handle->gameObject());
+  return done;
+}
+
+}  // namespace testing_support

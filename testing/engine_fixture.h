@@ -1,0 +1,42 @@
+// EngineTest: a gtest fixture with a fresh engine per test and the engine's log captured.
+//
+// Main thread only. The fixture owns the engine and the capture; the log capture outlives the
+// engine, so lines logged while the engine tears down are captured too.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/routine.h"
+#include "testing/log_capture.h"
+
+namespace testing_support {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest();
+  ~EngineTest() override;
+
+  engine::Engine& engine() { return *m_engine; }
+  LogCapture& log() { return m_log; }
+
+  // One frame of `dt` seconds.
+  void Step(double dt = 1.0 / 60) { m_engine->Step(dt); }
+  void StepFrames(int frames, double dt = 1.0 / 60) { m_engine->StepFrames(frames, dt); }
+
+  // Starts the routine on a helper object and steps frames of `dt` until it has ended; false
+  // when it is still running after `maxFrames` frames (it is stopped then). The helper object is
+  // destroyed at the end.
+  bool RunRoutine(engine::Routine routine, int maxFrames = 1000, double dt = 1.0 / 60);
+
+  // Replaces the engine by a fresh one (the old one is destroyed first).
+  void ResetEngine();
+
+ private:
+  LogCapture m_log;
+  std::unique_ptr<engine::Engine> m_engine;
+};
+
+}  // namespace testing_support
