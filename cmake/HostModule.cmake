@@ -73,9 +73,13 @@ function(host_fuzz)
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_DEPS})
-  set(corpus_args "")
+  # libFuzzer writes new inputs into the first corpus folder: give it one in the build tree, so
+  # the seeds in the source tree stay as they are.
+  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus)
+  file(MAKE_DIRECTORY ${work_corpus})
+  set(corpus_args ${work_corpus})
   if(F_CORPUS)
-    set(corpus_args ${F_CORPUS})
+    list(APPEND corpus_args ${F_CORPUS})
   endif()
   add_test(NAME fuzz.${F_NAME}
            COMMAND ${F_NAME} -runs=20000 -max_len=4096 -rss_limit_mb=2048 ${corpus_args})
