@@ -105,7 +105,8 @@ engine::Component* Facade::GetManagerComponent(std::string_view typeName) const 
   IManager* manager = GetManager(typeName);
   if (manager == nullptr) return nullptr;
   if (auto* component = dynamic_cast<engine::Component*>(manager)) return component;
-  if (auto* wrapper = dynamic_cast<ManagerWrapperBase*>(manager)) return wrapper->AttachedComponent();
+  if (auto* wrapper = dynamic_cast<ManagerWrapperBase*>(manager))
+    return wrapper->AttachedComponent();
   throw std::logic_error("Not valid manager found." + std::string(typeName));
 }
 
@@ -116,7 +117,8 @@ void Facade::ReleaseManager(Entry& entry) {
   if (auto* component = dynamic_cast<engine::Component*>(manager)) {
     engine::Object::Destroy(component);
   } else if (auto* wrapper = dynamic_cast<ManagerWrapperBase*>(manager)) {
-    if (engine::Component* attached = wrapper->AttachedComponent()) engine::Object::Destroy(attached);
+    if (engine::Component* attached = wrapper->AttachedComponent())
+      engine::Object::Destroy(attached);
   }
 }
 

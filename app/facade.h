@@ -121,9 +121,9 @@ class Facade {
  private:
   struct Entry {
     std::string name;
-    std::shared_ptr<IManager> manager;             // null for a component manager
+    std::shared_ptr<IManager> manager;            // null for a component manager
     engine::Handle<engine::Component> component;  // the component manager itself
-    IManager* componentManager = nullptr;          // valid while component is alive
+    IManager* componentManager = nullptr;         // valid while component is alive
   };
 
   const Entry* Find(std::string_view name) const;

@@ -81,9 +81,8 @@ TEST_F(FacadeTest, EachStartUpRunsToItsEndBeforeTheNextManagerIsAdded) {
     co_await f.AddManager<OtherManager>("OtherManager");
   }(facade));
   // The component's name is its object's name; both sit on the root object.
-  EXPECT_EQ(g_events, (std::vector<std::string>{"GameManager.start", "GameManager.ready",
-                                                "between", "GameManager.start",
-                                                "GameManager.ready"}));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"GameManager.start", "GameManager.ready", "between",
+                                                "GameManager.start", "GameManager.ready"}));
   EXPECT_NE(facade.GetManager("SlowManager"), nullptr);
   ASSERT_NE(facade.GetManager<SlowManager>("SlowManager"), nullptr);
   EXPECT_EQ(facade.GetManager<SlowManager>("SlowManager")->gameObject()->name(), "GameManager");
@@ -187,8 +186,8 @@ TEST_F(FacadeTest, ReleaseCallsEveryOnReleaseInOrderAndDestroysComponentsAtFrame
 
   Run(facade.AddManager<OtherManager>("Other"));
   Run(facade.AddManager("Plain", std::make_shared<PlainManager>()));
-  Run(facade.AddManager<Plain>(
-      "Wrapped", std::make_shared<ManagerWrapper>(nullptr, [] { g_events.push_back("release.W"); })));
+  Run(facade.AddManager<Plain>("Wrapped", std::make_shared<ManagerWrapper>(
+                                              nullptr, [] { g_events.push_back("release.W"); })));
   Run(facade.AddManager<SlowManager>("Slow"));
   engine::Handle<engine::Component> other(facade.GetManager<OtherManager>("Other"));
   engine::Handle<engine::Component> wrapped(facade.GetManager<Plain>("Wrapped"));

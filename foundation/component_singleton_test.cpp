@@ -69,9 +69,7 @@ TEST_F(ComponentSingletonTest, SecondComponentGetsInitAndItsDestructionEndsTheSi
   EXPECT_EQ(g_calls, (std::vector<std::string>{"init", "init"}));
 
   engine::Object::DestroyImmediate(second);
-  EXPECT_EQ(log().Count(engine::LogType::Error,
-                        "::Svc is Destory but not call Release()"),
-            1);
+  EXPECT_EQ(log().Count(engine::LogType::Error, "::Svc is Destory but not call Release()"), 1);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"init", "init", "release"}));
   EXPECT_TRUE(Svc::IsReleased());
   EXPECT_EQ(Svc::Instance(), nullptr);
@@ -112,9 +110,7 @@ TEST_F(ComponentSingletonTest, CreateOnExistingInstanceLogsAndUsesIt) {
   Svc* seen = nullptr;
   EXPECT_EQ(Svc::Create([&](Svc* s) { seen = s; }), existing);
   EXPECT_EQ(seen, existing);
-  EXPECT_EQ(log().Count(engine::LogType::Error,
-                        "::Svc is Init before Create"),
-            1);
+  EXPECT_EQ(log().Count(engine::LogType::Error, "::Svc is Init before Create"), 1);
 
   engine::Object::DestroyImmediate(existing->gameObject());
   Svc::ResetForTesting();
