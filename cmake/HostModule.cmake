@@ -1,11 +1,12 @@
-# host_module(NAME <name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [TEST_LIBS <libs>...])
+# host_module(NAME <name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [TEST_LIBS <libs>...]
+#             [EXCLUDE <file names>...])
 #
 # One static library per folder, named host_<folder> with the alias host::<folder>. Its sources are
 # the folder's .cpp files (recursively) except tests (*_test.cpp) and fuzz targets (*_fuzz.cpp).
 # The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest;
 # each *_fuzz.cpp becomes a libFuzzer target of the same name (see host_fuzz).
 function(host_module)
-  cmake_parse_arguments(M "" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   # A subfolder with a CMakeLists.txt of its own is a library of its own (e.g. app/startup).
@@ -18,6 +19,10 @@ function(host_module)
   set(test_sources "")
   set(fuzz_sources "")
   foreach(src ${all_sources})
+    get_filename_component(src_name ${src} NAME)
+    if(src_name IN_LIST M_EXCLUDE)
+      continue()
+    endif()
     if(src MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
     elseif(src MATCHES "_fuzz\\.cpp$")

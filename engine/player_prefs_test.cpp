@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,9 @@ struct BadFileCase {
   const char* name;
   std::function<void(const std::string& file)> make;
 };
+
+// Names the case in test output (instead of its bytes).
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 void Garbage(const std::string& file) {
   std::string bytes;

@@ -1,0 +1,107 @@
+#include "main/host_program.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/application.h"
+#include "engine/component.h"
+#include "engine/device_profile.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/player_prefs.h"
+#include "engine/scene_manager.h"
+#include "engine/time.h"
+
+namespace host_main {
+namespace {
+
+std::atomic<bool>* g_stop = nullptr;
+
+extern "C" void OnStopSignal(int signal) {
+  if (g_stop != nullptr && !g_stop->exchange(true)) return;
+  std::signal(signal, SIG_DFL);  // a second signal: stop at once
+  std::raise(signal);
+}
+
+// Says once a second that the frame loop is running, so the program shows what it does.
+class HostHeartbeat : public engine::MonoBehaviour {
+ public:
+  void Update() override {
+    if (engine::Time::realtimeSinceStartup() - m_lastReport < 1.0) return;
+    m_lastReport = engine::Time::realtimeSinceStartup();
+    engine::Debug::Log("pokerclient: frame " + std::to_string(engine::Time::frameCount()) + ", " +
+                       std::to_string(engine::Time::realtimeSinceStartup()).substr(0, 5) + " s");
+  }
+  void OnApplicationQuit() override { engine::Debug::Log("pokerclient: quitting"); }
+
+ private:
+  double m_lastReport = 0;
+};
+
+void EnsureFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) engine::Debug::LogError("pokerclient: cannot create " + folder + ": " + ec.message());
+}
+
+}  // namespace
+
+void InstallStopSignals(std::atomic<bool>* stop) {
+  g_stop = stop;
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
+  engine::LaunchConfig config;
+  if (std::string error = engine::ResolveLaunchConfig(args, config); !error.empty()) {
+    std::fprintf(stderr, "pokerclient: %s\n\n%.*s", error.c_str(),
+                 static_cast<int>(engine::CommandLineUsage().size()),
+                 engine::CommandLineUsage().data());
+    return 2;
+  }
+  if (config.options.help) {
+    std::fwrite(engine::CommandLineUsage().data(), 1, engine::CommandLineUsage().size(), stdout);
+    return 0;
+  }
+  engine::ApplyLaunchConfig(config);
+  EnsureFolder(engine::Application::persistentDataPath());
+  EnsureFolder(engine::Application::temporaryCachePath());
+
+  engine::Engine engine;
+  engine::Application::SetQuitHandler([&engine] { engine.RequestQuit(); });
+  engine::PlayerPrefs::Open(engine::Application::persistentDataPath());
+
+  engine::Debug::Log("pokerclient: platform " +
+                     std::string(engine::RuntimePlatformName(engine::Application::platform())) +
+                     ", app " + engine::Application::dataPath() + ", data " +
+                     engine::Application::persistentDataPath());
+
+  // The first scene. The start-up flow moves in here as it is built; until then it holds only
+  // the heartbeat.
+  engine::SceneManager::RegisterScene(std::string(kFirstScene), [] {
+    engine::GameObject::Create("HostHeartbeat")->AddComponent<HostHeartbeat>();
+  });
+  engine::SceneManager::LoadScene(kFirstScene);
+
+  const int fps =
+      engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 30;
+  std::int64_t frames =
+      engine.RunRealtime(fps, config.options.frames, config.options.seconds, stop);
+
+  engine::PlayerPrefs::Close();  // saves what is pending
+  engine::Application::SetQuitHandler(nullptr);
+  engine::Debug::Log("pokerclient: quit cleanly after " + std::to_string(frames) +
+                     " frames; settings saved");
+  return 0;
+}
+
+}  // namespace host_main

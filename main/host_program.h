@@ -1,0 +1,26 @@
+// The host program: resolves the command line and device profile into the application facts,
+// opens the settings store, boots the first scene and runs the real-time frame loop until it
+// quits (a frame or time limit, Application::Quit, or SIGINT/SIGTERM), then quits through the
+// engine (every component gets its quit and destroy callbacks) and saves the settings.
+//
+// Main thread only. Run() returns the process exit code: 0 after a clean quit, 2 for bad options
+// or an unreadable profile (the message and the usage go to standard error).
+#pragma once
+
+#include <atomic>
+#include <span>
+#include <string_view>
+
+namespace host_main {
+
+// The name of the first scene the program loads.
+inline constexpr std::string_view kFirstScene = "Start";
+
+// Runs the host with the program's arguments (without the program name). `stop`, when given, is
+// watched each frame: once true the host quits cleanly (the signal handlers set it).
+int Run(std::span<const std::string_view> args, std::atomic<bool>* stop);
+
+// Installs SIGINT and SIGTERM handlers that set `stop`; a second signal ends the process at once.
+void InstallStopSignals(std::atomic<bool>* stop);
+
+}  // namespace host_main

@@ -1,0 +1,76 @@
+#include "main/host_program.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/player_prefs.h"
+#include "testing/log_capture.h"
+
+namespace host_main {
+namespace {
+
+class HostProgramTest : public ::testing::Test {
+ protected:
+  HostProgramTest() {
+    folder_ =
+        std::filesystem::temp_directory_path() /
+        ("host_program_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+  }
+  ~HostProgramTest() override {
+    engine::Application::Reset();
+    std::filesystem::remove_all(folder_);
+  }
+  int RunWith(std::vector<std::string> extra, std::atomic<bool>* stop = nullptr) {
+    std::vector<std::string> args = {
+        "--data", (folder_ / "data").string(), "--app", folder_.string(), "--fps", "1000"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<std::string_view> views(args.begin(), args.end());
+    return host_main::Run(views, stop);
+  }
+  std::filesystem::path folder_;
+  testing_support::LogCapture log_;
+};
+
+TEST_F(HostProgramTest, RunsTheFramesAskedForThenQuitsCleanlyAndSavesTheSettings) {
+  EXPECT_EQ(RunWith({"--frames", "5"}), 0);
+  EXPECT_EQ(log_.Count("pokerclient: quitting"), 1) << "components get their quit callback";
+  EXPECT_EQ(log_.Count("pokerclient: quit cleanly after 5 frames; settings saved"), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / engine::PlayerPrefs::kFileName));
+  EXPECT_FALSE(engine::PlayerPrefs::IsOpen());
+}
+
+TEST_F(HostProgramTest, StopFlagQuitsThroughTheEngine) {
+  std::atomic<bool> stop{true};  // as if a signal arrived before the first frame
+  EXPECT_EQ(RunWith({"--seconds", "60"}, &stop), 0);
+  EXPECT_EQ(log_.Count("pokerclient: quitting"), 1);
+  EXPECT_EQ(log_.Count("pokerclient: quit cleanly after 1 frames"), 1);
+}
+
+TEST_F(HostProgramTest, BadOptionsAndHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"--frames", "0"}, 2},
+      {{"--bogus"}, 2},
+      {{"--profile", "/nonexistent/profile.json"}, 2},
+      {{"--help"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(RunWith(c.args), c.code);
+  }
+  EXPECT_EQ(log_.Count("quit cleanly"), 0) << "nothing ran";
+}
+
+}  // namespace
+}  // namespace host_main
