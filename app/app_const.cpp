@@ -46,8 +46,8 @@ std::string ProfileText(std::string_view name, std::string_view fallback) {
   std::string key = Key(name);
   std::string value = engine::Application::ProfileString(key, fallback);
   if (value.empty()) {
-    engine::Debug::LogWarning("device profile: " + key + " must not be empty; using \"" +
-                              std::string(fallback) + "\"");
+    engine::Debug::LogWarning("Device profile setting " + key +
+                              " is an empty string; the default is used");
     return std::string(fallback);
   }
   return value;
@@ -57,8 +57,8 @@ int ProfilePort(std::string_view name, int fallback) {
   std::string key = Key(name);
   int value = engine::Application::ProfileInt(key, fallback);
   if (value < 1 || value > 65535) {
-    engine::Debug::LogWarning("device profile: " + key + " must be a port from 1 to 65535, got " +
-                              std::to_string(value) + "; using " + std::to_string(fallback));
+    engine::Debug::LogWarning("Device profile setting " + key + " is " + std::to_string(value) +
+                              ", not a port from 1 to 65535; the default is used");
     return fallback;
   }
   return value;
