@@ -9,8 +9,7 @@ namespace app {
 void RegisterResourcesPath(bridge::Binder& binder) {
   // The lambdas return copies of the remembered texts.
   binder.BeginStaticLib("ResourcesPath")
-      .StaticProperty("streamingAssetsPath",
-                      [] { return ResourcesPath::streamingAssetsPath(); })
+      .StaticProperty("streamingAssetsPath", [] { return ResourcesPath::streamingAssetsPath(); })
       .StaticProperty("streamingAssetWWWPath",
                       [] { return ResourcesPath::streamingAssetWWWPath(); })
       .StaticProperty("streamingAssetsBundlePath",
@@ -19,11 +18,9 @@ void RegisterResourcesPath(bridge::Binder& binder) {
                       [] { return ResourcesPath::streamingAssetsBundlePathZip(); })
       .StaticProperty("localPath", &ResourcesPath::localPath)
       .StaticProperty("localBundlePath", [] { return ResourcesPath::localBundlePath(); })
-      .StaticProperty("localBundlePathZip",
-                      [] { return ResourcesPath::localBundlePathZip(); })
+      .StaticProperty("localBundlePathZip", [] { return ResourcesPath::localBundlePathZip(); })
       .StaticProperty("AppContentPath", [] { return ResourcesPath::AppContentPath(); })
-      .StaticProperty("AppContentBundlePath",
-                      [] { return ResourcesPath::AppContentBundlePath(); })
+      .StaticProperty("AppContentBundlePath", [] { return ResourcesPath::AppContentBundlePath(); })
       .StaticProperty("AppContentBundlePathZip",
                       [] { return ResourcesPath::AppContentBundlePathZip(); })
       .EndStaticLib();

@@ -38,7 +38,8 @@ const std::string& ResourcesPath::streamingAssetsBundlePath() {
 
 const std::string& ResourcesPath::streamingAssetsBundlePathZip() {
   if (mStreamingAssetsBundlePathzip.empty())
-    mStreamingAssetsBundlePathzip = streamingAssetsPath() + ResourcesSetting::BundleFolder() + ".7z";
+    mStreamingAssetsBundlePathzip =
+        streamingAssetsPath() + ResourcesSetting::BundleFolder() + ".7z";
   return mStreamingAssetsBundlePathzip;
 }
 

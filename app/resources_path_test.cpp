@@ -69,10 +69,10 @@ TEST_F(ResourcesTest, PackageFolderNamesByPlatform) {
     const char* folder;
   };
   const std::vector<Case> cases = {
-      {RuntimePlatform::OSXPlayer, "DataMAC"},     {RuntimePlatform::IPhonePlayer, "DataIOS"},
-      {RuntimePlatform::Android, "DataAndroid"},   {RuntimePlatform::WebGLPlayer, "DataWeb"},
-      {RuntimePlatform::WindowsPlayer, "DataPC"},  {RuntimePlatform::WindowsEditor, "DataPC"},
-      {RuntimePlatform::OSXEditor, "DataPC"},      {RuntimePlatform::LinuxPlayer, "DataPC"},
+      {RuntimePlatform::OSXPlayer, "DataMAC"},    {RuntimePlatform::IPhonePlayer, "DataIOS"},
+      {RuntimePlatform::Android, "DataAndroid"},  {RuntimePlatform::WebGLPlayer, "DataWeb"},
+      {RuntimePlatform::WindowsPlayer, "DataPC"}, {RuntimePlatform::WindowsEditor, "DataPC"},
+      {RuntimePlatform::OSXEditor, "DataPC"},     {RuntimePlatform::LinuxPlayer, "DataPC"},
       {RuntimePlatform::LinuxEditor, "DataPC"},
   };
   for (const auto& c : cases) {

@@ -97,7 +97,8 @@ class ResourcesSetting {
   static inline std::string TexFxFold = "Assets/Arts/effect/res";
   static inline std::string TexSpineFold = "Arts/spine/res";
   static inline std::string TexSceneFold = "Arts/scene";
-  static inline std::string TemplateFxFolder = "Assets/Arts/effect/" + std::string(TemplateSubFolder);
+  static inline std::string TemplateFxFolder =
+      "Assets/Arts/effect/" + std::string(TemplateSubFolder);
   static inline std::string TemplateSpineFolder =
       "Assets/Arts/spine/" + std::string(TemplateSubFolder);
   static inline std::string TemplateObjectFolder =
