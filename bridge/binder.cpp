@@ -191,6 +191,21 @@ int StaticNewIndexThunk(lua_State* L) {
     }
     lua_pop(L, 2);
   }
+  // A read-only static field or property keeps its value: refuse instead of hiding it.
+  for (ClassInfo* c = cls; c; c = c->Base()) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticGetRef);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    const bool readOnly = lua_type(L, -1) == LUA_TLIGHTUSERDATA;
+    lua_pop(L, 2);
+    if (readOnly) {
+      const char* key = lua_tostring(L, 2);
+      int r = Guarded(L, cls->name, false, [&]() -> int {
+        throw ScriptError("cannot set '" + std::string(key ? key : "?") + "' (read-only)");
+      });
+      return r < 0 ? lua_error(L) : r;
+    }
+  }
   lua_settop(L, 3);
   lua_rawset(L, 1);  // scripts may add their own entries to a class table
   return 0;
