@@ -6,6 +6,7 @@
 // resolved paths. What the loads hand out is described in assets/asset_ref.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -20,6 +21,16 @@
 #include "engine/scene_manager.h"
 
 namespace assets {
+
+namespace detail {
+// The scene load of a package handle (kept out of the template: routines are compiled once,
+// here). Waits until `isDone`, then, when `scenesOf` the loaded object lists a scene, puts the
+// package on the weak list and loads its first scene with `mode`; else logs
+// "load scene failed." + assetName.
+engine::Routine LoadPackageScene(std::function<bool()> isDone, std::function<AssetHandle()> result,
+                                 std::function<std::vector<std::string>(engine::Object*)> scenesOf,
+                                 std::string assetName, engine::LoadSceneMode mode);
+}  // namespace detail
 
 class LoadHandle {
  public:
@@ -61,13 +72,10 @@ class InvalidLoadHandle final : public LoadHandle {
     return false;
   }
   // Ends at once.
-  engine::Routine LoadScene(engine::LoadSceneMode) override { return Nothing(); }
+  engine::Routine LoadScene(engine::LoadSceneMode) override;
 
  protected:
   AssetHandle LoadNowAs(const std::type_info&) override { return AssetHandle::invalid; }
-
- private:
-  static engine::Routine Nothing() { co_return; }
 };
 
 // An asset of a package loader. Loader is the package loader class; it provides
@@ -118,24 +126,18 @@ class BasicAbHandle final : public LoadHandle {
   }
 
  private:
-  // Loads the package asynchronously, keeps it on the weak list and loads its first scene.
+  // Loads the package asynchronously; the shared routine keeps it on the weak list and loads
+  // its first scene.
   static engine::Routine LoadSceneRoutine(Loader* loader, std::string abPath, std::string assetName,
                                           engine::LoadSceneMode mode) {
     auto req = loader->LoadAssetBundleAsync(abPath, nullptr, AssetLoadRequest::Priority_Common);
-    engine::WaitUntil packageDone{[req] { return req->isDone(); }};
-    co_await std::move(packageDone);
-
-    AssetHandle handle = req->assetHandle();
-    auto* package = dynamic_cast<typename Loader::Package*>(handle.asset());
-    std::vector<std::string> scenes;
-    if (package) scenes = package->GetAllScenePaths();
-    if (scenes.empty()) {
-      engine::Debug::LogError("load scene failed." + assetName);
-      co_return;
-    }
-    if (AssetRequestHost* host = AssetRequestHost::Current()) host->WeakCache(handle);
-    engine::AsyncOperation* op = engine::SceneManager::LoadSceneAsync(scenes.front(), mode);
-    if (op) co_await *op;
+    return detail::LoadPackageScene(
+        [req] { return req->isDone(); }, [req] { return req->assetHandle(); },
+        [](engine::Object* asset) {
+          auto* package = dynamic_cast<typename Loader::Package*>(asset);
+          return package ? package->GetAllScenePaths() : std::vector<std::string>{};
+        },
+        std::move(assetName), mode);
   }
 };
 
