@@ -7,8 +7,9 @@
 
 #include <deque>
 #include <memory>
-#include <unordered_map>
+#include <type_traits>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -19,10 +20,18 @@ class IGCPool {
  public:
   virtual ~IGCPool() = default;
   virtual void Reset() = 0;
+
+ private:
+  template <class T>
+  friend class GCPool;
+  // The pool that made the object (null for objects made elsewhere).
+  const void* m_ownerPool = nullptr;
 };
 
 template <class T>
 class GCPool {
+  static_assert(std::is_base_of_v<IGCPool, T>, "pooled classes implement IGCPool");
+
  public:
   GCPool() = default;
   GCPool(const GCPool&) = delete;
@@ -31,9 +40,9 @@ class GCPool {
   // The oldest freed item, or a new one when none is free. The pool keeps owning it.
   T* Get() {
     if (freeItems.empty()) {
-      auto made = std::make_unique<T>();
-      T* item = made.get();
-      m_owned.emplace(item, std::move(made));
+      m_owned.push_back(std::make_unique<T>());
+      T* item = m_owned.back().get();
+      static_cast<IGCPool*>(item)->m_ownerPool = this;
       return item;
     }
     T* item = freeItems.front();
@@ -47,7 +56,7 @@ class GCPool {
   // with an error line, since the pool cannot own it.
   void Free(T* val) {
     if (!val || pooledItems.count(val) != 0) return;
-    if (m_owned.count(val) == 0) {
+    if (static_cast<const IGCPool*>(val)->m_ownerPool != this) {
       engine::Debug::LogError("GCPool.Free: the item does not belong to this pool");
       return;
     }
@@ -63,7 +72,7 @@ class GCPool {
  private:
   std::deque<T*> freeItems;
   std::unordered_set<T*> pooledItems;
-  std::unordered_map<const T*, std::unique_ptr<T>> m_owned;
+  std::vector<std::unique_ptr<T>> m_owned;
 };
 
 }  // namespace assets
