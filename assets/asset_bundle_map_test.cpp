@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,9 +24,9 @@ namespace fs = std::filesystem;
 class AssetBundleMapTest : public ::testing::Test {
  protected:
   AssetBundleMapTest() {
-    m_root = fs::temp_directory_path() /
-             ("assetmap_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    m_root = fs::temp_directory_path() / ("assetmap_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(m_root);
     fs::create_directories(m_root);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,9 +37,9 @@ struct FakeManifest {
 class DepMapTest : public ::testing::Test {
  protected:
   DepMapTest() {
-    m_root =
-        fs::temp_directory_path() /
-        ("depmap_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    m_root = fs::temp_directory_path() /
+             ("depmap_" + std::to_string(::getpid()) + "_" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(m_root);
     fs::create_directories(m_root);
   }
