@@ -38,8 +38,8 @@ class AssetBundleMap {
   // Reads the map file of `root` into `map` line by line (bad lines are logged and skipped).
   // A file that cannot be opened throws std::system_error to the caller. Returns true.
   static bool LoadTxt(std::string_view root, AssetBundleMap& map);
-  // Parses map text received in one piece (a web response): split at every line feed and carriage
-  // return, each piece parsed as a line.
+  // Parses map text received as a whole (a web response): split at every line feed and carriage
+  // return, each part parsed as a line.
   static void ParseText(std::string_view text, AssetBundleMap& map);
   // Writes one "{0}:{1}" line per entry of `table` (pairs of asset path and package path), with
   // backslashes turned into "/" in both fields. Creates or truncates the file; false (error line)
