@@ -1,6 +1,7 @@
 // The "pb" module: descriptor loading, pb.encode / pb.decode and the type queries.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bridge/pb/lua_pb.h"
@@ -18,18 +19,22 @@ namespace {
 //   [slot]      the names of a plan's fields, in declaration order (interned key strings)
 //   types[name] light userdata of the plan for a type name as scripts spell it
 //   defaults[slot] the table pb.defaults gives for a plan
-// It is rebuilt whenever the schema changes.
+//   anchors[string] true for each enum value name in PbState::keys
+// It is rebuilt whenever the schema changes, and PbState::keys emptied with it.
 void PushCache(lua_State* L, PbState* s) {
   if (s->cacheRef != LUA_NOREF && s->cacheGeneration == s->schema.Generation()) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, s->cacheRef);
     return;
   }
   if (s->cacheRef != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, s->cacheRef);
+  s->keys.Clear();
   lua_newtable(L);
   lua_newtable(L);
   lua_setfield(L, -2, "types");
   lua_newtable(L);
   lua_setfield(L, -2, "defaults");
+  lua_newtable(L);
+  lua_setfield(L, -2, "anchors");
   lua_pushvalue(L, -1);
   s->cacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
   s->cacheGeneration = s->schema.Generation();
@@ -51,8 +56,17 @@ void PushNames(lua_State* L, int cache, const MessagePlan* p) {
   lua_rawseti(L, cache, p->luaSlot);
 }
 
-// The plan for the type name at `idx` (cache at `cache`), or nullptr.
+// The plan for the type name at `idx` (a string; cache at `cache`), or nullptr.
 const MessagePlan* LookupPlan(lua_State* L, PbState* s, int cache, int idx) {
+  StringKeyCache& keys = s->keys;
+  const void* key = lua_tostring(L, idx);
+  if (key == keys.lastName) return keys.lastPlan;
+  auto known = keys.plans.find(key);
+  if (known != keys.plans.end()) {
+    keys.lastName = key;
+    keys.lastPlan = known->second;
+    return known->second;
+  }
   lua_getfield(L, cache, "types");
   lua_pushvalue(L, idx);
   lua_rawget(L, -2);
@@ -69,6 +83,12 @@ const MessagePlan* LookupPlan(lua_State* L, PbState* s, int cache, int idx) {
     }
   }
   lua_pop(L, 1);
+  // The types table now holds the name as a key: it anchors the address.
+  if (plan && keys.plans.size() < StringKeyCache::kMaxEntries) {
+    keys.plans.emplace(key, plan);
+    keys.lastName = key;
+    keys.lastPlan = plan;
+  }
   return plan;
 }
 
@@ -223,9 +243,9 @@ class Encoder {
         if (vt == LUA_TSTRING) {
           size_t len;
           const char* name = lua_tolstring(L, v, &len);
-          const gp::EnumValueDescriptor* ev = f.enumType->FindValueByName(std::string(name, len));
-          if (ev) {
-            *bits = static_cast<uint64_t>(static_cast<int64_t>(ev->number()));
+          int32_t number;
+          if (EnumNumber(f.enumType, v, name, len, &number)) {
+            *bits = static_cast<uint64_t>(static_cast<int64_t>(number));
             return true;
           }
           uint64_t n;
@@ -270,14 +290,44 @@ class Encoder {
     }
   }
 
-  void WriteNumber(uint32_t wireType, uint64_t bits) {
-    if (wireType == kWireVarint) {
-      m_Out->AddVarint(bits);
-    } else if (wireType == kWireFixed32) {
-      m_Out->AddFixed32(static_cast<uint32_t>(bits));
-    } else {
-      m_Out->AddFixed64(bits);
+  // The number of the enum value named by the string at v (`name`), remembered by the string's
+  // address once found.
+  bool EnumNumber(const gp::EnumDescriptor* e, int v, const char* name, size_t len,
+                  int32_t* number) {
+    StringKeyCache& keys = m_State->keys;
+    auto known = keys.enumNumbers.find({e, name});
+    if (known != keys.enumNumbers.end()) {
+      *number = known->second;
+      return true;
     }
+    const gp::EnumValueDescriptor* ev = e->FindValueByName(std::string(name, len));
+    if (!ev) return false;
+    *number = ev->number();
+    if (keys.enumNumbers.size() < StringKeyCache::kMaxEntries) {
+      lua_State* L = m_L;
+      lua_getfield(L, m_Cache, "anchors");
+      lua_pushvalue(L, v);
+      lua_pushboolean(L, 1);
+      lua_rawset(L, -3);
+      lua_pop(L, 1);
+      keys.enumNumbers.emplace(std::make_pair(e, name), ev->number());
+    }
+    return true;
+  }
+
+  static uint8_t* PutNumber(uint8_t* w, uint32_t wireType, uint64_t bits) {
+    if (wireType == kWireVarint) return PutVarint(w, bits);
+    if (wireType == kWireFixed32) return PutFixed32(w, static_cast<uint32_t>(bits));
+    return PutFixed64(w, bits);
+  }
+  void WriteNumber(uint32_t wireType, uint64_t bits) {
+    m_Out->Commit(PutNumber(m_Out->Ensure(10), wireType, bits));
+  }
+  // Writes the tag of f and returns where the value goes (room for `extra` bytes after the tag).
+  uint8_t* PutTag(const FieldPlan& f, size_t extra) {
+    uint8_t* w = m_Out->Ensure(sizeof f.tag + extra);
+    std::memcpy(w, f.tag, sizeof f.tag);
+    return w + f.tagSize;
   }
 
   // Writes one element (tag included) of field f from the value at v. `always` writes zero
@@ -289,8 +339,7 @@ class Encoder {
       const char* what;
       if (!NumberBits(f, v, vt, &bits, &what)) return FieldError(p, f, v, what);
       if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues) return true;
-      m_Out->AddTag(f.number, static_cast<WireType>(f.wireType));
-      WriteNumber(f.wireType, bits);
+      m_Out->Commit(PutNumber(PutTag(f, 10), f.wireType, bits));
       return true;
     }
     if (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES) {
@@ -298,8 +347,9 @@ class Encoder {
       size_t len;
       const char* data = lua_tolstring(L, v, &len);
       if (!always && f.implicit && len == 0 && !m_State->options.encodeDefaultValues) return true;
-      m_Out->AddTag(f.number, kWireBytes);
-      m_Out->AddLengthDelimited(std::string_view(data, len));
+      uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+      if (len) std::memcpy(w, data, len);
+      m_Out->Commit(w + len);
       return true;
     }
     if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
@@ -310,8 +360,9 @@ class Encoder {
       m_Out->AddTag(f.number, kWireEndGroup);
       return true;
     }
-    m_Out->AddTag(f.number, kWireBytes);
-    m_Out->AddByte(0);
+    uint8_t* w = PutTag(f, 1);
+    *w++ = 0;
+    m_Out->Commit(w);
     size_t start = m_Out->Size();
     if (!Message(sub, v, depth + 1)) return false;
     m_Out->FinishLength(start);
@@ -326,8 +377,11 @@ class Encoder {
     int n = static_cast<int>(lua_objlen(L, v));
     if (n == 0) return true;
     if (f.packed) {
-      m_Out->AddTag(f.number, kWireBytes);
-      m_Out->AddByte(0);
+      uint8_t* w = m_Out->Ensure(sizeof f.packedTag + 1);
+      std::memcpy(w, f.packedTag, sizeof f.packedTag);
+      w += f.packedTagSize;
+      *w++ = 0;
+      m_Out->Commit(w);
       size_t start = m_Out->Size();
       int e = lua_gettop(L) + 1;
       for (int i = 1; i <= n; ++i) {

@@ -1,5 +1,7 @@
 #include "bridge/pb/pb_schema.h"
 
+#include "bridge/pb/pb_wire.h"
+
 #include <algorithm>
 
 namespace bridge::pb {
@@ -190,8 +192,27 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
         fp.wireType = 0;
         break;
     }
+    uint64_t tag = static_cast<uint64_t>(fp.number) << 3;
+    fp.tagSize = static_cast<uint8_t>(PutVarint(fp.tag, tag | fp.wireType) - fp.tag);
+    fp.packedTagSize = static_cast<uint8_t>(PutVarint(fp.packedTag, tag | kWireBytes) - fp.packedTag);
+    if (fp.enumType && fp.enumType->value_count() > 0) {
+      int32_t lo = fp.enumType->value(0)->number(), hi = lo;
+      for (int v = 1; v < fp.enumType->value_count(); ++v) {
+        lo = std::min(lo, fp.enumType->value(v)->number());
+        hi = std::max(hi, fp.enumType->value(v)->number());
+      }
+      if (static_cast<int64_t>(hi) - lo < 1024) {
+        fp.enumBase = lo;
+        fp.enumNames.assign(static_cast<size_t>(hi - lo) + 1, nullptr);
+        for (int v = 0; v < fp.enumType->value_count(); ++v) {
+          const gp::EnumValueDescriptor* ev = fp.enumType->value(v);
+          const std::string*& name = fp.enumNames[static_cast<size_t>(ev->number() - lo)];
+          if (!name) name = &ev->name();
+        }
+      }
+    }
     if (fp.number < 1024) maxSmall = std::max(maxSmall, fp.number);
-    plan->fields.push_back(fp);
+    plan->fields.push_back(std::move(fp));
   }
   std::sort(plan->fields.begin(), plan->fields.end(),
             [](const FieldPlan& a, const FieldPlan& b) { return a.number < b.number; });
