@@ -1,4 +1,5 @@
 // The "pb" module: descriptor loading, pb.encode / pb.decode and the type queries.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -439,47 +440,42 @@ class Decoder {
  public:
   Decoder(lua_State* L, PbState* s, int cache) : m_L(L), m_State(s), m_Cache(cache) {}
 
-  // Decodes the bytes of r into the table at t. On failure the error text is in m_Error.
+  // Decodes the bytes of r into the existing table at t. On failure the error text is in m_Error.
   bool Message(const MessagePlan* p, WireReader& r, int t, int depth, uint32_t group) {
+    return Fields(p, r, Target{t, 0, 0}, depth, group);
+  }
+
+  // Decodes the bytes of r into a new message table left on top of the stack, with the defaults
+  // and absent-field tables the switches ask for. Without defaults to copy, every field's value
+  // is collected in a stack slot and the table is made at the end by the type's constructor (a
+  // Lua function returning a table constructor whose keys are all the field names: the table
+  // comes out with every key's slot in place, so no key is inserted one by one).
+  bool NewMessage(const MessagePlan* p, WireReader& r, int depth, uint32_t group) {
     lua_State* L = m_L;
-    if (depth > kMaxDepth) return Fail("message nesting too deep");
-    if (!lua_checkstack(L, 8)) return Fail("out of stack space");
-    PushNames(L, m_Cache, p);
-    int names = lua_gettop(L);
-    while (!r.AtEnd()) {
-      uint64_t tag;
-      if (!r.ReadVarint(&tag) || tag > UINT32_MAX) return Fail("invalid field tag");
-      uint32_t number = static_cast<uint32_t>(tag >> 3), wt = static_cast<uint32_t>(tag & 7);
-      if (number == 0) return Fail("invalid field number 0");
-      if (wt == kWireEndGroup) {
-        if (group != number) return Fail("unexpected end of group");
-        lua_pop(L, 1);
-        return true;
-      }
-      const FieldPlan* f = p->FindNumber(number);
-      bool ok;
-      if (!f) {
-        ok = r.SkipValue(number, wt, depth);
-      } else if (wt == f->wireType) {
-        ok = Field(p, *f, r, t, names, depth);
-      } else if (f->packable && wt == kWireBytes) {
-        ok = Packed(*f, r, t, names);
-      } else {
-        ok = r.SkipValue(number, wt, depth);  // a mismatching wire type is an unknown field
-      }
-      if (!ok) return m_Error ? false : Fail("truncated or malformed field");
+    if (!UsesSlots(p)) {
+      lua_createtable(L, 0, static_cast<int>(std::min<size_t>(p->fields.size(), 64)));
+      int t = lua_gettop(L);
+      Prefill(p, t);
+      if (!Message(p, r, t, depth, group)) return false;
+      FillAbsent(p, t);
+      return true;
     }
-    if (group) return Fail("missing end of group");
-    lua_pop(L, 1);
+    if (depth > kMaxDepth) return Fail("message nesting too deep");
+    int n = static_cast<int>(p->fields.size());
+    if (!lua_checkstack(L, n + 8)) return Fail("out of stack space");
+    PushConstructor(p);
+    int base = lua_gettop(L);
+    lua_settop(L, base + n);  // slot base + nameIndex holds that field's value, nil when absent
+    if (!Fields(p, r, Target{0, base, 0}, depth, group)) return false;
+    lua_call(L, n, 1);
+    FillAbsent(p, lua_gettop(L));
     return true;
   }
 
   // Sets the defaults a fresh message table gets under the switches.
   void Prefill(const MessagePlan* p, int t) {
     lua_State* L = m_L;
-    const Options& o = m_State->options;
-    DefaultsMode mode = o.defaults;
-    if (mode == DefaultsMode::kAuto) mode = p->proto3 ? DefaultsMode::kCopy : DefaultsMode::kNone;
+    DefaultsMode mode = DefaultsOf(p);
     if (mode == DefaultsMode::kCopy) {
       PushDefaults(L, m_State, m_Cache, p);
       lua_pushnil(L);
@@ -531,9 +527,118 @@ class Decoder {
   const char* Error() const { return m_Error; }
 
  private:
+  // Where the fields of the message being decoded go: the table at index t, or (t == 0) the
+  // stack slots after base. names is the index of the plan's name table in the first case.
+  struct Target {
+    int t;
+    int base;
+    int names;
+  };
+
+  // Messages with more fields than this are decoded straight into their table.
+  static constexpr size_t kMaxSlots = 100;
+
   bool Fail(const char* text) {
     m_Error = text;
     return false;
+  }
+
+  DefaultsMode DefaultsOf(const MessagePlan* p) const {
+    DefaultsMode mode = m_State->options.defaults;
+    if (mode == DefaultsMode::kAuto) mode = p->proto3 ? DefaultsMode::kCopy : DefaultsMode::kNone;
+    return mode;
+  }
+  bool UsesSlots(const MessagePlan* p) const {
+    return DefaultsOf(p) == DefaultsMode::kNone && !p->fields.empty() &&
+           p->fields.size() <= kMaxSlots;
+  }
+
+  // Pushes the constructor of a plan's tables (cache at m_Cache, key -luaSlot), making it on
+  // first use.
+  void PushConstructor(const MessagePlan* p) {
+    lua_State* L = m_L;
+    lua_rawgeti(L, m_Cache, -p->luaSlot);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    const gp::Descriptor* d = p->descriptor;
+    std::string src = "return function(";
+    for (int i = 0; i < d->field_count(); ++i) {
+      src += (i ? ",v" : "v") + std::to_string(i + 1);
+    }
+    src += ") return {";
+    for (int i = 0; i < d->field_count(); ++i) {
+      src += "[\"";
+      for (char c : d->field(i)->name()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+          src += c;
+        } else {
+          src += "\\" + std::to_string(static_cast<unsigned char>(c));
+        }
+      }
+      src += "\"]=v" + std::to_string(i + 1) + ",";
+    }
+    src += "} end";
+    if (luaL_loadbuffer(L, src.data(), src.size(), "=pb.decode") != 0) lua_error(L);
+    lua_call(L, 0, 1);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, m_Cache, -p->luaSlot);
+  }
+
+  bool Fields(const MessagePlan* p, WireReader& r, Target to, int depth, uint32_t group) {
+    lua_State* L = m_L;
+    if (depth > kMaxDepth) return Fail("message nesting too deep");
+    if (!lua_checkstack(L, 8)) return Fail("out of stack space");
+    if (!to.base) {
+      PushNames(L, m_Cache, p);
+      to.names = lua_gettop(L);
+    }
+    while (!r.AtEnd()) {
+      uint64_t tag;
+      if (!r.ReadVarint(&tag) || tag > UINT32_MAX) return Fail("invalid field tag");
+      uint32_t number = static_cast<uint32_t>(tag >> 3), wt = static_cast<uint32_t>(tag & 7);
+      if (number == 0) return Fail("invalid field number 0");
+      if (wt == kWireEndGroup) {
+        if (group != number) return Fail("unexpected end of group");
+        if (!to.base) lua_pop(L, 1);
+        return true;
+      }
+      const FieldPlan* f = p->FindNumber(number);
+      bool ok;
+      if (!f) {
+        ok = r.SkipValue(number, wt, depth);
+      } else if (wt == f->wireType) {
+        ok = Field(p, *f, r, to, depth);
+      } else if (f->packable && wt == kWireBytes) {
+        ok = Packed(*f, r, to);
+      } else {
+        ok = r.SkipValue(number, wt, depth);  // a mismatching wire type is an unknown field
+      }
+      if (!ok) return m_Error ? false : Fail("truncated or malformed field");
+    }
+    if (group) return Fail("missing end of group");
+    if (!to.base) lua_pop(L, 1);
+    return true;
+  }
+
+  // Storing a field's value: BeginStore, push the value, EndStore.
+  void BeginStore(const FieldPlan& f, const Target& to) {
+    if (!to.base) lua_rawgeti(m_L, to.names, f.nameIndex);
+  }
+  void EndStore(const FieldPlan& f, const Target& to) {
+    if (to.base) {
+      lua_replace(m_L, to.base + f.nameIndex);
+    } else {
+      lua_rawset(m_L, to.t);
+    }
+  }
+  // Pushes the field's current value.
+  void PushValue(const FieldPlan& f, const Target& to) {
+    if (to.base) {
+      lua_pushvalue(m_L, to.base + f.nameIndex);
+    } else {
+      lua_rawgeti(m_L, to.names, f.nameIndex);
+      lua_rawget(m_L, to.t);
+    }
   }
 
   // Pushes one scalar of field f read from r; false when the bytes are truncated.
@@ -602,10 +707,9 @@ class Decoder {
         break;
       case FD::TYPE_ENUM: {
         int32_t n = static_cast<int32_t>(v);
-        const gp::EnumValueDescriptor* ev =
-            o.enumAsName ? f.enumType->FindValueByNumber(n) : nullptr;
-        if (ev) {
-          lua_pushlstring(L, ev->name().data(), ev->name().size());
+        const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
+        if (name) {
+          lua_pushlstring(L, name->data(), name->size());
         } else {
           lua_pushnumber(L, n);  // unknown values keep their number
         }
@@ -618,91 +722,139 @@ class Decoder {
     return true;
   }
 
-  // Pushes the array (or map) table of field f in t, creating it when absent.
-  void PushContainer(const FieldPlan& f, int t, int names) {
+  // Pushes the array (or map) table of field f, creating it (with room for `hint` array
+  // elements) when absent.
+  void PushContainer(const FieldPlan& f, const Target& to, int hint) {
     lua_State* L = m_L;
-    lua_rawgeti(L, names, f.nameIndex);
-    lua_rawget(L, t);
+    PushValue(f, to);
     if (lua_istable(L, -1)) return;
     lua_pop(L, 1);
-    lua_newtable(L);
-    lua_rawgeti(L, names, f.nameIndex);
+    lua_createtable(L, hint, 0);
+    if (to.base) {
+      lua_pushvalue(L, -1);
+      lua_replace(L, to.base + f.nameIndex);
+      return;
+    }
+    lua_rawgeti(L, to.names, f.nameIndex);
     lua_pushvalue(L, -2);
-    lua_rawset(L, t);
+    lua_rawset(L, to.t);
   }
 
-  void ClearOneof(const MessagePlan* p, const FieldPlan& f, int t, int names) {
+  void ClearOneof(const MessagePlan* p, const FieldPlan& f, const Target& to) {
     for (const FieldPlan& other : p->fields) {
       if (other.oneof != f.oneof || other.number == f.number) continue;
-      lua_rawgeti(m_L, names, other.nameIndex);
+      if (to.base) {
+        lua_pushnil(m_L);
+        lua_replace(m_L, to.base + other.nameIndex);
+        continue;
+      }
+      lua_rawgeti(m_L, to.names, other.nameIndex);
       lua_pushnil(m_L);
-      lua_rawset(m_L, t);
+      lua_rawset(m_L, to.t);
     }
   }
 
-  // Decodes a message value (length-delimited, or a group up to its end tag) into a table on top.
-  bool SubMessage(const FieldPlan& f, WireReader& r, int depth, bool fresh) {
-    lua_State* L = m_L;
+  // Pushes a new table decoded from a message value (length-delimited, or a group up to its end
+  // tag).
+  bool NewSubMessage(const FieldPlan& f, WireReader& r, int depth) {
     const MessagePlan* sub = m_State->schema.Resolve(f);
-    int t = lua_gettop(L);
-    if (fresh) Prefill(sub, t);
-    bool ok;
-    if (f.type == FD::TYPE_GROUP) {
-      ok = Message(sub, r, t, depth + 1, f.number);
-    } else {
-      std::string_view bytes;
-      if (!r.ReadBytes(&bytes)) return false;
-      WireReader inner(bytes.data(), bytes.data() + bytes.size());
-      ok = Message(sub, inner, t, depth + 1, 0);
-    }
-    if (ok && fresh) FillAbsent(sub, t);
-    return ok;
+    if (f.type == FD::TYPE_GROUP) return NewMessage(sub, r, depth + 1, f.number);
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    return NewMessage(sub, inner, depth + 1, 0);
   }
 
-  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, int t, int names, int depth) {
+  // Decodes a message value into the table on top, merging with what it holds.
+  bool SubMessage(const FieldPlan& f, WireReader& r, int depth) {
+    const MessagePlan* sub = m_State->schema.Resolve(f);
+    int t = lua_gettop(m_L);
+    if (f.type == FD::TYPE_GROUP) return Message(sub, r, t, depth + 1, f.number);
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    return Message(sub, inner, t, depth + 1, 0);
+  }
+
+  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, const Target& to,
+             int depth) {
     lua_State* L = m_L;
-    if (f.isMap) return MapEntry(f, r, t, names, depth);
+    if (f.isMap) return MapEntry(f, r, to, depth);
     bool isMessage = f.type == FD::TYPE_MESSAGE || f.type == FD::TYPE_GROUP;
     if (f.repeated) {
-      PushContainer(f, t, names);
+      if (!isMessage) return RepeatedScalars(f, r, to);
+      PushContainer(f, to, 0);
       int array = lua_gettop(L);
       int n = static_cast<int>(lua_objlen(L, array));
-      if (isMessage) {
-        lua_newtable(L);
-        if (!SubMessage(f, r, depth, true)) return false;
-      } else if (!Scalar(f, r)) {
-        return false;
-      }
+      if (!NewSubMessage(f, r, depth)) return false;
       lua_rawseti(L, array, n + 1);
       lua_pop(L, 1);
       return true;
     }
-    if (f.oneof >= 0) ClearOneof(p, f, t, names);
+    if (f.oneof >= 0) ClearOneof(p, f, to);
     if (isMessage) {
       // A message field met twice merges into the first, as libprotobuf does.
-      lua_rawgeti(L, names, f.nameIndex);
-      lua_pushvalue(L, -1);
-      lua_rawget(L, t);
-      bool fresh = !lua_istable(L, -1);
-      if (fresh) {
+      PushValue(f, to);
+      if (lua_istable(L, -1)) {
+        if (!SubMessage(f, r, depth)) return false;
         lua_pop(L, 1);
-        lua_newtable(L);
+        return true;
       }
-      if (!SubMessage(f, r, depth, fresh)) return false;
-      lua_rawset(L, t);
+      lua_pop(L, 1);
+      BeginStore(f, to);
+      if (!NewSubMessage(f, r, depth)) return false;
+      EndStore(f, to);
       return true;
     }
-    lua_rawgeti(L, names, f.nameIndex);
+    BeginStore(f, to);
     if (!Scalar(f, r)) return false;
-    lua_rawset(L, t);
+    EndStore(f, to);
     return true;
   }
 
-  bool Packed(const FieldPlan& f, WireReader& r, int t, int names) {
+  // Appends an unpacked element of a repeated scalar field, with the elements of the same field
+  // that directly follow it (the usual layout), to the field's array.
+  bool RepeatedScalars(const FieldPlan& f, WireReader& r, const Target& to) {
+    lua_State* L = m_L;
+    uint64_t tag = static_cast<uint64_t>(f.number) << 3 | f.wireType;
+    int run = 1;
+    WireReader peek = r;
+    if (peek.SkipValue(f.number, f.wireType, 0)) {
+      for (;;) {
+        uint64_t next;
+        if (peek.AtEnd() || !peek.ReadVarint(&next) || next != tag ||
+            !peek.SkipValue(f.number, f.wireType, 0))
+          break;
+        ++run;
+      }
+    }
+    PushContainer(f, to, std::min(run, 1 << 16));
+    int array = lua_gettop(L);
+    int n = static_cast<int>(lua_objlen(L, array));
+    for (int i = 0;;) {
+      if (!Scalar(f, r)) return false;
+      lua_rawseti(L, array, ++n);
+      if (++i == run) break;
+      uint64_t next;
+      r.ReadVarint(&next);  // the same tag, as seen above
+    }
+    lua_pop(L, 1);
+    return true;
+  }
+
+  bool Packed(const FieldPlan& f, WireReader& r, const Target& to) {
     lua_State* L = m_L;
     std::string_view bytes;
     if (!r.ReadBytes(&bytes)) return false;
-    PushContainer(f, t, names);
+    // The element count sizes a new array: varints end at bytes below 0x80.
+    size_t count = bytes.size();
+    if (f.wireType == kWireVarint) {
+      count = 0;
+      for (char c : bytes) count += static_cast<uint8_t>(c) < 0x80;
+    } else {
+      count /= f.wireType == kWireFixed32 ? 4 : 8;
+    }
+    PushContainer(f, to, static_cast<int>(std::min<size_t>(count, 1u << 16)));
     int array = lua_gettop(L);
     int n = static_cast<int>(lua_objlen(L, array));
     WireReader inner(bytes.data(), bytes.data() + bytes.size());
@@ -714,7 +866,7 @@ class Decoder {
     return true;
   }
 
-  bool MapEntry(const FieldPlan& f, WireReader& r, int t, int names, int depth) {
+  bool MapEntry(const FieldPlan& f, WireReader& r, const Target& to, int depth) {
     lua_State* L = m_L;
     std::string_view bytes;
     if (!r.ReadBytes(&bytes)) return false;
@@ -741,7 +893,7 @@ class Decoder {
       if (!inner.SkipValue(number, wt, depth)) return Fail("truncated map entry");
     }
     const char* end = bytes.data() + bytes.size();
-    PushContainer(f, t, names);
+    PushContainer(f, to, 0);
     int map = lua_gettop(L);
     if (keyAt) {
       WireReader kr(keyAt, end);
@@ -755,7 +907,7 @@ class Decoder {
       Prefill(sub, lua_gettop(L));
       for (const char* at : valueAt) {
         WireReader vr(at, end);
-        if (!SubMessage(vf, vr, depth + 1, false)) return false;
+        if (!SubMessage(vf, vr, depth + 1)) return false;
       }
       FillAbsent(sub, lua_gettop(L));
     } else if (!valueAt.empty()) {
@@ -840,24 +992,24 @@ int Decode(lua_State* L) {
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) return luaL_error(L, "type '%s' does not exist", lua_tostring(L, 1));
-  bool fresh = lua_isnil(L, 3);
-  if (fresh) {
-    lua_createtable(L, 0, static_cast<int>(p->fields.size()));
+  int top = lua_gettop(L);
+  Decoder d(L, s, cache);
+  WireReader r(data.data(), data.data() + data.size());
+  bool ok;
+  if (lua_isnil(L, 3)) {
+    ok = d.NewMessage(p, r, 0, 0);
   } else {
     lua_pushvalue(L, 3);
+    ok = d.Message(p, r, top + 1, 0, 0);
+    if (ok) d.FillAbsent(p, top + 1);
   }
-  int t = lua_gettop(L);
-  Decoder d(L, s, cache);
-  if (fresh) d.Prefill(p, t);
-  WireReader r(data.data(), data.data() + data.size());
-  if (!d.Message(p, r, t, 0, 0)) {
-    lua_settop(L, t - 1);
+  if (!ok) {
+    lua_settop(L, top);
     lua_pushnil(L);
     lua_pushfstring(L, "decode '%s' failed: %s", p->fullName.c_str(), d.Error());
     return 2;
   }
-  lua_settop(L, t);
-  d.FillAbsent(p, t);
+  lua_settop(L, top + 1);
   return 1;
 }
 
