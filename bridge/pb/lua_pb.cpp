@@ -163,10 +163,47 @@ void PushDefaults(lua_State* L, PbState* s, int cache, const MessagePlan* p) {
 
 // --- encode -------------------------------------------------------------------------------------
 
+// Per-type Lua functions compiled from generated source, kept in the cache at negative keys:
+// the decode constructor of plan slot n at -2n, the encode reader at -2n + 1.
+int ConstructorKey(const MessagePlan* p) { return -2 * p->luaSlot; }
+int ReaderKey(const MessagePlan* p) { return -2 * p->luaSlot + 1; }
+
+// Appends a field name to Lua source as a quoted string (names are identifiers; any other byte
+// is written as an escape).
+void AppendQuoted(std::string* src, const std::string& name) {
+  *src += '"';
+  for (char c : name) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+      *src += c;
+    } else {
+      *src += "\\" + std::to_string(static_cast<unsigned char>(c));
+    }
+  }
+  *src += '"';
+}
+
+// Pushes cache[key], compiling the function that the source from make() returns on first use.
+template <typename Make>
+void PushCompiled(lua_State* L, int cache, int key, Make make) {
+  lua_rawgeti(L, cache, key);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  std::string src = make();
+  if (luaL_loadbuffer(L, src.data(), src.size(), "=pb") != 0) lua_error(L);
+  lua_call(L, 0, 1);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, cache, key);
+}
+
 class Encoder {
  public:
   Encoder(lua_State* L, PbState* s, WireBuffer* out, int cache)
       : m_L(L), m_State(s), m_Out(out), m_Cache(cache) {}
+
+  // Messages with this many fields are read through the type's reader function when the table
+  // has no metatable (fewer: the call costs more than it saves; more: too many results).
+  static constexpr size_t kMinReaderFields = 4;
+  static constexpr size_t kMaxReaderFields = 100;
 
   // On failure the error text is on top of the stack (the stack above it is unspecified).
   bool Message(const MessagePlan* p, int t, int depth) {
@@ -175,6 +212,25 @@ class Encoder {
     // Every field's value stays on the stack until the end of the message: one slot each.
     if (!lua_checkstack(L, static_cast<int>(p->fields.size()) + 8))
       return Fail("message nesting too deep in '%s'", p);
+    size_t count = p->fields.size();
+    if (count >= kMinReaderFields && count <= kMaxReaderFields) {
+      if (!lua_getmetatable(L, t)) {
+        // A plain table: the type's reader function fetches every field in one call.
+        PushReader(p);
+        lua_pushvalue(L, t);
+        int first = lua_gettop(L) - 1;
+        lua_call(L, 1, static_cast<int>(count));
+        for (size_t i = 0; i < count; ++i) {
+          int v = first + static_cast<int>(i);
+          int vt = lua_type(L, v);
+          if (vt == LUA_TNIL) continue;
+          if (!Field(p, p->fields[i], v, vt, depth)) return false;
+        }
+        lua_settop(L, first - 1);
+        return true;
+      }
+      lua_pop(L, 1);
+    }
     PushNames(L, m_Cache, p);
     int names = lua_gettop(L);
     int slot = names;
@@ -199,6 +255,20 @@ class Encoder {
     lua_pushfstring(m_L, "bad field '%s' in '%s' (%s expected, got %s)", f.field->name().c_str(),
                     p->fullName.c_str(), what, luaL_typename(m_L, v));
     return false;
+  }
+
+  // Pushes the reader of a plan's tables: a function of a table returning its fields in plan
+  // order (t["name1"], ...). Only for tables without a metatable, where these reads are raw.
+  void PushReader(const MessagePlan* p) {
+    PushCompiled(m_L, m_Cache, ReaderKey(p), [p] {
+      std::string src = "return function(t) return ";
+      for (size_t i = 0; i < p->fields.size(); ++i) {
+        src += i ? ",t[" : "t[";
+        AppendQuoted(&src, p->fields[i].field->name());
+        src += ']';
+      }
+      return src + " end";
+    });
   }
 
   static bool IsNumberType(FD::Type t) {
@@ -553,35 +623,21 @@ class Decoder {
            p->fields.size() <= kMaxSlots;
   }
 
-  // Pushes the constructor of a plan's tables (cache at m_Cache, key -luaSlot), making it on
-  // first use.
+  // Pushes the constructor of a plan's tables: a function of one parameter per field, in
+  // declaration order, returning {["name1"] = v1, ...}.
   void PushConstructor(const MessagePlan* p) {
-    lua_State* L = m_L;
-    lua_rawgeti(L, m_Cache, -p->luaSlot);
-    if (!lua_isnil(L, -1)) return;
-    lua_pop(L, 1);
-    const gp::Descriptor* d = p->descriptor;
-    std::string src = "return function(";
-    for (int i = 0; i < d->field_count(); ++i) {
-      src += (i ? ",v" : "v") + std::to_string(i + 1);
-    }
-    src += ") return {";
-    for (int i = 0; i < d->field_count(); ++i) {
-      src += "[\"";
-      for (char c : d->field(i)->name()) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
-          src += c;
-        } else {
-          src += "\\" + std::to_string(static_cast<unsigned char>(c));
-        }
+    PushCompiled(m_L, m_Cache, ConstructorKey(p), [p] {
+      const gp::Descriptor* d = p->descriptor;
+      std::string src = "return function(";
+      for (int i = 0; i < d->field_count(); ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
+      src += ") return {";
+      for (int i = 0; i < d->field_count(); ++i) {
+        src += '[';
+        AppendQuoted(&src, d->field(i)->name());
+        src += "]=v" + std::to_string(i + 1) + ",";
       }
-      src += "\"]=v" + std::to_string(i + 1) + ",";
-    }
-    src += "} end";
-    if (luaL_loadbuffer(L, src.data(), src.size(), "=pb.decode") != 0) lua_error(L);
-    lua_call(L, 0, 1);
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, m_Cache, -p->luaSlot);
+      return src + "} end";
+    });
   }
 
   bool Fields(const MessagePlan* p, WireReader& r, Target to, int depth, uint32_t group) {
