@@ -405,6 +405,16 @@ class Encoder {
   // values of fields without presence too (map entries, repeated elements).
   bool Element(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth, bool always) {
     lua_State* L = m_L;
+    if (vt == LUA_TNUMBER && f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
+      // The common case: a plain Lua number for an integer or enum field.
+      double d = lua_tonumber(L, v);
+      if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+        uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues) return true;
+        m_Out->Commit(PutVarint(PutTag(f, 10), bits));
+        return true;
+      }
+    }
     if (IsNumberType(f.type)) {
       uint64_t bits;
       const char* what;

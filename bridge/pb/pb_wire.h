@@ -221,6 +221,11 @@ class WireReader {
 
   bool ReadVarint(uint64_t* out) {
     const uint8_t* p = m_Pos;
+    if (p < m_End && *p < 0x80) {  // one byte: most tags and small values
+      *out = *p;
+      m_Pos = p + 1;
+      return true;
+    }
     uint64_t v = 0;
     for (int shift = 0; shift < 70; shift += 7) {
       if (p >= m_End) return false;
