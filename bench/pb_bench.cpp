@@ -1,5 +1,16 @@
 // pb.encode / pb.decode of a message of about twenty fields against libprotobuf's generated
 // SerializeToString / ParseFromString of the same message, in the same run.
+//
+// What each side includes. The budget figures are LuaEncode against CppSerialize and LuaDecode
+// against CppParse. LuaEncode builds its table from a constructor inside the timed call (a script
+// encoding fresh data does) and LuaDecode makes a fresh result table each call (as pb.decode
+// always does without a table argument); both go through the global `pb` as scripts write it,
+// and both pay for the garbage they leave, collected inside the loop. The C++ side serializes a
+// message object kept warm across calls and parses into one, as a normal caller does. The other
+// figures are for reading the budget ones: the encode of a table built once
+// (LuaEncodeBuiltTable), the table constructor alone (LuaBuildTable), the Lua call alone
+// (LuaCallOverhead), and C++ filling its warm message before serializing (CppBuildAndSerialize,
+// the C++ counterpart of LuaEncode's table building).
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -10,29 +21,33 @@
 
 namespace {
 
+void FillMessage(pbtest::BenchMessage* m) {
+  m->set_id(1024);
+  m->set_account_id(7000000001234LL);
+  m->set_nick_name("PlayerOne");
+  m->set_level(37);
+  m->set_chips(1500000);
+  m->set_seat(4);
+  m->set_ready(true);
+  m->set_avatar("avatar_12.png");
+  m->set_win_rate(0.5625);
+  m->set_score(88.5f);
+  m->set_flags(0x55);
+  m->set_vip(3);
+  m->set_city("Harbor");
+  m->set_last_login(1700000000);
+  for (int c : {12, 25, 38, 51, 7}) m->add_cards(c);
+  m->mutable_position()->set_x(120);
+  m->mutable_position()->set_y(-45);
+  m->set_color(pbtest::common::BLUE);
+  m->set_table_id(88);
+  m->set_signature("all in");
+  m->set_total_bet(250000);
+}
+
 pbtest::BenchMessage MakeMessage() {
   pbtest::BenchMessage m;
-  m.set_id(1024);
-  m.set_account_id(7000000001234LL);
-  m.set_nick_name("PlayerOne");
-  m.set_level(37);
-  m.set_chips(1500000);
-  m.set_seat(4);
-  m.set_ready(true);
-  m.set_avatar("avatar_12.png");
-  m.set_win_rate(0.5625);
-  m.set_score(88.5f);
-  m.set_flags(0x55);
-  m.set_vip(3);
-  m.set_city("Harbor");
-  m.set_last_login(1700000000);
-  for (int c : {12, 25, 38, 51, 7}) m.add_cards(c);
-  m.mutable_position()->set_x(120);
-  m.mutable_position()->set_y(-45);
-  m.set_color(pbtest::common::BLUE);
-  m.set_table_id(88);
-  m.set_signature("all in");
-  m.set_total_bet(250000);
+  FillMessage(&m);
   return m;
 }
 
@@ -75,6 +90,18 @@ void CppSerialize(benchmark::State& state) {
   }
 }
 BENCHMARK(CppSerialize);
+
+void CppBuildAndSerialize(benchmark::State& state) {
+  pbtest::BenchMessage m = MakeMessage();
+  std::string out;
+  for (auto _ : state) {
+    m.Clear();
+    FillMessage(&m);
+    m.SerializeToString(&out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(CppBuildAndSerialize);
 
 void CppParse(benchmark::State& state) {
   std::string bytes = MakeMessage().SerializeAsString();
