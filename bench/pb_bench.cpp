@@ -155,9 +155,7 @@ void LuaEncodeBuiltTable(benchmark::State& state) {
 }
 BENCHMARK(LuaEncodeBuiltTable);
 
-void LuaBuildTable(benchmark::State& state) {
-  RunLoop(state, std::string("local t = ") + kTable);
-}
+void LuaBuildTable(benchmark::State& state) { RunLoop(state, std::string("local t = ") + kTable); }
 BENCHMARK(LuaBuildTable);
 
 // A fresh result table each call, as scripts decode.

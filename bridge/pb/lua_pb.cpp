@@ -410,7 +410,8 @@ class Encoder {
       double d = lua_tonumber(L, v);
       if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
         uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
-        if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues) return true;
+        if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues)
+          return true;
         m_Out->Commit(PutVarint(PutTag(f, 10), bits));
         return true;
       }
@@ -842,8 +843,7 @@ class Decoder {
     return Message(sub, inner, t, depth + 1, 0);
   }
 
-  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, const Target& to,
-             int depth) {
+  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, const Target& to, int depth) {
     lua_State* L = m_L;
     if (f.isMap) return MapEntry(f, r, to, depth);
     bool isMessage = f.type == FD::TYPE_MESSAGE || f.type == FD::TYPE_GROUP;

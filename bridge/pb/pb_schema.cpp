@@ -194,7 +194,8 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     }
     uint64_t tag = static_cast<uint64_t>(fp.number) << 3;
     fp.tagSize = static_cast<uint8_t>(PutVarint(fp.tag, tag | fp.wireType) - fp.tag);
-    fp.packedTagSize = static_cast<uint8_t>(PutVarint(fp.packedTag, tag | kWireBytes) - fp.packedTag);
+    fp.packedTagSize =
+        static_cast<uint8_t>(PutVarint(fp.packedTag, tag | kWireBytes) - fp.packedTag);
     if (fp.enumType && fp.enumType->value_count() > 0) {
       int32_t lo = fp.enumType->value(0)->number(), hi = lo;
       for (int v = 1; v < fp.enumType->value_count(); ++v) {

@@ -110,14 +110,6 @@ class WireBuffer {
     if (m_Capacity - m_Size >= extra) return;
     Grow(extra);
   }
-  void Grow(size_t extra) {
-    size_t want = m_Capacity ? m_Capacity : 64;
-    while (want - m_Size < extra) want *= 2;
-    void* p = std::realloc(m_Data, want);
-    if (!p) throw std::bad_alloc();
-    m_Data = static_cast<char*>(p);
-    m_Capacity = want;
-  }
 
   // Room for n more bytes: returns where they go; Commit() takes the end of what was written.
   uint8_t* Ensure(size_t n) {
@@ -202,6 +194,14 @@ class WireBuffer {
   }
 
  private:
+  void Grow(size_t extra) {
+    size_t want = m_Capacity ? m_Capacity : 64;
+    while (want - m_Size < extra) want *= 2;
+    void* p = std::realloc(m_Data, want);
+    if (!p) throw std::bad_alloc();
+    m_Data = static_cast<char*>(p);
+    m_Capacity = want;
+  }
   char* m_Data = nullptr;
   size_t m_Size = 0;
   size_t m_Capacity = 0;
