@@ -21,6 +21,7 @@ namespace {
 //   types[name] light userdata of the plan for a type name as scripts spell it
 //   defaults[slot] the table pb.defaults gives for a plan
 //   anchors[string] true for each enum value name in PbState::keys
+//   [-2 * slot], [-2 * slot + 1] a plan's decode constructor and encode reader (see below)
 // It is rebuilt whenever the schema changes, and PbState::keys emptied with it.
 void PushCache(lua_State* L, PbState* s) {
   if (s->cacheRef != LUA_NOREF && s->cacheGeneration == s->schema.Generation()) {
@@ -523,7 +524,7 @@ class Decoder {
 
   // Decodes the bytes of r into the existing table at t. On failure the error text is in m_Error.
   bool Message(const MessagePlan* p, WireReader& r, int t, int depth, uint32_t group) {
-    return Fields(p, r, Target{t, 0, 0}, depth, group);
+    return Fields(p, r, Target{t, 0, 0, 0}, depth, group);
   }
 
   // Decodes the bytes of r into a new message table left on top of the stack, with the defaults
@@ -546,8 +547,10 @@ class Decoder {
     if (!lua_checkstack(L, n + 8)) return Fail("out of stack space");
     PushConstructor(p);
     int base = lua_gettop(L);
-    lua_settop(L, base + n);  // slot base + nameIndex holds that field's value, nil when absent
-    if (!Fields(p, r, Target{0, base, 0}, depth, group)) return false;
+    // Slot base + planIndex holds that field's value. Fields usually come in number order, so a
+    // value is pushed straight into its slot, the skipped slots filled with nil on the way.
+    if (!Fields(p, r, Target{0, base, 0, 0}, depth, group)) return false;
+    lua_settop(L, base + n);
     lua_call(L, n, 1);
     FillAbsent(p, lua_gettop(L));
     return true;
@@ -609,11 +612,13 @@ class Decoder {
 
  private:
   // Where the fields of the message being decoded go: the table at index t, or (t == 0) the
-  // stack slots after base. names is the index of the plan's name table in the first case.
+  // stack slots after base, of which the first `filled` are on the stack (the stack top is
+  // base + filled between fields). names is the index of the plan's name table in the first case.
   struct Target {
     int t;
     int base;
     int names;
+    int filled;
   };
 
   // Messages with more fields than this are decoded straight into their table.
@@ -634,17 +639,17 @@ class Decoder {
            p->fields.size() <= kMaxSlots;
   }
 
-  // Pushes the constructor of a plan's tables: a function of one parameter per field, in
-  // declaration order, returning {["name1"] = v1, ...}.
+  // Pushes the constructor of a plan's tables: a function of one parameter per field, in plan
+  // (number) order, returning {["name1"] = v1, ...}.
   void PushConstructor(const MessagePlan* p) {
     PushCompiled(m_L, m_Cache, ConstructorKey(p), [p] {
-      const gp::Descriptor* d = p->descriptor;
+      size_t n = p->fields.size();
       std::string src = "return function(";
-      for (int i = 0; i < d->field_count(); ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
+      for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
       src += ") return {";
-      for (int i = 0; i < d->field_count(); ++i) {
+      for (size_t i = 0; i < n; ++i) {
         src += '[';
-        AppendQuoted(&src, d->field(i)->name());
+        AppendQuoted(&src, p->fields[i].field->name());
         src += "]=v" + std::to_string(i + 1) + ",";
       }
       return src + "} end";
@@ -688,23 +693,32 @@ class Decoder {
   }
 
   // Storing a field's value: BeginStore, push the value, EndStore.
-  void BeginStore(const FieldPlan& f, const Target& to) {
-    if (!to.base) lua_rawgeti(m_L, to.names, f.nameIndex);
+  void BeginStore(const FieldPlan& f, Target& to) {
+    if (!to.base) {
+      lua_rawgeti(m_L, to.names, f.nameIndex);
+    } else if (f.planIndex > to.filled + 1) {
+      lua_settop(m_L, to.base + f.planIndex - 1);  // nil for the fields skipped
+      to.filled = f.planIndex - 1;
+    }
   }
-  void EndStore(const FieldPlan& f, const Target& to) {
-    if (to.base) {
-      lua_replace(m_L, to.base + f.nameIndex);
-    } else {
+  void EndStore(const FieldPlan& f, Target& to) {
+    if (!to.base) {
       lua_rawset(m_L, to.t);
+    } else if (f.planIndex > to.filled) {
+      to.filled = f.planIndex;  // pushed straight into its slot
+    } else {
+      lua_replace(m_L, to.base + f.planIndex);
     }
   }
   // Pushes the field's current value.
   void PushValue(const FieldPlan& f, const Target& to) {
-    if (to.base) {
-      lua_pushvalue(m_L, to.base + f.nameIndex);
-    } else {
+    if (!to.base) {
       lua_rawgeti(m_L, to.names, f.nameIndex);
       lua_rawget(m_L, to.t);
+    } else if (f.planIndex <= to.filled) {
+      lua_pushvalue(m_L, to.base + f.planIndex);
+    } else {
+      lua_pushnil(m_L);
     }
   }
 
@@ -791,15 +805,22 @@ class Decoder {
 
   // Pushes the array (or map) table of field f, creating it (with room for `hint` array
   // elements) when absent.
-  void PushContainer(const FieldPlan& f, const Target& to, int hint) {
+  void PushContainer(const FieldPlan& f, Target& to, int hint) {
     lua_State* L = m_L;
+    if (to.base && f.planIndex > to.filled) {
+      BeginStore(f, to);
+      lua_createtable(L, hint, 0);
+      EndStore(f, to);
+      lua_pushvalue(L, -1);
+      return;
+    }
     PushValue(f, to);
     if (lua_istable(L, -1)) return;
     lua_pop(L, 1);
     lua_createtable(L, hint, 0);
     if (to.base) {
       lua_pushvalue(L, -1);
-      lua_replace(L, to.base + f.nameIndex);
+      lua_replace(L, to.base + f.planIndex);
       return;
     }
     lua_rawgeti(L, to.names, f.nameIndex);
@@ -811,8 +832,9 @@ class Decoder {
     for (const FieldPlan& other : p->fields) {
       if (other.oneof != f.oneof || other.number == f.number) continue;
       if (to.base) {
+        if (other.planIndex > to.filled) continue;  // not reached: nil already
         lua_pushnil(m_L);
-        lua_replace(m_L, to.base + other.nameIndex);
+        lua_replace(m_L, to.base + other.planIndex);
         continue;
       }
       lua_rawgeti(m_L, to.names, other.nameIndex);
@@ -843,7 +865,7 @@ class Decoder {
     return Message(sub, inner, t, depth + 1, 0);
   }
 
-  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, const Target& to, int depth) {
+  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, Target& to, int depth) {
     lua_State* L = m_L;
     if (f.isMap) return MapEntry(f, r, to, depth);
     bool isMessage = f.type == FD::TYPE_MESSAGE || f.type == FD::TYPE_GROUP;
@@ -880,7 +902,7 @@ class Decoder {
 
   // Appends an unpacked element of a repeated scalar field, with the elements of the same field
   // that directly follow it (the usual layout), to the field's array.
-  bool RepeatedScalars(const FieldPlan& f, WireReader& r, const Target& to) {
+  bool RepeatedScalars(const FieldPlan& f, WireReader& r, Target& to) {
     lua_State* L = m_L;
     uint64_t tag = static_cast<uint64_t>(f.number) << 3 | f.wireType;
     int run = 1;
@@ -908,7 +930,7 @@ class Decoder {
     return true;
   }
 
-  bool Packed(const FieldPlan& f, WireReader& r, const Target& to) {
+  bool Packed(const FieldPlan& f, WireReader& r, Target& to) {
     lua_State* L = m_L;
     std::string_view bytes;
     if (!r.ReadBytes(&bytes)) return false;
@@ -932,7 +954,7 @@ class Decoder {
     return true;
   }
 
-  bool MapEntry(const FieldPlan& f, WireReader& r, const Target& to, int depth) {
+  bool MapEntry(const FieldPlan& f, WireReader& r, Target& to, int depth) {
     lua_State* L = m_L;
     std::string_view bytes;
     if (!r.ReadBytes(&bytes)) return false;

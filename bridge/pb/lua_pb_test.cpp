@@ -565,6 +565,13 @@ TEST_F(PbLuaTest, DecodedTablesHoldOnlyPresentFieldsAndPlainReadsAreRaw) {
   first.set_choice_a(5);
   second.set_choice_b("b");
   SetBytes("oneof", first.SerializeAsString() + second.SerializeAsString());
+  // Out of number order, one field twice (the last wins), the oneof members the other way round.
+  const std::string reversed("\x30\x02\x08\x07\x08\x09", 6);
+  pbtest::BenchMessage cpp;
+  ASSERT_TRUE(cpp.ParseFromString(reversed));
+  ASSERT_EQ(cpp.id(), 9);
+  SetBytes("reversed", reversed);
+  SetBytes("oneof2", second.SerializeAsString() + first.SerializeAsString());
   Run(R"(
     local function keys(t)
       local n = 0
@@ -580,6 +587,10 @@ TEST_F(PbLuaTest, DecodedTablesHoldOnlyPresentFieldsAndPlainReadsAreRaw) {
     assert(keys(into) == 5 and into.extra and #into.cards == 3 and into.position.x == 3)
     local n = assert(pb.decode('pbtest.Node', oneof))
     assert(n.choice_a == nil and n.choice_b == 'b' and keys(n) == 1)
+    local r = pb.decode('pbtest.BenchMessage', reversed)
+    assert(r.id == 9 and r.seat == 2 and keys(r) == 2)
+    local n2 = pb.decode('pbtest.Node', oneof2)
+    assert(n2.choice_a == 5 and n2.choice_b == nil and keys(n2) == 1)
     -- A table with a metatable is read raw: inherited values are not fields.
     local inherits = setmetatable({id = 1}, {__index = {seat = 4, level = 5, chips = 6}})
     assert(pb.encode('pbtest.BenchMessage', inherits) == '\8\1')

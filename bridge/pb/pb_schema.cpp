@@ -219,6 +219,7 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
             [](const FieldPlan& a, const FieldPlan& b) { return a.number < b.number; });
   plan->byNumber.assign(maxSmall + 1, -1);
   for (size_t i = 0; i < plan->fields.size(); ++i) {
+    plan->fields[i].planIndex = static_cast<int>(i) + 1;
     uint32_t n = plan->fields[i].number;
     if (n < plan->byNumber.size()) {
       plan->byNumber[n] = static_cast<int16_t>(i);
