@@ -678,6 +678,11 @@ class Decoder {
       bool ok;
       if (!f) {
         ok = r.SkipValue(number, wt, depth);
+      } else if (wt == f->wireType && f->plainScalar && to.base) {
+        // The common case, inline: a singular number or string into its slot.
+        BeginStore(*f, to);
+        ok = Scalar(*f, r);
+        if (ok) EndStore(*f, to);
       } else if (wt == f->wireType) {
         ok = Field(p, *f, r, to, depth);
       } else if (f->packable && wt == kWireBytes) {
@@ -775,7 +780,11 @@ class Decoder {
         lua_pushnumber(L, UnZigZag32(static_cast<uint32_t>(v)));
         break;
       case FD::TYPE_INT64:
-        PushInt64(L, o, static_cast<int64_t>(v));
+        if (o.int64 == Int64Mode::kNumber && v + (UINT64_C(1) << 53) <= (UINT64_C(1) << 54)) {
+          lua_pushnumber(L, static_cast<double>(static_cast<int64_t>(v)));  // exact as a number
+        } else {
+          PushInt64(L, o, static_cast<int64_t>(v));
+        }
         break;
       case FD::TYPE_UINT64:
         PushUInt64(L, o, v);

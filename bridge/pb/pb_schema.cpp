@@ -167,6 +167,7 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     const gp::OneofDescriptor* oneof = f->real_containing_oneof();
     fp.oneof = oneof ? oneof->index() : -1;
     fp.nameIndex = i + 1;
+    fp.plainScalar = !fp.repeated && fp.oneof < 0 && f->message_type() == nullptr;
     fp.enumType = f->enum_type();
     fp.messageType = f->message_type();
     switch (f->type()) {

@@ -31,9 +31,10 @@ struct FieldPlan {
   bool packable = false;  // a repeated number: both wire forms are read
   bool implicit = false;  // no presence (proto3 singular): zero values are not written
   bool isMap = false;
-  int oneof = -1;     // index of a real oneof in the message, or -1
-  int nameIndex = 0;  // index of the field's name string in the plan's Lua name table
-  int planIndex = 0;  // 1 + index of the field in the plan's fields
+  bool plainScalar = false;  // singular, outside any oneof, a number, enum or string
+  int oneof = -1;            // index of a real oneof in the message, or -1
+  int nameIndex = 0;         // index of the field's name string in the plan's Lua name table
+  int planIndex = 0;         // 1 + index of the field in the plan's fields
   const google::protobuf::EnumDescriptor* enumType = nullptr;
   const google::protobuf::Descriptor* messageType = nullptr;
   mutable const MessagePlan* messagePlan = nullptr;  // resolved on first use
