@@ -47,6 +47,14 @@ class ProtectedList {
   // Membership in the list as it stands (pending changes not counted).
   bool Contains(const T& t) const { return std::find(_list.begin(), _list.end(), t) != _list.end(); }
 
+  // Whether `t` will be a member once the pending changes are applied (outside a walk: Contains).
+  bool WillContain(const T& t) const {
+    auto count = [&t](const std::vector<T>* v) {
+      return v ? static_cast<int>(std::count(v->begin(), v->end(), t)) : 0;
+    };
+    return count(&_list) + count(_tempAdds.get()) - count(_tempDels.get()) > 0;
+  }
+
   // Calls cb(member) for each member in order. Members removed during the walk are skipped,
   // members added during it are first visited by the next walk. An exception from cb leaves the
   // walk at once and propagates; the list then stays in its walking state (changes keep being
