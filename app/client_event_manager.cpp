@@ -88,10 +88,9 @@ void ClientEventManager::ActionEvent(const std::shared_ptr<ClientEvent>& eve) {
                                        "{0} --- {1} --- {2} --- {3}", record.m_EventId,
                                        handler.OwnerText(), handler.FunctionName(), ex.what());
       } catch (...) {
-        foundation::FLog::LogException(foundation::LogManager::LogMode_Type_Engine,
-                                       "{0} --- {1} --- {2} --- {3}", record.m_EventId,
-                                       handler.OwnerText(), handler.FunctionName(),
-                                       "unknown exception");
+        foundation::FLog::LogException(
+            foundation::LogManager::LogMode_Type_Engine, "{0} --- {1} --- {2} --- {3}",
+            record.m_EventId, handler.OwnerText(), handler.FunctionName(), "unknown exception");
       }
     });
   }
@@ -117,7 +116,8 @@ void ClientEventManager::PushImmediateEvent(int eventId, std::vector<std::any> a
 void ClientEventManager::PushImmediateEvent(std::optional<int> eventId,
                                             std::vector<std::any> arms) {
   if (!eventId) {
-    if (OutLog) engine::Debug::LogWarning("ClientEventManager.PushImmediateEvent eventId has no value ");
+    if (OutLog)
+      engine::Debug::LogWarning("ClientEventManager.PushImmediateEvent eventId has no value ");
     return;
   }
   PushEvent(*eventId, true, 0, std::move(arms));

@@ -60,8 +60,7 @@ class ClientEventManager : public foundation::ComponentSingleton<ClientEventMana
 
     EventDelegate() = default;
     // A free function.
-    EventDelegate(FreeFunction fn, std::string_view name = "function")
-        : m_Free(fn), m_Name(name) {}
+    EventDelegate(FreeFunction fn, std::string_view name = "function") : m_Free(fn), m_Name(name) {}
 
     // The method `M` (void (C::*)(ClientEvent&)) of `owner`.
     template <auto M, class C>
@@ -87,8 +86,8 @@ class ClientEventManager : public foundation::ComponentSingleton<ClientEventMana
     // Any callable, with its identity given by the caller (the script registry uses the Lua
     // function and self); `ownerText` and `functionName` name it in log lines.
     static EventDelegate FromCallable(const void* ownerId, const void* functionId,
-                                      std::function<void(ClientEvent&)> call,
-                                      std::string ownerText, std::string functionName);
+                                      std::function<void(ClientEvent&)> call, std::string ownerText,
+                                      std::string functionName);
 
     explicit operator bool() const {
       return m_Free != nullptr || m_Invoke != nullptr || (m_Extra && m_Extra->call);

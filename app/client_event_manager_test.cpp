@@ -99,8 +99,8 @@ TEST_F(ClientEventManagerTest, ThrowingHandlerIsLoggedAndTheOthersStillRun) {
 TEST_F(ClientEventManagerTest, CallableHandlersUseTheirGivenIdentityAndNames) {
   int owner = 0, fn = 0, calls = 0;
   auto make = [&] {
-    return EventDelegate::FromCallable(&owner, &fn, [&](ClientEvent&) { ++calls; }, "table: 1",
-                                       "OnLogin");
+    return EventDelegate::FromCallable(
+        &owner, &fn, [&](ClientEvent&) { ++calls; }, "table: 1", "OnLogin");
   };
   Bus().RegisterEvent(7, make());
   Bus().RegisterEvent(7, make());
@@ -173,18 +173,28 @@ TEST_P(ClientEventReentryTest, ChangesDuringDeliveryApplyAfterIt) {
   g_re = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClientEventReentryTest,
-    ::testing::Values(
-        ReentryCase{"RemovedLaterHandlerIsNotCalled", &RemovesOther, true,
-                    {"removesOther", "tail"}, {"removesOther", "tail"}},
-        ReentryCase{"AddedHandlerRunsFromTheNextPushOnce", &AddsOther, false,
-                    {"addsOther", "tail"}, {"addsOther", "tail", "other"}},
-        ReentryCase{"ReRegisteringSelfKeepsItOnceAtTheEnd", &ReRegistersSelf, false,
-                    {"reRegisters", "tail"}, {"tail", "reRegisters"}},
-        ReentryCase{"AddedThenRemovedInOneDeliveryIsGone", &AddsThenRemovesOther, false,
-                    {"addsThenRemoves", "tail"}, {"addsThenRemoves", "tail"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClientEventReentryTest,
+                         ::testing::Values(ReentryCase{"RemovedLaterHandlerIsNotCalled",
+                                                       &RemovesOther,
+                                                       true,
+                                                       {"removesOther", "tail"},
+                                                       {"removesOther", "tail"}},
+                                           ReentryCase{"AddedHandlerRunsFromTheNextPushOnce",
+                                                       &AddsOther,
+                                                       false,
+                                                       {"addsOther", "tail"},
+                                                       {"addsOther", "tail", "other"}},
+                                           ReentryCase{"ReRegisteringSelfKeepsItOnceAtTheEnd",
+                                                       &ReRegistersSelf,
+                                                       false,
+                                                       {"reRegisters", "tail"},
+                                                       {"tail", "reRegisters"}},
+                                           ReentryCase{"AddedThenRemovedInOneDeliveryIsGone",
+                                                       &AddsThenRemovesOther,
+                                                       false,
+                                                       {"addsThenRemoves", "tail"},
+                                                       {"addsThenRemoves", "tail"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 void PushesNested(ClientEvent& e) {
   g_calls.push_back("outer:" + std::to_string(e.GetParameter<int>(0)));
@@ -204,9 +214,9 @@ TEST_F(ClientEventManagerTest, NestedImmediatePushUsesItsOwnRecord) {
 
 TEST_F(ClientEventManagerTest, RecordsArePooledAndReset) {
   std::shared_ptr<ClientEvent> seen;
-  Bus().RegisterEvent(9, EventDelegate::FromCallable(
-                             nullptr, &seen, [&](ClientEvent& e) { seen = e.shared_from_this(); },
-                             "", "keep"));
+  Bus().RegisterEvent(
+      9, EventDelegate::FromCallable(
+             nullptr, &seen, [&](ClientEvent& e) { seen = e.shared_from_this(); }, "", "keep"));
   EXPECT_EQ(Bus().CacheCount(), 0);
   Bus().PushImmediateEvent(404);  // no handlers: the pool grows by one at most
   EXPECT_EQ(Bus().CacheCount(), 1);
@@ -226,9 +236,9 @@ TEST_F(ClientEventManagerTest, RecordsArePooledAndReset) {
 TEST_F(ClientEventManagerTest, QueuedEventsRunWhenTheirDelayHasPassed) {
   std::vector<int> runs;
   int frame = 0;
-  Bus().RegisterEvent(5, EventDelegate::FromCallable(nullptr, &runs,
-                                                     [&](ClientEvent&) { runs.push_back(frame); },
-                                                     "", "r"));
+  Bus().RegisterEvent(5,
+                      EventDelegate::FromCallable(
+                          nullptr, &runs, [&](ClientEvent&) { runs.push_back(frame); }, "", "r"));
   Bus().PushEvent(5, false, 0.25f);
   Bus().PushEvent(5, false, 0.0f);
   EXPECT_TRUE(runs.empty());
@@ -240,14 +250,17 @@ TEST_F(ClientEventManagerTest, QueuedEventsRunWhenTheirDelayHasPassed) {
 
 TEST_F(ClientEventManagerTest, EventQueuedByAHandlerDuringTheRunRunsInTheSameRun) {
   std::vector<std::string> calls;
-  Bus().RegisterEvent(1, EventDelegate::FromCallable(nullptr, &calls, [&](ClientEvent&) {
-    calls.push_back("first");
-    ClientEventManager::instance()->PushEvent(2, false, 0, {});
-    ClientEventManager::instance()->PushEvent(3, false, 0.5f, {});
-  }, "", "a"));
-  Bus().RegisterEvent(2, EventDelegate::FromCallable(nullptr, &calls,
-                                                     [&](ClientEvent&) { calls.push_back("second"); },
-                                                     "", "b"));
+  Bus().RegisterEvent(1, EventDelegate::FromCallable(
+                             nullptr, &calls,
+                             [&](ClientEvent&) {
+                               calls.push_back("first");
+                               ClientEventManager::instance()->PushEvent(2, false, 0, {});
+                               ClientEventManager::instance()->PushEvent(3, false, 0.5f, {});
+                             },
+                             "", "a"));
+  Bus().RegisterEvent(
+      2, EventDelegate::FromCallable(
+             nullptr, &calls, [&](ClientEvent&) { calls.push_back("second"); }, "", "b"));
   Bus().PushEvent(1, false, 0, {});
   Bus().UpdateManager(0.016f);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
@@ -262,10 +275,11 @@ TEST_F(ClientEventManagerTest, TimedEventsOnSteppedEngineFrames) {
   };
   engine::GameObject::Create("pump")->AddComponent<Pump>();
   std::vector<int> frames;
-  Bus().RegisterEvent(E_Game_Destroy_Updata,
-                      EventDelegate::FromCallable(nullptr, &frames, [&](ClientEvent&) {
-                        frames.push_back(engine::Time::frameCount());
-                      }, "", "f"));
+  Bus().RegisterEvent(
+      E_Game_Destroy_Updata,
+      EventDelegate::FromCallable(
+          nullptr, &frames, [&](ClientEvent&) { frames.push_back(engine::Time::frameCount()); }, "",
+          "f"));
   Step(0.125);
   Bus().PushEvent(E_Game_Destroy_Updata, false, 0.5f);
   StepFrames(3, 0.125);
@@ -325,12 +339,12 @@ TEST(ClientEventTest, GetParameterGivesTheValueOnlyForItsExactType) {
       EXPECT_EQ(r.GetParameter<float>(3), 1.5f);
       EXPECT_EQ(r.GetParameter<std::string>(4), "txt");
       EXPECT_EQ(r.GetParameter<std::shared_ptr<Message>>(5), m);
-      EXPECT_FALSE(r.GetParameter<bool>(1));           // an int is not a bool
-      EXPECT_EQ(r.GetParameter<int>(2), 0);            // nor is an unsigned int an int
-      EXPECT_EQ(r.GetParameter<int>(5), 0);            // out of type
-      EXPECT_EQ(r.GetParameter<int>(6), 0);            // absent argument
-      EXPECT_EQ(r.GetParameter<int>(7), 0);            // past the end
-      EXPECT_EQ(r.GetParameter<int>(-1), 0);           // before the start
+      EXPECT_FALSE(r.GetParameter<bool>(1));  // an int is not a bool
+      EXPECT_EQ(r.GetParameter<int>(2), 0);   // nor is an unsigned int an int
+      EXPECT_EQ(r.GetParameter<int>(5), 0);   // out of type
+      EXPECT_EQ(r.GetParameter<int>(6), 0);   // absent argument
+      EXPECT_EQ(r.GetParameter<int>(7), 0);   // past the end
+      EXPECT_EQ(r.GetParameter<int>(-1), 0);  // before the start
       int v = 99;
       EXPECT_TRUE(r.GetParameter<int>(1, v));
       EXPECT_EQ(v, 5);
@@ -341,11 +355,13 @@ TEST(ClientEventTest, GetParameterGivesTheValueOnlyForItsExactType) {
   testing_support::LogCapture capture;
   engine::Engine engine;
   bool checked = false;
-  ClientEventManager::instance()->RegisterEvent(
-      1, EventDelegate::FromCallable(nullptr, &checked, [&](ClientEvent& r) {
-        Probe::Check(r, msg);
-        checked = true;
-      }, "", "probe"));
+  ClientEventManager::instance()->RegisterEvent(1, EventDelegate::FromCallable(
+                                                       nullptr, &checked,
+                                                       [&](ClientEvent& r) {
+                                                         Probe::Check(r, msg);
+                                                         checked = true;
+                                                       },
+                                                       "", "probe"));
   ClientEventManager::instance()->PushImmediateEvent(1, std::move(args));
   EXPECT_TRUE(checked);
   EXPECT_EQ(e.eventId(), -1);

@@ -8,9 +8,15 @@ namespace foundation {
 void FormatArg::AppendTo(std::string& out) const {
   char buf[64];
   switch (m_Kind) {
-    case Kind::Text: out += m_Text; return;
-    case Kind::Char: out += m_Char; return;
-    case Kind::Bool: out += m_Unsigned ? "True" : "False"; return;
+    case Kind::Text:
+      out += m_Text;
+      return;
+    case Kind::Char:
+      out += m_Char;
+      return;
+    case Kind::Bool:
+      out += m_Unsigned ? "True" : "False";
+      return;
     case Kind::Signed: {
       auto r = std::to_chars(buf, buf + sizeof buf, m_Signed);
       out.append(buf, r.ptr);
@@ -30,11 +36,9 @@ void FormatArg::AppendTo(std::string& out) const {
   }
 }
 
-std::string FLog::Format(std::string_view format, std::initializer_list<FormatArg> values) {
+std::string FLog::Format(std::string_view format, const FormatArg* args, std::size_t count) {
   std::string out;
-  out.reserve(format.size() + 16 * values.size());
-  const FormatArg* args = values.begin();
-  const std::size_t count = values.size();
+  out.reserve(format.size() + 16 * count);
   std::size_t i = 0;
   while (i < format.size()) {
     const char ch = format[i];
@@ -63,10 +67,9 @@ std::string FLog::Format(std::string_view format, std::initializer_list<FormatAr
       ++j;
     }
     const std::size_t close = format.find('}', j);
-    const bool tailOk =
-        close != std::string_view::npos &&
-        (j == close || format[j] == ',' || format[j] == ':') &&
-        format.substr(j, close - j).find('{') == std::string_view::npos;
+    const bool tailOk = close != std::string_view::npos &&
+                        (j == close || format[j] == ',' || format[j] == ':') &&
+                        format.substr(j, close - j).find('{') == std::string_view::npos;
     if (!digits || !tailOk || index >= count) {
       // Kept as it stands.
       const std::size_t end = close == std::string_view::npos ? format.size() : close + 1;
@@ -118,8 +121,7 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string FLog::UrlEncode(std::string_view strSrc, std::string_view /*encoding*/,
-                            bool bToUpper) {
+std::string FLog::UrlEncode(std::string_view strSrc, std::string_view /*encoding*/, bool bToUpper) {
   const char* hex = bToUpper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string out;
   out.reserve(strSrc.size() * 3);

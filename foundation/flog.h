@@ -31,18 +31,17 @@ class FormatArg {
   FormatArg(bool v) : m_Kind(Kind::Bool), m_Unsigned(v ? 1 : 0) {}
   FormatArg(char v) : m_Kind(Kind::Char), m_Char(v) {}
   template <std::signed_integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-  FormatArg(T v) : m_Kind(Kind::Signed), m_Signed(v) {}
+  requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T v)
+      : m_Kind(Kind::Signed), m_Signed(v) {}
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool>)
-  FormatArg(T v) : m_Kind(Kind::Unsigned), m_Unsigned(v) {}
+  requires(!std::same_as<T, bool>) FormatArg(T v) : m_Kind(Kind::Unsigned), m_Unsigned(v) {}
   FormatArg(float v) : m_Kind(Kind::Floating), m_Double(v), m_IsFloat(true) {}
   FormatArg(double v) : m_Kind(Kind::Floating), m_Double(v) {}
   // An exception formats as its message.
   FormatArg(const std::exception& e) : m_Kind(Kind::Text), m_Text(e.what()) {}
   template <class E>
-    requires std::is_enum_v<E>
-  FormatArg(E v) : FormatArg(static_cast<std::underlying_type_t<E>>(v)) {}
+  requires std::is_enum_v<E> FormatArg(E v)
+      : FormatArg(static_cast<std::underlying_type_t<E>>(v)) {}
 
   // Appends the value's text: decimal numbers (floating values in their shortest round-trip
   // form), "True"/"False" for booleans.
@@ -61,16 +60,20 @@ class FormatArg {
 class FLog {
  public:
   static void Log(int logType, std::string_view logStr) {
-    LogManager::Write(logType, PLOG_LEVEL_LOG, logStr, true);
+    if (LogManager::LevelPasses(PLOG_LEVEL_LOG))
+      LogManager::Write(logType, PLOG_LEVEL_LOG, logStr, true);
   }
   static void LogWarning(int logType, std::string_view logStr) {
-    LogManager::Write(logType, PLOG_LEVEL_WARNING, logStr, true);
+    if (LogManager::LevelPasses(PLOG_LEVEL_WARNING))
+      LogManager::Write(logType, PLOG_LEVEL_WARNING, logStr, true);
   }
   static void LogError(int logType, std::string_view logStr) {
-    LogManager::Write(logType, PLOG_LEVEL_ERROR, logStr, true);
+    if (LogManager::LevelPasses(PLOG_LEVEL_ERROR))
+      LogManager::Write(logType, PLOG_LEVEL_ERROR, logStr, true);
   }
   static void LogException(int logType, std::string_view logStr) {
-    LogManager::Write(logType, PLOG_LEVEL_EXCEPTION, logStr, true);
+    if (LogManager::LevelPasses(PLOG_LEVEL_EXCEPTION))
+      LogManager::Write(logType, PLOG_LEVEL_EXCEPTION, logStr, true);
   }
 
   template <class A, class... R>
@@ -93,7 +96,10 @@ class FLog {
   // Composite formatting: "{n}" is replaced by value n, "{{" and "}}" give single braces. A
   // placeholder that is malformed or names a missing value is kept as it stands; alignment and
   // format parts ("{0,5}", "{0:x}") are accepted and ignored.
-  static std::string Format(std::string_view format, std::initializer_list<FormatArg> values);
+  static std::string Format(std::string_view format, std::initializer_list<FormatArg> values) {
+    return Format(format, values.begin(), values.size());
+  }
+  static std::string Format(std::string_view format, const FormatArg* values, std::size_t count);
 
   // Form URL encoding, character by character: ASCII letters, digits and "-_.!*()" unchanged, a
   // space as "+", everything else as "%xx" per UTF-8 byte (lower-case hexadecimal). With
@@ -105,7 +111,7 @@ class FLog {
  private:
   static void Formatted(int logType, int level, std::string_view format,
                         std::initializer_list<FormatArg> values) {
-    if (!LogManager::WouldLog(logType, level)) return;
+    if (!LogManager::LevelPasses(level) || !LogManager::WouldLog(logType, level)) return;
     LogManager::Write(logType, level, Format(format, values), true);
   }
 };

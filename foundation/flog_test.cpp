@@ -23,16 +23,14 @@ TEST_P(FLogFormatTest, FillsPlaceholders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FLogFormatTest,
-    ::testing::Values(FormatCase{"{0} --- {1} --- {2} --- {3}", "7 --- txt --- True --- -2.5"},
-                      FormatCase{"msgId = {0}, callback error = {1}", "msgId = 7, callback error = txt"},
-                      FormatCase{"{4}{0}{0}", "429496729577"},
-                      FormatCase{"{{0}} {{{0}}}", "{0} {7}"},
-                      FormatCase{"{0,5}|{1:x}", "7|txt"},           // alignment and format ignored
-                      FormatCase{"missing {9} kept", "missing {9} kept"},
-                      FormatCase{"bad {x} and {", "bad {x} and {"},
-                      FormatCase{"open {0 and }", "open {0 and }"},
-                      FormatCase{"lone } brace", "lone } brace"},
-                      FormatCase{"", ""}));
+    ::testing::Values(
+        FormatCase{"{0} --- {1} --- {2} --- {3}", "7 --- txt --- True --- -2.5"},
+        FormatCase{"msgId = {0}, callback error = {1}", "msgId = 7, callback error = txt"},
+        FormatCase{"{4}{0}{0}", "429496729577"}, FormatCase{"{{0}} {{{0}}}", "{0} {7}"},
+        FormatCase{"{0,5}|{1:x}", "7|txt"},  // alignment and format ignored
+        FormatCase{"missing {9} kept", "missing {9} kept"},
+        FormatCase{"bad {x} and {", "bad {x} and {"}, FormatCase{"open {0 and }", "open {0 and }"},
+        FormatCase{"lone } brace", "lone } brace"}, FormatCase{"", ""}));
 
 TEST(FLogFormatTest, ValueKinds) {
   std::runtime_error error("went wrong");
@@ -59,18 +57,16 @@ TEST_P(FLogUrlEncodeTest, EncodesLikeAFormPost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FLogUrlEncodeTest,
-    ::testing::Values(UrlCase{"a b+", true, "a%2Bb%2B"},
-                      UrlCase{"a b+", false, "a+b%2b"},
+    ::testing::Values(UrlCase{"a b+", true, "a%2Bb%2B"}, UrlCase{"a b+", false, "a+b%2b"},
                       UrlCase{"AZaz09-_.!*()", false, "AZaz09-_.!*()"},
                       UrlCase{"{\"k\":1}", false, "%7b%22k%22%3a1%7d"},
                       UrlCase{"{\"k\":1}", true, "%7B%22k%22%3A1%7D"},
-                      UrlCase{"\xC3\xA9", false, "%c3%a9"},               // é
+                      UrlCase{"\xC3\xA9", false, "%c3%a9"},                // é
                       UrlCase{"\xF0\x9F\x98\x80", false, "%f0%9f%98%80"},  // a whole emoji
                       UrlCase{"\xFF", false, "%ef%bf%bd"},                 // not UTF-8
                       UrlCase{"\xC3", false, "%ef%bf%bd"},                 // cut sequence
                       UrlCase{"\xED\xA0\x80", false, "%ef%bf%bd%ef%bf%bd%ef%bf%bd"},  // surrogate
-                      UrlCase{"\r\n", false, "%0d%0a"},
-                      UrlCase{"", true, ""}));
+                      UrlCase{"\r\n", false, "%0d%0a"}, UrlCase{"", true, ""}));
 
 }  // namespace
 }  // namespace foundation

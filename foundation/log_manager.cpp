@@ -24,11 +24,9 @@ enum ManagerState : int { kNone = 0, kLive = 1, kReleased = 2 };
 // engine component; never destroyed, so that logging works during exit.
 struct Core {
   std::atomic<int> state{kNone};
-  std::atomic<int> levelMask{LogManager::kAllLevels};
   std::atomic<int> outputMask{0};
   std::atomic<int> mainThreadId{-1};
   std::atomic<bool> engineLogOpen{false};
-  std::atomic<bool> browser{false};
   // Entries of moduleEnabled that are false: while 0, every module is enabled without a look-up.
   std::atomic<int> disabledModules{0};
 
@@ -164,13 +162,27 @@ void AppendJsonString(std::string& out, std::string_view s) {
   for (char ch : s) {
     const auto u = static_cast<unsigned char>(ch);
     switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (u < 0x20) {
           out += "\\u00";
@@ -204,11 +216,11 @@ std::string PayloadJson(const LogPayload& payload) {
 
 void LogExCore(int logType, int logLevel, std::string_view logStr) {
   Core& c = C();
-  if (c.browser.load(std::memory_order_relaxed)) {
+  if (LogManager::s_browser.load(std::memory_order_relaxed)) {
     ConsoleWrite(logLevel, logStr);
     return;
   }
-  if ((logLevel & c.levelMask.load(std::memory_order_relaxed)) == 0) return;
+  if ((logLevel & LogManager::s_levelMask.load(std::memory_order_relaxed)) == 0) return;
   if (!ModeEnabled(logType)) return;
   std::string moduleName = ModuleName(logType);
   const int out = c.outputMask.load(std::memory_order_relaxed);
@@ -242,11 +254,16 @@ void LogExCore(int logType, int logLevel, std::string_view logStr) {
 
 int LevelOfEngineType(engine::LogType type) {
   switch (type) {
-    case engine::LogType::Error: return PLOG_LEVEL_ERROR;
-    case engine::LogType::Assert: return PLOG_LEVEL_ASSERT;
-    case engine::LogType::Warning: return PLOG_LEVEL_WARNING;
-    case engine::LogType::Log: return PLOG_LEVEL_LOG;
-    default: return PLOG_LEVEL_EXCEPTION;
+    case engine::LogType::Error:
+      return PLOG_LEVEL_ERROR;
+    case engine::LogType::Assert:
+      return PLOG_LEVEL_ASSERT;
+    case engine::LogType::Warning:
+      return PLOG_LEVEL_WARNING;
+    case engine::LogType::Log:
+      return PLOG_LEVEL_LOG;
+    default:
+      return PLOG_LEVEL_EXCEPTION;
   }
 }
 
@@ -267,8 +284,7 @@ void MainThreadHandler(std::string_view message, std::string_view stackTrace,
   }
 }
 
-void AnyThreadHandler(std::string_view message, std::string_view stackTrace,
-                      engine::LogType type) {
+void AnyThreadHandler(std::string_view message, std::string_view stackTrace, engine::LogType type) {
   if (t_consoleWrite) return;
   if (LogManager::CurrentManagedThreadId() == C().mainThreadId.load()) return;
   if (type == engine::LogType::Error || type == engine::LogType::Assert ||
@@ -330,10 +346,10 @@ std::string_view Trim(std::string_view s) {
 }
 
 void ReportBadSetting(const std::string& key, const std::string& text) {
-  LogManager::Write(LogManager::LogMode_Type_Engine, PLOG_LEVEL_EXCEPTION,
-                    "LogManager setting " + key + ": input string \"" + text +
-                        "\" was not in a correct format.",
-                    true);
+  LogManager::Write(
+      LogManager::LogMode_Type_Engine, PLOG_LEVEL_EXCEPTION,
+      "LogManager setting " + key + ": input string \"" + text + "\" was not in a correct format.",
+      true);
 }
 
 int ReadInt(const std::string& key) {
@@ -384,32 +400,45 @@ std::string CombinePath(const std::string& folder, std::string_view relative) {
 
 std::string EPLogLevelName(int level) {
   switch (level) {
-    case PLOG_LEVEL_ERROR: return "PLOG_LEVEL_ERROR";
-    case PLOG_LEVEL_ASSERT: return "PLOG_LEVEL_ASSERT";
-    case PLOG_LEVEL_WARNING: return "PLOG_LEVEL_WARNING";
-    case PLOG_LEVEL_LOG: return "PLOG_LEVEL_LOG";
-    case PLOG_LEVEL_EXCEPTION: return "PLOG_LEVEL_EXCEPTION";
-    default: return std::to_string(level);
+    case PLOG_LEVEL_ERROR:
+      return "PLOG_LEVEL_ERROR";
+    case PLOG_LEVEL_ASSERT:
+      return "PLOG_LEVEL_ASSERT";
+    case PLOG_LEVEL_WARNING:
+      return "PLOG_LEVEL_WARNING";
+    case PLOG_LEVEL_LOG:
+      return "PLOG_LEVEL_LOG";
+    case PLOG_LEVEL_EXCEPTION:
+      return "PLOG_LEVEL_EXCEPTION";
+    default:
+      return std::to_string(level);
   }
 }
 
 std::string_view EPLogLevelTag(int level) {
   switch (level) {
-    case PLOG_LEVEL_ERROR: return "[E]";
-    case PLOG_LEVEL_ASSERT: return "[A]";
-    case PLOG_LEVEL_WARNING: return "[W]";
-    case PLOG_LEVEL_LOG: return "[I]";
-    case PLOG_LEVEL_EXCEPTION: return "[Ex]";
-    default: return {};
+    case PLOG_LEVEL_ERROR:
+      return "[E]";
+    case PLOG_LEVEL_ASSERT:
+      return "[A]";
+    case PLOG_LEVEL_WARNING:
+      return "[W]";
+    case PLOG_LEVEL_LOG:
+      return "[I]";
+    case PLOG_LEVEL_EXCEPTION:
+      return "[Ex]";
+    default:
+      return {};
   }
 }
 
 // ---- the facade's entry ----
 
 bool LogManager::WouldLog(int logType, int logLevel) {
-  const Core& c = C();
-  if (c.browser.load(std::memory_order_relaxed)) return true;  // the console takes every line
-  return (logLevel & c.levelMask.load(std::memory_order_relaxed)) != 0 && ModeEnabled(logType);
+  if (LogManager::s_browser.load(std::memory_order_relaxed))
+    return true;  // the console takes every line
+  return (logLevel & LogManager::s_levelMask.load(std::memory_order_relaxed)) != 0 &&
+         ModeEnabled(logType);
 }
 
 void LogManager::Write(int logType, int logLevel, std::string_view logStr, bool framed) {
@@ -455,11 +484,11 @@ void LogManager::ResetForTesting() {
   Core& c = C();
   RemoveHandlers();
   ReleaseOutputs();
-  c.levelMask = kAllLevels;
+  LogManager::s_levelMask = kAllLevels;
   c.outputMask = 0;
   c.mainThreadId = -1;
   c.engineLogOpen = false;
-  c.browser = false;
+  LogManager::s_browser = false;
   {
     std::lock_guard lock(c.mapLock);
     c.hasModuleMap = false;
@@ -481,7 +510,7 @@ void LogManager::ResetForTesting() {
 
 void LogManager::OnInit() {
   Core& c = C();
-  c.browser = engine::Application::platform() == engine::RuntimePlatform::WebGLPlayer;
+  LogManager::s_browser = engine::Application::platform() == engine::RuntimePlatform::WebGLPlayer;
   int expected = kNone;
   c.state.compare_exchange_strong(expected, kLive);
 }
@@ -556,12 +585,12 @@ bool LogManager::ManualInit(const std::string& projectName, const std::string& s
     c.hasSink = c.sink != nullptr;
   }
   if (HaveLogSetting()) {
-    c.levelMask = GetLevelLogSetting();
+    LogManager::s_levelMask = GetLevelLogSetting();
     c.outputMask = GetOutPutSetting();
     c.engineLogOpen = GetEngineLogCallBackSetting();
     OpenLogReceived(c.engineLogOpen);
   } else {
-    c.levelMask = kAllLevels;
+    LogManager::s_levelMask = kAllLevels;
     OpenLogReceived(c.engineLogOpen);
     c.outputMask = LogOutput_Mode_Net;
   }
@@ -581,7 +610,7 @@ void LogManager::OnSetting(const std::vector<int>& enableList, int levelSite, in
   SetLevelLogSetting(levelSite);
   SetOutPutSetting(outputSite);
   SetEngineLogCallBackSetting(engineLogOpen);
-  c.levelMask = levelSite;
+  LogManager::s_levelMask = levelSite;
   c.outputMask = outputSite;
   c.engineLogOpen = engineLogOpen;
   OpenLogReceived(engineLogOpen);
@@ -589,12 +618,14 @@ void LogManager::OnSetting(const std::vector<int>& enableList, int levelSite, in
 
 void LogManager::EnableLog(int logType, bool enable) {
   if (enable)
-    C().levelMask.fetch_or(logType);
+    LogManager::s_levelMask.fetch_or(logType);
   else
-    C().levelMask.fetch_and(~logType);
+    LogManager::s_levelMask.fetch_and(~logType);
 }
 
-bool LogManager::IsLogEnabled(int logType) const { return (C().levelMask.load() & logType) != 0; }
+bool LogManager::IsLogEnabled(int logType) const {
+  return (LogManager::s_levelMask.load() & logType) != 0;
+}
 
 void LogManager::EnableModuleLog(int logType, bool enable) {
   Core& c = C();
@@ -667,7 +698,7 @@ ILogClient* LogManager::LogClient() const {
   std::lock_guard lock(C().outputLock);
   return C().client.get();
 }
-int LogManager::LevelMask() const { return C().levelMask.load(); }
+int LogManager::LevelMask() const { return LogManager::s_levelMask.load(); }
 int LogManager::OutputMask() const { return C().outputMask.load(); }
 int LogManager::MainThreadId() const { return C().mainThreadId.load(); }
 bool LogManager::EngineLogOpen() const { return C().engineLogOpen.load(); }

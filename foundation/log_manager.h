@@ -15,6 +15,7 @@
 // by LogClient() is borrowed.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,6 +122,17 @@ class LogManager : public ComponentSingleton<LogManager> {
   static void Write(int logType, int logLevel, std::string_view logStr, bool framed);
   // Whether a line of this module and level would pass the filters (cheap; any thread).
   static bool WouldLog(int logType, int logLevel);
+
+  // The facade's inline pre-check: false when the level is off (and lines do not all go to the
+  // browser player's console).
+  static bool LevelPasses(int logLevel) {
+    return (logLevel & s_levelMask.load(std::memory_order_relaxed)) != 0 ||
+           s_browser.load(std::memory_order_relaxed);
+  }
+  // The level mask and the browser-player switch, kept where the inline check reads them;
+  // written only by the manager.
+  static inline std::atomic<int> s_levelMask{kAllLevels};
+  static inline std::atomic<bool> s_browser{false};
 
   // Small per-process id of the calling thread (1, 2, ... in order of first use).
   static int CurrentManagedThreadId();

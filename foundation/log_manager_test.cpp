@@ -84,8 +84,9 @@ class LogManagerTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     LogManager::ResetForTesting();
-    m_dir = fs::temp_directory_path() / ("logmanager_test_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir = fs::temp_directory_path() /
+            ("logmanager_test_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     engine::ApplicationFacts facts;
@@ -119,8 +120,8 @@ class LogManagerTest : public testing_support::EngineTest {
   // The full set-up with module names 3 -> "Net" and 9 -> "Ui".
   void FullSetUp(bool isNoThread = false) {
     std::vector<std::pair<int, std::string>> names{{3, "Net"}, {9, "Ui"}};
-    ASSERT_TRUE(Manager().ManualInit("Poker", "http://logs.example/", "app7", nullptr, &names,
-                                     isNoThread));
+    ASSERT_TRUE(
+        Manager().ManualInit("Poker", "http://logs.example/", "app7", nullptr, &names, isNoThread));
   }
   std::vector<std::string> Contents() {
     std::vector<std::string> out;
@@ -147,7 +148,8 @@ TEST_F(LogManagerTest, DefaultsPassEveryLevelToNoOutputAndNameNewModulesOnce) {
   FLog::LogError(5, "disk full again");
   EXPECT_TRUE(m_client->sent.empty());
   EXPECT_TRUE(m_sink->texts.empty());
-  EXPECT_EQ(log().Count(LogType::Warning, "LogManager.GetLogModeName add LogModeName LogMode_5"), 1);
+  EXPECT_EQ(log().Count(LogType::Warning, "LogManager.GetLogModeName add LogModeName LogMode_5"),
+            1);
   EXPECT_EQ(log().Count("disk full"), 0);  // nothing on the console either
   EXPECT_TRUE(Manager().IsLogEnabled(PLOG_LEVEL_ERROR));
   EXPECT_EQ(Manager().LevelMask(), 0x7FFFFFFF);
@@ -183,7 +185,7 @@ TEST_F(LogManagerTest, FullSetUpMakesTheOutputsAndDefaultsToTheNetOutput) {
   EXPECT_EQ(s.payload[1], (std::pair<std::string, std::string>{"module", "Net"}));
   EXPECT_EQ(s.payload[2].first, "content");
   EXPECT_EQ(Unstamped(s.payload[2].second), "[Type3] slow");
-  EXPECT_TRUE(m_sink->texts.empty());  // file output off
+  EXPECT_TRUE(m_sink->texts.empty());           // file output off
   EXPECT_EQ(log().Count("GetLogModeName"), 0);  // named modules warn about nothing
 }
 
@@ -242,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LogManager& m) { m.OnSetting({3}, 1, 4, false); }, 9, PLOG_LEVEL_WARNING,
                    false},
         FilterCase{"SettingPassesErrorOfUnlistedModule",
-                   [](LogManager& m) { m.OnSetting({3}, 1, 4, false); }, 9, PLOG_LEVEL_ERROR,
-                   true},
+                   [](LogManager& m) { m.OnSetting({3}, 1, 4, false); }, 9, PLOG_LEVEL_ERROR, true},
         FilterCase{"ModuleSwitchedOff", [](LogManager& m) { m.EnableModuleLog(9, false); }, 9,
                    PLOG_LEVEL_ERROR, false},
         FilterCase{"OtherModuleStillOn", [](LogManager& m) { m.EnableModuleLog(9, false); }, 8,
@@ -298,8 +299,7 @@ TEST_P(EnableLogMethodTest, OutputBits) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnableLogMethodTest,
                          ::testing::Values(MethodCase{4, 2 | 4, true, 4},  // one bit already set
-                                           MethodCase{0, 2 | 4, true, 6},
-                                           MethodCase{1, 2, true, 3},
+                                           MethodCase{0, 2 | 4, true, 6}, MethodCase{1, 2, true, 3},
                                            MethodCase{6, 2, false, 4},
                                            MethodCase{4, 2 | 4, false, 0},
                                            MethodCase{1, 2 | 4, false, 1}));  // none set

@@ -34,10 +34,10 @@ class ILogClient {
 // What the threaded upload client is built with by the log manager's full set-up.
 struct LogClientOptions {
   int concurrency = 1;
-  int timeout = 5000;         // ms
-  int interval = 60;          // ms
-  int cacheInterval = 15000;  // ms
-  int cacheLimit = 1000;      // records
+  int timeout = 5000;          // ms
+  int interval = 60;           // ms
+  int cacheInterval = 15000;   // ms
+  int cacheLimit = 1000;       // records
   int eventQueueLimit = 1000;  // records
 };
 

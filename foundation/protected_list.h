@@ -45,7 +45,9 @@ class ProtectedList {
   }
 
   // Membership in the list as it stands (pending changes not counted).
-  bool Contains(const T& t) const { return std::find(_list.begin(), _list.end(), t) != _list.end(); }
+  bool Contains(const T& t) const {
+    return std::find(_list.begin(), _list.end(), t) != _list.end();
+  }
 
   // Whether `t` will be a member once the pending changes are applied (outside a walk: Contains).
   bool WillContain(const T& t) const {

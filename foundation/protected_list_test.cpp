@@ -61,44 +61,50 @@ TEST_P(ProtectedListWalkTest, DefersChangesMadeByCallbacks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProtectedListWalkTest,
-    ::testing::Values(
-        WalkCase{"AddIsNotVisitedUntilNextWalk", {1, 2},
-                 [](ProtectedList<int>& l, int v) {
-                   if (v == 1) {
-                     l.Add(7);
-                     EXPECT_EQ(l.Count(), 2);  // pending additions are not counted
-                     EXPECT_FALSE(l.Contains(7));
-                   }
-                 },
-                 {1, 2},
-                 {1, 2, 7}},
-        WalkCase{"RemovingTheNextMemberSkipsIt", {1, 2, 3},
-                 [](ProtectedList<int>& l, int v) {
-                   if (v == 1) {
-                     l.Remove(2);
-                     EXPECT_TRUE(l.Contains(2));  // as it was when the walk began
-                   }
-                 },
-                 {1, 3},
-                 {1, 3}},
-        WalkCase{"RemoveAndAddSelfEndsOnceAtTheEnd", {1, 2, 3},
-                 [](ProtectedList<int>& l, int v) {
-                   if (v == 1) {
-                     l.Remove(1);
-                     l.Add(1);
-                   }
-                 },
-                 {1, 2, 3},
-                 {2, 3, 1}},
-        WalkCase{"AddThenRemoveOfANewMemberLeavesItOut", {1},
-                 [](ProtectedList<int>& l, int v) {
-                   l.Add(5);
-                   l.Remove(5);
-                 },
-                 {1},
-                 {1}},
-        WalkCase{"RemovingAMissingMemberIsIgnored", {1, 2},
-                 [](ProtectedList<int>& l, int v) { l.Remove(42); }, {1, 2}, {1, 2}}),
+    ::testing::Values(WalkCase{"AddIsNotVisitedUntilNextWalk",
+                               {1, 2},
+                               [](ProtectedList<int>& l, int v) {
+                                 if (v == 1) {
+                                   l.Add(7);
+                                   EXPECT_EQ(l.Count(), 2);  // pending additions are not counted
+                                   EXPECT_FALSE(l.Contains(7));
+                                 }
+                               },
+                               {1, 2},
+                               {1, 2, 7}},
+                      WalkCase{"RemovingTheNextMemberSkipsIt",
+                               {1, 2, 3},
+                               [](ProtectedList<int>& l, int v) {
+                                 if (v == 1) {
+                                   l.Remove(2);
+                                   EXPECT_TRUE(l.Contains(2));  // as it was when the walk began
+                                 }
+                               },
+                               {1, 3},
+                               {1, 3}},
+                      WalkCase{"RemoveAndAddSelfEndsOnceAtTheEnd",
+                               {1, 2, 3},
+                               [](ProtectedList<int>& l, int v) {
+                                 if (v == 1) {
+                                   l.Remove(1);
+                                   l.Add(1);
+                                 }
+                               },
+                               {1, 2, 3},
+                               {2, 3, 1}},
+                      WalkCase{"AddThenRemoveOfANewMemberLeavesItOut",
+                               {1},
+                               [](ProtectedList<int>& l, int v) {
+                                 l.Add(5);
+                                 l.Remove(5);
+                               },
+                               {1},
+                               {1}},
+                      WalkCase{"RemovingAMissingMemberIsIgnored",
+                               {1, 2},
+                               [](ProtectedList<int>& l, int v) { l.Remove(42); },
+                               {1, 2},
+                               {1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProtectedListTest, NestedWalkAppliesItsChangesAndTheOuterWalkGoesOn) {
