@@ -1,0 +1,16 @@
+// Lua bindings of the event bus: RegisterClientEventManager registers the static library
+// "ClientEventHelper" (RegisterEvent, UnRegisterEvent, PushEvent) through which scripts reach the
+// bus, and the handler type's factory "ClientEventManager_EventDelegate(fn [, self])". A script
+// handler is a Lua function (with its self table or none) called with the event record; the same
+// function and self unregister it. Main thread only.
+#pragma once
+
+namespace bridge {
+class Binder;
+}
+
+namespace app {
+
+void RegisterClientEventManager(bridge::Binder& binder);
+
+}  // namespace app
