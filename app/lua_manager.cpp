@@ -113,7 +113,7 @@ engine::Routine LuaManager::InitLuaBundle(bool loadFromLocal) {
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(listPath, ec)) in.open(listPath, std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
       engine::Debug::LogWarning("load lua file list failed." + listPath);
       co_return;
     }
