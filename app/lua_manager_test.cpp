@@ -536,3 +536,26 @@ TEST_F(LuaHostTest, ByteModeReadsTheFolderOfTheWordSize) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+// The sample content runs through the host as the demo runs it (search-path mode).
+TEST_F(LuaHostTest, TheSampleScriptsStartBeatAndInit) {
+  fs::path samples = fs::path(__FILE__).parent_path().parent_path() / "samples" / "lua";
+  ASSERT_TRUE(fs::exists(samples / "Main.lua"));
+  fs::create_directories(LuaDir());
+  fs::copy(samples, LuaDir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(log().Count(LogType::Log, "Main.lua: Main started"), 1);
+  StepFrames(25, 0.1);  // 2.5 seconds
+  EXPECT_EQ(log().Count(LogType::Log, "Main.lua: looper beat"), 2);
+  Manager()->RequireFile("Logic/Game");
+  Manager()->CallLuaFunc("Game.OnInitOK");
+  EXPECT_EQ(log().Count(LogType::Log, "Logic/Game: Game.OnInitOK"), 1);
+  EXPECT_EQ(log().Count(LogType::Warning, ""), 0);
+  EXPECT_EQ(log().Count(LogType::Error, ""), 0);
+}
+
+}  // namespace
+}  // namespace app
