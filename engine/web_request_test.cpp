@@ -64,6 +64,7 @@ class LocalServer {
     server.Post("/echo", echo);
     server.Put("/echo", echo);
     // Idle kept-alive connections close soon, so stopping the server does not wait long.
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_timeout(1);
     server.set_read_timeout(0, 200000);
     port = server.bind_to_any_port("127.0.0.1");
