@@ -1,7 +1,19 @@
 // pb.encode / pb.decode of a message of about twenty fields against libprotobuf's generated
 // SerializeToString / ParseFromString of the same message, in the same run.
+//
+// What each side includes. The budget figures are LuaEncode against CppSerialize and LuaDecode
+// against CppParse. LuaEncode builds its table from a constructor inside the timed call (a script
+// encoding fresh data does) and LuaDecode makes a fresh result table each call (as pb.decode
+// always does without a table argument); both go through the global `pb` as scripts write it,
+// and both pay for the garbage they leave, collected inside the loop. The C++ side serializes a
+// message object kept warm across calls and parses into one, as a normal caller does. The other
+// figures are for reading the budget ones: the encode of a table built once
+// (LuaEncodeBuiltTable), the table constructor alone (LuaBuildTable), the Lua call alone
+// (LuaCallOverhead), and C++ filling its warm message before serializing (CppBuildAndSerialize,
+// the C++ counterpart of LuaEncode's table building).
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "bridge/pb/lua_pb.h"
@@ -9,41 +21,44 @@
 
 namespace {
 
+void FillMessage(pbtest::BenchMessage* m) {
+  m->set_id(1024);
+  m->set_account_id(7000000001234LL);
+  m->set_nick_name("PlayerOne");
+  m->set_level(37);
+  m->set_chips(1500000);
+  m->set_seat(4);
+  m->set_ready(true);
+  m->set_avatar("avatar_12.png");
+  m->set_win_rate(0.5625);
+  m->set_score(88.5f);
+  m->set_flags(0x55);
+  m->set_vip(3);
+  m->set_city("Harbor");
+  m->set_last_login(1700000000);
+  for (int c : {12, 25, 38, 51, 7}) m->add_cards(c);
+  m->mutable_position()->set_x(120);
+  m->mutable_position()->set_y(-45);
+  m->set_color(pbtest::common::BLUE);
+  m->set_table_id(88);
+  m->set_signature("all in");
+  m->set_total_bet(250000);
+}
+
 pbtest::BenchMessage MakeMessage() {
   pbtest::BenchMessage m;
-  m.set_id(1024);
-  m.set_account_id(7000000001234LL);
-  m.set_nick_name("PlayerOne");
-  m.set_level(37);
-  m.set_chips(1500000);
-  m.set_seat(4);
-  m.set_ready(true);
-  m.set_avatar("avatar_12.png");
-  m.set_win_rate(0.5625);
-  m.set_score(88.5f);
-  m.set_flags(0x55);
-  m.set_vip(3);
-  m.set_city("Harbor");
-  m.set_last_login(1700000000);
-  for (int c : {12, 25, 38, 51, 7}) m.add_cards(c);
-  m.mutable_position()->set_x(120);
-  m.mutable_position()->set_y(-45);
-  m.set_color(pbtest::common::BLUE);
-  m.set_table_id(88);
-  m.set_signature("all in");
-  m.set_total_bet(250000);
+  FillMessage(&m);
   return m;
 }
 
-const char kTable[] = R"(
-  message = {
+// The same message as a Lua table constructor.
+const char kTable[] = R"({
     id = 1024, account_id = 7000000001234, nick_name = 'PlayerOne', level = 37, chips = 1500000,
     seat = 4, ready = true, avatar = 'avatar_12.png', win_rate = 0.5625, score = 88.5,
     flags = 0x55, vip = 3, city = 'Harbor', last_login = 1700000000, cards = {12, 25, 38, 51, 7},
     position = {x = 120, y = -45}, color = 'BLUE', table_id = 88, signature = 'all in',
     total_bet = 250000,
-  }
-)";
+  })";
 
 struct Lua {
   Lua() {
@@ -55,7 +70,7 @@ struct Lua {
     lua_setfield(L, -2, "pb");
     lua_pop(L, 2);
     std::string setup = std::string("pb = require 'pb' assert(pb.loadfile('") +
-                        PB_TESTDATA_DESCRIPTORS + "'))" + kTable;
+                        PB_TESTDATA_DESCRIPTORS + "')) message = " + kTable;
     if (luaL_dostring(L, setup.c_str()) != 0) {
       throw std::runtime_error(lua_tostring(L, -1));
     }
@@ -64,6 +79,8 @@ struct Lua {
   lua_State* L;
 };
 
+// The C++ side as a normal caller uses it: one message object kept warm across calls (its strings
+// and repeated field keep their storage), serialized into and parsed from a reused string.
 void CppSerialize(benchmark::State& state) {
   pbtest::BenchMessage m = MakeMessage();
   std::string out;
@@ -74,6 +91,18 @@ void CppSerialize(benchmark::State& state) {
 }
 BENCHMARK(CppSerialize);
 
+void CppBuildAndSerialize(benchmark::State& state) {
+  pbtest::BenchMessage m = MakeMessage();
+  std::string out;
+  for (auto _ : state) {
+    m.Clear();
+    FillMessage(&m);
+    m.SerializeToString(&out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(CppBuildAndSerialize);
+
 void CppParse(benchmark::State& state) {
   std::string bytes = MakeMessage().SerializeAsString();
   pbtest::BenchMessage m;
@@ -83,34 +112,53 @@ void CppParse(benchmark::State& state) {
 }
 BENCHMARK(CppParse);
 
-// Each iteration runs one call from Lua through a loaded chunk; the chunk's own cost is measured
-// alone (LuaCallOverhead) for reference.
-void RunLoop(benchmark::State& state, const char* body) {
+// Each iteration calls one loaded chunk from C with lua_pcall; the cost of that call alone is
+// LuaCallOverhead (included in the other Lua figures, not subtracted). The garbage the calls leave
+// (tables, strings) is collected inside the loop, so its cost is counted too.
+void RunLoop(benchmark::State& state, const std::string& body) {
   Lua lua;
   std::string bytes = MakeMessage().SerializeAsString();
   lua_pushlstring(lua.L, bytes.data(), bytes.size());
   lua_setglobal(lua.L, "bytes");
-  if (luaL_loadstring(lua.L, body) != 0) throw std::runtime_error(lua_tostring(lua.L, -1));
+  if (luaL_loadstring(lua.L, body.c_str()) != 0) throw std::runtime_error(lua_tostring(lua.L, -1));
   int fn = luaL_ref(lua.L, LUA_REGISTRYINDEX);
   for (auto _ : state) {
     lua_rawgeti(lua.L, LUA_REGISTRYINDEX, fn);
     if (lua_pcall(lua.L, 0, 0, 0) != 0) {
       state.SkipWithError(lua_tostring(lua.L, -1));
-      break;
+      return;
     }
   }
-  // Same bytes as libprotobuf, checked once.
-  luaL_dostring(lua.L, "return pb.encode('pbtest.BenchMessage', message)");
+  // Same bytes as libprotobuf, both ways, checked once.
+  const char* check = R"(
+    local s = pb.encode('pbtest.BenchMessage', message)
+    local t = pb.decode('pbtest.BenchMessage', bytes)
+    return s .. pb.encode('pbtest.BenchMessage', t))";
+  if (luaL_dostring(lua.L, check) != 0) {
+    state.SkipWithError(lua_tostring(lua.L, -1));
+    return;
+  }
   size_t len;
   const char* p = lua_tolstring(lua.L, -1, &len);
-  if (std::string(p, len) != bytes) state.SkipWithError("pb.encode differs from libprotobuf");
+  if (std::string(p, len) != bytes + bytes) state.SkipWithError("pb differs from libprotobuf");
 }
 
+// The budget's figure: the table is built in the call, as when a script encodes fresh data.
 void LuaEncode(benchmark::State& state) {
-  RunLoop(state, "local s = pb.encode('pbtest.BenchMessage', message)");
+  RunLoop(state, std::string("local s = pb.encode('pbtest.BenchMessage', ") + kTable + ")");
 }
 BENCHMARK(LuaEncode);
 
+// For reference: the same encode of a table built once, and the table building alone.
+void LuaEncodeBuiltTable(benchmark::State& state) {
+  RunLoop(state, "local s = pb.encode('pbtest.BenchMessage', message)");
+}
+BENCHMARK(LuaEncodeBuiltTable);
+
+void LuaBuildTable(benchmark::State& state) { RunLoop(state, std::string("local t = ") + kTable); }
+BENCHMARK(LuaBuildTable);
+
+// A fresh result table each call, as scripts decode.
 void LuaDecode(benchmark::State& state) {
   RunLoop(state, "local t = pb.decode('pbtest.BenchMessage', bytes)");
 }

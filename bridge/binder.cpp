@@ -112,6 +112,22 @@ int IndexThunk(lua_State* L) {
   return 1;
 }
 
+// Assigns the value at index 3 through a field or property setter; a value of the wrong type is
+// reported as a bad value rather than as a bad argument.
+int AssignValue(lua_State* L, const Member& member) {
+  try {
+    member.Set(L, 3);
+  } catch (const BadArgument& e) {
+    if (e.index() == 3) {
+      std::string detail = e.detail();
+      if (detail.ends_with(" expected")) detail += ", got " + TypeNameAt(L, 3);
+      throw ScriptError("bad value (" + detail + ")");
+    }
+    throw;
+  }
+  return 0;
+}
+
 int NewIndexBody(lua_State* L) {
   auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
   LookupWithBases(L, cls, lua_upvalueindex(2), &ClassInfo::settersRef);
@@ -125,19 +141,7 @@ int NewIndexBody(lua_State* L) {
   }
   auto* member = static_cast<const Member*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
-  return Guarded(L, member->qualifiedName, true, [&] {
-    try {
-      member->Set(L, 3);
-    } catch (const BadArgument& e) {
-      if (e.index() == 3) {
-        std::string detail = e.detail();
-        if (detail.ends_with(" expected")) detail += ", got " + TypeNameAt(L, 3);
-        throw ScriptError("bad value (" + detail + ")");
-      }
-      throw;
-    }
-    return 0;
-  });
+  return Guarded(L, member->qualifiedName, true, [&] { return AssignValue(L, *member); });
 }
 
 int NewIndexThunk(lua_State* L) {
@@ -181,23 +185,26 @@ int StaticNewIndexThunk(lua_State* L) {
     if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
       auto* member = static_cast<const Member*>(lua_touserdata(L, -1));
       lua_pop(L, 2);
-      int r = Guarded(L, member->qualifiedName, false, [&] {
-        try {
-          member->Set(L, 3);
-        } catch (const BadArgument& e) {
-          if (e.index() == 3) {
-            std::string detail = e.detail();
-            if (detail.ends_with(" expected")) detail += ", got " + TypeNameAt(L, 3);
-            throw ScriptError("bad value (" + detail + ")");
-          }
-          throw;
-        }
-        return 0;
-      });
+      int r = Guarded(L, member->qualifiedName, false, [&] { return AssignValue(L, *member); });
       if (r < 0) return lua_error(L);
       return 0;
     }
     lua_pop(L, 2);
+  }
+  // A read-only static field or property keeps its value: refuse instead of hiding it.
+  for (ClassInfo* c = cls; c; c = c->Base()) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticGetRef);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    const bool readOnly = lua_type(L, -1) == LUA_TLIGHTUSERDATA;
+    lua_pop(L, 2);
+    if (readOnly) {
+      const char* key = lua_tostring(L, 2);
+      int r = Guarded(L, cls->name, false, [&]() -> int {
+        throw ScriptError("cannot set '" + std::string(key ? key : "?") + "' (read-only)");
+      });
+      return r < 0 ? lua_error(L) : r;
+    }
   }
   lua_settop(L, 3);
   lua_rawset(L, 1);  // scripts may add their own entries to a class table

@@ -327,6 +327,10 @@ TEST_F(BinderTest, ConstructorsOwnershipEqualityAndText) {
   EXPECT_EQ(Str("a:Add(0, 0) + b.count"), "5");
   EXPECT_EQ(Str("a"), "Widget(a)");
   EXPECT_EQ(Str("Widget.Instances"), "3");
+  // A read-only static property refuses a value instead of being hidden by it.
+  EXPECT_NE(Error("Widget.Instances = 7").find("cannot set 'Instances' (read-only)"),
+            std::string::npos);
+  EXPECT_EQ(Str("Widget.Instances"), "3");
   Run("d = a:Self(); e = a:Copy()");
   EXPECT_EQ(Str("rawequal(a, d)"), "true");
   EXPECT_EQ(Str("a == d"), "true");

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/app_const.h"
 #include "engine/application.h"
 #include "engine/component.h"
 #include "engine/device_profile.h"
@@ -73,6 +74,7 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
     return 0;
   }
   engine::ApplyLaunchConfig(config);
+  app::AppConst::ApplyProfile();  // the constants' overrides from the device profile
   EnsureFolder(engine::Application::persistentDataPath());
   EnsureFolder(engine::Application::temporaryCachePath());
 

@@ -22,29 +22,16 @@
 #include "schema/proto/system_messages.pb.h"
 #include "schema/wire_format.h"
 
+#include "testing/hex.h"
+
 namespace schema {
 namespace {
 
 namespace cfg = Velotra::Common::Config;
 using google::protobuf::Message;
 
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, out.empty() ? "%02x" : " %02x", c);
-    out += buf;
-  }
-  return out;
-}
-
-std::string Bytes(const std::string& hex) {
-  std::string out;
-  std::istringstream in(hex);
-  std::string byte;
-  while (in >> byte) out.push_back(static_cast<char>(std::stoi(byte, nullptr, 16)));
-  return out;
-}
+using testing_support::Bytes;
+using testing_support::Hex;
 
 using Builder = std::function<std::unique_ptr<Message>()>;
 

@@ -1,6 +1,8 @@
 // The "pb" module: descriptor loading, pb.encode / pb.decode and the type queries.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bridge/pb/lua_pb.h"
@@ -18,18 +20,23 @@ namespace {
 //   [slot]      the names of a plan's fields, in declaration order (interned key strings)
 //   types[name] light userdata of the plan for a type name as scripts spell it
 //   defaults[slot] the table pb.defaults gives for a plan
-// It is rebuilt whenever the schema changes.
+//   anchors[string] true for each enum value name in PbState::keys
+//   [-2 * slot], [-2 * slot + 1] a plan's decode constructor and encode reader (see below)
+// It is rebuilt whenever the schema changes, and PbState::keys emptied with it.
 void PushCache(lua_State* L, PbState* s) {
   if (s->cacheRef != LUA_NOREF && s->cacheGeneration == s->schema.Generation()) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, s->cacheRef);
     return;
   }
   if (s->cacheRef != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, s->cacheRef);
+  s->keys.Clear();
   lua_newtable(L);
   lua_newtable(L);
   lua_setfield(L, -2, "types");
   lua_newtable(L);
   lua_setfield(L, -2, "defaults");
+  lua_newtable(L);
+  lua_setfield(L, -2, "anchors");
   lua_pushvalue(L, -1);
   s->cacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
   s->cacheGeneration = s->schema.Generation();
@@ -51,8 +58,17 @@ void PushNames(lua_State* L, int cache, const MessagePlan* p) {
   lua_rawseti(L, cache, p->luaSlot);
 }
 
-// The plan for the type name at `idx` (cache at `cache`), or nullptr.
+// The plan for the type name at `idx` (a string; cache at `cache`), or nullptr.
 const MessagePlan* LookupPlan(lua_State* L, PbState* s, int cache, int idx) {
+  StringKeyCache& keys = s->keys;
+  const void* key = lua_tostring(L, idx);
+  if (key == keys.lastName) return keys.lastPlan;
+  auto known = keys.plans.find(key);
+  if (known != keys.plans.end()) {
+    keys.lastName = key;
+    keys.lastPlan = known->second;
+    return known->second;
+  }
   lua_getfield(L, cache, "types");
   lua_pushvalue(L, idx);
   lua_rawget(L, -2);
@@ -69,6 +85,12 @@ const MessagePlan* LookupPlan(lua_State* L, PbState* s, int cache, int idx) {
     }
   }
   lua_pop(L, 1);
+  // The types table now holds the name as a key: it anchors the address.
+  if (plan && keys.plans.size() < StringKeyCache::kMaxEntries) {
+    keys.plans.emplace(key, plan);
+    keys.lastName = key;
+    keys.lastPlan = plan;
+  }
   return plan;
 }
 
@@ -142,10 +164,47 @@ void PushDefaults(lua_State* L, PbState* s, int cache, const MessagePlan* p) {
 
 // --- encode -------------------------------------------------------------------------------------
 
+// Per-type Lua functions compiled from generated source, kept in the cache at negative keys:
+// the decode constructor of plan slot n at -2n, the encode reader at -2n + 1.
+int ConstructorKey(const MessagePlan* p) { return -2 * p->luaSlot; }
+int ReaderKey(const MessagePlan* p) { return -2 * p->luaSlot + 1; }
+
+// Appends a field name to Lua source as a quoted string (names are identifiers; any other byte
+// is written as an escape).
+void AppendQuoted(std::string* src, const std::string& name) {
+  *src += '"';
+  for (char c : name) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+      *src += c;
+    } else {
+      *src += "\\" + std::to_string(static_cast<unsigned char>(c));
+    }
+  }
+  *src += '"';
+}
+
+// Pushes cache[key], compiling the function that the source from make() returns on first use.
+template <typename Make>
+void PushCompiled(lua_State* L, int cache, int key, Make make) {
+  lua_rawgeti(L, cache, key);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  std::string src = make();
+  if (luaL_loadbuffer(L, src.data(), src.size(), "=pb") != 0) lua_error(L);
+  lua_call(L, 0, 1);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, cache, key);
+}
+
 class Encoder {
  public:
   Encoder(lua_State* L, PbState* s, WireBuffer* out, int cache)
       : m_L(L), m_State(s), m_Out(out), m_Cache(cache) {}
+
+  // Messages with this many fields are read through the type's reader function when the table
+  // has no metatable (fewer: the call costs more than it saves; more: too many results).
+  static constexpr size_t kMinReaderFields = 4;
+  static constexpr size_t kMaxReaderFields = 100;
 
   // On failure the error text is on top of the stack (the stack above it is unspecified).
   bool Message(const MessagePlan* p, int t, int depth) {
@@ -154,6 +213,25 @@ class Encoder {
     // Every field's value stays on the stack until the end of the message: one slot each.
     if (!lua_checkstack(L, static_cast<int>(p->fields.size()) + 8))
       return Fail("message nesting too deep in '%s'", p);
+    size_t count = p->fields.size();
+    if (count >= kMinReaderFields && count <= kMaxReaderFields) {
+      if (!lua_getmetatable(L, t)) {
+        // A plain table: the type's reader function fetches every field in one call.
+        PushReader(p);
+        lua_pushvalue(L, t);
+        int first = lua_gettop(L) - 1;
+        lua_call(L, 1, static_cast<int>(count));
+        for (size_t i = 0; i < count; ++i) {
+          int v = first + static_cast<int>(i);
+          int vt = lua_type(L, v);
+          if (vt == LUA_TNIL) continue;
+          if (!Field(p, p->fields[i], v, vt, depth)) return false;
+        }
+        lua_settop(L, first - 1);
+        return true;
+      }
+      lua_pop(L, 1);
+    }
     PushNames(L, m_Cache, p);
     int names = lua_gettop(L);
     int slot = names;
@@ -178,6 +256,20 @@ class Encoder {
     lua_pushfstring(m_L, "bad field '%s' in '%s' (%s expected, got %s)", f.field->name().c_str(),
                     p->fullName.c_str(), what, luaL_typename(m_L, v));
     return false;
+  }
+
+  // Pushes the reader of a plan's tables: a function of a table returning its fields in plan
+  // order (t["name1"], ...). Only for tables without a metatable, where these reads are raw.
+  void PushReader(const MessagePlan* p) {
+    PushCompiled(m_L, m_Cache, ReaderKey(p), [p] {
+      std::string src = "return function(t) return ";
+      for (size_t i = 0; i < p->fields.size(); ++i) {
+        src += i ? ",t[" : "t[";
+        AppendQuoted(&src, p->fields[i].field->name());
+        src += ']';
+      }
+      return src + " end";
+    });
   }
 
   static bool IsNumberType(FD::Type t) {
@@ -223,9 +315,9 @@ class Encoder {
         if (vt == LUA_TSTRING) {
           size_t len;
           const char* name = lua_tolstring(L, v, &len);
-          const gp::EnumValueDescriptor* ev = f.enumType->FindValueByName(std::string(name, len));
-          if (ev) {
-            *bits = static_cast<uint64_t>(static_cast<int64_t>(ev->number()));
+          int32_t number;
+          if (EnumNumber(f.enumType, v, name, len, &number)) {
+            *bits = static_cast<uint64_t>(static_cast<int64_t>(number));
             return true;
           }
           uint64_t n;
@@ -270,27 +362,67 @@ class Encoder {
     }
   }
 
-  void WriteNumber(uint32_t wireType, uint64_t bits) {
-    if (wireType == kWireVarint) {
-      m_Out->AddVarint(bits);
-    } else if (wireType == kWireFixed32) {
-      m_Out->AddFixed32(static_cast<uint32_t>(bits));
-    } else {
-      m_Out->AddFixed64(bits);
+  // The number of the enum value named by the string at v (`name`), remembered by the string's
+  // address once found.
+  bool EnumNumber(const gp::EnumDescriptor* e, int v, const char* name, size_t len,
+                  int32_t* number) {
+    StringKeyCache& keys = m_State->keys;
+    auto known = keys.enumNumbers.find({e, name});
+    if (known != keys.enumNumbers.end()) {
+      *number = known->second;
+      return true;
     }
+    const gp::EnumValueDescriptor* ev = e->FindValueByName(std::string(name, len));
+    if (!ev) return false;
+    *number = ev->number();
+    if (keys.enumNumbers.size() < StringKeyCache::kMaxEntries) {
+      lua_State* L = m_L;
+      lua_getfield(L, m_Cache, "anchors");
+      lua_pushvalue(L, v);
+      lua_pushboolean(L, 1);
+      lua_rawset(L, -3);
+      lua_pop(L, 1);
+      keys.enumNumbers.emplace(std::make_pair(e, name), ev->number());
+    }
+    return true;
+  }
+
+  static uint8_t* PutNumber(uint8_t* w, uint32_t wireType, uint64_t bits) {
+    if (wireType == kWireVarint) return PutVarint(w, bits);
+    if (wireType == kWireFixed32) return PutFixed32(w, static_cast<uint32_t>(bits));
+    return PutFixed64(w, bits);
+  }
+  void WriteNumber(uint32_t wireType, uint64_t bits) {
+    m_Out->Commit(PutNumber(m_Out->Ensure(10), wireType, bits));
+  }
+  // Writes the tag of f and returns where the value goes (room for `extra` bytes after the tag).
+  uint8_t* PutTag(const FieldPlan& f, size_t extra) {
+    uint8_t* w = m_Out->Ensure(sizeof f.tag + extra);
+    std::memcpy(w, f.tag, sizeof f.tag);
+    return w + f.tagSize;
   }
 
   // Writes one element (tag included) of field f from the value at v. `always` writes zero
   // values of fields without presence too (map entries, repeated elements).
   bool Element(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth, bool always) {
     lua_State* L = m_L;
+    if (vt == LUA_TNUMBER && f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
+      // The common case: a plain Lua number for an integer or enum field.
+      double d = lua_tonumber(L, v);
+      if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+        uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues)
+          return true;
+        m_Out->Commit(PutVarint(PutTag(f, 10), bits));
+        return true;
+      }
+    }
     if (IsNumberType(f.type)) {
       uint64_t bits;
       const char* what;
       if (!NumberBits(f, v, vt, &bits, &what)) return FieldError(p, f, v, what);
       if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues) return true;
-      m_Out->AddTag(f.number, static_cast<WireType>(f.wireType));
-      WriteNumber(f.wireType, bits);
+      m_Out->Commit(PutNumber(PutTag(f, 10), f.wireType, bits));
       return true;
     }
     if (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES) {
@@ -298,8 +430,9 @@ class Encoder {
       size_t len;
       const char* data = lua_tolstring(L, v, &len);
       if (!always && f.implicit && len == 0 && !m_State->options.encodeDefaultValues) return true;
-      m_Out->AddTag(f.number, kWireBytes);
-      m_Out->AddLengthDelimited(std::string_view(data, len));
+      uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+      if (len) std::memcpy(w, data, len);
+      m_Out->Commit(w + len);
       return true;
     }
     if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
@@ -310,8 +443,9 @@ class Encoder {
       m_Out->AddTag(f.number, kWireEndGroup);
       return true;
     }
-    m_Out->AddTag(f.number, kWireBytes);
-    m_Out->AddByte(0);
+    uint8_t* w = PutTag(f, 1);
+    *w++ = 0;
+    m_Out->Commit(w);
     size_t start = m_Out->Size();
     if (!Message(sub, v, depth + 1)) return false;
     m_Out->FinishLength(start);
@@ -326,8 +460,11 @@ class Encoder {
     int n = static_cast<int>(lua_objlen(L, v));
     if (n == 0) return true;
     if (f.packed) {
-      m_Out->AddTag(f.number, kWireBytes);
-      m_Out->AddByte(0);
+      uint8_t* w = m_Out->Ensure(sizeof f.packedTag + 1);
+      std::memcpy(w, f.packedTag, sizeof f.packedTag);
+      w += f.packedTagSize;
+      *w++ = 0;
+      m_Out->Commit(w);
       size_t start = m_Out->Size();
       int e = lua_gettop(L) + 1;
       for (int i = 1; i <= n; ++i) {
@@ -385,47 +522,44 @@ class Decoder {
  public:
   Decoder(lua_State* L, PbState* s, int cache) : m_L(L), m_State(s), m_Cache(cache) {}
 
-  // Decodes the bytes of r into the table at t. On failure the error text is in m_Error.
+  // Decodes the bytes of r into the existing table at t. On failure the error text is in m_Error.
   bool Message(const MessagePlan* p, WireReader& r, int t, int depth, uint32_t group) {
+    return Fields(p, r, Target{t, 0, 0, 0}, depth, group);
+  }
+
+  // Decodes the bytes of r into a new message table left on top of the stack, with the defaults
+  // and absent-field tables the switches ask for. Without defaults to copy, every field's value
+  // is collected in a stack slot and the table is made at the end by the type's constructor (a
+  // Lua function returning a table constructor whose keys are all the field names: the table
+  // comes out with every key's slot in place, so no key is inserted one by one).
+  bool NewMessage(const MessagePlan* p, WireReader& r, int depth, uint32_t group) {
     lua_State* L = m_L;
-    if (depth > kMaxDepth) return Fail("message nesting too deep");
-    if (!lua_checkstack(L, 8)) return Fail("out of stack space");
-    PushNames(L, m_Cache, p);
-    int names = lua_gettop(L);
-    while (!r.AtEnd()) {
-      uint64_t tag;
-      if (!r.ReadVarint(&tag) || tag > UINT32_MAX) return Fail("invalid field tag");
-      uint32_t number = static_cast<uint32_t>(tag >> 3), wt = static_cast<uint32_t>(tag & 7);
-      if (number == 0) return Fail("invalid field number 0");
-      if (wt == kWireEndGroup) {
-        if (group != number) return Fail("unexpected end of group");
-        lua_pop(L, 1);
-        return true;
-      }
-      const FieldPlan* f = p->FindNumber(number);
-      bool ok;
-      if (!f) {
-        ok = r.SkipValue(number, wt, depth);
-      } else if (wt == f->wireType) {
-        ok = Field(p, *f, r, t, names, depth);
-      } else if (f->packable && wt == kWireBytes) {
-        ok = Packed(*f, r, t, names);
-      } else {
-        ok = r.SkipValue(number, wt, depth);  // a mismatching wire type is an unknown field
-      }
-      if (!ok) return m_Error ? false : Fail("truncated or malformed field");
+    if (!UsesSlots(p)) {
+      lua_createtable(L, 0, static_cast<int>(std::min<size_t>(p->fields.size(), 64)));
+      int t = lua_gettop(L);
+      Prefill(p, t);
+      if (!Message(p, r, t, depth, group)) return false;
+      FillAbsent(p, t);
+      return true;
     }
-    if (group) return Fail("missing end of group");
-    lua_pop(L, 1);
+    if (depth > kMaxDepth) return Fail("message nesting too deep");
+    int n = static_cast<int>(p->fields.size());
+    if (!lua_checkstack(L, n + 8)) return Fail("out of stack space");
+    PushConstructor(p);
+    int base = lua_gettop(L);
+    // Slot base + planIndex holds that field's value. Fields usually come in number order, so a
+    // value is pushed straight into its slot, the skipped slots filled with nil on the way.
+    if (!Fields(p, r, Target{0, base, 0, 0}, depth, group)) return false;
+    lua_settop(L, base + n);
+    lua_call(L, n, 1);
+    FillAbsent(p, lua_gettop(L));
     return true;
   }
 
   // Sets the defaults a fresh message table gets under the switches.
   void Prefill(const MessagePlan* p, int t) {
     lua_State* L = m_L;
-    const Options& o = m_State->options;
-    DefaultsMode mode = o.defaults;
-    if (mode == DefaultsMode::kAuto) mode = p->proto3 ? DefaultsMode::kCopy : DefaultsMode::kNone;
+    DefaultsMode mode = DefaultsOf(p);
     if (mode == DefaultsMode::kCopy) {
       PushDefaults(L, m_State, m_Cache, p);
       lua_pushnil(L);
@@ -477,9 +611,120 @@ class Decoder {
   const char* Error() const { return m_Error; }
 
  private:
+  // Where the fields of the message being decoded go: the table at index t, or (t == 0) the
+  // stack slots after base, of which the first `filled` are on the stack (the stack top is
+  // base + filled between fields). names is the index of the plan's name table in the first case.
+  struct Target {
+    int t;
+    int base;
+    int names;
+    int filled;
+  };
+
+  // Messages with more fields than this are decoded straight into their table.
+  static constexpr size_t kMaxSlots = 100;
+
   bool Fail(const char* text) {
     m_Error = text;
     return false;
+  }
+
+  DefaultsMode DefaultsOf(const MessagePlan* p) const {
+    DefaultsMode mode = m_State->options.defaults;
+    if (mode == DefaultsMode::kAuto) mode = p->proto3 ? DefaultsMode::kCopy : DefaultsMode::kNone;
+    return mode;
+  }
+  bool UsesSlots(const MessagePlan* p) const {
+    return DefaultsOf(p) == DefaultsMode::kNone && !p->fields.empty() &&
+           p->fields.size() <= kMaxSlots;
+  }
+
+  // Pushes the constructor of a plan's tables: a function of one parameter per field, in plan
+  // (number) order, returning {["name1"] = v1, ...}.
+  void PushConstructor(const MessagePlan* p) {
+    PushCompiled(m_L, m_Cache, ConstructorKey(p), [p] {
+      size_t n = p->fields.size();
+      std::string src = "return function(";
+      for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
+      src += ") return {";
+      for (size_t i = 0; i < n; ++i) {
+        src += '[';
+        AppendQuoted(&src, p->fields[i].field->name());
+        src += "]=v" + std::to_string(i + 1) + ",";
+      }
+      return src + "} end";
+    });
+  }
+
+  bool Fields(const MessagePlan* p, WireReader& r, Target to, int depth, uint32_t group) {
+    lua_State* L = m_L;
+    if (depth > kMaxDepth) return Fail("message nesting too deep");
+    if (!lua_checkstack(L, 8)) return Fail("out of stack space");
+    if (!to.base) {
+      PushNames(L, m_Cache, p);
+      to.names = lua_gettop(L);
+    }
+    while (!r.AtEnd()) {
+      uint64_t tag;
+      if (!r.ReadVarint(&tag) || tag > UINT32_MAX) return Fail("invalid field tag");
+      uint32_t number = static_cast<uint32_t>(tag >> 3), wt = static_cast<uint32_t>(tag & 7);
+      if (number == 0) return Fail("invalid field number 0");
+      if (wt == kWireEndGroup) {
+        if (group != number) return Fail("unexpected end of group");
+        if (!to.base) lua_pop(L, 1);
+        return true;
+      }
+      const FieldPlan* f = p->FindNumber(number);
+      bool ok;
+      if (!f) {
+        ok = r.SkipValue(number, wt, depth);
+      } else if (wt == f->wireType && f->plainScalar && to.base) {
+        // The common case, inline: a singular number or string into its slot.
+        BeginStore(*f, to);
+        ok = Scalar(*f, r);
+        if (ok) EndStore(*f, to);
+      } else if (wt == f->wireType) {
+        ok = Field(p, *f, r, to, depth);
+      } else if (f->packable && wt == kWireBytes) {
+        ok = Packed(*f, r, to);
+      } else {
+        ok = r.SkipValue(number, wt, depth);  // a mismatching wire type is an unknown field
+      }
+      if (!ok) return m_Error ? false : Fail("truncated or malformed field");
+    }
+    if (group) return Fail("missing end of group");
+    if (!to.base) lua_pop(L, 1);
+    return true;
+  }
+
+  // Storing a field's value: BeginStore, push the value, EndStore.
+  void BeginStore(const FieldPlan& f, Target& to) {
+    if (!to.base) {
+      lua_rawgeti(m_L, to.names, f.nameIndex);
+    } else if (f.planIndex > to.filled + 1) {
+      lua_settop(m_L, to.base + f.planIndex - 1);  // nil for the fields skipped
+      to.filled = f.planIndex - 1;
+    }
+  }
+  void EndStore(const FieldPlan& f, Target& to) {
+    if (!to.base) {
+      lua_rawset(m_L, to.t);
+    } else if (f.planIndex > to.filled) {
+      to.filled = f.planIndex;  // pushed straight into its slot
+    } else {
+      lua_replace(m_L, to.base + f.planIndex);
+    }
+  }
+  // Pushes the field's current value.
+  void PushValue(const FieldPlan& f, const Target& to) {
+    if (!to.base) {
+      lua_rawgeti(m_L, to.names, f.nameIndex);
+      lua_rawget(m_L, to.t);
+    } else if (f.planIndex <= to.filled) {
+      lua_pushvalue(m_L, to.base + f.planIndex);
+    } else {
+      lua_pushnil(m_L);
+    }
   }
 
   // Pushes one scalar of field f read from r; false when the bytes are truncated.
@@ -535,7 +780,11 @@ class Decoder {
         lua_pushnumber(L, UnZigZag32(static_cast<uint32_t>(v)));
         break;
       case FD::TYPE_INT64:
-        PushInt64(L, o, static_cast<int64_t>(v));
+        if (o.int64 == Int64Mode::kNumber && v + (UINT64_C(1) << 53) <= (UINT64_C(1) << 54)) {
+          lua_pushnumber(L, static_cast<double>(static_cast<int64_t>(v)));  // exact as a number
+        } else {
+          PushInt64(L, o, static_cast<int64_t>(v));
+        }
         break;
       case FD::TYPE_UINT64:
         PushUInt64(L, o, v);
@@ -548,10 +797,9 @@ class Decoder {
         break;
       case FD::TYPE_ENUM: {
         int32_t n = static_cast<int32_t>(v);
-        const gp::EnumValueDescriptor* ev =
-            o.enumAsName ? f.enumType->FindValueByNumber(n) : nullptr;
-        if (ev) {
-          lua_pushlstring(L, ev->name().data(), ev->name().size());
+        const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
+        if (name) {
+          lua_pushlstring(L, name->data(), name->size());
         } else {
           lua_pushnumber(L, n);  // unknown values keep their number
         }
@@ -564,91 +812,146 @@ class Decoder {
     return true;
   }
 
-  // Pushes the array (or map) table of field f in t, creating it when absent.
-  void PushContainer(const FieldPlan& f, int t, int names) {
+  // Pushes the array (or map) table of field f, creating it (with room for `hint` array
+  // elements) when absent.
+  void PushContainer(const FieldPlan& f, Target& to, int hint) {
     lua_State* L = m_L;
-    lua_rawgeti(L, names, f.nameIndex);
-    lua_rawget(L, t);
+    if (to.base && f.planIndex > to.filled) {
+      BeginStore(f, to);
+      lua_createtable(L, hint, 0);
+      EndStore(f, to);
+      lua_pushvalue(L, -1);
+      return;
+    }
+    PushValue(f, to);
     if (lua_istable(L, -1)) return;
     lua_pop(L, 1);
-    lua_newtable(L);
-    lua_rawgeti(L, names, f.nameIndex);
+    lua_createtable(L, hint, 0);
+    if (to.base) {
+      lua_pushvalue(L, -1);
+      lua_replace(L, to.base + f.planIndex);
+      return;
+    }
+    lua_rawgeti(L, to.names, f.nameIndex);
     lua_pushvalue(L, -2);
-    lua_rawset(L, t);
+    lua_rawset(L, to.t);
   }
 
-  void ClearOneof(const MessagePlan* p, const FieldPlan& f, int t, int names) {
+  void ClearOneof(const MessagePlan* p, const FieldPlan& f, const Target& to) {
     for (const FieldPlan& other : p->fields) {
       if (other.oneof != f.oneof || other.number == f.number) continue;
-      lua_rawgeti(m_L, names, other.nameIndex);
+      if (to.base) {
+        if (other.planIndex > to.filled) continue;  // not reached: nil already
+        lua_pushnil(m_L);
+        lua_replace(m_L, to.base + other.planIndex);
+        continue;
+      }
+      lua_rawgeti(m_L, to.names, other.nameIndex);
       lua_pushnil(m_L);
-      lua_rawset(m_L, t);
+      lua_rawset(m_L, to.t);
     }
   }
 
-  // Decodes a message value (length-delimited, or a group up to its end tag) into a table on top.
-  bool SubMessage(const FieldPlan& f, WireReader& r, int depth, bool fresh) {
-    lua_State* L = m_L;
+  // Pushes a new table decoded from a message value (length-delimited, or a group up to its end
+  // tag).
+  bool NewSubMessage(const FieldPlan& f, WireReader& r, int depth) {
     const MessagePlan* sub = m_State->schema.Resolve(f);
-    int t = lua_gettop(L);
-    if (fresh) Prefill(sub, t);
-    bool ok;
-    if (f.type == FD::TYPE_GROUP) {
-      ok = Message(sub, r, t, depth + 1, f.number);
-    } else {
-      std::string_view bytes;
-      if (!r.ReadBytes(&bytes)) return false;
-      WireReader inner(bytes.data(), bytes.data() + bytes.size());
-      ok = Message(sub, inner, t, depth + 1, 0);
-    }
-    if (ok && fresh) FillAbsent(sub, t);
-    return ok;
+    if (f.type == FD::TYPE_GROUP) return NewMessage(sub, r, depth + 1, f.number);
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    return NewMessage(sub, inner, depth + 1, 0);
   }
 
-  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, int t, int names, int depth) {
+  // Decodes a message value into the table on top, merging with what it holds.
+  bool SubMessage(const FieldPlan& f, WireReader& r, int depth) {
+    const MessagePlan* sub = m_State->schema.Resolve(f);
+    int t = lua_gettop(m_L);
+    if (f.type == FD::TYPE_GROUP) return Message(sub, r, t, depth + 1, f.number);
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    return Message(sub, inner, t, depth + 1, 0);
+  }
+
+  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, Target& to, int depth) {
     lua_State* L = m_L;
-    if (f.isMap) return MapEntry(f, r, t, names, depth);
+    if (f.isMap) return MapEntry(f, r, to, depth);
     bool isMessage = f.type == FD::TYPE_MESSAGE || f.type == FD::TYPE_GROUP;
     if (f.repeated) {
-      PushContainer(f, t, names);
+      if (!isMessage) return RepeatedScalars(f, r, to);
+      PushContainer(f, to, 0);
       int array = lua_gettop(L);
       int n = static_cast<int>(lua_objlen(L, array));
-      if (isMessage) {
-        lua_newtable(L);
-        if (!SubMessage(f, r, depth, true)) return false;
-      } else if (!Scalar(f, r)) {
-        return false;
-      }
+      if (!NewSubMessage(f, r, depth)) return false;
       lua_rawseti(L, array, n + 1);
       lua_pop(L, 1);
       return true;
     }
-    if (f.oneof >= 0) ClearOneof(p, f, t, names);
+    if (f.oneof >= 0) ClearOneof(p, f, to);
     if (isMessage) {
       // A message field met twice merges into the first, as libprotobuf does.
-      lua_rawgeti(L, names, f.nameIndex);
-      lua_pushvalue(L, -1);
-      lua_rawget(L, t);
-      bool fresh = !lua_istable(L, -1);
-      if (fresh) {
+      PushValue(f, to);
+      if (lua_istable(L, -1)) {
+        if (!SubMessage(f, r, depth)) return false;
         lua_pop(L, 1);
-        lua_newtable(L);
+        return true;
       }
-      if (!SubMessage(f, r, depth, fresh)) return false;
-      lua_rawset(L, t);
+      lua_pop(L, 1);
+      BeginStore(f, to);
+      if (!NewSubMessage(f, r, depth)) return false;
+      EndStore(f, to);
       return true;
     }
-    lua_rawgeti(L, names, f.nameIndex);
+    BeginStore(f, to);
     if (!Scalar(f, r)) return false;
-    lua_rawset(L, t);
+    EndStore(f, to);
     return true;
   }
 
-  bool Packed(const FieldPlan& f, WireReader& r, int t, int names) {
+  // Appends an unpacked element of a repeated scalar field, with the elements of the same field
+  // that directly follow it (the usual layout), to the field's array.
+  bool RepeatedScalars(const FieldPlan& f, WireReader& r, Target& to) {
+    lua_State* L = m_L;
+    uint64_t tag = static_cast<uint64_t>(f.number) << 3 | f.wireType;
+    int run = 1;
+    WireReader peek = r;
+    if (peek.SkipValue(f.number, f.wireType, 0)) {
+      for (;;) {
+        uint64_t next;
+        if (peek.AtEnd() || !peek.ReadVarint(&next) || next != tag ||
+            !peek.SkipValue(f.number, f.wireType, 0))
+          break;
+        ++run;
+      }
+    }
+    PushContainer(f, to, std::min(run, 1 << 16));
+    int array = lua_gettop(L);
+    int n = static_cast<int>(lua_objlen(L, array));
+    for (int i = 0;;) {
+      if (!Scalar(f, r)) return false;
+      lua_rawseti(L, array, ++n);
+      if (++i == run) break;
+      uint64_t next;
+      r.ReadVarint(&next);  // the same tag, as seen above
+    }
+    lua_pop(L, 1);
+    return true;
+  }
+
+  bool Packed(const FieldPlan& f, WireReader& r, Target& to) {
     lua_State* L = m_L;
     std::string_view bytes;
     if (!r.ReadBytes(&bytes)) return false;
-    PushContainer(f, t, names);
+    // The element count sizes a new array: varints end at bytes below 0x80.
+    size_t count = bytes.size();
+    if (f.wireType == kWireVarint) {
+      count = 0;
+      for (char c : bytes) count += static_cast<uint8_t>(c) < 0x80;
+    } else {
+      count /= f.wireType == kWireFixed32 ? 4 : 8;
+    }
+    PushContainer(f, to, static_cast<int>(std::min<size_t>(count, 1u << 16)));
     int array = lua_gettop(L);
     int n = static_cast<int>(lua_objlen(L, array));
     WireReader inner(bytes.data(), bytes.data() + bytes.size());
@@ -660,7 +963,7 @@ class Decoder {
     return true;
   }
 
-  bool MapEntry(const FieldPlan& f, WireReader& r, int t, int names, int depth) {
+  bool MapEntry(const FieldPlan& f, WireReader& r, Target& to, int depth) {
     lua_State* L = m_L;
     std::string_view bytes;
     if (!r.ReadBytes(&bytes)) return false;
@@ -687,7 +990,7 @@ class Decoder {
       if (!inner.SkipValue(number, wt, depth)) return Fail("truncated map entry");
     }
     const char* end = bytes.data() + bytes.size();
-    PushContainer(f, t, names);
+    PushContainer(f, to, 0);
     int map = lua_gettop(L);
     if (keyAt) {
       WireReader kr(keyAt, end);
@@ -701,7 +1004,7 @@ class Decoder {
       Prefill(sub, lua_gettop(L));
       for (const char* at : valueAt) {
         WireReader vr(at, end);
-        if (!SubMessage(vf, vr, depth + 1, false)) return false;
+        if (!SubMessage(vf, vr, depth + 1)) return false;
       }
       FillAbsent(sub, lua_gettop(L));
     } else if (!valueAt.empty()) {
@@ -786,24 +1089,24 @@ int Decode(lua_State* L) {
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) return luaL_error(L, "type '%s' does not exist", lua_tostring(L, 1));
-  bool fresh = lua_isnil(L, 3);
-  if (fresh) {
-    lua_createtable(L, 0, static_cast<int>(p->fields.size()));
+  int top = lua_gettop(L);
+  Decoder d(L, s, cache);
+  WireReader r(data.data(), data.data() + data.size());
+  bool ok;
+  if (lua_isnil(L, 3)) {
+    ok = d.NewMessage(p, r, 0, 0);
   } else {
     lua_pushvalue(L, 3);
+    ok = d.Message(p, r, top + 1, 0, 0);
+    if (ok) d.FillAbsent(p, top + 1);
   }
-  int t = lua_gettop(L);
-  Decoder d(L, s, cache);
-  if (fresh) d.Prefill(p, t);
-  WireReader r(data.data(), data.data() + data.size());
-  if (!d.Message(p, r, t, 0, 0)) {
-    lua_settop(L, t - 1);
+  if (!ok) {
+    lua_settop(L, top);
     lua_pushnil(L);
     lua_pushfstring(L, "decode '%s' failed: %s", p->fullName.c_str(), d.Error());
     return 2;
   }
-  lua_settop(L, t);
-  d.FillAbsent(p, t);
+  lua_settop(L, top + 1);
   return 1;
 }
 

@@ -550,6 +550,87 @@ TEST_F(PbLuaTest, ClearOneTypeOrAll) {
   )");
 }
 
+// New tables come out of each type's constructor and tables are read through each type's reader;
+// both must behave like tables filled and read key by key.
+TEST_F(PbLuaTest, DecodedTablesHoldOnlyPresentFieldsAndPlainReadsAreRaw) {
+  pbtest::BenchMessage m;
+  m.set_id(7);
+  m.add_cards(1);
+  m.set_seat(2);  // between two runs of the repeated field
+  m.mutable_position()->set_x(3);
+  std::string bytes = m.SerializeAsString();
+  bytes += std::string("\x78\x02\x78\x03", 4);  // cards 2 and 3, after the other fields
+  SetBytes("bytes", bytes);
+  pbtest::Node first, second;
+  first.set_choice_a(5);
+  second.set_choice_b("b");
+  SetBytes("oneof", first.SerializeAsString() + second.SerializeAsString());
+  // Out of number order, one field twice (the last wins), the oneof members the other way round.
+  const std::string reversed("\x30\x02\x08\x07\x08\x09", 6);
+  pbtest::BenchMessage cpp;
+  ASSERT_TRUE(cpp.ParseFromString(reversed));
+  ASSERT_EQ(cpp.id(), 9);
+  SetBytes("reversed", reversed);
+  SetBytes("oneof2", second.SerializeAsString() + first.SerializeAsString());
+  Run(R"(
+    local function keys(t)
+      local n = 0
+      for k, v in pairs(t) do assert(v ~= nil) n = n + 1 end
+      return n
+    end
+    local t = assert(pb.decode('pbtest.BenchMessage', bytes))
+    assert(keys(t) == 4 and t.id == 7 and t.seat == 2 and t.position.x == 3)
+    assert(#t.cards == 3 and t.cards[1] == 1 and t.cards[2] == 2 and t.cards[3] == 3)
+    assert(next(pb.decode('pbtest.BenchMessage', '')) == nil)
+    -- Decoding into a given table keeps what it holds and gives the same fields.
+    local into = pb.decode('pbtest.BenchMessage', bytes, {extra = true})
+    assert(keys(into) == 5 and into.extra and #into.cards == 3 and into.position.x == 3)
+    local n = assert(pb.decode('pbtest.Node', oneof))
+    assert(n.choice_a == nil and n.choice_b == 'b' and keys(n) == 1)
+    local r = pb.decode('pbtest.BenchMessage', reversed)
+    assert(r.id == 9 and r.seat == 2 and keys(r) == 2)
+    local n2 = pb.decode('pbtest.Node', oneof2)
+    assert(n2.choice_a == 5 and n2.choice_b == nil and keys(n2) == 1)
+    -- A table with a metatable is read raw: inherited values are not fields.
+    local inherits = setmetatable({id = 1}, {__index = {seat = 4, level = 5, chips = 6}})
+    assert(pb.encode('pbtest.BenchMessage', inherits) == '\8\1')
+    local guarded = setmetatable({}, {__index = function() error('read through __index') end})
+    assert(pb.encode('pbtest.BenchMessage', guarded) == '')
+    pb.option('use_default_metatable')
+    local d = pb.decode('pbtest.Defaults', '')
+    assert(pb.encode('pbtest.Defaults', d) == '')
+    pb.option('auto_default_values')
+    -- Keyword names are fields like any other.
+    local w = {['end'] = 1, ['nil'] = 'x', ['function'] = true, ['local'] = {2, 3}, ['then'] = {y = 4}}
+    local s = pb.encode('pbtest.LuaWords', w)
+    assert(s == '\8\1\18\1x\24\1\32\2\32\3\42\2\16\4', s)
+    local back = pb.decode('pbtest.LuaWords', s)
+    assert(back['end'] == 1 and back['nil'] == 'x' and back['function'] == true)
+    assert(back['local'][2] == 3 and back['then'].y == 4 and keys(back) == 5)
+  )");
+}
+
+// Type and enum value names are remembered by string; a schema change must drop what was learnt.
+TEST_F(PbLuaTest, NameLookupsFollowSchemaChanges) {
+  google::protobuf::FileDescriptorProto recolored;
+  pbtest::common::Point::descriptor()->file()->CopyTo(&recolored);
+  recolored.mutable_enum_type(0)->mutable_value(2)->set_number(9);  // BLUE = 9
+  google::protobuf::FileDescriptorSet set;
+  *set.add_file() = recolored;
+  SetBytes("recolored", set.SerializeAsString());
+  Run(R"(
+    assert(pb.encode('pbtest.Scalars', {f_enum = 'BLUE'}) == '\128\1\3')
+    assert(pb.decode('pbtest.Scalars', '\128\1\3').f_enum == 'BLUE')
+    assert(pb.load(recolored))
+    assert(pb.encode('pbtest.Scalars', {f_enum = 'BLUE'}) == '\128\1\9')
+    assert(pb.decode('pbtest.Scalars', '\128\1\9').f_enum == 'BLUE')
+    assert(pb.decode('pbtest.Scalars', '\128\1\3').f_enum == 3)
+    pb.clear('pbtest.Scalars')
+    assert(not pcall(pb.encode, 'pbtest.Scalars', {}))
+    assert(not pcall(pb.decode, 'pbtest.Scalars', ''))
+  )");
+}
+
 // --- queries ------------------------------------------------------------------------------------
 
 TEST_F(PbLuaTest, TypeQueries) {

@@ -1,5 +1,6 @@
 // libFuzzer target: pb.decode of arbitrary bytes for the test schema's messages (every proto2
-// field kind, groups, maps, oneofs, recursion, proto3). Whatever decodes must encode again.
+// field kind, groups, maps, oneofs, recursion, proto3). Whatever decodes must encode again, to
+// the same bytes along every decode and encode path.
 #include <google/protobuf/descriptor.pb.h>
 
 #include <cstddef>
@@ -31,9 +32,18 @@ lua_State* State() {
       assert(pb.load(schema))
       types = { 'pbtest.Scalars', 'pbtest.Repeated', 'pbtest.Defaults', 'pbtest.Node',
                 'pbtest.BenchMessage', 'pbtest3.Plain' }
+      -- Types without maps (whose encoded order follows table iteration) must also encode the
+      -- same whichever way they were decoded (new table, or into a given one) and read (plain
+      -- table, or one with a metatable).
+      ordered = { ['pbtest.Node'] = false }
       function check(kind, data)
-        local t, err = pb.decode(types[kind % #types + 1], data)
-        if t then pb.encode(types[kind % #types + 1], t) end
+        local name = types[kind % #types + 1]
+        local t, err = pb.decode(name, data)
+        if not t then return end
+        local s = pb.encode(name, t)
+        if ordered[name] == false then return end
+        assert(pb.encode(name, assert(pb.decode(name, data, {}))) == s)
+        assert(pb.encode(name, setmetatable(t, {})) == s)
       end)";
     if (luaL_dostring(s, setup) != 0) std::abort();
     std::atexit([] { lua_close(State()); });  // so the leak check sees a clean exit

@@ -1,5 +1,7 @@
 #include "bridge/pb/pb_schema.h"
 
+#include "bridge/pb/pb_wire.h"
+
 #include <algorithm>
 
 namespace bridge::pb {
@@ -165,6 +167,7 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     const gp::OneofDescriptor* oneof = f->real_containing_oneof();
     fp.oneof = oneof ? oneof->index() : -1;
     fp.nameIndex = i + 1;
+    fp.plainScalar = !fp.repeated && fp.oneof < 0 && f->message_type() == nullptr;
     fp.enumType = f->enum_type();
     fp.messageType = f->message_type();
     switch (f->type()) {
@@ -190,13 +193,34 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
         fp.wireType = 0;
         break;
     }
+    uint64_t tag = static_cast<uint64_t>(fp.number) << 3;
+    fp.tagSize = static_cast<uint8_t>(PutVarint(fp.tag, tag | fp.wireType) - fp.tag);
+    fp.packedTagSize =
+        static_cast<uint8_t>(PutVarint(fp.packedTag, tag | kWireBytes) - fp.packedTag);
+    if (fp.enumType && fp.enumType->value_count() > 0) {
+      int32_t lo = fp.enumType->value(0)->number(), hi = lo;
+      for (int v = 1; v < fp.enumType->value_count(); ++v) {
+        lo = std::min(lo, fp.enumType->value(v)->number());
+        hi = std::max(hi, fp.enumType->value(v)->number());
+      }
+      if (static_cast<int64_t>(hi) - lo < 1024) {
+        fp.enumBase = lo;
+        fp.enumNames.assign(static_cast<size_t>(hi - lo) + 1, nullptr);
+        for (int v = 0; v < fp.enumType->value_count(); ++v) {
+          const gp::EnumValueDescriptor* ev = fp.enumType->value(v);
+          const std::string*& name = fp.enumNames[static_cast<size_t>(ev->number() - lo)];
+          if (!name) name = &ev->name();
+        }
+      }
+    }
     if (fp.number < 1024) maxSmall = std::max(maxSmall, fp.number);
-    plan->fields.push_back(fp);
+    plan->fields.push_back(std::move(fp));
   }
   std::sort(plan->fields.begin(), plan->fields.end(),
             [](const FieldPlan& a, const FieldPlan& b) { return a.number < b.number; });
   plan->byNumber.assign(maxSmall + 1, -1);
   for (size_t i = 0; i < plan->fields.size(); ++i) {
+    plan->fields[i].planIndex = static_cast<int>(i) + 1;
     uint32_t n = plan->fields[i].number;
     if (n < plan->byNumber.size()) {
       plan->byNumber[n] = static_cast<int16_t>(i);

@@ -31,11 +31,34 @@ struct FieldPlan {
   bool packable = false;  // a repeated number: both wire forms are read
   bool implicit = false;  // no presence (proto3 singular): zero values are not written
   bool isMap = false;
-  int oneof = -1;     // index of a real oneof in the message, or -1
-  int nameIndex = 0;  // index of the field's name string in the plan's Lua name table
+  bool plainScalar = false;  // singular, outside any oneof, a number, enum or string
+  int oneof = -1;            // index of a real oneof in the message, or -1
+  int nameIndex = 0;         // index of the field's name string in the plan's Lua name table
+  int planIndex = 0;         // 1 + index of the field in the plan's fields
   const google::protobuf::EnumDescriptor* enumType = nullptr;
   const google::protobuf::Descriptor* messageType = nullptr;
   mutable const MessagePlan* messagePlan = nullptr;  // resolved on first use
+  // The encoded tag of one element (its own wire type) and of the packed form.
+  uint8_t tag[5] = {};
+  uint8_t tagSize = 0;
+  uint8_t packedTag[5] = {};
+  uint8_t packedTagSize = 0;
+  // Enum fields: the name libprotobuf gives each number from enumBase on (the first value defined
+  // with it), nullptr for gaps; empty when the numbers are too spread out.
+  int32_t enumBase = 0;
+  std::vector<const std::string*> enumNames;
+
+  // The name of an enum number as FindValueByNumber gives it, or nullptr when none.
+  const std::string* EnumName(int32_t n) const {
+    int64_t i = static_cast<int64_t>(n) - enumBase;
+    if (!enumNames.empty()) {
+      return i >= 0 && i < static_cast<int64_t>(enumNames.size())
+                 ? enumNames[static_cast<size_t>(i)]
+                 : nullptr;
+    }
+    const google::protobuf::EnumValueDescriptor* v = enumType->FindValueByNumber(n);
+    return v ? &v->name() : nullptr;
+  }
 };
 
 struct MessagePlan {

@@ -7,7 +7,10 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "bridge/pb/pb_schema.h"
 #include "bridge/pb/pb_wire.h"
@@ -26,6 +29,31 @@ struct Options {
   bool decodeDefaultMessage = false;
 };
 
+// Lookups keyed by the address of an interned Lua string. Every key string is anchored in the
+// Lua cache table (see lua_pb.cpp) for as long as the entry exists, so an address is never reused
+// by another string while it is in here; the maps are emptied whenever that table is dropped.
+struct StringKeyCache {
+  struct PairHash {
+    size_t operator()(const std::pair<const void*, const void*>& k) const {
+      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+    }
+  };
+  static constexpr size_t kMaxEntries = 4096;  // names past this are looked up each time
+
+  std::unordered_map<const void*, const MessagePlan*> plans;  // type name -> plan
+  const void* lastName = nullptr;                             // the last type name looked up
+  const MessagePlan* lastPlan = nullptr;
+  // (enum descriptor, value name) -> number
+  std::unordered_map<std::pair<const void*, const void*>, int32_t, PairHash> enumNumbers;
+
+  void Clear() {
+    plans.clear();
+    enumNumbers.clear();
+    lastName = nullptr;
+    lastPlan = nullptr;
+  }
+};
+
 struct PbState {
   Schema schema;
   Options options;
@@ -33,6 +61,7 @@ struct PbState {
   bool scratchBusy = false;  // set while an encode writes into `scratch`
   int cacheRef = LUA_NOREF;  // registry ref of the Lua cache table (see lua_pb.cpp)
   uint64_t cacheGeneration = 0;
+  StringKeyCache keys;  // valid with the Lua cache table at cacheRef
 };
 
 // The state of L, created on first use. Keeps nothing on the stack.

@@ -63,6 +63,26 @@ inline size_t VarintSize(uint64_t v) {
   return n;
 }
 
+// Writes the varint v at p (room for ten bytes) and returns the end.
+inline uint8_t* PutVarint(uint8_t* p, uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<uint8_t>(v);
+  return p;
+}
+inline uint8_t* PutFixed32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+  return p + 4;
+}
+inline uint8_t* PutFixed64(uint8_t* p, uint64_t v) {
+  return PutFixed32(PutFixed32(p, static_cast<uint32_t>(v)), static_cast<uint32_t>(v >> 32));
+}
+
 // A growable byte buffer with manual storage, so it can live inside a Lua userdata (freed by its
 // __gc) and survive a Lua error raised half way through an encode.
 class WireBuffer {
@@ -88,12 +108,16 @@ class WireBuffer {
 
   void Reserve(size_t extra) {
     if (m_Capacity - m_Size >= extra) return;
-    size_t want = m_Capacity ? m_Capacity : 64;
-    while (want - m_Size < extra) want *= 2;
-    void* p = std::realloc(m_Data, want);
-    if (!p) throw std::bad_alloc();
-    m_Data = static_cast<char*>(p);
-    m_Capacity = want;
+    Grow(extra);
+  }
+
+  // Room for n more bytes: returns where they go; Commit() takes the end of what was written.
+  uint8_t* Ensure(size_t n) {
+    Reserve(n);
+    return reinterpret_cast<uint8_t*>(m_Data + m_Size);
+  }
+  void Commit(const uint8_t* end) {
+    m_Size = static_cast<size_t>(reinterpret_cast<const char*>(end) - m_Data);
   }
 
   void AddByte(uint8_t b) {
@@ -170,6 +194,14 @@ class WireBuffer {
   }
 
  private:
+  void Grow(size_t extra) {
+    size_t want = m_Capacity ? m_Capacity : 64;
+    while (want - m_Size < extra) want *= 2;
+    void* p = std::realloc(m_Data, want);
+    if (!p) throw std::bad_alloc();
+    m_Data = static_cast<char*>(p);
+    m_Capacity = want;
+  }
   char* m_Data = nullptr;
   size_t m_Size = 0;
   size_t m_Capacity = 0;
@@ -189,6 +221,11 @@ class WireReader {
 
   bool ReadVarint(uint64_t* out) {
     const uint8_t* p = m_Pos;
+    if (p < m_End && *p < 0x80) {  // one byte: most tags and small values
+      *out = *p;
+      m_Pos = p + 1;
+      return true;
+    }
     uint64_t v = 0;
     for (int shift = 0; shift < 70; shift += 7) {
       if (p >= m_End) return false;
