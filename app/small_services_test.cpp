@@ -18,6 +18,8 @@
 #include "app/local_database_manager.h"
 #include "app/pb_conf_err_code.h"
 #include "app/poker_table_focus_state_mgr.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
 #include "app/routine_helper.h"
 #include "app/spy_manager.h"
 #include "engine/application.h"
@@ -127,7 +129,10 @@ class SpyManagerTest : public ::testing::Test {
     engine::ApplicationFacts facts;
     facts.persistentDataPath = dir.path.string();
     engine::Application::Configure(facts);
+    ResourcesSetting::SetPlatform(engine::RuntimePlatform::Android);  // local folder: persistent
     spy().Init();
+    ResourcesPath::Reset();
+    ResourcesSetting::Reset();
     engine::Application::Reset();
   }
   static SpyManager& spy() { return *SpyManager::GetInstance(); }

@@ -5,15 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/application.h"
+#include "app/resources_path.h"
 
 namespace app {
 
 namespace {
-
-// The writable local folder with its trailing slash: the persistent folder, as on the phones.
-// TODO(paths): read ResourcesPath::localPath once the resource paths are in.
-std::string LocalPath() { return engine::Application::persistentDataPath() + "/"; }
 
 void Collect(const pugi::xml_node& node, std::map<std::string, std::string, std::less<>>& out) {
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -27,7 +23,7 @@ void Collect(const pugi::xml_node& node, std::map<std::string, std::string, std:
 
 }  // namespace
 
-void SpyManager::Init() { InitFromFile(LocalPath() + std::string(kFileName)); }
+void SpyManager::Init() { InitFromFile(ResourcesPath::localPath() + std::string(kFileName)); }
 
 void SpyManager::InitFromFile(const std::string& path) {
   spyDic.emplace();
