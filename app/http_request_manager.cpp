@@ -1,0 +1,31 @@
+#include "app/http_request_manager.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/web_request.h"
+
+namespace app {
+
+using engine::WebRequest;
+
+bool HttpRequestManager::StartRequestGet(const std::string& url, ResponseDelegate callback) {
+  WebRequest::Send(WebRequest::Get(url), [callback = std::move(callback)](WebRequest& request) {
+    if (request.result() != WebRequest::Result::Success || request.text().empty()) return;
+    if (callback) callback(request.text());
+  });
+  return true;
+}
+
+bool HttpRequestManager::StartRequestJson(const std::string& url, ResponseDelegate callback) {
+  WebRequest::Send(WebRequest::Get(url), [callback = std::move(callback)](WebRequest& request) {
+    if (!callback) return;
+    if (request.result() == WebRequest::Result::Success)
+      callback(request.text());
+    else
+      callback(std::string());
+  });
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+// HttpRequestManager: one-shot GET requests for scripts and the host, answered through a
+// callback. Each operation sends one request with the engine's web requests, returns true at
+// once, and calls back on the main thread in a later frame. There is no time-out of its own.
+//
+// A plain singleton (instance()); the operations and the callbacks are main-thread only. The
+// engine owns each request until its callback has run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "foundation/singleton_base.h"
+
+namespace app {
+
+class HttpRequestManager : public foundation::SingletonBase<HttpRequestManager> {
+ public:
+  using ResponseDelegate = std::function<void(const std::string& response)>;
+
+  static HttpRequestManager* instance() { return GetInstance(); }
+
+  // Calls back with the answer's text only when a successful answer with non-empty text came.
+  bool StartRequestGet(const std::string& url, ResponseDelegate callback);
+  // Always calls back: with the text of a successful answer, or with the empty text when no
+  // successful answer came (network failure, HTTP error status).
+  bool StartRequestJson(const std::string& url, ResponseDelegate callback);
+
+ private:
+  friend class foundation::SingletonBase<HttpRequestManager>;
+  HttpRequestManager() = default;
+};
+
+}  // namespace app
