@@ -1,9 +1,16 @@
 #include "app/poker_table_focus_state_mgr.h"
 
+#include "app/lua_manager.h"
+#include "engine/object.h"
+
 namespace app {
 
 void PokerTableFocusStateMgr::OnApplicationPause(bool paused) {
-  if (callLuaFunc) callLuaFunc(kPauseFunction, paused);
+  if (callLuaFunc) {
+    callLuaFunc(kPauseFunction, paused);
+  } else if (auto* lua = engine::Object::FindObjectOfType<LuaManager>()) {
+    lua->CallLuaFunc(kPauseFunction, paused);
+  }
 }
 
 void PokerTableFocusStateMgr::OnDestroy() { BgCount = 0; }

@@ -18,8 +18,8 @@ class PokerTableFocusStateMgr : public engine::MonoBehaviour {
 
   static inline int BgCount = 0;
 
-  // Calls a Lua function by its dotted global name with one flag, skipping a missing function.
-  // Installed by the Lua host while its state lives; empty: no scripts, nothing is called.
+  // Replaces the call into the scripts (tests); empty: the call goes to the Lua host found among
+  // the scene objects (a missing function is skipped there; no Lua host, nothing is called).
   using LuaFlagCall = std::function<void(std::string_view function, bool flag)>;
   static inline LuaFlagCall callLuaFunc;
 
