@@ -1,4 +1,5 @@
 #include "app/lua_manager.h"
+#include "app/poker_table_focus_state_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,20 @@ TEST_F(LuaHostTest, SearchPathModeRunsMainAndTheLooperBeats) {
   m->CallLuaFunc("Game.OnInitOK");
   EXPECT_EQ(Eval("Game.inited"), "true");
   EXPECT_EQ(m->lua()->LuaGetTop(), 0);
+}
+
+TEST_F(LuaHostTest, ThePokerTablesPauseNoticeReachesTheScripts) {
+  WriteScript("Main.lua",
+              "function Main() end\n"
+              "p_PokerDeskCtrl = { seen = '' }\n"
+              "function p_PokerDeskCtrl.OnApplicationPause(p)\n"
+              "  p_PokerDeskCtrl.seen = p_PokerDeskCtrl.seen .. tostring(p) .. ' '\n"
+              "end");
+  ASSERT_TRUE(Start());
+  engine::GameObject::Create("table")->AddComponent<PokerTableFocusStateMgr>();
+  engine().Pause(true);
+  engine().Pause(false);
+  EXPECT_EQ(Eval("p_PokerDeskCtrl.seen"), "true false ");
 }
 
 TEST_F(LuaHostTest, AFailingEntryEndsTheStartUpWithAWarningAndNoLooper) {
