@@ -707,6 +707,10 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   s.open.erase(it);
   for (auto& [record, l] : m_data->loaded) {
     if (unloadAllLoadedObjects) {
+      if (!Engine::CurrentOrNull()) {
+        l.owned.reset();  // no frame in progress: free at once (handles read null)
+        continue;
+      }
       if (Object* o = l.object.get()) Object::DestroyImmediate(o);
       if (l.owned) s.graveyard.push_back(std::move(l.owned));
     } else if (l.owned) {

@@ -1,38 +1,28 @@
 #include "engine/package_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 
 namespace engine::package {
 namespace {
 
 class TableReader {
  public:
-  TableReader(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
-  std::size_t left() const { return m_bytes.size() - m_pos; }
+  TableReader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
+  std::size_t left() const { return m_size - m_pos; }
   bool U8(std::uint8_t* v) {
     if (left() < 1) return false;
     *v = m_bytes[m_pos++];
     return true;
   }
-  bool U32(std::uint32_t* v) {
-    if (left() < 4) return false;
-    *v = 0;
-    for (int i = 0; i < 4; ++i) *v |= std::uint32_t(m_bytes[m_pos + i]) << (8 * i);
-    m_pos += 4;
-    return true;
-  }
-  bool U64(std::uint64_t* v) {
-    if (left() < 8) return false;
-    *v = 0;
-    for (int i = 0; i < 8; ++i) *v |= std::uint64_t(m_bytes[m_pos + i]) << (8 * i);
-    m_pos += 8;
-    return true;
-  }
+  bool U32(std::uint32_t* v) { return Le(v); }
+  bool U64(std::uint64_t* v) { return Le(v); }
   bool View(std::string_view* s) {
     std::uint32_t n = 0;
     if (!U32(&n) || n > left()) return false;
-    *s = std::string_view(reinterpret_cast<const char*>(m_bytes.data() + m_pos), n);
+    *s = std::string_view(reinterpret_cast<const char*>(m_bytes + m_pos), n);
     m_pos += n;
     return true;
   }
@@ -44,7 +34,20 @@ class TableReader {
   }
 
  private:
-  const std::vector<std::uint8_t>& m_bytes;
+  template <class T>
+  bool Le(T* v) {
+    if (left() < sizeof(T)) return false;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(v, m_bytes + m_pos, sizeof(T));
+    } else {
+      *v = 0;
+      for (std::size_t i = 0; i < sizeof(T); ++i) *v |= T(m_bytes[m_pos + i]) << (8 * i);
+    }
+    m_pos += sizeof(T);
+    return true;
+  }
+  const std::uint8_t* m_bytes;
+  std::size_t m_size;
   std::size_t m_pos = 0;
 };
 
@@ -105,14 +108,15 @@ std::optional<Index> ReadIndex(Source& source, std::string* error) {
   if (tableSize > size - kHeaderSize) return Fail(error, "truncated package table");
   // Every entry takes at least 8 bytes of the table.
   if (entryCount > tableSize / 8) return Fail(error, "entry count beyond the package table");
-  index.table.resize(tableSize);
-  if (tableSize && !source.ReadAt(kHeaderSize, index.table.data(), tableSize))
+  index.table = std::make_unique_for_overwrite<std::uint8_t[]>(tableSize);
+  index.tableSize = tableSize;
+  if (tableSize && !source.ReadAt(kHeaderSize, index.table.get(), tableSize))
     return Fail(error, "truncated package table");
   index.dataOffset = kHeaderSize + tableSize;
   index.fileSize = size;
   const std::uint64_t dataSize = size - index.dataOffset;
 
-  TableReader r(index.table);
+  TableReader r(index.table.get(), tableSize);
   if (!r.Str(&index.name)) return Fail(error, "bad package name");
   std::uint32_t sceneCount = 0;
   if (!r.U32(&sceneCount) || sceneCount > r.left() / 4) return Fail(error, "bad scene list");
@@ -127,7 +131,7 @@ std::optional<Index> ReadIndex(Source& source, std::string* error) {
   index.objects.reserve(entryCount);
   for (std::uint32_t i = 0; i < entryCount; ++i) {
     Entry e;
-    if (!r.View(&e.name) || !r.U32(&e.objectCount) || e.objectCount > r.left() / 17)
+    if (!r.View(&e.name) || !r.U32(&e.objectCount) || std::uint64_t(e.objectCount) * 17 > r.left())
       return Fail(error, "bad entry " + std::to_string(i));
     e.firstObject = static_cast<std::uint32_t>(index.objects.size());
     for (std::uint32_t k = 0; k < e.objectCount; ++k) {

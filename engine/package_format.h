@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,8 @@ struct Index {
   Index(const Index&) = delete;
   Index& operator=(const Index&) = delete;
 
-  std::vector<std::uint8_t> table;
+  std::unique_ptr<std::uint8_t[]> table;
+  std::size_t tableSize = 0;
   std::string name;
   std::uint16_t flags = 0;
   std::vector<std::string> scenes;
