@@ -84,7 +84,8 @@ GameObject* ObjectTemplate::Build(const nlohmann::json& tmpl, Transform* parent,
   return Make(tmpl, parent);
 }
 
-GameObject* ObjectTemplate::Build(std::string_view json, Transform* parent, std::string* error) {
+GameObject* ObjectTemplate::BuildFromText(std::string_view json, Transform* parent,
+                                          std::string* error) {
   nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
   if (doc.is_discarded()) {
     if (error) *error = "object template is not valid JSON";

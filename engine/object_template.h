@@ -41,7 +41,7 @@ class ObjectTemplate {
   // (and nothing left behind) for a template that is not an object, nests deeper than
   // kMaxDepth, or names an unknown component type.
   static GameObject* Build(const nlohmann::json& tmpl, Transform* parent, std::string* error);
-  static GameObject* Build(std::string_view json, Transform* parent, std::string* error);
+  static GameObject* BuildFromText(std::string_view json, Transform* parent, std::string* error);
 };
 
 }  // namespace engine
