@@ -13,6 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/object_template.h"
 #include "engine/package_format.h"
+#include "engine/routine.h"
 #include "engine/scene_manager.h"
 #include "engine/stream.h"
 #include "engine/text_asset.h"
@@ -283,6 +284,40 @@ TEST_F(AssetBundleTest, ReadingAnUnfinishedOpenFinishesItAtOnceAndCallsBackOnce)
   StepFrames(3);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 1u);
+}
+
+TEST_F(AssetBundleTest, AsyncOpensOfFilesAndStreamsAndFailedOpens) {
+  std::string path = WriteFile("async.bundle", UiPackage());
+  auto file = AssetBundle::LoadFromFileAsync(path);
+  auto stream = AssetBundle::LoadFromStreamAsync(std::make_shared<MemoryStream>(UiPackage()));
+  auto missing = AssetBundle::LoadFromFileAsync("/nonexistent/async.bundle");
+  auto broken = AssetBundle::LoadFromMemoryAsync(Bytes("VPKG but not a package"));
+  int calls = 0;
+  for (auto* r : {file.get(), stream.get(), missing.get(), broken.get()})
+    r->completed += [&](AsyncOperation*) { ++calls; };
+  Step();
+  EXPECT_EQ(calls, 4);
+  ASSERT_NE(file->assetBundle(), nullptr);
+  ASSERT_NE(stream->assetBundle(), nullptr);
+  EXPECT_EQ(stream->assetBundle()->LoadAsset<TextAsset>("game.lua")->text(), "return 42");
+  EXPECT_EQ(missing->assetBundle(), nullptr);
+  EXPECT_EQ(broken->assetBundle(), nullptr);
+  // A failed open leaves nothing behind that blocks a later open of the same path.
+  auto again = AssetBundle::LoadFromFileAsync(path);
+  EXPECT_NE(again->assetBundle(), nullptr);
+}
+
+TEST_F(AssetBundleTest, ARoutineWaitsForAnOpenAndItsAsset) {
+  std::string seen;
+  ASSERT_TRUE(RunRoutine([](std::string* out) -> Routine {
+    auto open = AssetBundle::LoadFromMemoryAsync(UiPackage());
+    co_await *open;
+    AssetBundle* b = open->assetBundle();
+    auto load = b->LoadAssetAsync<TextAsset>("game.lua");
+    co_await *load;
+    *out = std::string(static_cast<TextAsset*>(load->asset())->text());
+  }(&seen)));
+  EXPECT_EQ(seen, "return 42");
 }
 
 TEST_F(AssetBundleTest, HigherEnginePriorityFinishesFirst) {
