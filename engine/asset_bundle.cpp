@@ -724,4 +724,38 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   s.graveyard.push_back(std::move(self));
 }
 
+void Resources::UnloadAsset(Object* asset) {
+  if (!asset || !asset->IsAlive()) return;
+  if (dynamic_cast<GameObject*>(asset) || dynamic_cast<Component*>(asset)) {
+    Debug::LogError(
+        "UnloadAsset may only be used on individual assets, not on game objects or "
+        "components");
+    return;
+  }
+  State& s = S();
+  auto bury = [&](std::unique_ptr<Object> owned) {
+    if (!Engine::CurrentOrNull()) return;  // `owned` is freed at once
+    Object::DestroyImmediate(owned.get());
+    Reclaim();
+    s.graveyard.push_back(std::move(owned));
+  };
+  for (auto& b : s.open) {
+    auto& loaded = b->m_data->loaded;
+    for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+      if (it->second.object.get() != asset || !it->second.owned) continue;
+      std::unique_ptr<Object> owned = std::move(it->second.owned);
+      loaded.erase(it);
+      bury(std::move(owned));
+      return;
+    }
+  }
+  for (auto& o : s.orphans) {
+    if (o.get() != asset) continue;
+    std::unique_ptr<Object> owned = std::move(o);
+    std::erase(s.orphans, nullptr);
+    bury(std::move(owned));
+    return;
+  }
+}
+
 }  // namespace engine

@@ -121,8 +121,19 @@ class AssetBundle final : public Object {
  private:
   friend struct detail::BundleData;
   friend class AssetBundleRequest;
+  friend class Resources;
   explicit AssetBundle(std::unique_ptr<detail::BundleData> data);
   std::unique_ptr<detail::BundleData> m_data;
+};
+
+// Operations on loaded assets as a whole.
+class Resources {
+ public:
+  // Destroys one plain object loaded from a package (also one left alive by Unload(false)); a
+  // later load of its name from a package that is still open makes a new object. Game objects
+  // (templates) are refused with an error line: they go with Unload(true) or Object::Destroy.
+  // Objects that no package made are left alone.
+  static void UnloadAsset(Object* asset);
 };
 
 // The open of a package in the background.

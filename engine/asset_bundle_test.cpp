@@ -196,6 +196,25 @@ TEST_F(AssetBundleTest, UnloadWithOrWithoutTheLoadedObjects) {
   EXPECT_TRUE(kept);
 }
 
+TEST_F(AssetBundleTest, UnloadAssetDestroysOneObjectAndALaterLoadMakesANewOne) {
+  AssetBundle* b = AssetBundle::LoadFromMemory(UiPackage());
+  Handle<Object> text = b->LoadAsset("game.lua");
+  Resources::UnloadAsset(text.get());
+  EXPECT_FALSE(text);
+  Object* fresh = b->LoadAsset("game.lua");
+  ASSERT_NE(fresh, nullptr);
+  Handle<Object> kept = fresh;
+  b->Unload(false);
+  ASSERT_TRUE(kept);
+  Resources::UnloadAsset(kept.get());
+  EXPECT_FALSE(kept);
+  AssetBundle* c = AssetBundle::LoadFromMemory(UiPackage());
+  GameObject* tmpl = c->LoadAsset<GameObject>("p_loginpanel.prefab");
+  Resources::UnloadAsset(tmpl);
+  EXPECT_TRUE(tmpl->IsAlive());
+  EXPECT_EQ(log().Count(LogType::Error, "UnloadAsset may only be used on individual assets"), 1);
+}
+
 TEST_F(AssetBundleTest, BrokenPackagesAreRefusedWithAnErrorLine) {
   std::vector<std::uint8_t> good = UiPackage();
   auto truncated = good;
