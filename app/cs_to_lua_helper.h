@@ -1,0 +1,54 @@
+// CsToLuaHelper: the host's calls into the scripts' named global functions, in one place. Each
+// operation looks its function up by its dotted name through the Lua host (the miss is logged
+// there) and calls it with its arguments; a missing function is skipped.
+//
+// Main thread only. A process-wide plain singleton. It reaches the Lua host and the registry's
+// set-up flag through the hooks of Host (the application facade installs them at start-up);
+// until then the Lua manager is looked up among the scene objects and the set-up flag reads false.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "foundation/singleton_base.h"
+
+namespace app {
+
+class LuaManager;
+
+class CsToLuaHelper : public foundation::SingletonBase<CsToLuaHelper> {
+ public:
+  struct Host {
+    std::function<LuaManager*()> luaManager;       // the registry's Lua manager, or null
+    std::function<bool()> hasSetupManager;         // the registry finished its start-up
+    std::function<void()> cancelAllNotifications;  // the SDK push facade's CancelAllNotifications
+  };
+  // Replaces the hooks (an empty hook falls back to its default).
+  static void SetHost(Host host);
+
+  void SetLoadingparameter(int p_timer, std::string_view p_name, int p_type,
+                           std::string_view p_closepanel);
+  void BackToLogin();
+  void RequestAuthorizationSuccess();
+  void AutoLogin();
+  void SetStartLuaUI(std::string_view p_panel_name);
+  void CloseLuaUI(std::string_view p_panel_name);
+  void ShowLuaTip(std::string_view p_msg);
+  void ErrorCodeHandle(int p_errcode);
+  void ServiceCountDown(std::int64_t p_startTime, std::int64_t p_endTime);
+  void InitLocalPushMessage(std::string_view key);
+  std::string GetGroupId();
+  void NotifyPause(bool pause);
+  void CMSCallBack(std::string_view msg);
+  void CMSNotice(bool bo);
+  void AccountDeleteNotice(std::string_view message);
+  void PushEventToLua(int msgId);
+
+ private:
+  friend class foundation::SingletonBase<CsToLuaHelper>;
+  CsToLuaHelper() = default;
+};
+
+}  // namespace app

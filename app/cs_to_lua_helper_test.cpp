@@ -1,0 +1,167 @@
+#include "app/cs_to_lua_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/lua_manager.h"
+#include "engine/application.h"
+#include "engine/game_object.h"
+#include "testing/engine_fixture.h"
+
+namespace app {
+namespace {
+
+using engine::LogType;
+
+// A Lua host whose state exists (no start-up routine) with recording script functions.
+class CsToLuaHelperTest : public testing_support::EngineTest {
+ protected:
+  CsToLuaHelperTest() {
+    manager_ = engine::GameObject::Create("GameManager")->AddComponent<LuaManager>();
+  }
+  ~CsToLuaHelperTest() override {
+    CsToLuaHelper::SetHost({});
+    engine::Application::Reset();
+  }
+
+  // Creates the state and defines recorders for every name.
+  void StartState() {
+    engine::ApplicationFacts facts;
+    facts.settings = {{"AppConst", {{"LuaBundleMode", false}}}};
+    engine::Application::Configure(facts);
+    RunRoutine(manager_->InitStart(true));  // no Main.lua: the state stays without a looper
+    manager_->lua()->DoString(R"(
+      calls = {}
+      local function rec(name)
+        return function(...)
+          local parts = { name }
+          for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end
+          calls[#calls + 1] = table.concat(parts, ' ')
+        end
+      end
+      local function def(dotted)
+        local t, last = _G, nil
+        for part in dotted:gmatch('[^.]+') do
+          if last then t[last] = t[last] or {}; t = t[last] end
+          last = part
+        end
+        t[last] = rec(dotted)
+      end
+      for _, n in ipairs({ 'SetLoadUIPanelName', 'ShowPanel', 'p_LobbyCtrl.RequestAuthorizationSuccess',
+        'LoginManager.AutoLogin', 'ClosePanel', 'p_TipsCtrl.MsgText', 'ErrorCodeHandle.ErrorHandle',
+        'CountDownManager.StartCountDown', 'CountDownManager.StopTimer',
+        'PushMessageDataManager.InitLocalPushMessage', 'Game.OnApplicationPause',
+        'PlayerDataManager.CMSCallBack', 'PlayerDataManager.CMSNotice',
+        'AccountManager.AccountDeleteNotice', 'CsToLuaManager.PushEvent' }) do def(n) end
+      function PlayerDataManager.GetGroupId() return 'group-7' end
+    )");
+    log().Clear();
+  }
+  std::string Calls() {
+    lua_State* L = manager_->lua()->L();
+    manager_->lua()->DoString("__r = table.concat(calls, '|'); calls = {}");
+    lua_getglobal(L, "__r");
+    std::string out = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return out;
+  }
+
+  CsToLuaHelper& helper() { return *CsToLuaHelper::GetInstance(); }
+  LuaManager* manager_;
+};
+
+TEST_F(CsToLuaHelperTest, EachOperationCallsItsFunctionWithItsArguments) {
+  StartState();
+  bool pauseAllowed = true;
+  int cancels = 0;
+  CsToLuaHelper::SetHost({nullptr, [&] { return pauseAllowed; }, [&] { ++cancels; }});
+  struct Case {
+    const char* name;
+    std::function<void(CsToLuaHelper&)> call;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"SetLoadingparameter", [](auto& h) { h.SetLoadingparameter(3, "p_a", 2, "p_b"); },
+       "SetLoadUIPanelName 3 p_a 2 p_b"},
+      {"BackToLogin", [](auto& h) { h.BackToLogin(); }, "ShowPanel p_loginPanel"},
+      {"RequestAuthorizationSuccess", [](auto& h) { h.RequestAuthorizationSuccess(); },
+       "p_LobbyCtrl.RequestAuthorizationSuccess"},
+      {"AutoLogin", [](auto& h) { h.AutoLogin(); }, "LoginManager.AutoLogin"},
+      {"SetStartLuaUI", [](auto& h) { h.SetStartLuaUI("p_hallPanel"); }, "ShowPanel p_hallPanel"},
+      {"CloseLuaUI", [](auto& h) { h.CloseLuaUI("p_waitPanel"); }, "ClosePanel p_waitPanel"},
+      {"ShowLuaTip", [](auto& h) { h.ShowLuaTip("hello"); }, "p_TipsCtrl.MsgText hello"},
+      {"ErrorCodeHandle", [](auto& h) { h.ErrorCodeHandle(-10009); },
+       "ErrorCodeHandle.ErrorHandle -10009"},
+      {"ServiceCountDown start", [](auto& h) { h.ServiceCountDown(100, 250); },
+       "CountDownManager.StartCountDown 100 250"},
+      {"ServiceCountDown stop", [](auto& h) { h.ServiceCountDown(0, 250); },
+       "CountDownManager.StopTimer"},
+      {"InitLocalPushMessage", [](auto& h) { h.InitLocalPushMessage("k1"); },
+       "PushMessageDataManager.InitLocalPushMessage k1"},
+      {"NotifyPause", [](auto& h) { h.NotifyPause(true); }, "Game.OnApplicationPause true"},
+      {"CMSCallBack", [](auto& h) { h.CMSCallBack("m"); }, "PlayerDataManager.CMSCallBack m"},
+      {"CMSNotice", [](auto& h) { h.CMSNotice(false); }, "PlayerDataManager.CMSNotice false"},
+      {"AccountDeleteNotice", [](auto& h) { h.AccountDeleteNotice("gone"); },
+       "AccountManager.AccountDeleteNotice gone"},
+      {"PushEventToLua", [](auto& h) { h.PushEventToLua(100021); },
+       "CsToLuaManager.PushEvent 100021"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.call(helper());
+    EXPECT_EQ(Calls(), c.expected);
+  }
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(helper().GetGroupId(), "group-7");
+  EXPECT_EQ(log().Count(LogType::Warning, ""), 0);
+  EXPECT_EQ(log().Count(LogType::Error, ""), 0);
+}
+
+TEST_F(CsToLuaHelperTest, APauseBeforeTheEndOfTheStartUpReachesNoScript) {
+  StartState();
+  bool setUp = false;
+  CsToLuaHelper::SetHost({nullptr, [&] { return setUp; }, nullptr});
+  helper().NotifyPause(true);
+  EXPECT_EQ(Calls(), "");
+  setUp = true;
+  helper().NotifyPause(false);
+  EXPECT_EQ(Calls(), "Game.OnApplicationPause false");
+}
+
+TEST_F(CsToLuaHelperTest, WithoutAStateEveryOperationFindsNothing) {
+  // The manager exists but has not started: nothing is called, GetGroupId is empty, AutoLogin
+  // says so.
+  helper().AutoLogin();
+  EXPECT_EQ(log().Count(LogType::Log, "AutoLogin is null"), 1);
+  EXPECT_EQ(helper().GetGroupId(), "");
+  helper().ErrorCodeHandle(1);
+  helper().ServiceCountDown(0, 0);
+  helper().InitLocalPushMessage("k");
+  // No manager at all.
+  CsToLuaHelper::SetHost({[]() -> LuaManager* { return nullptr; }, nullptr, nullptr});
+  EXPECT_EQ(helper().GetGroupId(), "");
+  helper().AutoLogin();
+  EXPECT_EQ(log().Count(LogType::Log, "AutoLogin is null"), 2);
+  EXPECT_EQ(log().Count(LogType::Warning, ""), 0);
+}
+
+TEST_F(CsToLuaHelperTest, MissingFunctionsAndOddResults) {
+  StartState();
+  manager_->lua()->DoString(R"(
+    LoginManager = nil
+    function PlayerDataManager.GetGroupId() return nil end
+  )");
+  helper().AutoLogin();
+  EXPECT_EQ(log().Count(LogType::Log, "AutoLogin is null"), 1);
+  EXPECT_EQ(helper().GetGroupId(), "");
+  manager_->lua()->DoString("function PlayerDataManager.GetGroupId() return 42 end");
+  EXPECT_EQ(helper().GetGroupId(), "42");
+  manager_->lua()->DoString("function PlayerDataManager.GetGroupId() error('no group') end");
+  EXPECT_EQ(helper().GetGroupId(), "");
+  EXPECT_EQ(log().Count(LogType::Error, "no group"), 1);
+  EXPECT_EQ(manager_->lua()->LuaGetTop(), 0);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,167 @@
+#include "app/lua_binder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/lua_manager.h"
+#include "bridge/engine_object_traits.h"
+#include "engine/game_object.h"
+#include "engine/time.h"
+#include "testing/engine_fixture.h"
+
+namespace app {
+namespace {
+
+using engine::LogType;
+
+class LuaBinderTest : public testing_support::EngineTest {
+ protected:
+  std::string Eval(std::string_view expr) {
+    state_.DoString("__r = tostring(" + std::string(expr) + ")");
+    lua_getglobal(state_.L(), "__r");
+    std::string out = lua_tostring(state_.L(), -1);
+    lua_pop(state_.L(), 1);
+    return out;
+  }
+  bridge::ScriptLoader loader_{false};
+  bridge::LuaState state_{&loader_};
+};
+
+TEST_F(LuaBinderTest, BindRegistersTheTreeAndLogsItsTime) {
+  LuaBinder::Bind(state_);
+  EXPECT_EQ(log().Count(LogType::Log, "Register lua type cost time: "), 1);
+  EXPECT_EQ(state_.LuaGetTop(), 0);
+  // The debug logger, engine classes, delegates and the Lua host are reachable by their names.
+  state_.DoString("Debugger.Log('from lua')");
+  EXPECT_EQ(log().Count(LogType::Log, "from lua"), 1);
+  EXPECT_EQ(Eval("type(Engine.GameObject.Find)"), "function");
+  EXPECT_EQ(Eval("type(System.Action_int)"), "function");
+  EXPECT_EQ(Eval("type(System.Comparison_string)"), "function");
+  EXPECT_EQ(Eval("type(LuaFramework.LuaManager)"), "table");
+  EXPECT_EQ(Eval("LuaFramework.LuaManager.OutLog"), "false");
+  EXPECT_EQ(Eval("type(QNNetwork)"), "table");  // modules exist even while their slots are empty
+  EXPECT_EQ(Eval("Engine.Time.frameCount"), std::to_string(engine::Time::frameCount()));
+}
+
+TEST_F(LuaBinderTest, EngineObjectsAreCheckedHandles) {
+  LuaBinder::Bind(state_);
+  engine::GameObject* go = engine::GameObject::Create("Door");
+  state_.DoString("door = Engine.GameObject.Find('Door'); name = door.name; door:SetActive(false)");
+  EXPECT_EQ(Eval("name"), "Door");
+  EXPECT_FALSE(go->activeSelf());
+  EXPECT_EQ(Eval("door.transform.gameObject == door"), "true");
+  engine::Object::DestroyImmediate(go);
+  EXPECT_EQ(Eval("Bridge.IsAlive(door)"), "false");
+  try {
+    state_.DoString("door:SetActive(true)");
+    ADD_FAILURE() << "a destroyed object must raise";
+  } catch (const bridge::LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("GameObject"), std::string::npos) << e.what();
+  }
+  // A wrong argument raises a Lua error naming the member.
+  try {
+    state_.DoString("Engine.GameObject.Find({})");
+    ADD_FAILURE() << "a wrong argument must raise";
+  } catch (const bridge::LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("GameObject.Find"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(LuaBinderTest, TheWalkFollowsTheTreeOrder) {
+  // Classes, then delegates, then sub-modules, each module opened around its contents.
+  std::vector<std::string> order;
+  auto rec = [&order](std::string what) {
+    return [&order, what](bridge::Binder& b) { order.push_back(what + "@" + b.QualifiedName("")); };
+  };
+  LuaBindModule tree{"", {{"A", rec("A")}, {"Empty", {}}}, {{"dA", rec("dA")}}, {}};
+  tree.modules.push_back({"M.N", {{"B", rec("B")}}, {}, {{"Sub", {}, {{"dB", rec("dB")}}, {}}}});
+  tree.modules.push_back({"Z", {{"C", rec("C")}}, {}, {}});
+  {
+    bridge::Binder binder(state_);
+    LuaBinder::BindTree(binder, tree);
+  }
+  EXPECT_EQ(state_.LuaGetTop(), 0);
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_EQ(order[0].substr(0, 2), "A@");
+  EXPECT_EQ(order[1].substr(0, 3), "dA@");
+  EXPECT_NE(order[2].find("M.N"), std::string::npos) << order[2];
+  EXPECT_NE(order[3].find("M.N.Sub"), std::string::npos) << order[3];
+  EXPECT_NE(order[4].find("Z"), std::string::npos) << order[4];
+}
+
+struct Provided {
+  int Ping() const { return 7; }
+};
+
+TEST_F(LuaBinderTest, ProvideFillsASlotByItsPath) {
+  int filled = LuaBinder::FilledSlots();
+  int empty = LuaBinder::EmptySlots();
+  EXPECT_GT(empty, 0);
+  EXPECT_FALSE(LuaBinder::Provide("QNNetwork.NoSuchClass", [](bridge::Binder&) {}));
+  EXPECT_FALSE(LuaBinder::Provide("NoSuchModule.NetManager", [](bridge::Binder&) {}));
+  struct Reset {
+    ~Reset() { LuaBinder::Provide("QNNetwork.NetManager", {}); }
+  } reset;
+  ASSERT_TRUE(LuaBinder::Provide("QNNetwork.NetManager", [](bridge::Binder& b) {
+    b.BeginClass<Provided>("NetManager").Constructor<>().Method("Ping", &Provided::Ping).EndClass();
+  }));
+  EXPECT_EQ(LuaBinder::FilledSlots(), filled + 1);
+  EXPECT_EQ(LuaBinder::EmptySlots(), empty - 1);
+  LuaBinder::Bind(state_);
+  EXPECT_EQ(Eval("QNNetwork.NetManager.New():Ping()"), "7");
+  LuaBinder::Provide("QNNetwork.NetManager", {});  // back to empty
+  EXPECT_EQ(LuaBinder::FilledSlots(), filled);
+}
+
+// Kept disabled for the bridge: a static library registered before the delegate types of the
+// tree takes the type id that a delegate type gets later ("class Action_int_int is registered
+// twice").
+TEST_F(LuaBinderTest, DISABLED_AStaticLibraryInASlotBeforeTheDelegates) {
+  struct Reset {
+    ~Reset() { LuaBinder::Provide("Solkrat.Utils.LogUtils", {}); }
+  } reset;
+  ASSERT_TRUE(LuaBinder::Provide("Solkrat.Utils.LogUtils", [](bridge::Binder& b) {
+    b.BeginStaticLib("LogUtils").Function("Ping", [] { return 7; }).EndStaticLib();
+  }));
+  LuaBinder::Bind(state_);
+  EXPECT_EQ(Eval("Solkrat.Utils.LogUtils.Ping()"), "7");
+}
+
+TEST_F(LuaBinderTest, TwoDelegateNamesOfOneSignatureCollide) {
+  // The bridge keys a delegate type by its signature: a second name for the same signature is a
+  // registration error, so slots of one signature need distinct host types.
+  bridge::Binder binder(state_);
+  binder.BeginModule("");
+  binder.RegisterDelegate<void(int, int)>("First");
+  EXPECT_THROW(binder.RegisterDelegate<void(int, int)>("Second"), std::logic_error);
+  binder.EndModule();
+}
+
+TEST_F(LuaBinderTest, AFailingRegistrationStopsTheBind) {
+  LuaBinder::Bind(state_);
+  // A second registration of the same classes is the binder's error.
+  EXPECT_THROW(LuaBinder::Bind(state_), std::logic_error);
+}
+
+TEST_F(LuaBinderTest, DelegatesCallTheirLuaFunctions) {
+  LuaBinder::Bind(state_);
+  state_.DoString(R"(
+    got = {}
+    d1 = System.Action_int_string(function(n, s) got[#got + 1] = n .. s end)
+    d2 = System.Action_int(function(self, n) got[#got + 1] = self.tag .. n end, { tag = 't' })
+  )");
+  lua_getglobal(state_.L(), "d1");
+  auto d1 = bridge::Stack<bridge::Delegate<void(int, std::string)>>::Get(state_.L(), -1);
+  lua_getglobal(state_.L(), "d2");
+  auto d2 = bridge::Stack<bridge::Delegate<void(int)>>::Get(state_.L(), -1);
+  lua_pop(state_.L(), 2);
+  d1(4, "x");
+  d2(5);
+  EXPECT_EQ(Eval("table.concat(got, ',')"), "4x,t5");
+  EXPECT_THROW(state_.DoString("System.Action_int(42)"), bridge::LuaException);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,60 @@
+#include "app/lua_bundle_source.h"
+
+#include <utility>
+
+namespace app {
+namespace {
+
+std::shared_ptr<ILuaBundleSource>& Slot() {
+  static std::shared_ptr<ILuaBundleSource> source;
+  return source;
+}
+
+class FailedBatchImpl : public ILuaBundleBatch {
+ public:
+  explicit FailedBatchImpl(std::vector<LuaBundleRequest> requests)
+      : m_Requests(std::move(requests)) {}
+  bool IsDone() const override { return true; }
+  std::size_t Count() const override { return m_Requests.size(); }
+  std::string FilePath(std::size_t index) const override {
+    return index < m_Requests.size() ? m_Requests[index].filePath : std::string();
+  }
+  std::shared_ptr<const bridge::IScriptPackage> Package(std::size_t) const override {
+    return nullptr;
+  }
+
+ private:
+  std::vector<LuaBundleRequest> m_Requests;
+};
+
+class FailedTextImpl : public ILuaTextRequest {
+ public:
+  explicit FailedTextImpl(std::string error) : m_Error(std::move(error)) {}
+  bool IsDone() const override { return true; }
+  bool IsError() const override { return true; }
+  std::string Error() const override { return m_Error; }
+  std::string Text() const override { return {}; }
+
+ private:
+  std::string m_Error;
+};
+
+}  // namespace
+
+std::shared_ptr<ILuaBundleSource> LuaBundleSource::Register(
+    std::shared_ptr<ILuaBundleSource> source) {
+  return std::exchange(Slot(), std::move(source));
+}
+
+ILuaBundleSource* LuaBundleSource::Get() { return Slot().get(); }
+
+std::shared_ptr<ILuaBundleBatch> LuaBundleSource::FailedBatch(
+    std::vector<LuaBundleRequest> requests) {
+  return std::make_shared<FailedBatchImpl>(std::move(requests));
+}
+
+std::shared_ptr<ILuaTextRequest> LuaBundleSource::FailedText(std::string error) {
+  return std::make_shared<FailedTextImpl>(std::move(error));
+}
+
+}  // namespace app

@@ -1,0 +1,376 @@
+#include "app/lua_manager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "app/lua_binder.h"
+#include "app/lua_const.h"
+#include "bridge/native_modules.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+
+namespace app {
+namespace {
+
+std::string ToLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Whether the last segment of a path has an extension ("a/b.bundle" yes, "a.b/c" no).
+bool HasExtension(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t dot = last.rfind('.');
+  return dot != std::string_view::npos && dot + 1 < last.size();
+}
+
+void LogWarning(const bridge::LuaException& e) {
+  engine::Debug::Write(engine::LogType::Warning, e.what(), e.stackTrace());
+}
+
+}  // namespace
+
+LuaManager::~LuaManager() = default;
+
+// ---- start-up ----
+
+engine::Routine LuaManager::InitStart(bool loadFromLocal) {
+  if (lua_ && InLuaCall()) {
+    engine::Debug::LogWarning("LuaManager.InitStart: the Lua state is running a call; ignored");
+    co_return;
+  }
+  CloseNow();
+  try {
+    loader_ = std::make_unique<LuaLoader>();
+    lua_ = std::make_unique<bridge::LuaState>(loader_.get());
+    OpenLibs();
+    lua_->LuaSetTop(0);
+    LuaBinder::Bind(*lua_);
+  } catch (const bridge::LuaException& e) {
+    LogWarning(e);
+    CloseNow();
+    co_return;
+  } catch (const std::exception& e) {
+    engine::Debug::LogWarning(e.what());
+    CloseNow();
+    co_return;
+  }
+
+  engine::Routine bundles = InitLuaBundle(loadFromLocal);
+  co_await std::move(bundles);
+  if (!lua_) co_return;  // closed while the bundles loaded
+
+  InitDebugLib();
+  try {
+    lua_->Start();
+    StartMain();
+    StartLooper();
+  } catch (const bridge::LuaException& e) {
+    LogWarning(e);
+  } catch (const std::exception& e) {
+    engine::Debug::LogWarning(e.what());
+  }
+}
+
+std::string LuaManager::ChooseLuaFolder() {
+  if (!LuaHostSettings::LuaByteMode()) return LuaHostSettings::LuaFolder;
+  if constexpr (sizeof(void*) == 8) {
+    engine::Debug::LogWarning("!!!!Arm64bit");
+    return LuaHostSettings::Lua64Folder;
+  } else {
+    engine::Debug::LogWarning("!!!!Arm32bit");
+    return LuaHostSettings::Lua32Folder;
+  }
+}
+
+std::vector<std::string> LuaManager::SplitList(std::string_view text) {
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+      entries.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (!entries.empty() && entries.back().empty()) entries.pop_back();
+  return entries;
+}
+
+engine::Routine LuaManager::InitLuaBundle(bool loadFromLocal) {
+  if (!loader_ || !lua_) co_return;
+  if (!loader_->BundleMode()) {
+    lua_->AddSearchPath(LuaHostSettings::LocalBundlePath() + "lua/");
+    co_return;
+  }
+  std::string luaFolder = ChooseLuaFolder();
+  std::string listPath = LuaHostSettings::LocalBundlePath() + "/" +
+                         LuaHostSettings::AssetBundleFolder + "/" + luaFolder + "/ab_files.txt";
+  std::vector<std::string> entries;
+  if (loadFromLocal) {
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(listPath, ec)) in.open(listPath, std::ios::binary);
+    if (!in.is_open() || !in) {
+      engine::Debug::LogWarning("load lua file list failed." + listPath);
+      co_return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    entries = SplitList(text.str());
+  } else {
+    ILuaBundleSource* source = LuaBundleSource::Get();
+    std::shared_ptr<ILuaTextRequest> request =
+        source ? source->RequestText(listPath)
+               : LuaBundleSource::FailedText(LuaBundleSource::kNoSourceError);
+    if (!request) request = LuaBundleSource::FailedText("the request could not be made");
+    engine::WaitUntil done{[request] { return request->IsDone(); }};
+    co_await std::move(done);
+    if (request->IsError()) {
+      engine::Debug::LogWarning("load lua file list failed." + listPath);
+      engine::Debug::LogWarning(request->Error());
+      co_return;
+    }
+    entries = SplitList(request->Text());
+  }
+
+  std::shared_ptr<ILuaBundleBatch> batch = BatchLoadLua(entries);
+  engine::WaitUntil loaded{[batch] { return batch->IsDone(); }};
+  co_await std::move(loaded);
+  if (!loader_) co_return;  // closed meanwhile
+  for (std::size_t i = 0; i < batch->Count(); ++i)
+    loader_->AddBundle(batch->Package(i), batch->FilePath(i), luaFolder);
+}
+
+std::vector<LuaBundleRequest> LuaManager::BatchRequests(const std::vector<std::string>& files) {
+  std::vector<LuaBundleRequest> requests;
+  std::string root = (std::filesystem::path(LuaHostSettings::LocalBundlePath()) /
+                      LuaHostSettings::AssetBundleFolder)
+                         .string();
+  for (const std::string& entry : files) {
+    if (entry.empty()) continue;
+    std::string path = root + "/" + ToLower(entry);
+    if (!HasExtension(path)) path += LuaHostSettings::BundleExtensions();
+    requests.push_back({std::move(path), entry});
+  }
+  return requests;
+}
+
+std::shared_ptr<ILuaBundleBatch> LuaManager::BatchLoadLua(const std::vector<std::string>& files) {
+  std::vector<LuaBundleRequest> requests = BatchRequests(files);
+  std::shared_ptr<ILuaBundleBatch> batch;
+  if (ILuaBundleSource* source = LuaBundleSource::Get()) batch = source->StartBatch(requests);
+  return batch ? batch : LuaBundleSource::FailedBatch(std::move(requests));
+}
+
+void LuaManager::OpenLibs() {
+  if (!lua_) return;
+  bridge::NativeModules::OpenAll(
+      *lua_, {"pb", "pb.io", "pb.conv", "pb.buffer", "pb.slice", "socket.core"});
+  OpenCJson();
+}
+
+void LuaManager::OpenCJson() {
+  if (lua_) lua_->OpenCJson();
+}
+
+void LuaManager::InitDebugLib() {
+  if (LuaConst::openLuaSocket) OpenLuaSocket();
+  if (LuaConst::openZbsDebugger) OpenZbsDebugger("localhost");
+}
+
+void LuaManager::OpenLuaSocket() {
+  LuaConst::openLuaSocket = true;
+  if (!lua_) return;
+  lua_->BeginPreLoad();
+  lua_->RegFunction("socket.core", &LuaManager::LuaOpen_Socket_Core);
+  lua_->RegFunction("mime.core", &LuaManager::LuaOpen_Mime_Core);
+  lua_->EndPreLoad();
+}
+
+void LuaManager::OpenZbsDebugger(std::string ip) {
+  if (!lua_) return;
+  lua_->DoString("DebugServerIp = '" + ip + "'", "OpenZbsDebugger");
+}
+
+int LuaManager::LuaOpen_Socket_Core(lua_State* L) { return bridge::NativeModules::SocketCore()(L); }
+
+int LuaManager::LuaOpen_Mime_Core(lua_State* L) { return bridge::NativeModules::MimeCore()(L); }
+
+void LuaManager::StartMain() {
+  if (!lua_) throw bridge::LuaException("the Lua state is closed", "");
+  lua_->DoFile("Main.lua");
+  bridge::LuaFunction main = lua_->GetFunction("Main", true);
+  if (!main) throw bridge::LuaException("attempt to call a nil value (global 'Main')", "");
+  lua_State* L = lua_->L();
+  int top = lua_gettop(L);
+  int h = main.BeginPCall(L);
+  if (lua_pcall(L, 0, 0, h) != 0) {
+    size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    std::string all = text ? std::string(text, len) : std::string("error in Main");
+    lua_settop(L, top);
+    main.Release();
+    std::size_t at = all.find("\nstack traceback:");
+    if (at == std::string::npos) throw bridge::LuaException(all, "");
+    throw bridge::LuaException(all.substr(0, at), all.substr(at + 1));
+  }
+  lua_settop(L, top);
+  main.Release();
+}
+
+void LuaManager::StartLooper() {
+  if (!lua_) return;
+  if (bridge::LuaLooperComponent* old = loop_.get()) old->Destroy();
+  bridge::LuaLooperComponent* looper = gameObject()->AddComponent<bridge::LuaLooperComponent>();
+  looper->SetLuaState(lua_.get());
+  loop_ = looper;
+}
+
+// ---- look-ups and calls ----
+
+bridge::LuaFunction LuaManager::GetFunction(std::string_view funcName) {
+  return lua_ ? lua_->GetFunction(funcName, true) : bridge::LuaFunction();
+}
+
+bridge::LuaTable LuaManager::GetTable(std::string_view tableName) {
+  return lua_ ? lua_->GetTable(tableName, true) : bridge::LuaTable();
+}
+
+void LuaManager::RequireFile(std::string_view filename) {
+  if (lua_ && !lua_->IsDisposed()) lua_->Require(filename);
+}
+
+void LuaManager::DoFile(std::string_view filename) {
+  if (lua_ && !lua_->IsDisposed()) lua_->DoFile(filename);
+}
+
+void LuaManager::LuaGC() {
+  if (lua_) lua_->LuaGC();
+}
+
+bool LuaManager::InLuaCall() const {
+  lua_State* L = lua_ ? lua_->L() : nullptr;
+  lua_Debug ar;
+  return L && lua_getstack(L, 0, &ar) == 1;
+}
+
+bool LuaManager::CallNamed(std::string_view name, std::initializer_list<LuaCallArg> args) {
+  lua_State* L = lua_ ? lua_->L() : nullptr;
+  if (!L) return false;
+  const bridge::StateCore& core = *lua_->core();
+  int top = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, core.tracebackRef);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, core.lookupRef);
+  lua_pushlstring(L, name.data(), name.size());
+  if (lua_pcall(L, 1, 1, top + 1) != 0 || !lua_isfunction(L, -1)) {
+    lua_settop(L, top);
+    lua_->GetFunction(name, true);  // the bridge logs the miss
+    return false;
+  }
+  try {
+    for (const LuaCallArg& a : args) a.Push(L);
+  } catch (const std::exception& e) {
+    lua_settop(L, top);
+    engine::Debug::LogError("LuaManager.CallLuaFunc( " + std::string(name) +
+                            " ): cannot pass an argument: " + e.what());
+    return true;
+  }
+  if (lua_pcall(L, static_cast<int>(args.size()), 0, top + 1) != 0) {
+    size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    std::string error = text ? std::string(text, len) : std::string("?");
+    lua_settop(L, top);
+    bridge::LogLuaError("LuaManager.CallLuaFunc( " + std::string(name) + " )", error);
+    return true;
+  }
+  lua_settop(L, top);
+  return true;
+}
+
+void LuaManager::Missed(std::string_view name, std::initializer_list<LuaCallArg> args) const {
+  if (!OutLog) return;
+  std::string line = "LuaManager.CallLuaFunc";
+  if (args.size() > 0) {
+    line += "<";
+    bool first = true;
+    for (const LuaCallArg& a : args) {
+      if (!first) line += ", ";
+      line += a.TypeName();
+      first = false;
+    }
+    line += ">";
+  }
+  line += "( " + std::string(name) + " ) GetFunctionFaild.";
+  engine::Debug::LogWarning(line);
+}
+
+void LuaManager::CallLuaFunc(std::string_view funName) {
+  if (!CallNamed(funName, {})) Missed(funName, {});
+}
+
+void LuaManager::CallLuaFunc(std::string_view funcName, LuaCallArg t) {
+  if (!CallNamed(funcName, {t})) Missed(funcName, {t});
+}
+
+void LuaManager::CallLuaFunc(std::string_view funName, LuaCallArg t0, LuaCallArg t1) {
+  if (!CallNamed(funName, {t0, t1})) Missed(funName, {t0, t1});
+}
+
+void LuaManager::CallLuaFunc(std::string_view funName, LuaCallArg t0, LuaCallArg t1,
+                             LuaCallArg t2) {
+  if (!CallNamed(funName, {t0, t1, t2})) Missed(funName, {t0, t1, t2});
+}
+
+void LuaManager::CallLuaFunc(std::string_view funName, LuaCallArg t0, LuaCallArg t1, LuaCallArg t2,
+                             LuaCallArg t3) {
+  if (!CallNamed(funName, {t0, t1, t2, t3})) Missed(funName, {t0, t1, t2, t3});
+}
+
+std::string LuaManager::GetLuaStackTrace(lua_State* L) { return bridge::LuaState::StackTrace(L); }
+
+// ---- shutting down ----
+
+void LuaManager::Close() {
+  if (lua_ && InLuaCall()) {
+    // Called from a script (or from host code a script called): the running call finishes
+    // first; the looper stops now.
+    if (bridge::LuaLooperComponent* looper = loop_.get()) looper->Destroy();
+    loop_ = nullptr;
+    if (!closePending_) {
+      closePending_ = true;
+      if (!StartCoroutine(CloseAtEndOfFrame(engine::Handle<LuaManager>(this))))
+        closePending_ = false;  // inactive: the state closes with the component
+    }
+    return;
+  }
+  CloseNow();
+}
+
+engine::Routine LuaManager::CloseAtEndOfFrame(engine::Handle<LuaManager> self) {
+  co_await engine::WaitForEndOfFrame{};
+  if (LuaManager* manager = self.get()) {
+    manager->closePending_ = false;
+    manager->Close();
+  }
+}
+
+void LuaManager::CloseNow() {
+  if (bridge::LuaLooperComponent* looper = loop_.get()) looper->Destroy();
+  loop_ = nullptr;
+  if (lua_) lua_->Dispose();
+  lua_.reset();
+  loader_.reset();
+}
+
+void LuaManager::OnDestroy() {
+  // The engine tears the component down; a state still running a call cannot be closed here, so
+  // the looper stops and the state goes with the component's memory.
+  if (bridge::LuaLooperComponent* looper = loop_.get()) looper->Destroy();
+  loop_ = nullptr;
+  if (!InLuaCall()) CloseNow();
+}
+
+}  // namespace app

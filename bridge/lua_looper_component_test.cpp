@@ -1,0 +1,63 @@
+#include "bridge/lua_looper_component.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/game_object.h"
+#include "engine/time.h"
+#include "testing/engine_fixture.h"
+
+namespace bridge {
+namespace {
+
+class LuaLooperComponentTest : public testing_support::EngineTest {
+ protected:
+  std::string Str(const char* expr) {
+    state_.DoString(std::string("__r = tostring(") + expr + ")");
+    lua_getglobal(state_.L(), "__r");
+    std::string out = lua_tostring(state_.L(), -1);
+    lua_pop(state_.L(), 1);
+    return out;
+  }
+  ScriptLoader loader_{false};
+  LuaState state_{&loader_};
+};
+
+TEST_F(LuaLooperComponentTest, ForwardsTheEngineFramesWithTheirTimes) {
+  state_.DoString(R"(
+    calls = {}
+    function Update(dt, unscaled) calls[#calls + 1] = string.format('U%.2f/%.2f', dt, unscaled) end
+    function LateUpdate() calls[#calls + 1] = 'L' end
+    function FixedUpdate(step) calls[#calls + 1] = string.format('F%.2f', step) end
+  )");
+  auto* looper = engine::GameObject::Create("Looper")->AddComponent<LuaLooperComponent>();
+  looper->SetLuaState(&state_);
+  engine::Time::set_timeScale(0.5);
+  Step(0.1);  // 0.05 of scaled time: two fixed steps of 0.02
+  EXPECT_EQ(Str("table.concat(calls, ' ')"), "F0.02 F0.02 U0.05/0.10 L");
+  EXPECT_TRUE(log().Lines().empty());
+}
+
+TEST_F(LuaLooperComponentTest, DestroyStopsAtOnce) {
+  state_.DoString("frames = 0 function Update() frames = frames + 1 end");
+  auto* looper = engine::GameObject::Create("Looper")->AddComponent<LuaLooperComponent>();
+  engine::Handle<LuaLooperComponent> handle(looper);
+  looper->SetLuaState(&state_);
+  Step();
+  looper->Destroy();
+  EXPECT_FALSE(looper->IsRunning());
+  Step();
+  EXPECT_EQ(Str("frames"), "1");
+  EXPECT_FALSE(handle);
+}
+
+TEST_F(LuaLooperComponentTest, ADisposedStateIsNotDriven) {
+  auto* looper = engine::GameObject::Create("Looper")->AddComponent<LuaLooperComponent>();
+  looper->SetLuaState(&state_);
+  state_.Dispose();
+  EXPECT_FALSE(looper->IsRunning());
+  StepFrames(2);
+  EXPECT_TRUE(log().Lines().empty());
+}
+
+}  // namespace
+}  // namespace bridge
