@@ -109,7 +109,7 @@ class FakePackageLoader {
 
   bool TryGetLoaded(const std::string& abPath, const std::string& assetName, AssetHandle& out) {
     auto it = m_packages.find(abPath);
-    if (it == m_packages.end() || !it->second.loaded) {
+    if (!reportLoaded || it == m_packages.end() || !it->second.loaded) {
       out = AssetHandle::invalid;
       return false;
     }
@@ -185,6 +185,8 @@ class FakePackageLoader {
   bool pumpStarted = false;
   // When false, the routine leaves pending loads to CompletePending().
   bool autoComplete = true;
+  // When false, TryGetLoaded finds nothing, so every request is a counted load.
+  bool reportLoaded = true;
   AssetRefManager assetRefManager{"AssetRefManager"};
   AssetRefManager bundleRefManager{"BundleRefManager"};
 
