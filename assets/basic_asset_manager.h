@@ -37,6 +37,7 @@
 #include "assets/asset_ref.h"
 #include "assets/asset_ref_helper.h"
 #include "assets/asset_request_host.h"
+#include "assets/asset_routines.h"
 #include "assets/load_handle.h"
 #include "assets/priority_queue.h"
 #include "engine/asset_bundle.h"
@@ -63,6 +64,7 @@ class BasicAssetManager : public foundation::ComponentSingleton<Derived>, public
  public:
   using Singleton = foundation::ComponentSingleton<Derived>;
   using Handle = BasicAbHandle<Loader>;
+  using LoaderType = Loader;
 
   BasicAssetManager() = default;
   ~BasicAssetManager() override {
@@ -470,57 +472,41 @@ class BasicAssetManager : public foundation::ComponentSingleton<Derived>, public
   }
 
   static engine::Routine AssetLoadProcess(BasicAssetManager* self) {
-    int counter = 0;
-    for (;;) {
-      while (!self->requestQueue.IsEmpty()) {
-        if (counter > self->m_maxLoadCountPerFrame) {
-          counter = 0;
-          co_await engine::NextFrame{};
-          continue;
-        }
-        AssetLoadRequest* req = self->requestQueue.Dequeue();
-        self->ServeOne(req, counter);
-      }
-      co_await engine::NextFrame{};
-      counter = 0;
-    }
+    return detail::RunLoadPass([self] { return self->requestQueue.IsEmpty(); },
+                               [self] { return self->m_maxLoadCountPerFrame; },
+                               [self](int& counter) {
+                                 AssetLoadRequest* req = self->requestQueue.Dequeue();
+                                 self->ServeOne(req, counter);
+                               });
   }
 
   static engine::Routine AutoClearInvalidAssetRef(BasicAssetManager* self) {
-    for (;;) {
+    return detail::RunEvery(10, [self] {
       for (auto it = self->assetRefs.begin(); it != self->assetRefs.end();) {
         if (!it->second || !it->second->valid())
           it = self->assetRefs.erase(it);
         else
           ++it;
       }
-      co_await engine::WaitForSeconds{10};
-    }
+    });
   }
 
   static engine::Routine AutoFreeLoadRequets(BasicAssetManager* self) {
-    co_await engine::NextFrame{};
-    for (;;) {
+    return detail::RunEachFrame(1, [self] {
       std::vector<AssetLoadRequest*> batch;
       batch.swap(self->requestsToFree);
       for (AssetLoadRequest* req : batch) AssetLoadRequest::pool().Free(req);
-      co_await engine::NextFrame{};
-    }
+    });
   }
 
   static engine::Routine LoadSceneRoutine(BasicAssetManager* self, std::string scenePath,
                                           std::string emptySceneName, bool clearUnused) {
-    self->weakRefs.ClearRef();
-    if (!emptySceneName.empty()) {
-      engine::AsyncOperation* op =
-          engine::SceneManager::LoadSceneAsync(emptySceneName, engine::LoadSceneMode::Single);
-      if (op) co_await *op;
-    }
-    self->UnloadUnused(clearUnused);
-    co_await engine::NextFrame{};
-    engine::Routine sceneLoad =
-        self->ResolvePath(scenePath, AssetType::Asset).LoadScene(engine::LoadSceneMode::Single);
-    co_await std::move(sceneLoad);
+    return detail::RunSceneLoad([self] { self->weakRefs.ClearRef(); }, std::move(emptySceneName),
+                                [self, clearUnused] { self->UnloadUnused(clearUnused); },
+                                [self, scenePath] {
+                                  return self->ResolvePath(scenePath, AssetType::Asset)
+                                      .LoadScene(engine::LoadSceneMode::Single);
+                                });
   }
 
   PriorityQueue<AssetLoadRequest*> requestQueue;

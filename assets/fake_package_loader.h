@@ -17,6 +17,7 @@
 
 #include "assets/asset_load_request.h"
 #include "assets/asset_ref.h"
+#include "assets/asset_routines.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -243,14 +244,13 @@ class FakePackageLoader {
 
   static engine::Routine Idle(bool* started) {
     *started = true;
-    for (;;) co_await engine::NextFrame{};
+    return detail::RunEachFrame(1, [] {});
   }
   static engine::Routine Pump(FakePackageLoader* self) {
     self->pumpStarted = true;
-    for (;;) {
-      co_await engine::NextFrame{};
+    return detail::RunEachFrame(1, [self] {
       if (self->autoComplete) self->CompletePending();
-    }
+    });
   }
 
   std::string m_root;
