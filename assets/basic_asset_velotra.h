@@ -1,0 +1,312 @@
+// BasicAssetVelotra<Manager, Derived>: the asset facade. Created at start-up (its OnInit puts the
+// asset manager into its working configuration and registers the package loader over the
+// "AssetBundle" folder), it offers static loaders per asset kind that turn a short name into an
+// asset path, load through the asset manager, check the type, copy where the kind needs a live
+// copy and call back; a panel queue that produces one panel per frame; scene loads; Lua package
+// loads; and, for the Lua host, the content source through which it loads its script packages.
+//
+// Written over the asset manager class and its most derived class, which provides
+//   static std::unique_ptr<Loader> CreateLoader(const std::string& root);
+// (the package loader, set up for this host: shader preload, no same-frame shortcut, LRU 25,
+// scrambled file streams when AppConst::BundleEncyptMode is set).
+//
+// Main thread only. The facade is a component singleton owned by the engine; copies it hands to
+// callbacks belong to the caller (destroy them with the asset manager's DestoryClone).
+#pragma once
+
+#include <algorithm>
+#include <any>
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/lua_bundle_source.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
+#include "assets/asset_bundle_map.h"
+#include "assets/asset_const.h"
+#include "assets/asset_load_request.h"
+#include "assets/asset_routines.h"
+#include "assets/assets_load_batch.h"
+#include "assets/lua_package_source.h"
+#include "assets/priority_queue.h"
+#include "engine/asset_bundle.h"
+#include "engine/game_object.h"
+#include "engine/handle.h"
+#include "engine/log.h"
+#include "engine/routine.h"
+#include "foundation/component_singleton.h"
+
+namespace assets {
+
+template <class Manager, class Derived>
+class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
+ public:
+  using Singleton = foundation::ComponentSingleton<Derived>;
+  using PanelCallback = std::function<void(const std::string&, engine::GameObject*)>;
+  using ObjectCallback = std::function<void(engine::GameObject*)>;
+
+  static constexpr std::string_view STR_ASSET_BUNDLE = AssetConst::PackageFolder;
+
+  // The package root: the local package path + "AssetBundle".
+  static std::string BundleRoot() {
+    return app::ResourcesPath::localBundlePath() + std::string(STR_ASSET_BUNDLE);
+  }
+
+  // --- Loaders --------------------------------------------------------------------------------
+
+  // A panel copy named `name`: priority 0 or below at once, else through the panel queue (one
+  // panel per frame; a name already queued is ignored).
+  static void LoadPanel(const std::string& name, PanelCallback cb, int priority) {
+    if (!CheckInit()) return;
+    s_ins.get()->_LoadPanel(name, std::move(cb), priority);
+  }
+  // Copies of effect, spine and object templates, named `name`.
+  static void LoadParticle(const std::string& name, ObjectCallback cb) {
+    LoadCopy(app::ResourcesSetting::TemplateFxFolder, name, "load particle failed.", std::move(cb));
+  }
+  static void LoadSpine(const std::string& name, ObjectCallback cb) {
+    LoadCopy(app::ResourcesSetting::TemplateSpineFolder, name, "load spine failed.", std::move(cb));
+  }
+  static void LoadObject(const std::string& name, ObjectCallback cb) {
+    LoadCopy(app::ResourcesSetting::TemplateObjectFolder, name, "load object failed.",
+             std::move(cb));
+  }
+  // The cinema template itself (not copied).
+  static void LoadCinema(const std::string& name, ObjectCallback cb) {
+    if (!CheckInit()) return;
+    std::string path = app::ResourcesSetting::TemplateCinemaFolder + "/" + name + TemplateExt();
+    Manager::Instance()->LoadAssetAsync(
+        path,
+        [name, cb](AssetLoadRequest* req) {
+          auto* go = dynamic_cast<engine::GameObject*>(req->asset());
+          if (!go) {
+            engine::Debug::LogWarning("load cinema failed." + name);
+            return;
+          }
+          if (cb) cb(go);
+        },
+        &typeid(engine::GameObject), AssetLoadRequest::Priority_Common);
+  }
+
+  // Loads "Assets/Scenes/level_process/" + sceneName from its package, after the empty scene.
+  static engine::Routine LoadScene(std::string sceneName) { return LoadSceneRoutine(sceneName); }
+
+  // The Lua package `path` (lower-cased, ".bundle" appended) kept on the strong list; null with
+  // the warning "load lua failed." + path.
+  static engine::AssetBundle* LoadLua(const std::string& path) {
+    if (!CheckInit()) return nullptr;
+    AssetHandle h = Manager::Instance()->PreloadContentPackage(LuaPackagePath(path), true);
+    if (!h.isValid()) {
+      engine::Debug::LogWarning("load lua failed." + path);
+      return nullptr;
+    }
+    return dynamic_cast<engine::AssetBundle*>(h.asset());
+  }
+  // One batch of package requests, one per non-empty name (user data "filePath" = the name);
+  // when it completes, every loaded package is kept on the strong list.
+  static std::unique_ptr<AssetsLoadBatch> BatchLoadLua(const std::vector<std::string>& files) {
+    if (!CheckInit()) return nullptr;
+    auto batch = std::make_unique<AssetsLoadBatch>();
+    for (const std::string& f : files) {
+      if (f.empty()) continue;
+      AssetLoadRequest* req = AssetLoadRequest::Get(true);
+      req->set_path(LuaPackagePath(f));
+      req->set_type(&typeid(engine::AssetBundle));
+      req->AttachData("filePath", f);
+      batch->AddRequest(req);
+    }
+    batch->Start([](AssetsLoadBatch* b) {
+      Manager* mgr = Manager::Instance();
+      if (!mgr) return;
+      for (AssetLoadRequest* r : b->GetRequests()) mgr->CacheAsset(r->assetHandle());
+    });
+    return batch;
+  }
+  // Full path of a Lua package: root + "/" + lower-cased name + ".bundle".
+  static std::string LuaPackagePath(const std::string& path) {
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return BundleRoot() + "/" + lower + std::string(AssetConst::BundleExtensions);
+  }
+
+  // --- Panel queue ------------------------------------------------------------------------------
+
+  std::set<std::string> loadingUIs;
+  bool isLoadingScene = false;
+
+  static bool CheckInit() {
+    if (s_ins) return true;
+    engine::Debug::LogWarning("Assets not init yet.");
+    return false;
+  }
+  static Derived* ins() { return s_ins.get(); }
+
+ protected:
+  void OnInit() override {
+    AssetBundleMap::forceLower = true;
+    s_ins = static_cast<Derived*>(this);  // never cleared: reads null once destroyed
+    Manager* mgr = Manager::Instance();
+    if (!mgr) return;
+    mgr->set_maxLoadCountPerFrame(5);
+    mgr->isEditorMode =
+        app::ResourcesSetting::LoaderType != app::ELoaderType::LoaderType_AssetBundle;
+    if (mgr->isEditorMode) return;
+    if (auto loader = Derived::CreateLoader(BundleRoot())) mgr->AddBundleLoader(std::move(loader));
+    m_luaSource = std::make_shared<LuaPackageSource<Manager>>();
+    app::LuaBundleSource::Register(m_luaSource);
+  }
+  void OnRelease() override {
+    if (m_luaSource && app::LuaBundleSource::Get() == m_luaSource.get())
+      app::LuaBundleSource::Register(nullptr);
+    m_luaSource.reset();
+  }
+
+  void _LoadPanel(const std::string& name, PanelCallback cb, int priority) {
+    std::string path = app::ResourcesSetting::TemplateUIFolder + "/" + name + TemplateExt();
+    Manager* mgr = Manager::Instance();
+    if (priority <= 0) {
+      AssetHandle h = mgr->template LoadAsset<engine::GameObject>(path);
+      auto* tmpl = dynamic_cast<engine::GameObject*>(h.asset());
+      if (!tmpl) {
+        engine::Debug::LogWarning("load panel failed." + path);
+        return;
+      }
+      engine::Object* copy = mgr->Clone(tmpl);
+      if (copy) copy->set_name(name);
+      if (cb) cb(name, dynamic_cast<engine::GameObject*>(copy));
+      return;
+    }
+    if (loadingUIs.count(name)) return;
+    AssetLoadRequest* req = AssetLoadRequest::Get(false);
+    req->set_path(path);
+    req->set_type(&typeid(engine::GameObject));
+    req->AttachData("cb", std::move(cb));
+    req->AttachData("name", name);
+    req->set_priority(priority);
+    loadingUIs.insert(name);
+    loadingQueue.Enqueue(priority, req);
+    if (!loadUIProcess) loadUIProcess = this->StartCoroutine(LoadUIProcess(this));
+  }
+
+ private:
+  static std::string TemplateExt() {
+    // Package paths carry no template extension.
+    return std::string();
+  }
+
+  static void LoadCopy(const std::string& folder, const std::string& name,
+                       const std::string& failure, ObjectCallback cb) {
+    if (!CheckInit()) return;
+    std::string path = folder + "/" + name + TemplateExt();
+    Manager::Instance()->LoadAssetAsync(
+        path,
+        [name, failure, cb](AssetLoadRequest* req) {
+          auto* go = dynamic_cast<engine::GameObject*>(req->asset());
+          Manager* mgr = Manager::Instance();
+          if (!go || !mgr) {
+            engine::Debug::LogWarning(failure + name);
+            return;
+          }
+          engine::Object* copy = mgr->Clone(go);
+          if (copy) copy->set_name(name);
+          if (cb) cb(dynamic_cast<engine::GameObject*>(copy));
+        },
+        &typeid(engine::GameObject), AssetLoadRequest::Priority_Common);
+  }
+
+  // The panel queue as steps: take a request and wait for it; check it; deactivate the template
+  // and wait a frame; copy it (and wait one more frame with packages outside a scene load); hand
+  // the copy over and wait a frame.
+  struct PanelStep {
+    enum Phase { Take, Check, Copy, Deliver } phase = Take;
+    AssetLoadRequest* req = nullptr;
+    engine::Handle<engine::GameObject> tmpl;
+    engine::Handle<engine::GameObject> copy;
+  };
+
+  static engine::Routine LoadUIProcess(BasicAssetVelotra* self) {
+    auto st = std::make_shared<PanelStep>();
+    return detail::RunSteps([self, st]() -> detail::Step {
+      using detail::Step;
+      const bool packages =
+          app::ResourcesSetting::LoaderType == app::ELoaderType::LoaderType_AssetBundle;
+      switch (st->phase) {
+        case PanelStep::Take: {
+          if (self->loadingQueue.IsEmpty()) return {Step::NextFrame, {}};
+          Manager* mgr = Manager::Instance();
+          if (!mgr) return {Step::End, {}};
+          st->req = self->loadingQueue.Dequeue();
+          mgr->StartLoad(st->req);
+          st->phase = PanelStep::Check;
+          return {Step::Until, st->req->Wait().predicate};
+        }
+        case PanelStep::Check: {
+          st->phase = PanelStep::Take;
+          std::string name = st->req->template GetDataValue<std::string>("name", std::string());
+          if (!self->loadingUIs.count(name)) return {Step::Again, {}};
+          auto* tmpl = dynamic_cast<engine::GameObject*>(st->req->asset());
+          if (!tmpl) {
+            engine::Debug::LogWarning("load panel failed." + st->req->path());
+            self->loadingUIs.erase(name);
+            return {Step::Again, {}};
+          }
+          if (packages) tmpl->SetActive(false);
+          st->tmpl = tmpl;
+          st->phase = PanelStep::Copy;
+          return {Step::NextFrame, {}};
+        }
+        case PanelStep::Copy: {
+          Manager* mgr = Manager::Instance();
+          engine::Object* copy = mgr && st->tmpl ? mgr->Clone(st->tmpl.get()) : nullptr;
+          st->copy = dynamic_cast<engine::GameObject*>(copy);
+          st->phase = PanelStep::Deliver;
+          if (packages && !self->isLoadingScene) return {Step::NextFrame, {}};
+          return {Step::Again, {}};
+        }
+        case PanelStep::Deliver: {
+          st->phase = PanelStep::Take;
+          AssetLoadRequest* req = st->req;
+          std::string name = req->template GetDataValue<std::string>("name", std::string());
+          engine::GameObject* go = st->copy.get();
+          if (!go) {
+            engine::Debug::LogWarning("instantiate panel failed." + req->path());
+            self->loadingUIs.erase(name);
+            return {Step::Again, {}};
+          }
+          PanelCallback cb = req->template GetDataValue<PanelCallback>("cb", PanelCallback());
+          go->set_name(name);
+          self->loadingUIs.erase(name);
+          AssetLoadRequest::Free(req);
+          if (cb) cb(name, go);
+          return {Step::NextFrame, {}};
+        }
+      }
+      return {Step::End, {}};
+    });
+  }
+
+  static engine::Routine LoadSceneRoutine(std::string sceneName) {
+    Derived* self = CheckInit() ? s_ins.get() : nullptr;
+    Manager* mgr = self ? Manager::Instance() : nullptr;
+    if (!mgr) return detail::RunSteps([] { return detail::Step{detail::Step::End, {}}; });
+    self->isLoadingScene = true;
+    engine::Routine load =
+        mgr->LoadScene("Assets/Scenes/level_process/" + sceneName, "empty", false);
+    return detail::RunThen(std::move(load), [] {
+      if (Derived* live = s_ins.get()) live->isLoadingScene = false;
+    });
+  }
+
+  static inline engine::Handle<Derived> s_ins;
+  PriorityQueue<AssetLoadRequest*> loadingQueue;
+  engine::Coroutine* loadUIProcess = nullptr;
+  std::shared_ptr<app::ILuaBundleSource> m_luaSource;
+};
+
+}  // namespace assets

@@ -1,0 +1,265 @@
+// FakePackageLoader: an in-memory package loader for the asset manager's tests and benchmarks.
+// It answers the asset manager's calls the way the package loader does (bundle map look-ups,
+// asset records linked to package records, loads at once or completed by its per-frame routine,
+// unloading of unreferenced packages) and counts what it was asked, without package files.
+//
+// Main thread only. The loader owns the objects it was given (plain objects and templates) and
+// its records; handles it returns borrow them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "assets/asset_load_request.h"
+#include "assets/asset_ref.h"
+#include "assets/asset_routines.h"
+#include "engine/game_object.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/text_asset.h"
+
+namespace assets {
+
+// The package object of the fake loader, with the scenes it lists.
+class FakePackage final : public engine::Object {
+ public:
+  explicit FakePackage(std::string name) : engine::Object(Kind::Plain, std::move(name)) {}
+  std::vector<std::string> scenes;
+  std::vector<std::string> GetAllScenePaths() const { return scenes; }
+};
+
+class FakePackageLoader {
+ public:
+  using Package = FakePackage;
+
+  struct AsyncAb {
+    bool done = false;
+    AssetHandle handle;
+    bool isDone() const { return done; }
+    AssetHandle assetHandle() const { return handle; }
+  };
+
+  explicit FakePackageLoader(std::string root) : m_root(std::move(root)) {}
+
+  // Puts a plain asset (a text) under `assetPath` in package `abPath`; returns it.
+  engine::TextAsset* AddText(const std::string& assetPath, const std::string& abPath) {
+    auto text = std::make_unique<engine::TextAsset>(assetPath);
+    engine::TextAsset* raw = text.get();
+    AddEntry(assetPath, abPath, raw);
+    m_plain.push_back(std::move(text));
+    return raw;
+  }
+  // Puts an inactive, kept object template under `assetPath` in package `abPath`.
+  engine::GameObject* AddTemplate(const std::string& assetPath, const std::string& abPath) {
+    engine::GameObject* go = engine::GameObject::Create(assetPath);
+    engine::Object::DontDestroyOnLoad(go);
+    go->SetActive(false);
+    AddEntry(assetPath, abPath, go);
+    return go;
+  }
+  // The package object of `abPath` (made on first use), with its scenes.
+  FakePackage* PackageOf(const std::string& abPath) {
+    auto& p = m_packages[abPath];
+    if (!p.object) p.object = std::make_unique<FakePackage>(abPath);
+    return p.object.get();
+  }
+
+  // --- What the asset manager calls ---------------------------------------------------------
+  const std::string& rootPath() const { return m_root; }
+  bool ContainAsset(const std::string& assetPath) { return m_map.count(assetPath) != 0; }
+  bool GetAbPath(const std::string& assetPath, std::string& abPath, std::string& assetName) {
+    auto it = m_map.find(assetPath);
+    if (it == m_map.end()) {
+      abPath.clear();
+      assetName.clear();
+      return false;
+    }
+    abPath = it->second.first;
+    assetName = it->second.second;
+    return true;
+  }
+  bool preloadShader() const { return m_preloadShader; }
+  void set_preloadShader(bool v) { m_preloadShader = v; }
+  std::vector<AssetHandle> LoadAllShaders() {
+    std::vector<AssetHandle> out;
+    for (const std::string& path : shaderPaths) {
+      std::string abPath, name;
+      if (GetAbPath(path, abPath, name)) out.push_back(LoadFromAb(abPath, name, nullptr));
+    }
+    return out;
+  }
+  engine::Routine AutoClear() { return Idle(&autoClearStarted); }
+  engine::Routine ProcessAsyncLoadAb() { return Pump(this); }
+
+  bool UnloadUnused(int, float) {
+    ++unloadUnusedCalls;
+    UnloadUnreferenced();
+    return true;
+  }
+  void UnloadUnusedTotal() {
+    ++unloadTotalCalls;
+    while (UnloadUnreferenced()) {
+    }
+  }
+  void Release() { ++releaseCalls; }
+
+  bool TryGetLoaded(const std::string& abPath, const std::string& assetName, AssetHandle& out) {
+    auto it = m_packages.find(abPath);
+    if (!reportLoaded || it == m_packages.end() || !it->second.loaded) {
+      out = AssetHandle::invalid;
+      return false;
+    }
+    if (assetName.empty()) {
+      out = PackageHandle(abPath);
+      return true;
+    }
+    if (!it->second.loadedAssets.count(assetName)) {
+      out = AssetHandle::invalid;
+      return false;
+    }
+    out = AssetHandleOf(abPath, assetName);
+    return true;
+  }
+  AssetHandle LoadFromAb(const std::string& abPath, const std::string& assetName,
+                         const std::type_info* type) {
+    ++syncLoads;
+    return Load(abPath, assetName, type);
+  }
+  AssetHandle Load(const std::string& abPath, const std::string& assetName, const std::type_info*) {
+    if (!OpenPackage(abPath)) return AssetHandle::invalid;
+    if (assetName.empty()) return PackageHandle(abPath);
+    if (!m_objects.count(assetName)) return AssetHandle::invalid;
+    m_packages[abPath].loadedAssets.insert(assetName);
+    return AssetHandleOf(abPath, assetName);
+  }
+  AssetHandle LoadAssetBundle(const std::string& abPath) {
+    return OpenPackage(abPath) ? PackageHandle(abPath) : AssetHandle::invalid;
+  }
+  // Completed by the loader's routine in the next frame.
+  bool LoadFromAbAsync(const std::string& abPath, const std::string& assetName,
+                       AssetLoadRequest* req) {
+    ++asyncLoads;
+    m_pending.push_back({abPath, assetName, req});
+    return true;
+  }
+  std::shared_ptr<AsyncAb> LoadAssetBundleAsync(const std::string& abPath, std::nullptr_t, int) {
+    auto r = std::make_shared<AsyncAb>();
+    r->done = true;
+    r->handle = LoadAssetBundle(abPath);
+    return r;
+  }
+
+  // Completes every pending asynchronous load now.
+  void CompletePending() {
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    for (Pending& p : pending) {
+      p.req->set_assetHandle(Load(p.abPath, p.assetName, p.req->type()));
+      p.req->Complete();
+    }
+  }
+
+  bool IsPackageLoaded(const std::string& abPath) const {
+    auto it = m_packages.find(abPath);
+    return it != m_packages.end() && it->second.loaded;
+  }
+  AssetRefPtr PackageRef(const std::string& abPath) {
+    auto it = m_packages.find(abPath);
+    return it == m_packages.end() || !it->second.loaded
+               ? nullptr
+               : bundleRefManager.GetRef(it->second.object.get());
+  }
+  int PendingCount() const { return static_cast<int>(m_pending.size()); }
+
+  std::vector<std::string> shaderPaths;
+  int syncLoads = 0;
+  int asyncLoads = 0;
+  int unloadUnusedCalls = 0;
+  int unloadTotalCalls = 0;
+  int releaseCalls = 0;
+  bool autoClearStarted = false;
+  bool pumpStarted = false;
+  // When false, the routine leaves pending loads to CompletePending().
+  bool autoComplete = true;
+  // When false, TryGetLoaded finds nothing, so every request is a counted load.
+  bool reportLoaded = true;
+  AssetRefManager assetRefManager{"AssetRefManager"};
+  AssetRefManager bundleRefManager{"BundleRefManager"};
+
+ private:
+  struct PackageState {
+    std::unique_ptr<FakePackage> object;
+    bool loaded = false;
+    std::set<std::string> loadedAssets;
+  };
+  struct Pending {
+    std::string abPath;
+    std::string assetName;
+    AssetLoadRequest* req;
+  };
+
+  void AddEntry(const std::string& assetPath, const std::string& abPath, engine::Object* obj) {
+    m_map[assetPath] = {abPath, assetPath};
+    m_objects[assetPath] = obj;
+    PackageOf(abPath);
+  }
+  bool OpenPackage(const std::string& abPath) {
+    auto it = m_packages.find(abPath);
+    if (it == m_packages.end()) return false;
+    if (!it->second.loaded) {
+      it->second.loaded = true;
+      bundleRefManager.GetOrCreateRef(it->second.object.get());
+    }
+    return true;
+  }
+  AssetHandle PackageHandle(const std::string& abPath) {
+    FakePackage* p = m_packages[abPath].object.get();
+    return AssetHandle(p, bundleRefManager.GetOrCreateRef(p));
+  }
+  AssetHandle AssetHandleOf(const std::string& abPath, const std::string& assetName) {
+    engine::Object* obj = m_objects[assetName];
+    AssetRefPtr ref = assetRefManager.GetOrCreateRef(obj);
+    ref->linkRef = bundleRefManager.GetOrCreateRef(m_packages[abPath].object.get());
+    return AssetHandle(obj, ref);
+  }
+  // Unloads every loaded package whose record holds no reference (its assets' records go
+  // invalid); true when one was unloaded.
+  bool UnloadUnreferenced() {
+    bool any = false;
+    for (auto& [abPath, p] : m_packages) {
+      if (!p.loaded || bundleRefManager.HasRef(p.object.get())) continue;
+      for (const std::string& name : p.loadedAssets) assetRefManager.DestroyRef(m_objects[name]);
+      p.loadedAssets.clear();
+      bundleRefManager.DestroyRef(p.object.get());
+      p.loaded = false;
+      any = true;
+    }
+    return any;
+  }
+
+  static engine::Routine Idle(bool* started) {
+    *started = true;
+    return detail::RunEachFrame(1, [] {});
+  }
+  static engine::Routine Pump(FakePackageLoader* self) {
+    self->pumpStarted = true;
+    return detail::RunEachFrame(1, [self] {
+      if (self->autoComplete) self->CompletePending();
+    });
+  }
+
+  std::string m_root;
+  bool m_preloadShader = false;
+  std::map<std::string, std::pair<std::string, std::string>> m_map;
+  std::map<std::string, engine::Object*> m_objects;
+  std::map<std::string, PackageState> m_packages;
+  std::vector<std::unique_ptr<engine::TextAsset>> m_plain;
+  std::vector<Pending> m_pending;
+};
+
+}  // namespace assets

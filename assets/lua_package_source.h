@@ -1,0 +1,109 @@
+// LuaPackageSource<Manager>: the content source of the Lua host (app/lua_bundle_source.h) over
+// the asset manager: a batch of script packages is one load batch of package requests; when it
+// completes, every loaded package is kept on the asset manager's strong list and read as a
+// script package (entries found by file name, as the packer stores them). The asset facade
+// registers it when it starts.
+//
+// Main thread only. Batches are shared with the Lua host; they hold the packages through
+// checked handles and read null once a package was unloaded.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "app/lua_bundle_source.h"
+#include "assets/asset_load_request.h"
+#include "assets/assets_load_batch.h"
+#include "engine/asset_bundle.h"
+#include "engine/handle.h"
+#include "engine/text_asset.h"
+
+namespace assets {
+
+// One loaded package read as scripts.
+class ScriptPackageOfBundle final : public bridge::IScriptPackage {
+ public:
+  explicit ScriptPackageOfBundle(engine::AssetBundle* bundle) : m_bundle(bundle) {}
+  std::optional<std::string> ReadScript(std::string_view entryName) const override {
+    engine::AssetBundle* b = m_bundle.get();
+    if (!b) return std::nullopt;
+    auto* text = b->LoadAsset<engine::TextAsset>(entryName);
+    if (!text) return std::nullopt;
+    return std::string(text->text());
+  }
+
+ private:
+  engine::Handle<engine::AssetBundle> m_bundle;
+};
+
+class LuaPackageBatch final : public app::ILuaBundleBatch {
+ public:
+  bool IsDone() const override { return m_done; }
+  std::size_t Count() const override { return m_filePaths.size(); }
+  std::string FilePath(std::size_t index) const override {
+    return index < m_filePaths.size() ? m_filePaths[index] : std::string();
+  }
+  std::shared_ptr<const bridge::IScriptPackage> Package(std::size_t index) const override {
+    return index < m_packages.size() ? m_packages[index] : nullptr;
+  }
+
+  // Fills the results from the finished batch (its requests are freed right after).
+  void Complete(AssetsLoadBatch* batch) {
+    const auto& reqs = batch->GetRequests();
+    for (std::size_t i = 0; i < reqs.size() && i < m_packages.size(); ++i) {
+      auto* bundle = dynamic_cast<engine::AssetBundle*>(reqs[i]->asset());
+      if (bundle) m_packages[i] = std::make_shared<ScriptPackageOfBundle>(bundle);
+    }
+    m_done = true;
+  }
+
+  std::vector<std::string> m_filePaths;
+  std::vector<std::shared_ptr<const bridge::IScriptPackage>> m_packages;
+  std::unique_ptr<AssetsLoadBatch> m_batch;
+  bool m_done = false;
+};
+
+template <class Manager>
+class LuaPackageSource final : public app::ILuaBundleSource {
+ public:
+  std::shared_ptr<app::ILuaBundleBatch> StartBatch(
+      std::vector<app::LuaBundleRequest> requests) override {
+    Manager* mgr = Manager::Instance();
+    if (!mgr) return app::LuaBundleSource::FailedBatch(std::move(requests));
+    auto result = std::make_shared<LuaPackageBatch>();
+    result->m_batch = std::make_unique<AssetsLoadBatch>();
+    for (app::LuaBundleRequest& r : requests) {
+      AssetLoadRequest* req = AssetLoadRequest::Get(true);
+      req->set_path(r.path);
+      req->set_type(&typeid(engine::AssetBundle));
+      req->AttachData("filePath", r.filePath);
+      result->m_filePaths.push_back(r.filePath);
+      result->m_batch->AddRequest(req);
+    }
+    result->m_packages.resize(result->m_filePaths.size());
+    if (requests.empty()) {
+      result->m_done = true;
+      return result;
+    }
+    std::weak_ptr<LuaPackageBatch> weak = result;
+    result->m_batch->Start([weak](AssetsLoadBatch* b) {
+      if (Manager* m = Manager::Instance())
+        for (AssetLoadRequest* r : b->GetRequests()) m->CacheAsset(r->assetHandle());
+      if (auto live = weak.lock()) live->Complete(b);
+    });
+    return result;
+  }
+
+  // This host has no engine web client yet: a remote list request fails.
+  std::shared_ptr<app::ILuaTextRequest> RequestText(std::string) override {
+    return app::LuaBundleSource::FailedText("remote bundle lists are not supported");
+  }
+};
+
+}  // namespace assets
