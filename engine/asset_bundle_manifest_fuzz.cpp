@@ -1,0 +1,28 @@
+// Fuzzes the manifest reader: any text is read as a manifest and, when it reads, every package's
+// dependencies and hash are asked for.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/asset_bundle_manifest.h"
+#include "engine/log.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool quiet = [] {
+    engine::Debug::SetEcho(false);
+    return true;
+  }();
+  (void)quiet;
+  std::string error;
+  auto m = engine::AssetBundleManifest::Parse(
+      std::string_view(reinterpret_cast<const char*>(data), size), &error);
+  if (!m) return 0;
+  for (const auto& name : m->GetAllAssetBundles()) {
+    m->GetDirectDependencies(name);
+    m->GetAllDependencies(name);
+    m->GetAssetBundleHash(name).ToString();
+  }
+  engine::AssetBundleManifest::Parse(m->ToJson(), &error);
+  return 0;
+}

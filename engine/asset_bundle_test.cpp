@@ -1,0 +1,420 @@
+#include "engine/asset_bundle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/asset_bundle_manifest.h"
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
+#include "engine/object_template.h"
+#include "engine/package_format.h"
+#include "engine/scene_manager.h"
+#include "engine/stream.h"
+#include "engine/text_asset.h"
+#include "engine/texture.h"
+#include "engine/transform.h"
+#include "testing/engine_fixture.h"
+
+namespace engine {
+namespace {
+
+using package::ObjectType;
+using testing_support::EngineTest;
+
+std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+int g_awakes = 0;
+
+class TemplateProbe : public MonoBehaviour, public ITemplateData {
+ public:
+  void Awake() override { ++g_awakes; }
+  void ReadTemplateData(const nlohmann::json& data) override { title = data.value("title", ""); }
+  void CopyFrom(const Component& source, CloneMap& map) override {
+    title = static_cast<const TemplateProbe&>(source).title;
+  }
+  std::string title;
+};
+
+// A stream that restores the first byte of a scrambled package on its first read.
+class ScrambledStream : public MemoryStream {
+ public:
+  ScrambledStream(std::vector<std::uint8_t> bytes, std::uint8_t key)
+      : MemoryStream(std::move(bytes)), m_key(key) {}
+  int Read(std::uint8_t* array, int offset, int count) override {
+    int n = MemoryStream::Read(array, offset, count);
+    if (m_first && n > 0) array[0] ^= m_key;
+    m_first = false;
+    return n;
+  }
+
+ private:
+  std::uint8_t m_key;
+  bool m_first = true;
+};
+
+std::vector<std::uint8_t> TinyPng() {
+  Texture2D t(2, 2);
+  t.SetPixel(0, 0, {255, 0, 0, 255});
+  t.SetPixel(1, 0, {0, 255, 0, 255});
+  t.SetPixel(0, 1, {0, 0, 255, 255});
+  t.SetPixel(1, 1, {10, 20, 30, 40});
+  return t.EncodeToPNG();
+}
+
+// A package like the packer writes: an image (texture and sprite), a text, a template.
+std::vector<std::uint8_t> UiPackage() {
+  package::PackageWriter w("ui/login.bundle");
+  w.AddObject("assets/ui/login.png", ObjectType::Texture2D, TinyPng());
+  w.AddObject("assets/ui/login.png", ObjectType::Sprite,
+              Bytes(R"({"x":0,"y":0,"width":2,"height":1,"pivotX":0,"pivotY":1})"));
+  w.AddObject("assets/lua/logic/game.lua", ObjectType::TextAsset, Bytes("return 42"));
+  w.AddObject("assets/ui/p_loginpanel.prefab", ObjectType::GameObject,
+              Bytes(R"({"name":"p_loginPanel","components":[{"type":"TemplateProbe",
+                 "data":{"title":"Login"}}],"children":[{"name":"bg"}]})"));
+  return w.Build();
+}
+
+class AssetBundleTest : public EngineTest {
+ protected:
+  AssetBundleTest() {
+    ComponentRegistry::Register<TemplateProbe>("TemplateProbe");
+    g_awakes = 0;
+    AssetBundle::set_asyncReadBytesPerFrame(8 << 20);
+  }
+  ~AssetBundleTest() override { AssetBundle::UnloadAllAssetBundles(true); }
+
+  std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    auto dir = std::filesystem::temp_directory_path() / "asset_bundle_test";
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  }
+};
+
+TEST_F(AssetBundleTest, OpensFromFileMemoryAndStreamWithTheSameContent) {
+  std::string path = WriteFile("login.bundle", UiPackage());
+  std::vector<AssetBundle*> bundles = {
+      AssetBundle::LoadFromFile(path), AssetBundle::LoadFromMemory(UiPackage()),
+      AssetBundle::LoadFromStream(std::make_shared<MemoryStream>(UiPackage()))};
+  for (AssetBundle* b : bundles) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->name(), "ui/login.bundle");
+    EXPECT_EQ(b->packageName(), "ui/login.bundle");
+    EXPECT_FALSE(b->isStreamedSceneAssetBundle());
+    EXPECT_EQ(b->GetAllAssetNames(),
+              (std::vector<std::string>{"assets/lua/logic/game.lua", "assets/ui/login.png",
+                                        "assets/ui/p_loginpanel.prefab"}));
+    auto* text = b->LoadAsset<TextAsset>("assets/lua/logic/game.lua");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "return 42");
+    EXPECT_EQ(text->name(), "game");
+  }
+  EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 3u);
+}
+
+TEST_F(AssetBundleTest, FindsAnEntryByPathFileNameOrStemInAnyCase) {
+  AssetBundle* b = AssetBundle::LoadFromMemory(UiPackage());
+  ASSERT_NE(b, nullptr);
+  Object* first = b->LoadAsset("assets/lua/logic/game.lua");
+  ASSERT_NE(first, nullptr);
+  for (const char* name :
+       {"Assets/Lua/Logic/Game.lua", "Game.lua", "game", "assets/lua/logic/game"})
+    EXPECT_EQ(b->LoadAsset(name), first) << name;  // the same object while the package is open
+  EXPECT_TRUE(b->Contains("GAME.LUA"));
+  EXPECT_FALSE(b->Contains("missing.lua"));
+  EXPECT_EQ(b->LoadAsset("missing.lua"), nullptr);
+}
+
+TEST_F(AssetBundleTest, OneEntryLoadsAsTextureOrSpriteWithRealPixels) {
+  AssetBundle* b = AssetBundle::LoadFromMemory(UiPackage());
+  auto* texture = b->LoadAsset<Texture2D>("login.png");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->width(), 2);
+  EXPECT_EQ(texture->GetPixel(1, 0), (Color32{0, 255, 0, 255}));
+  EXPECT_EQ(texture->GetPixel(1, 1), (Color32{10, 20, 30, 40}));
+  // A base type finds the subclass; no type gives the entry's first object.
+  EXPECT_EQ(b->LoadAsset("login.png", &AssetTypeOf<Texture>()), texture);
+  EXPECT_EQ(b->LoadAsset("login.png"), texture);
+  auto* sprite = b->LoadAsset<Sprite>("login.png");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->texture(), texture);
+  EXPECT_EQ(sprite->rect(), (Rect{0, 0, 2, 1}));
+  EXPECT_EQ(b->LoadAsset<TextAsset>("login.png"), nullptr);
+  EXPECT_EQ(b->LoadAllAssets(&AssetTypeOf<Texture>()).size(), 1u);
+}
+
+TEST_F(AssetBundleTest, TemplatesGetNoCallbacksAndCopiesStartLikeSceneObjects) {
+  AssetBundle* b = AssetBundle::LoadFromMemory(UiPackage());
+  auto* tmpl = b->LoadAsset<GameObject>("p_loginPanel.prefab");
+  ASSERT_NE(tmpl, nullptr);
+  EXPECT_EQ(tmpl->name(), "p_loginPanel");
+  EXPECT_TRUE(tmpl->activeSelf());
+  EXPECT_FALSE(tmpl->activeInHierarchy());
+  EXPECT_EQ(g_awakes, 0);
+  EXPECT_EQ(tmpl->GetComponent<TemplateProbe>()->title, "Login");
+  EXPECT_EQ(GameObject::Find("p_loginPanel"), nullptr);
+
+  GameObject* copy = Object::Instantiate(tmpl);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->activeInHierarchy());
+  EXPECT_EQ(g_awakes, 1);
+  EXPECT_EQ(copy->GetComponent<TemplateProbe>()->title, "Login");
+  EXPECT_NE(copy->transform()->Find("bg"), nullptr);
+  // The template survives a single scene load.
+  SceneManager::RegisterScene("Next", [] {});
+  SceneManager::LoadScene("Next");
+  StepFrames(2);
+  EXPECT_TRUE(tmpl->IsAlive());
+  EXPECT_EQ(b->LoadAsset<GameObject>("p_loginPanel.prefab"), tmpl);
+}
+
+TEST_F(AssetBundleTest, UnloadWithOrWithoutTheLoadedObjects) {
+  AssetBundle* a = AssetBundle::LoadFromMemory(UiPackage());
+  Handle<Object> text = a->LoadAsset("game.lua");
+  Handle<Object> tmpl = a->LoadAsset("p_loginpanel.prefab");
+  Handle<AssetBundle> bundle = a;
+  a->Unload(true);
+  EXPECT_FALSE(bundle);
+  EXPECT_FALSE(text);
+  EXPECT_FALSE(tmpl);
+  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+
+  AssetBundle* b = AssetBundle::LoadFromMemory(UiPackage());
+  Handle<TextAsset> kept = b->LoadAsset<TextAsset>("game.lua");
+  b->Unload(false);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->text(), "return 42");
+  StepFrames(2);
+  EXPECT_TRUE(kept);
+}
+
+TEST_F(AssetBundleTest, BrokenPackagesAreRefusedWithAnErrorLine) {
+  std::vector<std::uint8_t> good = UiPackage();
+  auto truncated = good;
+  truncated.resize(good.size() / 2);
+  auto scrambled = good;
+  package::Scramble(scrambled, package::kDefaultKey);
+  auto hugeTable = good;
+  hugeTable[8] = hugeTable[9] = hugeTable[10] = hugeTable[11] = 0xFF;
+  auto hugeCount = good;
+  hugeCount[12] = hugeCount[13] = hugeCount[14] = hugeCount[15] = 0xFF;
+  auto badVersion = good;
+  badVersion[4] = 9;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {{"empty", {}},
+               {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)},
+               {"truncated", truncated},
+               {"wrong first byte", scrambled},
+               {"table size beyond the file", hugeTable},
+               {"entry count beyond the table", hugeCount},
+               {"unknown version", badVersion}};
+  for (auto& c : cases) {
+    log().Clear();
+    EXPECT_EQ(AssetBundle::LoadFromMemory(c.bytes), nullptr) << c.what;
+    EXPECT_EQ(log().Count(LogType::Error, "Failed to read content package"), 1) << c.what;
+  }
+  EXPECT_EQ(AssetBundle::LoadFromFile("/nonexistent/x.bundle"), nullptr);
+  EXPECT_EQ(log().Count(LogType::Error, "Unable to open content package file"), 1);
+}
+
+TEST_F(AssetBundleTest, BrokenObjectsLoadAsNullWithAnErrorLine) {
+  package::PackageWriter w("bad.bundle");
+  w.AddObject("bad.png", ObjectType::Texture2D, Bytes("not an image"));
+  w.AddObject("bad.prefab", ObjectType::GameObject, Bytes(R"({"components":[{"type":"Nope"}]})"));
+  w.AddObject("bad.json", ObjectType::Manifest, Bytes("[1,2"));
+  AssetBundle* b = AssetBundle::LoadFromMemory(w.Build());
+  ASSERT_NE(b, nullptr);
+  int objects = engine().gameObjectCount();
+  EXPECT_EQ(b->LoadAsset("bad.png"), nullptr);
+  EXPECT_EQ(b->LoadAsset("bad.prefab"), nullptr);
+  EXPECT_EQ(b->LoadAsset("bad.json"), nullptr);
+  EXPECT_EQ(log().Count(LogType::Error, "is broken"), 3);
+  EXPECT_EQ(log().Count(LogType::Error, "unknown component type \"Nope\""), 1);
+  EXPECT_LE(engine().gameObjectCount(), objects + 1);  // at most the template holder
+}
+
+TEST_F(AssetBundleTest, ScrambledPackageOpensThroughARestoringStream) {
+  auto bytes = UiPackage();
+  package::Scramble(bytes, package::kDefaultKey);
+  EXPECT_EQ(AssetBundle::LoadFromMemory(bytes), nullptr);
+  AssetBundle* b =
+      AssetBundle::LoadFromStream(std::make_shared<ScrambledStream>(bytes, package::kDefaultKey));
+  ASSERT_NE(b, nullptr);
+  // Later reads (the assets) go through the same stream unchanged.
+  EXPECT_EQ(b->LoadAsset<TextAsset>("game.lua")->text(), "return 42");
+  EXPECT_NE(b->LoadAsset<Texture2D>("login.png"), nullptr);
+}
+
+TEST_F(AssetBundleTest, AsyncOpenCompletesInALaterFrameAndCallsBackOnce) {
+  auto req = AssetBundle::LoadFromMemoryAsync(UiPackage());
+  int calls = 0;
+  req->completed += [&](AsyncOperation*) { ++calls; };
+  EXPECT_FALSE(req->isDone());
+  Step();
+  ASSERT_TRUE(req->isDone());
+  EXPECT_EQ(calls, 1);
+  ASSERT_NE(req->assetBundle(), nullptr);
+  EXPECT_EQ(req->assetBundle()->name(), "ui/login.bundle");
+  StepFrames(2);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AssetBundleTest, ReadingAnUnfinishedOpenFinishesItAtOnceAndCallsBackOnce) {
+  Step();
+  auto req = AssetBundle::LoadFromMemoryAsync(UiPackage());
+  int calls = 0;
+  req->completed += [&](AsyncOperation* op) {
+    ++calls;
+    EXPECT_NE(static_cast<AssetBundleCreateRequest*>(op)->assetBundle(), nullptr);
+  };
+  AssetBundle* b = req->assetBundle();
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(req->isDone());
+  EXPECT_EQ(calls, 1);
+  StepFrames(3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 1u);
+}
+
+TEST_F(AssetBundleTest, HigherEnginePriorityFinishesFirst) {
+  AssetBundle::set_asyncReadBytesPerFrame(1);  // one request a frame
+  std::vector<int> order;
+  std::vector<std::shared_ptr<AssetBundleCreateRequest>> reqs;
+  for (int priority : {9000, 8000, 9900, 8000}) {
+    auto r = AssetBundle::LoadFromMemoryAsync(UiPackage());
+    r->set_priority(priority);
+    int id = static_cast<int>(reqs.size());
+    r->completed += [&order, id](AsyncOperation*) { order.push_back(id); };
+    reqs.push_back(r);
+  }
+  Step();
+  EXPECT_EQ(order, (std::vector<int>{2}));
+  StepFrames(3);
+  EXPECT_EQ(order, (std::vector<int>{2, 0, 1, 3}));
+}
+
+TEST_F(AssetBundleTest, AsyncAssetLoadsAndUnloadWhileQueued) {
+  AssetBundle* b = AssetBundle::LoadFromMemory(UiPackage());
+  auto tex = b->LoadAssetAsync<Texture2D>("login.png");
+  auto all = b->LoadAllAssetsAsync(&AssetTypeOf<TextAsset>());
+  Step();
+  ASSERT_TRUE(tex->isDone());
+  EXPECT_EQ(tex->asset(), b->LoadAsset<Texture2D>("login.png"));
+  ASSERT_EQ(all->allAssets().size(), 1u);
+
+  auto late = b->LoadAssetAsync("game.lua");
+  bool called = false;
+  late->completed += [&](AsyncOperation*) { called = true; };
+  b->Unload(true);
+  Step();
+  EXPECT_TRUE(called);
+  EXPECT_EQ(late->asset(), nullptr);
+}
+
+TEST_F(AssetBundleTest, QueuedWorkOfAGoneEngineIsDropped) {
+  auto req = AssetBundle::LoadFromMemoryAsync(UiPackage());
+  bool called = false;
+  req->completed += [&](AsyncOperation*) { called = true; };
+  ResetEngine();
+  StepFrames(2);
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
+TEST_F(AssetBundleTest, ManifestAnswersPackagesDependenciesAndHashes) {
+  std::string error;
+  auto m = AssetBundleManifest::Parse(R"({"bundles":[
+      {"name":"a.bundle","hash":"000102030405060708090a0b0c0d0e0f","dependencies":["b.bundle"]},
+      {"name":"b.bundle","dependencies":["c.bundle","a.bundle"]},
+      {"name":"c.bundle","dependencies":["b.bundle","gone.bundle"]}]})",
+                                      &error);
+  ASSERT_NE(m, nullptr) << error;
+  EXPECT_EQ(m->GetAllAssetBundles(),
+            (std::vector<std::string>{"a.bundle", "b.bundle", "c.bundle"}));
+  EXPECT_EQ(m->GetDirectDependencies("b.bundle"),
+            (std::vector<std::string>{"c.bundle", "a.bundle"}));
+  EXPECT_EQ(m->GetAllDependencies("a.bundle"), (std::vector<std::string>{"b.bundle", "c.bundle"}));
+  // The missing package is reported and left out.
+  EXPECT_EQ(m->GetDirectDependencies("c.bundle"), (std::vector<std::string>{"b.bundle"}));
+  EXPECT_EQ(log().Count(LogType::Error, "gone.bundle"), 1);
+  EXPECT_EQ(m->GetAssetBundleHash("a.bundle").ToString(), "000102030405060708090a0b0c0d0e0f");
+  EXPECT_FALSE(m->GetAssetBundleHash("b.bundle").isValid());
+  EXPECT_TRUE(m->GetDirectDependencies("nope").empty());
+
+  auto again = AssetBundleManifest::Parse(m->ToJson(), &error);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetAllDependencies("c.bundle"), m->GetAllDependencies("c.bundle"));
+
+  for (const char* bad : {"", "[]", "{\"bundles\":3}", "{\"bundles\":[{\"hash\":\"x\"}]}"}) {
+    EXPECT_EQ(AssetBundleManifest::Parse(bad, &error), nullptr) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST_F(AssetBundleTest, ManifestPackageHoldsTheManifestObject) {
+  AssetBundleManifest m;
+  m.AddBundle({"ui/login.bundle", Hash128::Compute(UiPackage()), {}});
+  package::PackageWriter w("AssetBundle");
+  w.AddObject("assetbundlemanifest", ObjectType::Manifest, Bytes(m.ToJson()));
+  AssetBundle* b = AssetBundle::LoadFromMemory(w.Build());
+  auto* loaded = b->LoadAsset<AssetBundleManifest>("AssetBundleManifest");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetAllAssetBundles(), (std::vector<std::string>{"ui/login.bundle"}));
+  EXPECT_EQ(loaded->GetAssetBundleHash("ui/login.bundle"), Hash128::Compute(UiPackage()));
+}
+
+class PackageSceneTest : public AssetBundleTest {
+ protected:
+  AssetBundle* OpenScenes() {
+    package::PackageWriter w("scene/login.bundle");
+    w.AddScene("Assets/Scenes/level_process/Login.scene");
+    w.AddObject("assets/scenes/level_process/login.scene", ObjectType::Scene,
+                Bytes(R"({"roots":[{"name":"LoginRoot","components":[{"type":"TemplateProbe"}],
+                   "children":[{"name":"Camera"}]},{"name":"Light"}]})"));
+    return AssetBundle::LoadFromMemory(w.Build());
+  }
+};
+
+TEST_F(PackageSceneTest, ScenesLoadByPathOrNameInSingleAndAdditiveMode) {
+  AssetBundle* b = OpenScenes();
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->isStreamedSceneAssetBundle());
+  EXPECT_EQ(b->GetAllScenePaths(),
+            (std::vector<std::string>{"Assets/Scenes/level_process/Login.scene"}));
+  EXPECT_TRUE(b->GetAllAssetNames().empty());
+  ASSERT_TRUE(SceneManager::LoadScene("Assets/Scenes/level_process/Login.scene"));
+  StepFrames(2);
+  EXPECT_NE(GameObject::Find("LoginRoot/Camera"), nullptr);
+  EXPECT_NE(GameObject::Find("Light"), nullptr);
+  EXPECT_EQ(g_awakes, 1);
+
+  AsyncOperation* op = SceneManager::LoadSceneAsync("login", LoadSceneMode::Additive);
+  ASSERT_NE(op, nullptr);
+  float progress = -1;
+  for (int i = 0; i < 5 && !op->isDone(); ++i) {
+    Step();
+    progress = op->progress();
+  }
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(progress, 1.0f);
+  EXPECT_EQ(SceneManager::sceneCount(), 2);
+  EXPECT_EQ(g_awakes, 2);
+}
+
+TEST_F(PackageSceneTest, AnUnloadedPackageNoLongerHasItsScenes) {
+  AssetBundle* b = OpenScenes();
+  b->Unload(true);
+  EXPECT_FALSE(SceneManager::LoadScene("Login"));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/asset_type.h"
+
+#include "engine/asset_bundle.h"
+#include "engine/asset_bundle_manifest.h"
+#include "engine/game_object.h"
+#include "engine/text_asset.h"
+#include "engine/texture.h"
+
+namespace engine {
+namespace {
+const AssetType kObject{"Object", nullptr};
+const AssetType kGameObject{"GameObject", &kObject};
+const AssetType kTexture{"Texture", &kObject};
+const AssetType kTexture2D{"Texture2D", &kTexture};
+const AssetType kSprite{"Sprite", &kObject};
+const AssetType kTextAsset{"TextAsset", &kObject};
+const AssetType kShader{"Shader", &kObject};
+const AssetType kAssetBundle{"AssetBundle", &kObject};
+const AssetType kManifest{"AssetBundleManifest", &kObject};
+const AssetType* const kAll[] = {&kObject,    &kGameObject, &kTexture,     &kTexture2D, &kSprite,
+                                 &kTextAsset, &kShader,     &kAssetBundle, &kManifest};
+}  // namespace
+
+template <>
+const AssetType& AssetTypeOf<Object>() {
+  return kObject;
+}
+template <>
+const AssetType& AssetTypeOf<GameObject>() {
+  return kGameObject;
+}
+template <>
+const AssetType& AssetTypeOf<Texture>() {
+  return kTexture;
+}
+template <>
+const AssetType& AssetTypeOf<Texture2D>() {
+  return kTexture2D;
+}
+template <>
+const AssetType& AssetTypeOf<Sprite>() {
+  return kSprite;
+}
+template <>
+const AssetType& AssetTypeOf<TextAsset>() {
+  return kTextAsset;
+}
+template <>
+const AssetType& AssetTypeOf<Shader>() {
+  return kShader;
+}
+template <>
+const AssetType& AssetTypeOf<AssetBundle>() {
+  return kAssetBundle;
+}
+template <>
+const AssetType& AssetTypeOf<AssetBundleManifest>() {
+  return kManifest;
+}
+
+const AssetType* AssetTypeOfObject(const Object* o) {
+  if (!o) return nullptr;
+  if (dynamic_cast<const GameObject*>(o)) return &kGameObject;
+  if (dynamic_cast<const Texture2D*>(o)) return &kTexture2D;
+  if (dynamic_cast<const Texture*>(o)) return &kTexture;
+  if (dynamic_cast<const Sprite*>(o)) return &kSprite;
+  if (dynamic_cast<const TextAsset*>(o)) return &kTextAsset;
+  if (dynamic_cast<const Shader*>(o)) return &kShader;
+  if (dynamic_cast<const AssetBundle*>(o)) return &kAssetBundle;
+  if (dynamic_cast<const AssetBundleManifest*>(o)) return &kManifest;
+  return &kObject;
+}
+
+const AssetType* FindAssetType(std::string_view name) {
+  for (const AssetType* t : kAll)
+    if (t->name == name) return t;
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/object_template.h"
+
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+
+namespace engine {
+namespace {
+
+// Checks the whole template before anything is created.
+bool Check(const nlohmann::json& t, int depth, std::string* error) {
+  if (!t.is_object()) {
+    *error = "object template is not a JSON object";
+    return false;
+  }
+  if (depth > ObjectTemplate::kMaxDepth) {
+    *error = "object template nests deeper than " + std::to_string(ObjectTemplate::kMaxDepth);
+    return false;
+  }
+  if (auto n = t.find("name"); n != t.end() && !n->is_string()) {
+    *error = "object template name is not a text";
+    return false;
+  }
+  if (auto c = t.find("components"); c != t.end()) {
+    if (!c->is_array()) {
+      *error = "object template \"components\" is not a list";
+      return false;
+    }
+    for (const auto& comp : *c) {
+      auto type = comp.is_object() ? comp.find("type") : comp.end();
+      if (!comp.is_object() || type == comp.end() || !type->is_string()) {
+        *error = "object template component without a \"type\"";
+        return false;
+      }
+      const std::string& name = type->get_ref<const std::string&>();
+      if (name != "Transform" && !ComponentRegistry::Find(name)) {
+        *error = "unknown component type \"" + name + "\" in object template \"" +
+                 t.value("name", std::string("GameObject")) + "\"";
+        return false;
+      }
+    }
+  }
+  if (auto ch = t.find("children"); ch != t.end()) {
+    if (!ch->is_array()) {
+      *error = "object template \"children\" is not a list";
+      return false;
+    }
+    for (const auto& child : *ch)
+      if (!Check(child, depth + 1, error)) return false;
+  }
+  return true;
+}
+
+GameObject* Make(const nlohmann::json& t, Transform* parent) {
+  GameObject* go = GameObject::Create(t.value("name", std::string("GameObject")), parent);
+  if (auto l = t.find("layer"); l != t.end() && l->is_number_integer()) {
+    int layer = l->get<int>();
+    if (layer >= 0 && layer < 32) go->set_layer(layer);
+  }
+  if (auto c = t.find("components"); c != t.end()) {
+    for (const auto& comp : *c) {
+      const std::string& type = comp["type"].get_ref<const std::string&>();
+      if (type == "Transform") continue;
+      Component* added = go->AddComponent(type);
+      auto data = comp.find("data");
+      if (added && data != comp.end())
+        if (auto* reader = dynamic_cast<ITemplateData*>(added)) reader->ReadTemplateData(*data);
+    }
+  }
+  if (auto ch = t.find("children"); ch != t.end())
+    for (const auto& child : *ch) Make(child, go->transform());
+  if (auto a = t.find("active"); a != t.end() && a->is_boolean() && !a->get<bool>())
+    go->SetActive(false);
+  return go;
+}
+
+}  // namespace
+
+GameObject* ObjectTemplate::Build(const nlohmann::json& tmpl, Transform* parent,
+                                  std::string* error) {
+  std::string scratch;
+  if (!error) error = &scratch;
+  if (!Check(tmpl, 0, error)) return nullptr;
+  return Make(tmpl, parent);
+}
+
+GameObject* ObjectTemplate::Build(std::string_view json, Transform* parent, std::string* error) {
+  nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+  if (doc.is_discarded()) {
+    if (error) *error = "object template is not valid JSON";
+    return nullptr;
+  }
+  return Build(doc, parent, error);
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// The content packer: builds a package root ("AssetBundle") from a source folder and a package
+// description, for the client's package loader.
+//
+// Description (JSON; paths relative to the source folder, "/" separators):
+//   {"packages": [
+//      {"name": "ui/login.bundle",
+//       "assets": ["Assets/Arts/ui/panel/p_loginPanel.prefab", "Assets/Arts/ui/texture"],
+//       "dependencies": ["ui/common.bundle"]},
+//      {"name": "scene/login.bundle", "assets": ["Assets/Scenes/level_process/Login.scene"]}],
+//    "lua": {"source": "Lua", "folders": ["lua", "lua32", "lua64"]}}
+// An asset is a file or a folder (every file under it). By extension: .png .jpg .jpeg .tga
+// .bmp give a Texture2D and a Sprite in one entry; .prefab an object template (JSON); .scene a
+// scene (JSON {"roots": [...]}, listed as the package's scene); .shader a shader; anything else
+// a text asset. A template or scene that names another packed asset's path in any of its texts
+// depends on it, and its package on that asset's package; "dependencies" adds packages by hand.
+// The Lua scripts under "source" go, per Lua folder F, into F/lua.bundle (scripts at the top),
+// F/lua_<folder>.bundle (scripts of one folder, "/" as "_", in lower case), with the list
+// F/ab_files.txt; the scripts are stored as written (LuaJIT reads source and byte code alike).
+//
+// Output in the root: the package files with their first byte scrambled with the key, the
+// manifest package named like the root folder (stored plain), "bundle_map.txt",
+// "asset_dep_map.txt" and "bundle_dep_map.txt".
+//
+// Single-threaded; no state between calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/package_format.h"
+
+namespace pack {
+
+struct Options {
+  std::string source;       // the source folder
+  std::string description;  // the package description file
+  std::string out;          // the package root to write ("…/AssetBundle")
+  std::uint8_t key = engine::package::kDefaultKey;
+};
+
+struct Result {
+  bool ok = false;
+  std::vector<std::string> errors;
+  std::vector<std::string> packages;  // written package paths, relative to the root
+};
+
+Result Pack(const Options& options);
+
+// Command line: pack --source DIR --description FILE --out DIR [--key N] (N decimal or 0x..).
+int Main(int argc, char** argv);
+
+}  // namespace pack

@@ -1,0 +1,178 @@
+#include "tools/pack/packer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/asset_bundle.h"
+#include "engine/asset_bundle_manifest.h"
+#include "engine/game_object.h"
+#include "engine/scene_manager.h"
+#include "engine/stream.h"
+#include "engine/text_asset.h"
+#include "engine/texture.h"
+#include "testing/engine_fixture.h"
+
+namespace pack {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::EngineTest;
+
+// Restores the first byte of a scrambled package on the first read, as the client does.
+class RestoringStream : public engine::FileStream {
+ public:
+  RestoringStream(const std::string& path, std::uint8_t key) : FileStream(path), m_key(key) {}
+  int Read(std::uint8_t* array, int offset, int count) override {
+    int n = FileStream::Read(array, offset, count);
+    if (m_first && n > 0) array[0] ^= m_key;
+    m_first = false;
+    return n;
+  }
+
+ private:
+  std::uint8_t m_key;
+  bool m_first = true;
+};
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class PackerTest : public EngineTest {
+ protected:
+  PackerTest() {
+    m_out = fs::temp_directory_path() / ("pack_test_" + std::to_string(::getpid())) / "AssetBundle";
+    fs::remove_all(m_out.parent_path());
+  }
+  ~PackerTest() override {
+    engine::AssetBundle::UnloadAllAssetBundles(true);
+    fs::remove_all(m_out.parent_path());
+  }
+  Result PackTestData(std::uint8_t key = engine::package::kDefaultKey,
+                      std::string description = PACK_TESTDATA "/pack.json") {
+    Options o;
+    o.source = PACK_TESTDATA;
+    o.description = std::move(description);
+    o.out = m_out.string();
+    o.key = key;
+    return Pack(o);
+  }
+  engine::AssetBundle* OpenPackage(const std::string& name, std::uint8_t key) {
+    return engine::AssetBundle::LoadFromStream(
+        std::make_shared<RestoringStream>((m_out / name).string(), key));
+  }
+  fs::path m_out;
+};
+
+TEST_F(PackerTest, BuildsTheRootWithManifestMapsAndLuaLists) {
+  Result r = PackTestData();
+  ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+
+  std::string map = ReadText(m_out / "bundle_map.txt");
+  for (const char* line :
+       {"Assets/Arts/ui/panel/p_loginPanel.prefab:ui/login.bundle\n",
+        "Assets/Arts/ui/texture/bg.png:ui/common.bundle\n",
+        "Assets/Config/settings.xml:config/config.bundle\n",
+        "Assets/Scenes/level_process/Login.scene:scene/login.bundle\n",
+        "Lua/Logic/Game.lua:lua/lua_logic.bundle\n", "Lua/Main.lua:lua/lua.bundle\n"})
+    EXPECT_NE(map.find(line), std::string::npos) << line;
+  EXPECT_EQ(ReadText(m_out / "lua" / "ab_files.txt"), "lua/lua.bundle\nlua/lua_logic.bundle\n");
+  EXPECT_EQ(ReadText(m_out / "lua64" / "ab_files.txt"),
+            "lua64/lua.bundle\nlua64/lua_logic.bundle\n");
+
+  // The manifest package is plain and named like the root.
+  engine::AssetBundle* root = engine::AssetBundle::LoadFromFile((m_out / "AssetBundle").string());
+  ASSERT_NE(root, nullptr);
+  auto* manifest = root->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+  ASSERT_NE(manifest, nullptr);
+  EXPECT_EQ(manifest->GetAllAssetBundles().size(), 8u);
+  // The template names a texture of ui/common: its package depends on that package.
+  EXPECT_EQ(manifest->GetDirectDependencies("ui/login.bundle"),
+            (std::vector<std::string>{"ui/common.bundle"}));
+  EXPECT_EQ(manifest->GetAllDependencies("config/config.bundle"),
+            (std::vector<std::string>{"ui/login.bundle", "ui/common.bundle"}));
+  EXPECT_TRUE(manifest->GetAssetBundleHash("ui/login.bundle").isValid());
+
+  std::string bundleDeps = ReadText(m_out / "bundle_dep_map.txt");
+  EXPECT_NE(bundleDeps.find("\tui/common.bundle\t0\t\n"), std::string::npos);
+  EXPECT_NE(bundleDeps.find("\tconfig/config.bundle\t2\tui/login.bundle,ui/common.bundle\n"),
+            std::string::npos);
+  std::string assetDeps = ReadText(m_out / "asset_dep_map.txt");
+  EXPECT_NE(assetDeps.find("\tAssets/Arts/ui/panel/p_loginPanel.prefab\t1\t"
+                           "Assets/Arts/ui/texture/bg.png\n"),
+            std::string::npos);
+}
+
+TEST_F(PackerTest, PackagesAreScrambledWithTheKeyAndOpenThroughARestoringStream) {
+  for (std::uint8_t key : {engine::package::kDefaultKey, std::uint8_t{0x11}}) {
+    ASSERT_TRUE(PackTestData(key).ok);
+    std::string file = ReadText(m_out / "ui" / "login.bundle");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(static_cast<std::uint8_t>(file[0]), static_cast<std::uint8_t>('V' ^ key));
+    EXPECT_EQ(engine::AssetBundle::LoadFromFile((m_out / "ui" / "login.bundle").string()), nullptr);
+    engine::AssetBundle* ui = OpenPackage("ui/login.bundle", key);
+    ASSERT_NE(ui, nullptr);
+    auto* panel = ui->LoadAsset<engine::GameObject>("assets/arts/ui/panel/p_loginpanel.prefab");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->name(), "p_loginPanel");
+    engine::AssetBundle* common = OpenPackage("ui/common.bundle", key);
+    auto* bg = common->LoadAsset<engine::Texture2D>("assets/arts/ui/texture/bg.png");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->GetPixel(3, 1), (engine::Color32{200, 100, 50, 255}));
+    EXPECT_NE(common->LoadAsset<engine::Sprite>("bg.png"), nullptr);
+    engine::AssetBundle::UnloadAllAssetBundles(true);
+  }
+}
+
+TEST_F(PackerTest, LuaAndScenePackagesHoldWhatTheClientLooksFor) {
+  ASSERT_TRUE(PackTestData().ok);
+  engine::AssetBundle* logic = OpenPackage("lua64/lua_logic.bundle", engine::package::kDefaultKey);
+  ASSERT_NE(logic, nullptr);
+  auto* game = logic->LoadAsset<engine::TextAsset>("Game.lua");
+  ASSERT_NE(game, nullptr);
+  EXPECT_NE(game->text().find("Game.OnInitOK"), std::string::npos);
+  engine::AssetBundle* scene = OpenPackage("scene/login.bundle", engine::package::kDefaultKey);
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->GetAllScenePaths(),
+            (std::vector<std::string>{"Assets/Scenes/level_process/Login.scene"}));
+  ASSERT_TRUE(engine::SceneManager::LoadScene("Login"));
+  StepFrames(2);
+  EXPECT_NE(engine::GameObject::Find("LoginRoot/Camera"), nullptr);
+}
+
+TEST_F(PackerTest, BadDescriptionsFailWithAClearError) {
+  struct Case {
+    const char* description;
+    const char* error;
+  } cases[] = {
+      {"[1]", "not a JSON object"},
+      {R"({"packages":[{"name":"a.bundle","assets":["Assets/none.txt"]}]})",
+       "cannot read asset Assets/none.txt"},
+      {R"({"packages":[{"name":"a.bundle","assets":["Assets/Config"]},
+                       {"name":"b.bundle","assets":["Assets/Config/settings.xml"]}]})",
+       "is in two packages"},
+      {R"({"packages":[{"name":"a.bundle","dependencies":["gone.bundle"]}]})",
+       "depends on gone.bundle, which is not described"},
+      {R"({"packages":[{"name":"../x.bundle"}]})", "leaves the package root"},
+      {R"({"packages":[{"name":"a.bundle"},{"name":"a.bundle"}]})", "described twice"},
+  };
+  fs::create_directories(m_out.parent_path());
+  for (const auto& c : cases) {
+    fs::path desc = m_out.parent_path() / "desc.json";
+    std::ofstream(desc) << c.description;
+    Result r = PackTestData(engine::package::kDefaultKey, desc.string());
+    EXPECT_FALSE(r.ok) << c.description;
+    bool found = false;
+    for (const auto& e : r.errors) found = found || e.find(c.error) != std::string::npos;
+    EXPECT_TRUE(found) << c.description << " -> " << (r.errors.empty() ? "" : r.errors.front());
+  }
+}
+
+}  // namespace
+}  // namespace pack

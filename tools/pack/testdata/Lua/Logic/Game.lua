@@ -1,0 +1,3 @@
+Game = {}
+function Game.OnInitOK() end
+return Game

@@ -1,0 +1,3 @@
+function Main()
+  print("Main from a package")
+end
