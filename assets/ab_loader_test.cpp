@@ -35,7 +35,8 @@ class AbLoaderTest : public testing_support::EngineTest {
   void CountOpens(bool scrambled = false) {
     loader.encyptFileStreamCtor = [this, scrambled](const std::string& path) {
       ++opens[path.substr(root.path().size() + 1)];
-      if (scrambled) return std::shared_ptr<engine::Stream>(std::make_shared<EncyptBundleStream>(path));
+      if (scrambled)
+        return std::shared_ptr<engine::Stream>(std::make_shared<EncyptBundleStream>(path));
       return std::shared_ptr<engine::Stream>(std::make_shared<engine::FileStream>(path));
     };
   }
@@ -137,7 +138,8 @@ TEST_F(AbLoaderTest, SelfAndMutualDependenciesLoadWithoutLooping) {
   EXPECT_EQ(loader.GetLoadedAb("self.bundle")->dependRefs, nullptr);
   EXPECT_EQ(RefCount("self.bundle"), 0);
   EXPECT_TRUE(loader.LoadAssetBundle("x.bundle").isValid());
-  EXPECT_EQ(opens, (std::map<std::string, int>{{"self.bundle", 1}, {"x.bundle", 1}, {"y.bundle", 1}}));
+  EXPECT_EQ(opens,
+            (std::map<std::string, int>{{"self.bundle", 1}, {"x.bundle", 1}, {"y.bundle", 1}}));
   // y met x already loaded and holds it; x holds y.
   EXPECT_EQ(RefCount("x.bundle"), 1);
   EXPECT_EQ(RefCount("y.bundle"), 1);
@@ -147,8 +149,10 @@ TEST_F(AbLoaderTest, LoadFromAbHandsOutAssetsLinkedToTheirPackage) {
   engine::Texture2D tex(2, 2);
   std::vector<std::uint8_t> png = tex.EncodeToPNG();
   AbTestRoot::Package p{"ui/login.bundle", {}, {}};
-  p.objects.push_back({"assets/ui/login.png", std::string(png.begin(), png.end()), ObjectType::Texture2D});
-  p.objects.push_back({"assets/ui/login.png", R"({"x":0,"y":0,"width":2,"height":2,"pivotX":0,"pivotY":0})",
+  p.objects.push_back(
+      {"assets/ui/login.png", std::string(png.begin(), png.end()), ObjectType::Texture2D});
+  p.objects.push_back({"assets/ui/login.png",
+                       R"({"x":0,"y":0,"width":2,"height":2,"pivotX":0,"pivotY":0})",
                        ObjectType::Sprite});
   p.objects.push_back({"assets/ui/title.txt", "Welcome", ObjectType::TextAsset});
   root.Add(std::move(p));
@@ -162,8 +166,8 @@ TEST_F(AbLoaderTest, LoadFromAbHandsOutAssetsLinkedToTheirPackage) {
   EXPECT_EQ(package.assetRef(), loader.bundleRefManager().GetRef(package.asset()));
 
   // One entry, two types.
-  AssetHandle texture = loader.LoadFromAb("ui/login.bundle", "assets/ui/login.png",
-                                          &typeid(engine::Texture2D));
+  AssetHandle texture =
+      loader.LoadFromAb("ui/login.bundle", "assets/ui/login.png", &typeid(engine::Texture2D));
   AssetHandle sprite = loader.LoadFromAb<engine::Sprite>("ui/login.bundle", "assets/ui/login.png");
   ASSERT_TRUE(texture.isValid());
   ASSERT_TRUE(sprite.isValid());
@@ -173,8 +177,9 @@ TEST_F(AbLoaderTest, LoadFromAbHandsOutAssetsLinkedToTheirPackage) {
 
   // A name the package lacks, or a type no package holds: invalid, the package stays.
   EXPECT_FALSE(loader.LoadFromAb("ui/login.bundle", "assets/ui/none.png", nullptr).isValid());
-  EXPECT_FALSE(loader.LoadFromAb("ui/login.bundle", "assets/ui/title.txt",
-                                 &typeid(engine::Texture2D)).isValid());
+  EXPECT_FALSE(
+      loader.LoadFromAb("ui/login.bundle", "assets/ui/title.txt", &typeid(engine::Texture2D))
+          .isValid());
   EXPECT_FALSE(loader.LoadFromAb("ui/login.bundle", "assets/ui/title.txt", &typeid(int)).isValid());
   EXPECT_NE(loader.GetLoadedAb("ui/login.bundle"), nullptr);
 
