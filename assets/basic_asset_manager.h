@@ -14,7 +14,7 @@
 //   const std::string& rootPath() const;
 //   bool ContainAsset(const std::string& assetPath);
 //   bool GetAbPath(const std::string& assetPath, std::string& abPath, std::string& assetName);
-//   bool preloadShader() const;
+//   bool preloadShader;                     (a field)
 //   std::vector<AssetHandle> LoadAllShaders();
 //   engine::Routine AutoClear();            engine::Routine ProcessAsyncLoadAb();
 //   bool UnloadUnused(int maxUnload, float autoBreakTime);
@@ -93,7 +93,7 @@ class BasicAssetManager : public foundation::ComponentSingleton<Derived>, public
     bundleLoaders.push_back(loader);
     this->StartCoroutine(loader->AutoClear());
     this->StartCoroutine(loader->ProcessAsyncLoadAb());
-    if (!isEditorMode && loader->preloadShader()) {
+    if (!isEditorMode && loader->preloadShader) {
       for (const AssetHandle& h : loader->LoadAllShaders()) CacheAsset(h);
       OnShaderLoaded.Invoke(loader);
     }

@@ -200,7 +200,7 @@ TEST_F(AssetManagerTest, ShadersArePreloadedOntoTheStrongList) {
   auto owned = std::make_unique<FakePackageLoader>("/other");
   owned->AddText("Assets/s.shader", "shader/shader.bundle");
   owned->shaderPaths = {"Assets/s.shader"};
-  owned->set_preloadShader(true);
+  owned->preloadShader = true;
   FakePackageLoader* l = owned.get();
   int raised = 0;
   mgr->OnShaderLoaded += [&raised, l](FakePackageLoader* got) { raised += got == l; };

@@ -35,6 +35,8 @@ class FakePackage final : public engine::Object {
 
 class FakePackageLoader {
  public:
+  bool preloadShader = false;  // a field, as the package loader has it
+
   using Package = FakePackage;
 
   struct AsyncAb {
@@ -83,8 +85,6 @@ class FakePackageLoader {
     assetName = it->second.second;
     return true;
   }
-  bool preloadShader() const { return m_preloadShader; }
-  void set_preloadShader(bool v) { m_preloadShader = v; }
   std::vector<AssetHandle> LoadAllShaders() {
     std::vector<AssetHandle> out;
     for (const std::string& path : shaderPaths) {
@@ -254,7 +254,6 @@ class FakePackageLoader {
   }
 
   std::string m_root;
-  bool m_preloadShader = false;
   std::map<std::string, std::pair<std::string, std::string>> m_map;
   std::map<std::string, engine::Object*> m_objects;
   std::map<std::string, PackageState> m_packages;

@@ -1,0 +1,77 @@
+// The sample scripts, packed by the build into content packages, load and run through the asset
+// facade and the Lua host in bundle mode (scrambled packages, the 64-bit Lua folder).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/app_const.h"
+#include "app/lua_bundle_source.h"
+#include "app/lua_manager.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
+#include "assets/asset_manager.h"
+#include "assets/asset_velotra.h"
+#include "engine/application.h"
+#include "engine/game_object.h"
+#include "testing/engine_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BundleModeTest : public testing_support::EngineTest {
+ protected:
+  BundleModeTest() {
+    data_ = fs::temp_directory_path() / ("bundle_mode_test_" + std::to_string(::getpid()));
+    fs::remove_all(data_);
+    fs::create_directories(data_ / "DataPC");
+    fs::copy(HOST_BUNDLE_ROOT, data_ / "DataPC" / "AssetBundle", fs::copy_options::recursive);
+    engine::ApplicationFacts facts;
+    facts.persistentDataPath = data_.string();
+    facts.dataPath = (data_ / "app").string();
+    engine::Application::Configure(facts);
+    Reset();
+    app::ResourcesSetting::SetPlatform(engine::Application::platform());
+  }
+  ~BundleModeTest() override {
+    if (lua_) engine::Object::DestroyImmediate(lua_->gameObject());
+    if (assets::AssetVelotra* v = assets::AssetVelotra::Instance()) v->Release();
+    if (assets::AssetManager* m = assets::AssetManager::Instance()) m->Release();
+    Reset();
+    engine::Application::Reset();
+    fs::remove_all(data_);
+  }
+  static void Reset() {
+    assets::AssetVelotra::ResetForTesting();
+    assets::AssetManager::ResetForTesting();
+    app::LuaBundleSource::Register(nullptr);
+    app::AppConst::Reset();
+    app::ResourcesPath::Reset();
+    app::ResourcesSetting::Reset();
+  }
+
+  fs::path data_;
+  engine::Handle<app::LuaManager> lua_;
+};
+
+TEST_F(BundleModeTest, TheSampleScriptsRunFromThePackedContent) {
+  ASSERT_TRUE(app::AppConst::LuaBundleMode);
+  ASSERT_TRUE(app::AppConst::BundleEncyptMode);
+  ASSERT_NE(assets::AssetVelotra::Instance(), nullptr);  // registers the loader and Lua source
+
+  lua_ = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
+  ASSERT_TRUE(RunRoutine(lua_->InitStart(true)));
+  EXPECT_EQ(log().Count("Main.lua: Main started"), 1);
+
+  lua_->RequireFile("Logic/Game");
+  lua_->CallLuaFunc("Game.OnInitOK");
+  EXPECT_EQ(log().Count("Logic/Game: Game.OnInitOK"), 1);
+  StepFrames(70, 1.0 / 60);
+  EXPECT_GE(log().Count("Main.lua: looper beat"), 1);
+  EXPECT_EQ(log().Count(engine::LogType::Error, ""), 0)
+      << ::testing::PrintToString(log().Messages(engine::LogType::Error));
+}
+
+}  // namespace
