@@ -1,6 +1,7 @@
 #include "engine/asset_bundle.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -87,10 +88,20 @@ class AssetBundleTest : public EngineTest {
     g_awakes = 0;
     AssetBundle::set_asyncReadBytesPerFrame(8 << 20);
   }
-  ~AssetBundleTest() override { AssetBundle::UnloadAllAssetBundles(true); }
+  ~AssetBundleTest() override {
+    AssetBundle::UnloadAllAssetBundles(true);
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+  }
+
+  // One folder per test process: ctest runs the tests of this file in parallel processes.
+  static std::filesystem::path Folder() {
+    return std::filesystem::temp_directory_path() /
+           ("asset_bundle_test_" + std::to_string(::getpid()));
+  }
 
   std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    auto dir = std::filesystem::temp_directory_path() / "asset_bundle_test";
+    auto dir = Folder();
     std::filesystem::create_directories(dir);
     std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary)

@@ -182,7 +182,8 @@ TEST_F(WebRequestTest, RedirectsAreFollowedOverHttp) {
 }
 
 TEST_F(WebRequestTest, LocalFilesAreReadThroughFileUrls) {
-  auto dir = std::filesystem::temp_directory_path() / "web_request_test";
+  auto dir =
+      std::filesystem::temp_directory_path() / ("web_request_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "res_version.xml") << "<v/>";
   auto req = WebRequest::Get("file://" + (dir / "res_version.xml").string());
