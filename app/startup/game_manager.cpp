@@ -32,7 +32,7 @@ void ReleaseSingleton() {
 
 template <class T>
 constexpr GameManager::ReleaseStep Step(std::string_view name) {
-  return {name, &ReleaseSingleton<T>};
+  return {name, &ReleaseSingleton<T>, [] { T::ResetForTesting(); }};
 }
 
 }  // namespace
@@ -55,9 +55,9 @@ const std::vector<GameManager::ReleaseStep>& GameManager::ReleaseOrder() {
       Step<UIResMgr>("UIResMgr"),
       // The asset facade and the asset manager: enabled here when the asset facade lands
       // (Step<AssetVelotra>, Step<AssetManager>).
-      {"AssetVelotra", nullptr},
+      {"AssetVelotra", nullptr, nullptr},
       Step<GameConfigManager>("GameConfigManager"),
-      {"AssetManager", nullptr},
+      {"AssetManager", nullptr, nullptr},
       Step<FirebaseManager>("FirebaseManager"),
       Step<CdnDownLoadManager>("CdnDownLoadManager"),
       Step<AtlasLoadManager>("AtlasLoadManager"),
@@ -192,6 +192,23 @@ void GameManager::OnDestroy() {
     if (app::LuaManager* lua = AppFacade::Instance().LuaManager()) lua->Close();
   } catch (...) {
   }
+}
+
+void GameManager::ResetStartupForTesting() {
+  AppFacade::ResetForTesting();
+  for (const ReleaseStep& step : ReleaseOrder())
+    if (step.resetForTesting) step.resetForTesting();
+  initialize = false;
+  NetManager::GetInstance()->ResetForTesting();
+  PanelManager::callLuaFuncAdapter = nullptr;
+  PanelManager::getCameraScale = nullptr;
+  PanelManager::getGetHeadPosition = nullptr;
+  PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
+  PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
+  LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
+  LuaBehaviour::GameEventID_Game_UIShowClose.reset();
+  UIParticle::getParticleManagerFakeNum = nullptr;
+  YLGame::Instance() = YLGame();
 }
 
 }  // namespace app

@@ -35,6 +35,7 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   struct ReleaseStep {
     std::string_view name;
     void (*release)();
+    void (*resetForTesting)();
   };
   // The 27 singletons in the order the quit releases them.
   static const std::vector<ReleaseStep>& ReleaseOrder();
@@ -80,6 +81,10 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   // Also callable by scripts.
   void OnApplicationQuit() override;
   void OnDestroy() override;
+
+  // Tests only: forgets the application facade, every singleton of the release order and the
+  // start-up's hooks, so that one process can run the whole start-up many times.
+  static void ResetStartupForTesting();
 };
 
 }  // namespace app
