@@ -25,9 +25,12 @@ namespace {
 // Releases the singleton of T through its accessor (which creates one when none exists yet); a
 // singleton already released is skipped.
 template <class T>
-void ReleaseSingleton() {
-  if (T::IsReleased()) return;
-  if (T* instance = T::Instance()) instance->Release();
+bool ReleaseSingleton() {
+  if (T::IsReleased()) return false;
+  T* instance = T::Instance();
+  if (instance == nullptr) return false;
+  instance->Release();
+  return true;
 }
 
 template <class T>
@@ -123,8 +126,7 @@ void GameManager::ChechFPS() {
 
 void GameManager::ReleaseAllManagers() {
   for (const ReleaseStep& step : ReleaseOrder()) {
-    if (step.release == nullptr) continue;
-    step.release();
+    if (step.release == nullptr || !step.release()) continue;
     engine::Debug::Log("ReleaseAllManagers: " + std::string(step.name));
   }
 }

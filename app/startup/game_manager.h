@@ -34,7 +34,7 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   // subsystem has not landed yet (skipped).
   struct ReleaseStep {
     std::string_view name;
-    void (*release)();
+    bool (*release)();  // false when the singleton was already released
     void (*resetForTesting)();
   };
   // The 27 singletons in the order the quit releases them.
