@@ -13,7 +13,7 @@
 #include "app/resources_setting.h"
 #include "app/startup/game_manager.h"
 #include "app/startup/stand_in_managers.h"
-#include "app/startup/startup_test_fixture.h"
+#include "app/startup/startup_fixture_test.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
 

@@ -8,7 +8,7 @@
 #include "app/client_event_manager.h"
 #include "app/localization_assistant.h"
 #include "app/startup/stand_in_managers.h"
-#include "app/startup/startup_test_fixture.h"
+#include "app/startup/startup_fixture_test.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
 #include "schema/proto/system_messages.pb.h"
