@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "app/app_const.h"
+#include "app/startup/app_facade.h"
+#include "app/startup/game_manager.h"
 #include "engine/application.h"
 #include "engine/component.h"
 #include "engine/device_profile.h"
@@ -41,6 +43,13 @@ class HostHeartbeat : public engine::MonoBehaviour {
 
  private:
   double m_lastReport = 0;
+};
+
+// Runs the application frame's start-up: the first scene's stand-in for the launcher of the
+// start-up flow, which takes this over with the hot update before it.
+class StartUpRunner : public engine::MonoBehaviour {
+ public:
+  void Start() override { StartCoroutine(app::AppFacade::Instance().StartUp()); }
 };
 
 void EnsureFolder(const std::string& folder) {
@@ -87,10 +96,10 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
                      ", app " + engine::Application::dataPath() + ", data " +
                      engine::Application::persistentDataPath());
 
-  // The first scene. The start-up flow moves in here as it is built; until then it holds only
-  // the heartbeat.
+  // The first scene: the heartbeat and the application frame's start-up.
   engine::SceneManager::RegisterScene(std::string(kFirstScene), [] {
     engine::GameObject::Create("HostHeartbeat")->AddComponent<HostHeartbeat>();
+    engine::GameObject::Create("StartUp")->AddComponent<StartUpRunner>();
   });
   engine::SceneManager::LoadScene(kFirstScene);
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/startup/game_manager.h"
 #include "engine/application.h"
 #include "engine/player_prefs.h"
 #include "testing/log_capture.h"
@@ -23,8 +26,10 @@ class HostProgramTest : public ::testing::Test {
         ("host_program_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
          "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
+    app::GameManager::ResetStartupForTesting();
   }
   ~HostProgramTest() override {
+    app::GameManager::ResetStartupForTesting();  // each run has its own registry and services
     engine::Application::Reset();
     std::filesystem::remove_all(folder_);
   }
@@ -70,6 +75,33 @@ TEST_F(HostProgramTest, BadOptionsAndHelp) {
     EXPECT_EQ(RunWith(c.args), c.code);
   }
   EXPECT_EQ(log_.Count("quit cleanly"), 0) << "nothing ran";
+}
+
+TEST_F(HostProgramTest, TheFirstSceneRunsTheStartUpOverTheSampleScriptsAndQuitsInOrder) {
+  std::filesystem::create_directories(folder_ / "data" / "DataPC");
+  std::filesystem::copy(HOST_SAMPLES_LUA, folder_ / "data" / "DataPC" / "lua",
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(folder_ / "profile.json") << R"({"AppConst": {"LuaBundleMode": false}})";
+  EXPECT_EQ(RunWith({"--profile", (folder_ / "profile.json").string(), "--frames", "10"}), 0);
+
+  std::vector<std::string> wanted = {"AppFacade: start-up step 0",
+                                     "Main.lua: Main started",
+                                     "AppFacade: start-up step 1",
+                                     "AppFacade: start-up step 2",
+                                     "AppFacade: start-up step 3",
+                                     "AppFacade: start-up step 4",
+                                     "Game.OnInitOK",
+                                     "AppFacade: start-up step 5",
+                                     "AppFacade: start-up done",
+                                     "ReleaseAllManagers: PanelManager",
+                                     "ReleaseAllManagers: LoadWebVideoMgr",
+                                     "GameManager: OnApplicationQuit",
+                                     "pokerclient: quit cleanly after 10 frames"};
+  std::size_t next = 0;
+  for (const auto& line : log_.Lines())
+    if (next < wanted.size() && line.message.find(wanted[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, wanted.size()) << "missing or out of order: "
+                                 << wanted[std::min(next, wanted.size() - 1)];
 }
 
 }  // namespace

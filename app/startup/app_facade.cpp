@@ -1,0 +1,181 @@
+#include "app/startup/app_facade.h"
+
+#include <string>
+
+#include "app/atlas_load_manager.h"
+#include "app/cs_to_lua_helper.h"
+#include "app/http_request_manager.h"
+#include "app/local_database_manager.h"
+#include "app/localization_assistant.h"
+#include "app/lua_manager.h"
+#include "app/object_pool_manager.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
+#include "app/startup/game_manager.h"
+#include "app/startup/lua_game_manager.h"
+#include "app/startup/stand_in_managers.h"
+#include "engine/application.h"
+#include "engine/log.h"
+
+namespace app {
+namespace {
+
+void StepLine(int step) { engine::Debug::Log("AppFacade: start-up step " + std::to_string(step)); }
+
+template <class T>
+void AddSync(AppFacade& facade, const char* name) {
+  facade.AddManagerSync<T>(name, std::make_shared<SyncManagerWrapper>());
+}
+
+}  // namespace
+
+AppFacade& AppFacade::Instance() {
+  if (!s_instance) {
+    s_instance.reset(new AppFacade());
+    CsToLuaHelper::SetHost({
+        [] { return HasInstance() ? Instance().LuaManager() : nullptr; },
+        [] { return HasInstance() && Instance().hasSetupManager; },
+        {},  // the account SDK's notifications do nothing
+    });
+    ProvideStartupLuaBindings();
+  }
+  return *s_instance;
+}
+
+AppFacade::AppFacade() = default;
+
+void AppFacade::ResetForTesting() {
+  s_instance.reset();
+  CsToLuaHelper::SetHost({});
+}
+
+template <class T>
+T* AppFacade::Cached(engine::Handle<T>& field, const char* name) {
+  if (T* live = field.get()) return live;
+  field = GetManager<T>(name);
+  return field.get();
+}
+
+app::LuaManager* AppFacade::LuaManager() { return Cached(m_LuaMgr, "LuaManager"); }
+app::NetManagertoLua* AppFacade::NetManager() { return Cached(m_netmanager, "NetManagertoLua"); }
+app::PanelManager* AppFacade::PanelResManager() { return Cached(m_PanelMgr, "PanelManager"); }
+app::GameManager* AppFacade::GameManager() { return Cached(m_Gamemanger, "GameManager"); }
+engine::Component* AppFacade::LoaderManager() { return Cached(m_loaderMgr, "LoaderManager"); }
+app::CdnDownLoadManager* AppFacade::CdnManager() {
+  return Cached(cdnManager, "CdnDownLoadManager");
+}
+app::LocalDatabaseManager* AppFacade::localDatabaseManager() {
+  return Cached(m_LocalDatabaseMgr, "LocalDatabaseManager");
+}
+app::ObjectPoolManager* AppFacade::ObjPoolManager() {
+  return Cached(m_ObjectPoolMgr, "ObjectPoolManager");
+}
+app::IAPManager* AppFacade::IapManager() { return IAPManager::Instance(); }
+app::HttpRequestManager* AppFacade::HttpRequestManager() {
+  return app::HttpRequestManager::GetInstance();
+}
+app::GameConfigManager* AppFacade::gameConfigManager() { return GameConfigManager::Instance(); }
+
+engine::Routine AppFacade::SetUpManager() {
+  // Step 0: the asset facade (and with it the package loader), analytics, CDN, the Lua host.
+  StepLine(0);
+  if (!getAssetsInstance || !getAssetsInstance()) {
+    engine::Debug::LogWarning("Assets.GetInstance() faild");
+  }
+  AddSync<FirebaseManager>(*this, "FirebaseManager");
+  AddSync<CdnDownLoadManager>(*this, "CdnDownLoadManager");
+  auto lua = std::make_shared<ManagerWrapper>([this] { return StartUpLua(); }, nullptr);
+  co_await AddManager<app::LuaManager>("LuaManager", std::move(lua));
+
+  // Step 1: object pools, configuration groups for the current language.
+  StepLine(1);
+  AddSync<ObjectPoolManager>(*this, "ObjectPoolManager");
+  auto config = std::make_shared<ManagerWrapper>([this] { return StartUpGameCfg(); }, nullptr);
+  co_await AddManager<GameConfigManager>("GameConfigManager", std::move(config));
+
+  // Step 2: the local key-value database.
+  StepLine(2);
+  auto database = std::make_shared<ManagerWrapper>();
+  co_await AddManager<LocalDatabaseManager>("LocalDatabaseManager", std::move(database));
+
+  // Step 3: the login and connection manager.
+  StepLine(3);
+  auto login = std::make_shared<ManagerWrapper>();
+  co_await AddManager<NetManagertoLua>("NetManagertoLua", std::move(login));
+
+  // Step 4: the panel manager, then the game manager (it hands over to the scripts' game module).
+  StepLine(4);
+  AddManagerSync<PanelManager>(
+      "PanelManager", std::make_shared<SyncManagerWrapper>([this] { SetUpPanelResManager(); },
+                                                           [this] { ReleasePanelResManager(); }));
+  co_await AddManager<app::GameManager>("GameManager");
+
+  // Step 5: platform services and audio, then the atlas loader.
+  StepLine(5);
+  AddSync<FaceUnityManager>(*this, "FaceUnityManager");
+  AddSync<PermissionManager>(*this, "PermissionManager");
+  AddSync<IronSourceManager>(*this, "IronSourceManager");
+  AddSync<AgoraManager>(*this, "AgoraManager");
+  AddSync<AudioMgr>(*this, "AudioMgr");
+  if (AtlasLoadManager* atlas = AtlasLoadManager::Instance()) atlas->Init();
+  hasSetupManager = true;
+  engine::Debug::Log("AppFacade: start-up done");
+}
+
+engine::Routine AppFacade::StartUpLua() {
+  if (app::LuaManager* lua = LuaManager()) co_await lua->InitStart(true);
+}
+
+engine::Routine AppFacade::StartUpGameCfg() {
+  GameConfigManager* config = GameConfigManager::Instance();
+  LocalizationAssistant* localization = LocalizationAssistant::Instance();
+  std::string language;
+  if (localization) language = localization->CurrentLanguageName().value_or("");
+  if (config) config->InitFromFile({"xml_group.dat"}, {"xmlsheet_group.dat"}, language);
+  co_return;
+}
+
+void AppFacade::SetUpPanelResManager() {
+  // The atlas groups ("atlas_group_config") and the panel rules ("panel_config") are converted
+  // here once the configuration store serves its documents; until then both keep their previous
+  // configuration, as for a missing record.
+  PanelManager* panels = PanelResManager();
+  if (panels) panels->Initialize();
+  PanelManager::callLuaFuncAdapter = LuaManager();
+  if (panels) panels->onSetPanelActive = &BILog::BILogInterface;
+  LuaBehaviour::GameEventID_Game_UIFadePlay = 3020;
+  LuaBehaviour::GameEventID_Game_UIShowClose = 3017;
+  PanelManager::GameEventID_Task_GuideImageGrayChange = 9407;
+  PanelManager::GameEventID_Task_GuideObjActiveChange = 9408;
+  UIParticle::getParticleManagerFakeNum = [] {
+    ParticleManager* particles = ParticleManager::Instance();
+    return particles ? ParticleManager::FakeNum : 0;
+  };
+  PanelManager::getCameraScale = [] { return GameViewUtils::CameraScale(); };
+  PanelManager::getGetHeadPosition = nullptr;
+}
+
+void AppFacade::ReleasePanelResManager() {
+  PanelManager::callLuaFuncAdapter = nullptr;
+  if (PanelManager* panels = m_PanelMgr.get()) panels->onSetPanelActive = nullptr;
+  LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
+  LuaBehaviour::GameEventID_Game_UIShowClose.reset();
+  PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
+  PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
+  UIParticle::getParticleManagerFakeNum = nullptr;
+  PanelManager::getCameraScale = nullptr;
+  PanelManager::getGetHeadPosition = nullptr;
+}
+
+std::string AppFacade::GetConfPath(const std::string& name) {
+  switch (ResourcesSetting::LoaderType) {
+    case ELoaderType::LoaderType_AssetBundle:
+      return ResourcesPath::localBundlePath() + ResourcesSetting::BundleConfFolder + "/" + name;
+    case ELoaderType::LoaderType_Local:
+      return engine::Application::dataPath() + "/../" + ResourcesSetting::ConfFolder + "/" + name;
+    default:
+      return {};
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,93 @@
+// AppFacade: the application's manager registry. Its start-up adds every manager of the host in
+// six steps, each manager's start-up finishing before the next is added; it carries the start-up
+// callbacks of the Lua host, the configuration store and the panel manager, and cached accessors
+// of the registered managers.
+//
+// Main thread only. Instance() creates the registry at its first call and keeps it for the run;
+// the accessors return borrowed pointers (null when the manager is not registered, with the
+// registry's look-up error) that the engine may destroy; they are checked again at every read.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/facade.h"
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/routine.h"
+
+namespace app {
+
+class LuaManager;
+class GameManager;
+class PanelManager;
+class NetManagertoLua;
+class ObjectPoolManager;
+class LocalDatabaseManager;
+class CdnDownLoadManager;
+class IAPManager;
+class HttpRequestManager;
+class GameConfigManager;
+
+class AppFacade : public Facade {
+ public:
+  static AppFacade& Instance();
+  static bool HasInstance() { return s_instance != nullptr; }
+
+  // Whether the asset facade's instance can be obtained (it is created on the first call). The
+  // asset facade installs this; without it no instance can be obtained.
+  static inline std::function<bool()> getAssetsInstance;
+
+  // True once the last start-up step has run.
+  bool hasSetupManager = false;
+
+  app::LuaManager* LuaManager();
+  app::NetManagertoLua* NetManager();
+  app::PanelManager* PanelResManager();
+  app::GameManager* GameManager();
+  // No step registers a "LoaderManager": the look-up logs its miss and gives null.
+  engine::Component* LoaderManager();
+  app::CdnDownLoadManager* CdnManager();
+  app::LocalDatabaseManager* localDatabaseManager();
+  app::ObjectPoolManager* ObjPoolManager();
+  app::IAPManager* IapManager();
+  app::HttpRequestManager* HttpRequestManager();
+  app::GameConfigManager* gameConfigManager();
+
+  engine::Routine StartUpLua();
+  engine::Routine StartUpGameCfg();
+  void SetUpPanelResManager();
+  void ReleasePanelResManager();
+
+  // Path of a configuration file by the loader type of the resource settings: the local package
+  // path, the package configuration folder and the name (type 1); the data folder's sibling
+  // configuration folder and the name (type 0); the empty text for any other type.
+  static std::string GetConfPath(const std::string& name);
+
+  // Tests only: forgets the registry, so that one process can run many independent scenarios.
+  static void ResetForTesting();
+
+ protected:
+  engine::Routine SetUpManager() override;
+
+ private:
+  AppFacade();
+  template <class T>
+  T* Cached(engine::Handle<T>& field, const char* name);
+
+  static inline std::unique_ptr<AppFacade> s_instance;
+
+  engine::Handle<engine::Component> m_loaderMgr;
+  engine::Handle<app::LuaManager> m_LuaMgr;
+  engine::Handle<app::PanelManager> m_PanelMgr;
+  engine::Handle<app::ObjectPoolManager> m_ObjectPoolMgr;
+  engine::Handle<app::GameManager> m_Gamemanger;
+  engine::Handle<app::NetManagertoLua> m_netmanager;
+  engine::Handle<app::LocalDatabaseManager> m_LocalDatabaseMgr;
+  engine::Handle<app::CdnDownLoadManager> cdnManager;
+};
+
+}  // namespace app

@@ -1,0 +1,232 @@
+#include "app/startup/app_facade.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/cs_to_lua_helper.h"
+#include "app/local_database_manager.h"
+#include "app/lua_manager.h"
+#include "app/object_pool_manager.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
+#include "app/startup/game_manager.h"
+#include "app/startup/stand_in_managers.h"
+#include "app/startup/startup_fixture_test.h"
+#include "engine/game_object.h"
+#include "foundation/log_manager.h"
+
+namespace app {
+namespace {
+
+using engine::LogType;
+
+class AppFacadeTest : public StartupTest {
+ protected:
+  bool StartUp() { return RunRoutine(AppFacade::Instance().StartUp()); }
+  std::vector<std::string> RootComponentTypes() {
+    std::vector<std::string> names;
+    engine::GameObject* root = engine::GameObject::Find("GameManager");
+    if (root == nullptr) return names;
+    for (engine::Component* c : root->components()) {
+      if (dynamic_cast<FirebaseManager*>(c)) names.push_back("FirebaseManager");
+      if (dynamic_cast<CdnDownLoadManager*>(c)) names.push_back("CdnDownLoadManager");
+      if (dynamic_cast<LuaManager*>(c)) names.push_back("LuaManager");
+      if (dynamic_cast<ObjectPoolManager*>(c)) names.push_back("ObjectPoolManager");
+      if (dynamic_cast<GameConfigManager*>(c)) names.push_back("GameConfigManager");
+      if (dynamic_cast<LocalDatabaseManager*>(c)) names.push_back("LocalDatabaseManager");
+      if (dynamic_cast<NetManagertoLua*>(c)) names.push_back("NetManagertoLua");
+      if (dynamic_cast<PanelManager*>(c)) names.push_back("PanelManager");
+      if (dynamic_cast<GameManager*>(c)) names.push_back("GameManager");
+      if (dynamic_cast<FaceUnityManager*>(c)) names.push_back("FaceUnityManager");
+      if (dynamic_cast<PermissionManager*>(c)) names.push_back("PermissionManager");
+      if (dynamic_cast<IronSourceManager*>(c)) names.push_back("IronSourceManager");
+      if (dynamic_cast<AgoraManager*>(c)) names.push_back("AgoraManager");
+      if (dynamic_cast<AudioMgr*>(c)) names.push_back("AudioMgr");
+    }
+    return names;
+  }
+};
+
+const std::vector<std::string> kCreationOrder = {"FirebaseManager",   "CdnDownLoadManager",
+                                                 "LuaManager",        "ObjectPoolManager",
+                                                 "GameConfigManager", "LocalDatabaseManager",
+                                                 "NetManagertoLua",   "PanelManager",
+                                                 "GameManager",       "FaceUnityManager",
+                                                 "PermissionManager", "IronSourceManager",
+                                                 "AgoraManager",      "AudioMgr"};
+
+TEST_F(AppFacadeTest, StartUpAddsTheFourteenManagersInOrderWithTheScriptsRunningEarly) {
+  WriteSampleScripts();
+  ASSERT_TRUE(StartUp());
+  AppFacade& facade = AppFacade::Instance();
+  EXPECT_TRUE(facade.hasSetupManager);
+  EXPECT_EQ(facade.ManagerCount(), 14u);
+  EXPECT_EQ(RootComponentTypes(), kCreationOrder);
+  for (const std::string& name : kCreationOrder) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(facade.GetManager<engine::Component>(name), nullptr) << "registered by class name";
+  }
+
+  // "Main.lua" runs inside step 0, before the configuration (step 1) and the panel manager
+  // (step 4); the game module is handed control in step 4.
+  int mainRan = LineOf("main ran");
+  ASSERT_GE(mainRan, 0);
+  EXPECT_LT(LineOf("start-up step 0"), mainRan);
+  EXPECT_LT(mainRan, LineOf("start-up step 1"));
+  EXPECT_LT(LineOf("start-up step 4"), LineOf("game init ok"));
+  EXPECT_LT(LineOf("game init ok"), LineOf("start-up step 5"));
+  EXPECT_TRUE(GameManager::initialize);
+
+  // The game manager switched every log level off once the scripts had started.
+  for (int level : {1, 2, 4, 8, 16}) {
+    SCOPED_TRACE(level);
+    EXPECT_FALSE(foundation::LogManager::Instance()->IsLogEnabled(level));
+  }
+
+  // The configuration store was started with the group files.
+  GameConfigManager* config = facade.gameConfigManager();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->xmlList(), std::vector<std::string>{"xml_group.dat"});
+  ASSERT_EQ(config->xmlSheetList().size(), 2u);
+  EXPECT_EQ(config->xmlSheetList()[0], "xmlsheet_group.dat");
+
+  // The scripts see the game manager's class.
+  LuaManager* lua = facade.LuaManager();
+  ASSERT_NE(lua, nullptr);
+  lua->lua()->DoString(
+      "Debugger.Log('initialize=' .. tostring(LuaFramework.GameManager.initialize))");
+  EXPECT_EQ(log().Count("initialize=true"), 1);
+}
+
+TEST_F(AppFacadeTest, AFailingLuaStartUpDoesNotStopTheSequence) {
+  // No scripts at all: the Lua host logs its failure, the game module cannot be required.
+  ASSERT_TRUE(StartUp());
+  EXPECT_TRUE(AppFacade::Instance().hasSetupManager);
+  EXPECT_EQ(AppFacade::Instance().ManagerCount(), 14u);
+  EXPECT_TRUE(GameManager::initialize) << "set also when the start-up work failed";
+  EXPECT_GE(log().Count(LogType::Warning, ""), 1);
+}
+
+TEST_F(AppFacadeTest, TheAssetFacadeMissingIsAWarningAndTheStepsGoOn) {
+  struct Case {
+    std::function<bool()> hook;
+    int warnings;
+  };
+  const Case cases[] = {{nullptr, 1}, {[] { return false; }, 1}, {[] { return true; }, 0}};
+  for (const Case& c : cases) {
+    GameManager::ResetStartupForTesting();
+    ResetEngine();
+    log().Clear();
+    AppFacade::getAssetsInstance = c.hook;
+    WriteSampleScripts();
+    ASSERT_TRUE(StartUp());
+    EXPECT_EQ(log().Count(LogType::Warning, "Assets.GetInstance() faild"), c.warnings);
+    EXPECT_TRUE(AppFacade::Instance().hasSetupManager);
+  }
+  AppFacade::getAssetsInstance = nullptr;
+}
+
+TEST_F(AppFacadeTest, PanelSetUpInstallsTheHooksAndItsReleaseClearsThem) {
+  WriteSampleScripts();
+  ASSERT_TRUE(StartUp());
+  AppFacade& facade = AppFacade::Instance();
+  PanelManager* panels = facade.PanelResManager();
+  ASSERT_NE(panels, nullptr);
+  EXPECT_EQ(panels->initializeCalls(), 1);
+  EXPECT_EQ(PanelManager::callLuaFuncAdapter,
+            static_cast<ICallLuaFuncAdapter*>(facade.LuaManager()));
+  EXPECT_TRUE(static_cast<bool>(panels->onSetPanelActive));
+  EXPECT_EQ(LuaBehaviour::GameEventID_Game_UIFadePlay, 3020);
+  EXPECT_EQ(LuaBehaviour::GameEventID_Game_UIShowClose, 3017);
+  EXPECT_EQ(PanelManager::GameEventID_Task_GuideImageGrayChange, 9407);
+  EXPECT_EQ(PanelManager::GameEventID_Task_GuideObjActiveChange, 9408);
+  ASSERT_TRUE(static_cast<bool>(UIParticle::getParticleManagerFakeNum));
+  EXPECT_EQ(UIParticle::getParticleManagerFakeNum(), 50);
+  ASSERT_TRUE(static_cast<bool>(PanelManager::getCameraScale));
+  EXPECT_FLOAT_EQ(PanelManager::getCameraScale(), GameViewUtils::CameraScale());
+  EXPECT_FALSE(static_cast<bool>(PanelManager::getGetHeadPosition));
+
+  facade.Release();  // runs the release callback of the panel manager's wrapper
+  EXPECT_EQ(facade.ManagerCount(), 0u);
+  EXPECT_EQ(PanelManager::callLuaFuncAdapter, nullptr);
+  EXPECT_FALSE(static_cast<bool>(panels->onSetPanelActive));
+  EXPECT_FALSE(LuaBehaviour::GameEventID_Game_UIFadePlay.has_value());
+  EXPECT_FALSE(LuaBehaviour::GameEventID_Game_UIShowClose.has_value());
+  EXPECT_FALSE(PanelManager::GameEventID_Task_GuideImageGrayChange.has_value());
+  EXPECT_FALSE(PanelManager::GameEventID_Task_GuideObjActiveChange.has_value());
+  EXPECT_FALSE(static_cast<bool>(UIParticle::getParticleManagerFakeNum));
+  EXPECT_FALSE(static_cast<bool>(PanelManager::getCameraScale));
+}
+
+TEST_F(AppFacadeTest, ASecondStartUpReleasesEverythingAndAddsItAllAgain) {
+  WriteSampleScripts();
+  ASSERT_TRUE(StartUp());
+  Step();  // the released components of a second start-up go at the end of a frame
+  ASSERT_TRUE(StartUp());
+  Step();
+  EXPECT_EQ(AppFacade::Instance().ManagerCount(), 14u);
+  EXPECT_EQ(RootComponentTypes(), kCreationOrder) << "the first set was destroyed";
+  EXPECT_EQ(log().Count("main ran"), 2);
+  EXPECT_EQ(log().Count("game init ok"), 2);
+  EXPECT_EQ(log().Count(LogType::Error, "Aready has manager"), 0);
+}
+
+TEST_F(AppFacadeTest, AccessorsOfUnregisteredManagersLogTheMissAndTryAgain) {
+  AppFacade& facade = AppFacade::Instance();
+  EXPECT_EQ(facade.LoaderManager(), nullptr);
+  EXPECT_EQ(facade.LuaManager(), nullptr);
+  EXPECT_EQ(log().Count(LogType::Error,
+                        "GetManager Failed,Manager not Add or StartUp yet : "
+                        "LoaderManager"),
+            1);
+  EXPECT_EQ(facade.LoaderManager(), nullptr);
+  EXPECT_EQ(log().Count(LogType::Error, "not Add or StartUp yet : LoaderManager"), 2);
+  // The singletons' accessors are not cached and need no registration.
+  EXPECT_NE(facade.IapManager(), nullptr);
+  EXPECT_NE(facade.HttpRequestManager(), nullptr);
+  EXPECT_NE(facade.gameConfigManager(), nullptr);
+}
+
+TEST_F(AppFacadeTest, ThePauseNoticeReachesTheScriptsOnlyOnceTheStartUpHasFinished) {
+  WriteSampleScripts();
+  ASSERT_TRUE(StartUp());
+  GameManager* game = AppFacade::Instance().GameManager();
+  ASSERT_NE(game, nullptr);
+  AppFacade::Instance().hasSetupManager = false;  // as before the last step
+  game->OnApplicationPause(true);
+  EXPECT_EQ(log().Count("paused true"), 0);
+  AppFacade::Instance().hasSetupManager = true;
+  game->OnApplicationPause(true);
+  game->OnApplicationPause(false);
+  EXPECT_EQ(log().Count("paused true"), 1);
+  EXPECT_EQ(log().Count("paused false"), 1);
+}
+
+TEST_F(AppFacadeTest, ConfigurationPathsByLoaderType) {
+  const ELoaderType saved = ResourcesSetting::LoaderType;
+  struct Case {
+    ELoaderType type;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {ELoaderType::LoaderType_AssetBundle,
+       ResourcesPath::localBundlePath() + ResourcesSetting::BundleConfFolder + "/a.dat"},
+      {ELoaderType::LoaderType_Local,
+       engine::Application::dataPath() + "/../" + ResourcesSetting::ConfFolder + "/a.dat"},
+      {ELoaderType::LoaderType_www, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    ResourcesSetting::LoaderType = c.type;
+    EXPECT_EQ(AppFacade::GetConfPath("a.dat"), c.expected);
+  }
+  ResourcesSetting::LoaderType = saved;
+  // The package form has no slash between the package path and the configuration folder.
+  EXPECT_EQ(AppFacade::GetConfPath("a.dat"),
+            root_.string() + "/DataPC/" + ResourcesSetting::BundleConfFolder + "/a.dat");
+}
+
+}  // namespace
+}  // namespace app

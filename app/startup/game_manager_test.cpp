@@ -1,0 +1,156 @@
+#include "app/startup/game_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/client_event_manager.h"
+#include "app/localization_assistant.h"
+#include "app/startup/stand_in_managers.h"
+#include "app/startup/startup_fixture_test.h"
+#include "engine/game_object.h"
+#include "foundation/log_manager.h"
+#include "schema/proto/system_messages.pb.h"
+
+namespace app {
+namespace {
+
+using engine::LogType;
+
+class GameManagerTest : public StartupTest {
+ protected:
+  GameManager* Make() {
+    if (!game_) game_ = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    return game_.get();
+  }
+  engine::Handle<GameManager> game_;
+};
+
+TEST_F(GameManagerTest, FrameRateWindow) {
+  struct Case {
+    const char* what;
+    double dt;
+    int frames;
+    float fps;         // last measured
+    float timePassed;  // carried into the current window
+    int frameCount;
+  };
+  const Case cases[] = {
+      {"exactly 1.0 s: not yet", 0.25, 4, 0, 1.0f, 4},
+      {"past 1.0 s: measured, excess carried", 0.25, 5, 4.0f, 0.25f, 0},
+      {"second window: the count restarts, the excess time stays", 0.25, 9, 3.2f, 0.25f, 0},
+      {"longer frames", 0.3125, 4, 3.2f, 0.25f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEngine();
+    game_.reset();
+    GameManager* g = Make();
+    StepFrames(c.frames, c.dt);
+    EXPECT_FLOAT_EQ(g->FPS(), c.fps);
+    EXPECT_FLOAT_EQ(g->timePassed, c.timePassed);
+    EXPECT_EQ(g->m_FrameCount, c.frameCount);
+  }
+}
+
+TEST_F(GameManagerTest, EachFramePumpsTheNetworkTheEventBusAndTheContactPoll) {
+  GameManager* g = Make();
+  int fired = 0;
+  struct Counter {
+    int* n;
+    void On(ClientEvent&) { ++*n; }
+  } counter{&fired};
+  ClientEventManager::Instance()->RegisterEvent(
+      7001, ClientEventManager::EventDelegate::Bind<&Counter::On>(&counter));
+  ClientEventManager::Instance()->PushEvent(7001, false, 0.1f);
+  Step(0.05);
+  EXPECT_EQ(fired, 0);
+  Step(0.1);
+  EXPECT_EQ(fired, 1) << "timed events run from the game manager's frame";
+  EXPECT_EQ(NetManager::GetInstance()->updates(), 2);
+  EXPECT_EQ(PermissionManager::Instance()->contactPolls(), 2);
+  EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+  EXPECT_EQ(g->m_FrameCount, 2);
+}
+
+TEST_F(GameManagerTest, QuitDisconnectsReleasesInOrderAndStopsTheFrameWork) {
+  GameManager* g = Make();
+  Step();
+  // Some singletons were used, some never: all are released, in the fixed order.
+  LocalizationAssistant::Instance();
+  PanelManager::Instance();
+  AudioMgr::Instance()->Release();  // already released: skipped without an error
+  log().Clear();
+  g->OnApplicationQuit();
+  EXPECT_TRUE(g->isQuit);
+  EXPECT_EQ(NetManager::GetInstance()->disconnects(), 1);
+
+  std::vector<std::string> expected, released;
+  for (const GameManager::ReleaseStep& s : GameManager::ReleaseOrder())
+    if (s.release && s.name != "AudioMgr") expected.push_back(std::string(s.name));
+  for (const std::string& line : log().Messages(LogType::Log))
+    if (line.rfind("ReleaseAllManagers: ", 0) == 0) released.push_back(line.substr(20));
+  EXPECT_EQ(released, expected);
+  EXPECT_EQ(GameManager::ReleaseOrder().size(), 27u);
+  EXPECT_EQ(GameManager::ReleaseOrder().front().name, "PanelManager");
+  EXPECT_EQ(GameManager::ReleaseOrder().back().name, "LoadWebVideoMgr");
+  EXPECT_EQ(log().Count(LogType::Error, "singleton is released"), 0);
+  EXPECT_TRUE(PanelManager::IsReleased());
+  EXPECT_TRUE(ClientEventManager::IsReleased());
+  EXPECT_TRUE(foundation::LogManager::IsReleased());
+  EXPECT_EQ(log().Count(LogType::Log, "GameManager: OnApplicationQuit"), 1);
+
+  // After quit a frame does nothing, not even the frame-rate measure.
+  const long updates = NetManager::GetInstance()->updates();
+  StepFrames(3);
+  EXPECT_EQ(NetManager::GetInstance()->updates(), updates);
+  EXPECT_EQ(g->m_FrameCount, 1);
+  EXPECT_EQ(log().Count(LogType::Error, "singleton is released"), 0);
+
+  // A second quit (scripts may call it before the engine's own) releases nothing again.
+  g->OnApplicationQuit();
+  EXPECT_EQ(NetManager::GetInstance()->disconnects(), 1);
+  EXPECT_EQ(log().Count(LogType::Log, "GameManager: OnApplicationQuit"), 1);
+}
+
+TEST_F(GameManagerTest, InitStartWithoutTheLuaHostWarnsAndStillInitializes) {
+  GameManager* g = Make();
+  EXPECT_FALSE(GameManager::initialize);
+  g->InitStart();
+  EXPECT_TRUE(GameManager::initialize);
+  EXPECT_EQ(log().Count(LogType::Warning, "no LuaManager"), 1);
+  EXPECT_TRUE(foundation::LogManager::Instance()->IsLogEnabled(8))
+      << "steps after the error skipped";
+  engine::Object::DestroyImmediate(g);
+  EXPECT_FALSE(GameManager::initialize) << "false again once destroyed";
+}
+
+TEST_F(GameManagerTest, TheServerLogSettingSwitchesTheLevelsBackOn) {
+  GameManager* g = Make();
+  foundation::LogManager* logs = foundation::LogManager::Instance();
+  for (int level : {1, 2, 4, 8, 16}) logs->EnableLog(level, false);
+
+  Velotra::Common::Config::PBLogSettingResponse answer;
+  g->OnLogSettingRespose(0, 5, answer);  // a failed answer changes nothing
+  g->OnLogSettingRespose(0, 0, answer);  // no setting: nothing either
+  EXPECT_FALSE(logs->IsLogEnabled(8));
+
+  answer.mutable_setting()->set_log_level_site(1 | 8);
+  answer.mutable_setting()->set_log_output_site(1);
+  g->OnLogSettingRespose(0, 0, answer);
+  EXPECT_TRUE(logs->IsLogEnabled(8));
+  EXPECT_TRUE(logs->IsLogEnabled(1));
+  EXPECT_FALSE(logs->IsLogEnabled(4));
+}
+
+TEST_F(GameManagerTest, DebugButtonFollowsTheFlag) {
+  GameManager* g = Make();
+  EXPECT_FALSE(g->ShowsDebugButton());
+  g->isDebug = true;
+  EXPECT_TRUE(g->ShowsDebugButton());
+  g->OnDebugButtonPressed();  // no scripts running: the call is skipped, no crash
+}
+
+}  // namespace
+}  // namespace app
