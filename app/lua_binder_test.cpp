@@ -115,10 +115,9 @@ TEST_F(LuaBinderTest, ProvideFillsASlotByItsPath) {
   EXPECT_EQ(LuaBinder::FilledSlots(), filled);
 }
 
-// Kept disabled for the bridge: a static library registered before the delegate types of the
-// tree takes the type id that a delegate type gets later ("class Action_int_int is registered
-// twice").
-TEST_F(LuaBinderTest, DISABLED_AStaticLibraryInASlotBeforeTheDelegates) {
+// A static library registered before the delegate types of the tree must not take the type id
+// that a delegate type gets later ("class Action_int_int is registered twice").
+TEST_F(LuaBinderTest, AStaticLibraryInASlotBeforeTheDelegates) {
   struct Reset {
     ~Reset() { LuaBinder::Provide("Solkrat.Utils.LogUtils", {}); }
   } reset;
