@@ -7,9 +7,12 @@
 #include <fstream>
 #include <map>
 
+#include "app/app_const.h"
 #include "app/lua_binder.h"
 #include "app/lua_bundle_source.h"
 #include "app/lua_loader.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
@@ -96,17 +99,25 @@ class LuaHostTest : public testing_support::EngineTest {
     if (LuaManager* m = manager_.get()) engine::Object::DestroyImmediate(m->gameObject());
     LuaBundleSource::Register(nullptr);
     LuaManager::OutLog = false;
+    AppConst::Reset();
+    ResourcesPath::Reset();
+    ResourcesSetting::Reset();
     engine::Application::Reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
 
+  // The Lua switches come from the device profile, as at start-up; the package folder follows
+  // the platform's persistent folder.
   void Configure(bool bundleMode, bool byteMode) {
     engine::ApplicationFacts facts;
     facts.persistentDataPath = root_.string();
     facts.dataPath = (root_ / "app").string();
     facts.settings = {{"AppConst", {{"LuaBundleMode", bundleMode}, {"LuaByteMode", byteMode}}}};
     engine::Application::Configure(facts);
+    AppConst::ApplyProfile();
+    ResourcesSetting::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    ResourcesPath::Reset();
   }
 
   std::string LuaDir() const { return (root_ / "DataPC" / "lua").string(); }
