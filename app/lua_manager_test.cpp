@@ -532,6 +532,27 @@ TEST_F(LuaHostTest, RemoteListFailuresLogTwoWarnings) {
   EXPECT_EQ(source->lastRequests.size(), 2u);
 }
 
+TEST_F(LuaHostTest, TheHostFollowsTheApplicationConstantsAndPaths) {
+  // A switch set on AppConst after the profile was applied is the one the host reads.
+  Configure(true, false);
+  AppConst::LuaBundleMode = false;
+  WriteScript("Main.lua", "function Main() fromSearchPath = true end");
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(Manager()->loader()->BundleMode());
+  EXPECT_EQ(Eval("fromSearchPath"), "true");
+
+  AppConst::LuaByteMode = false;
+  EXPECT_EQ(LuaManager::ChooseLuaFolder(), "lua");
+  AppConst::LuaByteMode = true;
+  EXPECT_EQ(LuaManager::ChooseLuaFolder(), sizeof(void*) == 8 ? "lua64" : "lua32");
+
+  // The package folder follows the platform of the resource settings.
+  ResourcesSetting::SetPlatform(engine::RuntimePlatform::Android);
+  ResourcesPath::Reset();
+  EXPECT_EQ(LuaManager::BatchRequests({"lua/Lua"})[0].path,
+            root_.string() + "/DataAndroid/AssetBundle/lua/lua.bundle");
+}
+
 TEST_F(LuaHostTest, ByteModeReadsTheFolderOfTheWordSize) {
   Configure(true, true);
   Write(ListPath("lua64"), "lua64/lua.bundle\n");
