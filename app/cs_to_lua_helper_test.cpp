@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include "app/app_const.h"
 #include "app/lua_manager.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
@@ -22,6 +25,9 @@ class CsToLuaHelperTest : public testing_support::EngineTest {
   }
   ~CsToLuaHelperTest() override {
     CsToLuaHelper::SetHost({});
+    AppConst::Reset();
+    ResourcesPath::Reset();
+    ResourcesSetting::Reset();
     engine::Application::Reset();
   }
 
@@ -30,6 +36,9 @@ class CsToLuaHelperTest : public testing_support::EngineTest {
     engine::ApplicationFacts facts;
     facts.settings = {{"AppConst", {{"LuaBundleMode", false}}}};
     engine::Application::Configure(facts);
+    AppConst::ApplyProfile();
+    ResourcesSetting::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    ResourcesPath::Reset();
     RunRoutine(manager_->InitStart(true));  // no Main.lua: the state stays without a looper
     manager_->lua()->DoString(R"(
       calls = {}

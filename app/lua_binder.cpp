@@ -2,10 +2,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "app/client_event.h"
+#include "app/lua_app_const.h"
+#include "app/lua_client_event.h"
+#include "app/lua_client_event_manager.h"
 #include "app/lua_manager.h"
+#include "bridge/delegate.h"
 #include "bridge/engine_object_traits.h"
+#include "bridge/lua_ref.h"
 #include "engine/application.h"
 #include "engine/async_operation.h"
 #include "engine/component.h"
@@ -164,6 +172,17 @@ void RegisterLuaManager(bridge::Binder& b) {
       .EndClass();
 }
 
+// The bus's handler type under its place in the tree, ClientEventManager.EventDelegate(fn [,
+// self]): the same host type that RegisterClientEventManager registers as
+// ClientEventManager_EventDelegate (in the classes of the enclosing module, so registered before
+// this slot runs), so handlers made under either name are equal.
+void RegisterClientEventManagerEventDelegate(bridge::Binder& b) {
+  using Sig = void(std::shared_ptr<ClientEvent>);
+  b.Function("EventDelegate", [](bridge::LuaFunction fn, std::optional<bridge::LuaTable> self) {
+    return bridge::detail::DelegateFactory<Sig>::Make(std::move(fn), std::move(self));
+  });
+}
+
 template <class Sig>
 LuaRegisterFn Delegate(const char* name) {
   return [name](bridge::Binder& b) { b.RegisterDelegate<Sig>(name); };
@@ -285,12 +304,12 @@ LuaBindModule BuildTree() {
   };
   global.modules.push_back(std::move(eng));
 
-  global.modules.push_back(
-      {"LuaFramework",
-       {Slot("Util"), Slot("LuaHelper"), Slot("LuaBehaviour"), Slot("GameManager"),
-        Slot("LuaManager", RegisterLuaManager), Slot("PanelManager"), Slot("AppConst")},
-       {},
-       {}});
+  global.modules.push_back({"LuaFramework",
+                            {Slot("Util"), Slot("LuaHelper"), Slot("LuaBehaviour"),
+                             Slot("GameManager"), Slot("LuaManager", RegisterLuaManager),
+                             Slot("PanelManager"), Slot("AppConst", RegisterAppConst)},
+                            {},
+                            {}});
   global.modules.push_back(
       {"QNNetwork",
        Slots({"NetManager"}),
@@ -299,10 +318,16 @@ LuaBindModule BuildTree() {
          {},
          Slots({"MsgStreamCallbackDelegate", "MsgLuaCallbackDelegate", "MsgCallbackDelegate"}),
          {}}}});
+  // ClientEventHelper's registration also brings the handler type's factory
+  // ClientEventManager_EventDelegate into this module.
   global.modules.push_back({"Velotra.Engine.ClientEvents",
-                            Slots({"ClientEvent", "ClientEventHelper"}),
+                            {Slot("ClientEvent", RegisterClientEvent),
+                             Slot("ClientEventHelper", RegisterClientEventManager)},
                             {},
-                            {{"ClientEventManager", {}, Slots({"EventDelegate"}), {}}}});
+                            {{"ClientEventManager",
+                              {},
+                              {Slot("EventDelegate", RegisterClientEventManagerEventDelegate)},
+                              {}}}});
   global.modules.push_back({"Velotra.Engine.Http",
                             Slots({"HttpAccessorManager"}),
                             {},

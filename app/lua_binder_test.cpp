@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/app_const.h"
+#include "app/client_event_manager.h"
 #include "app/lua_manager.h"
 #include "bridge/engine_object_traits.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
+#include "foundation/log_manager.h"
 #include "testing/engine_fixture.h"
 
 namespace app {
@@ -91,6 +94,41 @@ TEST_F(LuaBinderTest, TheWalkFollowsTheTreeOrder) {
   EXPECT_NE(order[4].find("Z"), std::string::npos) << order[4];
 }
 
+TEST_F(LuaBinderTest, TheClassesOfThisLayerSitInTheirSlots) {
+  foundation::LogManager::ResetForTesting();
+  ClientEventManager::ResetForTesting();
+  struct Reset {
+    ~Reset() {
+      ClientEventManager::ResetForTesting();
+      foundation::LogManager::ResetForTesting();
+      AppConst::Reset();
+    }
+  } reset;
+  LuaBinder::Bind(state_);
+  // The application constants, in the framework's module.
+  EXPECT_EQ(Eval("LuaFramework.AppConst.AppName"), "LuaFramework");
+  state_.DoString("LuaFramework.AppConst.LuaBundleMode = false");
+  EXPECT_FALSE(AppConst::LuaBundleMode);
+  // The event bus: the helper, the record and the handler type, under either factory name.
+  state_.DoString(R"(
+    local CE = Velotra.Engine.ClientEvents
+    got = ''
+    Panel = { tag = 'p' }
+    function Panel.OnEvent(self, e) got = got .. self.tag .. e.eventId .. ':' .. e:GetLength() .. ';' end
+    CE.ClientEventHelper.RegisterEvent(5001, CE.ClientEventManager.EventDelegate(Panel.OnEvent, Panel))
+    CE.ClientEventHelper.PushEvent(5001, 'a', 'b')
+    CE.ClientEventHelper.UnRegisterEvent(5001,
+                                         CE.ClientEventManager_EventDelegate(Panel.OnEvent, Panel))
+    CE.ClientEventHelper.PushEvent(5001)
+  )");
+  EXPECT_EQ(Eval("got"), "p5001:2;");
+  EXPECT_EQ(Eval("type(Velotra.Engine.ClientEvents.ClientEvent)"), "table");
+  EXPECT_EQ(ClientEventManager::instance()->HandlerCount(5001), 0);
+  // A handler needs a function.
+  EXPECT_THROW(state_.DoString("Velotra.Engine.ClientEvents.ClientEventManager.EventDelegate('x')"),
+               bridge::LuaException);
+}
+
 struct Provided {
   int Ping() const { return 7; }
 };
@@ -115,10 +153,9 @@ TEST_F(LuaBinderTest, ProvideFillsASlotByItsPath) {
   EXPECT_EQ(LuaBinder::FilledSlots(), filled);
 }
 
-// Kept disabled for the bridge: a static library registered before the delegate types of the
-// tree takes the type id that a delegate type gets later ("class Action_int_int is registered
-// twice").
-TEST_F(LuaBinderTest, DISABLED_AStaticLibraryInASlotBeforeTheDelegates) {
+// A static library registered before the delegate types of the tree must not take the type id
+// that a delegate type gets later ("class Action_int_int is registered twice").
+TEST_F(LuaBinderTest, AStaticLibraryInASlotBeforeTheDelegates) {
   struct Reset {
     ~Reset() { LuaBinder::Provide("Solkrat.Utils.LogUtils", {}); }
   } reset;

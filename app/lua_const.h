@@ -1,5 +1,4 @@
-// LuaConst: the Lua host's folder settings and debugger switches; LuaHostSettings: what the Lua
-// host reads of the application constants and the resource paths.
+// LuaConst: the Lua host's folder settings and debugger switches.
 //
 // The folders are computed from the application's current folders at each read (the program
 // configures them at start-up, after static initialisation). Main thread only.
@@ -23,26 +22,6 @@ class LuaConst {
 
   static inline bool openLuaSocket = true;
   static inline bool openZbsDebugger = false;
-};
-
-// The application constants and resource paths the Lua host reads, in one place. They follow
-// `AppConst` (switches `LuaBundleMode` and `LuaByteMode`, true by default and overridable from the
-// device profile as "AppConst.LuaBundleMode" and "AppConst.LuaByteMode"), `ResourcesPath`
-// (`localBundlePath`) and `ResourcesSetting` (`BundleExtensions`, the package folder name).
-class LuaHostSettings {
- public:
-  static bool LuaBundleMode();
-  static bool LuaByteMode();
-  // The writable package folder, ending in '/' (the persistent data folder followed by the
-  // platform's package folder, e.g. ".../DataAndroid/").
-  static std::string LocalBundlePath();
-  static std::string BundleExtensions() { return ".bundle"; }
-  // The package root inside the package folder.
-  static constexpr const char* AssetBundleFolder = "AssetBundle";
-  // The Lua folders: plain sources, and byte code for 64-bit and 32-bit processes.
-  static constexpr const char* LuaFolder = "lua";
-  static constexpr const char* Lua64Folder = "lua64";
-  static constexpr const char* Lua32Folder = "lua32";
 };
 
 }  // namespace app

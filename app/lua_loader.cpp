@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "app/lua_const.h"
+#include "app/app_const.h"
+#include "app/resources_setting.h"
 
 namespace app {
 namespace {
@@ -15,14 +16,14 @@ void EraseAll(std::string& text, std::string_view what) {
 
 }  // namespace
 
-LuaLoader::LuaLoader() : LuaLoader(LuaHostSettings::LuaBundleMode()) {}
+LuaLoader::LuaLoader() : LuaLoader(AppConst::LuaBundleMode) {}
 
 LuaLoader::LuaLoader(bool bundleMode) : bridge::ScriptLoader(true) { SetBundleMode(bundleMode); }
 
 std::string LuaLoader::BundleKey(std::string_view bundleName, std::string_view p_lua_name) {
   std::string name(bundleName);
   EraseAll(name, std::string(p_lua_name) + "/");
-  EraseAll(name, LuaHostSettings::BundleExtensions());
+  EraseAll(name, ResourcesSetting::BundleExtensions);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
 }

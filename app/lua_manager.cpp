@@ -5,14 +5,24 @@
 #include <sstream>
 #include <utility>
 
+#include "app/app_const.h"
 #include "app/lua_binder.h"
 #include "app/lua_const.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
 #include "bridge/native_modules.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 
 namespace app {
 namespace {
+
+// The package folder of the asset facade under the local package folder, and the Lua folders in
+// it: plain sources, byte code for 64-bit and for 32-bit processes.
+constexpr const char* kAssetBundleFolder = "AssetBundle";
+constexpr const char* kLuaFolder = "lua";
+constexpr const char* kLua64Folder = "lua64";
+constexpr const char* kLua32Folder = "lua32";
 
 std::string ToLower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -76,13 +86,13 @@ engine::Routine LuaManager::InitStart(bool loadFromLocal) {
 }
 
 std::string LuaManager::ChooseLuaFolder() {
-  if (!LuaHostSettings::LuaByteMode()) return LuaHostSettings::LuaFolder;
+  if (!AppConst::LuaByteMode) return kLuaFolder;
   if constexpr (sizeof(void*) == 8) {
     engine::Debug::LogWarning("!!!!Arm64bit");
-    return LuaHostSettings::Lua64Folder;
+    return kLua64Folder;
   } else {
     engine::Debug::LogWarning("!!!!Arm32bit");
-    return LuaHostSettings::Lua32Folder;
+    return kLua32Folder;
   }
 }
 
@@ -102,12 +112,12 @@ std::vector<std::string> LuaManager::SplitList(std::string_view text) {
 engine::Routine LuaManager::InitLuaBundle(bool loadFromLocal) {
   if (!loader_ || !lua_) co_return;
   if (!loader_->BundleMode()) {
-    lua_->AddSearchPath(LuaHostSettings::LocalBundlePath() + "lua/");
+    lua_->AddSearchPath(ResourcesPath::localBundlePath() + "lua/");
     co_return;
   }
   std::string luaFolder = ChooseLuaFolder();
-  std::string listPath = LuaHostSettings::LocalBundlePath() + "/" +
-                         LuaHostSettings::AssetBundleFolder + "/" + luaFolder + "/ab_files.txt";
+  std::string listPath = ResourcesPath::localBundlePath() + "/" + kAssetBundleFolder + "/" +
+                         luaFolder + "/ab_files.txt";
   std::vector<std::string> entries;
   if (loadFromLocal) {
     std::error_code ec;
@@ -146,13 +156,12 @@ engine::Routine LuaManager::InitLuaBundle(bool loadFromLocal) {
 
 std::vector<LuaBundleRequest> LuaManager::BatchRequests(const std::vector<std::string>& files) {
   std::vector<LuaBundleRequest> requests;
-  std::string root = (std::filesystem::path(LuaHostSettings::LocalBundlePath()) /
-                      LuaHostSettings::AssetBundleFolder)
-                         .string();
+  std::string root =
+      (std::filesystem::path(ResourcesPath::localBundlePath()) / kAssetBundleFolder).string();
   for (const std::string& entry : files) {
     if (entry.empty()) continue;
     std::string path = root + "/" + ToLower(entry);
-    if (!HasExtension(path)) path += LuaHostSettings::BundleExtensions();
+    if (!HasExtension(path)) path += ResourcesSetting::BundleExtensions;
     requests.push_back({std::move(path), entry});
   }
   return requests;

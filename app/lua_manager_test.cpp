@@ -8,9 +8,12 @@
 #include <fstream>
 #include <map>
 
+#include "app/app_const.h"
 #include "app/lua_binder.h"
 #include "app/lua_bundle_source.h"
 #include "app/lua_loader.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
@@ -97,17 +100,25 @@ class LuaHostTest : public testing_support::EngineTest {
     if (LuaManager* m = manager_.get()) engine::Object::DestroyImmediate(m->gameObject());
     LuaBundleSource::Register(nullptr);
     LuaManager::OutLog = false;
+    AppConst::Reset();
+    ResourcesPath::Reset();
+    ResourcesSetting::Reset();
     engine::Application::Reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
 
+  // The Lua switches come from the device profile, as at start-up; the package folder follows
+  // the platform's persistent folder.
   void Configure(bool bundleMode, bool byteMode) {
     engine::ApplicationFacts facts;
     facts.persistentDataPath = root_.string();
     facts.dataPath = (root_ / "app").string();
     facts.settings = {{"AppConst", {{"LuaBundleMode", bundleMode}, {"LuaByteMode", byteMode}}}};
     engine::Application::Configure(facts);
+    AppConst::ApplyProfile();
+    ResourcesSetting::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    ResourcesPath::Reset();
   }
 
   std::string LuaDir() const { return (root_ / "DataPC" / "lua").string(); }
@@ -534,6 +545,27 @@ TEST_F(LuaHostTest, RemoteListFailuresLogTwoWarnings) {
   source->text = "lua/lua.bundle\r\nlua/lua_logic.bundle";
   ASSERT_TRUE(Start(false));
   EXPECT_EQ(source->lastRequests.size(), 2u);
+}
+
+TEST_F(LuaHostTest, TheHostFollowsTheApplicationConstantsAndPaths) {
+  // A switch set on AppConst after the profile was applied is the one the host reads.
+  Configure(true, false);
+  AppConst::LuaBundleMode = false;
+  WriteScript("Main.lua", "function Main() fromSearchPath = true end");
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(Manager()->loader()->BundleMode());
+  EXPECT_EQ(Eval("fromSearchPath"), "true");
+
+  AppConst::LuaByteMode = false;
+  EXPECT_EQ(LuaManager::ChooseLuaFolder(), "lua");
+  AppConst::LuaByteMode = true;
+  EXPECT_EQ(LuaManager::ChooseLuaFolder(), sizeof(void*) == 8 ? "lua64" : "lua32");
+
+  // The package folder follows the platform of the resource settings.
+  ResourcesSetting::SetPlatform(engine::RuntimePlatform::Android);
+  ResourcesPath::Reset();
+  EXPECT_EQ(LuaManager::BatchRequests({"lua/Lua"})[0].path,
+            root_.string() + "/DataAndroid/AssetBundle/lua/lua.bundle");
 }
 
 TEST_F(LuaHostTest, ByteModeReadsTheFolderOfTheWordSize) {

@@ -403,7 +403,9 @@ Binder& Binder::EndModule() {
 }
 
 ClassBuilder<void> Binder::BeginStaticLib(std::string name) {
-  ClassInfo* info = CreateClass(std::move(name), NextTypeId(), typeid(void), -1, nullptr);
+  // A static library has no instances, so it takes no type id: the ids belong to host types
+  // (TypeId<T>()), and a library must never sit in the slot of one of them.
+  ClassInfo* info = CreateClass(std::move(name), kNoTypeId, typeid(void), -1, nullptr);
   return ClassBuilder<void>(*this, info);
 }
 
@@ -411,7 +413,8 @@ ClassInfo* Binder::CreateClass(std::string name, int typeId, std::type_index typ
                                void* (*toBase)(void*), bool inModule) {
   lua_State* L = this->L();
   StateCore& core = *m_State.core();
-  if (static_cast<size_t>(typeId) < core.classByTypeId.size() &&
+  if (typeId < kNoTypeId) throw std::logic_error("class " + name + " has a bad type id");
+  if (typeId != kNoTypeId && static_cast<size_t>(typeId) < core.classByTypeId.size() &&
       core.classByTypeId[static_cast<size_t>(typeId)])
     throw std::logic_error("class " + name + " is registered twice");
   auto owned = std::make_unique<ClassInfo>();
@@ -474,9 +477,11 @@ ClassInfo* Binder::CreateClass(std::string name, int typeId, std::type_index typ
     lua_pop(L, 1);
   }
 
-  if (core.classByTypeId.size() <= static_cast<size_t>(typeId))
-    core.classByTypeId.resize(static_cast<size_t>(typeId) + 1, nullptr);
-  core.classByTypeId[static_cast<size_t>(typeId)] = info;
+  if (typeId != kNoTypeId) {
+    if (core.classByTypeId.size() <= static_cast<size_t>(typeId))
+      core.classByTypeId.resize(static_cast<size_t>(typeId) + 1, nullptr);
+    core.classByTypeId[static_cast<size_t>(typeId)] = info;
+  }
   if (type != std::type_index(typeid(void))) core.classByType[type] = info;
   core.classes.push_back(std::move(owned));
   return info;

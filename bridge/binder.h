@@ -338,7 +338,10 @@ class Binder {
   LuaState& state() const { return m_State; }
   std::string QualifiedName(std::string_view member) const;
 
-  // Internals used by ClassBuilder.
+  // Internals used by ClassBuilder. `typeId` is TypeId<T>() of the class's host type, or
+  // kNoTypeId for a table without instances (static libraries, enumerations), which is not
+  // entered in the state's table of types.
+  static constexpr int kNoTypeId = -1;
   ClassInfo* CreateClass(std::string name, int typeId, std::type_index type, int baseTypeId,
                          void* (*toBase)(void*), bool inModule = true);
   OverloadSet* NewSet(std::string qualifiedName, bool isMethod);

@@ -392,6 +392,26 @@ TEST_F(BinderTest, RegisteringAClassTwiceFails) {
   EXPECT_THROW(b.BeginClass<Base>("Base2"), std::logic_error);
 }
 
+TEST_F(BinderTest, StaticLibrariesTakeNoSlotOfAHostType) {
+  // Host types whose ids are drawn only after the libraries are registered.
+  struct Later {};
+  struct AlsoLater {};
+  Binder b(state_);
+  b.BeginModule("");
+  b.BeginStaticLib("Lib").Function("Ping", [] { return 7; }).EndStaticLib();
+  b.BeginEnum("Kind").Value("A", 1).EndEnum();
+  b.BeginClass<Later>("Later").EndClass();
+  b.RegisterDelegate<void(AlsoLater*)>("Action_AlsoLater");
+  b.EndModule();
+  EXPECT_EQ(Str("Lib.Ping()"), "7");
+  EXPECT_EQ(Str("Kind.A"), "1");
+  EXPECT_EQ(Str("type(Action_AlsoLater)"), "function");
+  const int end = NextTypeId();
+  for (int id = 0; id < end; ++id)
+    if (ClassInfo* c = FindClass(state_.L(), id))
+      EXPECT_TRUE(c->name != "Lib" && c->name != "Kind") << c->name << " holds type id " << id;
+}
+
 TEST_F(BinderTest, UnregisteredTypesAreReportedNotCrashed) {
   struct Unknown {};
   Binder b(state_);
