@@ -1,5 +1,7 @@
 #include "app/startup/app_facade.h"
 
+#include "assets/asset_velotra.h"
+
 #include <string>
 
 #include "app/atlas_load_manager.h"
@@ -79,9 +81,9 @@ app::GameConfigManager* AppFacade::gameConfigManager() { return GameConfigManage
 engine::Routine AppFacade::SetUpManager() {
   // Step 0: the asset facade (and with it the package loader), analytics, CDN, the Lua host.
   StepLine(0);
-  if (!getAssetsInstance || !getAssetsInstance()) {
-    engine::Debug::LogWarning("Assets.GetInstance() faild");
-  }
+  const bool assetsReady =
+      getAssetsInstance ? getAssetsInstance() : assets::AssetVelotra::GetInstance() != nullptr;
+  if (!assetsReady) engine::Debug::LogWarning("Assets.GetInstance() faild");
   AddSync<FirebaseManager>(*this, "FirebaseManager");
   AddSync<CdnDownLoadManager>(*this, "CdnDownLoadManager");
   auto lua = std::make_shared<ManagerWrapper>([this] { return StartUpLua(); }, nullptr);

@@ -37,8 +37,8 @@ class AppFacade : public Facade {
   static AppFacade& Instance();
   static bool HasInstance() { return s_instance != nullptr; }
 
-  // Whether the asset facade's instance can be obtained (it is created on the first call). The
-  // asset facade installs this; without it no instance can be obtained.
+  // Replaces the check that the asset facade's instance can be obtained (tests); empty: the
+  // asset facade's GetInstance(), which creates it (and the package loader) on the first call.
   static inline std::function<bool()> getAssetsInstance;
 
   // True once the last start-up step has run.

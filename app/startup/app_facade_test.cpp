@@ -114,7 +114,8 @@ TEST_F(AppFacadeTest, TheAssetFacadeMissingIsAWarningAndTheStepsGoOn) {
     std::function<bool()> hook;
     int warnings;
   };
-  const Case cases[] = {{nullptr, 1}, {[] { return false; }, 1}, {[] { return true; }, 0}};
+  // No replacement: the real asset facade is obtained (its loader finds no package root here).
+  const Case cases[] = {{nullptr, 0}, {[] { return false; }, 1}, {[] { return true; }, 0}};
   for (const Case& c : cases) {
     GameManager::ResetStartupForTesting();
     ResetEngine();

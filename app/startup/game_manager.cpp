@@ -12,6 +12,8 @@
 #include "app/localization_assistant.h"
 #include "app/lua_manager.h"
 #include "app/startup/app_facade.h"
+#include "assets/asset_manager.h"
+#include "assets/asset_velotra.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -56,11 +58,9 @@ const std::vector<GameManager::ReleaseStep>& GameManager::ReleaseOrder() {
       Step<ObjectResMgr>("ObjectResMgr"),
       Step<AudioResMgr>("AudioResMgr"),
       Step<UIResMgr>("UIResMgr"),
-      // The asset facade and the asset manager: enabled here when the asset facade lands
-      // (Step<AssetVelotra>, Step<AssetManager>).
-      {"AssetVelotra", nullptr, nullptr},
+      Step<assets::AssetVelotra>("AssetVelotra"),
       Step<GameConfigManager>("GameConfigManager"),
-      {"AssetManager", nullptr, nullptr},
+      Step<assets::AssetManager>("AssetManager"),
       Step<FirebaseManager>("FirebaseManager"),
       Step<CdnDownLoadManager>("CdnDownLoadManager"),
       Step<AtlasLoadManager>("AtlasLoadManager"),
