@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_const.h"
 #include "app/resources_path.h"
+#include "app/resources_setting.h"
 #include "app/startup/game_manager.h"
 #include "engine/application.h"
 #include "testing/engine_fixture.h"
@@ -30,11 +32,17 @@ class StartupTest : public testing_support::EngineTest {
     facts.settings = {{"AppConst", {{"LuaBundleMode", false}}}};
     engine::Application::Configure(facts);
     ResourcesPath::Reset();
+    ResourcesSetting::Reset();
+    ResourcesSetting::SetPlatform(engine::Application::platform());
+    AppConst::Reset();
+    AppConst::ApplyProfile();  // as the program does: the switches come from the profile
   }
   ~StartupTest() override {
     ResetEngine();  // quits nothing; destroys the managers while the registry still exists
     GameManager::ResetStartupForTesting();
     ResourcesPath::Reset();
+    ResourcesSetting::Reset();
+    AppConst::Reset();
     engine::Application::Reset();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
