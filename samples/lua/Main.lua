@@ -5,7 +5,7 @@ local beats = 0
 local sinceBeat = 0
 
 function Main()
-  Debugger.Log("Main.lua: Main started on " .. _VERSION .. ", scripts from the search path")
+  Debugger.Log("Main.lua: Main started on " .. _VERSION)
 end
 
 -- The looper's per-frame entry: one line a second of real time.
