@@ -1,5 +1,9 @@
 #include "app/lua_binder.h"
 
+#include "app/lua_http_request_manager.h"
+#include "app/lua_local_database_manager.h"
+#include "app/lua_platform_manager.h"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -258,8 +262,12 @@ LuaBindModule BuildTree() {
                                "ZendeskManager",
                                "GoogleCmpManager",
                                "SingletonBase_SystemShareManager",
-                               "SingletonBase_CMSManager"}))
+                               "SingletonBase_CMSManager"})) {
+    if (s.name == "LocalDatabaseManager") s.fn = RegisterLocalDatabaseManager;
+    if (s.name == "HttpRequestManager") s.fn = RegisterHttpRequestManager;
+    if (s.name == "PlatformManager") s.fn = RegisterPlatformManager;
     global.classes.push_back(std::move(s));
+  }
 
   // The tweening library: its classes and delegates, then the core types.
   LuaBindModule tween{"Tweening.Lib", Slots({"TweenClasses"}), Slots({"TweenDelegates"}), {}};
@@ -417,6 +425,8 @@ LuaBindModule BuildTree() {
   global.modules.push_back({"SpinRoot", {}, Slots({"OnFinishCallback"}), {}});
   global.modules.push_back({"AniFinishCallBack", {}, Slots({"OnFinishCallback"}), {}});
   global.modules.push_back({"PressAndDrag", {}, Slots({"OnDragEventHandler"}), {}});
+  // ResponseDelegate stays empty: its signature is the one of a System delegate, which the bridge
+  // registers once per signature; scripts pass plain functions to the HTTP helper.
   global.modules.push_back(
       {"HttpRequestManager", {}, Slots({"ResponseDelegate", "ResponseIconDelegate"}), {}});
   global.modules.push_back({"ServiceManager", {}, Slots({"ServiceDelegate"}), {}});

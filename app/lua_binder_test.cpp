@@ -123,6 +123,10 @@ TEST_F(LuaBinderTest, TheClassesOfThisLayerSitInTheirSlots) {
   )");
   EXPECT_EQ(Eval("got"), "p5001:2;");
   EXPECT_EQ(Eval("type(Velotra.Engine.ClientEvents.ClientEvent)"), "table");
+  // The small host services of the global module.
+  EXPECT_EQ(Eval("PlatformManager.HasAppleLogin()"), "false");
+  EXPECT_EQ(Eval("type(LocalDatabaseManager.GetStringDatabase)"), "function");
+  EXPECT_EQ(Eval("type(HttpRequestManager)"), "table");
   EXPECT_EQ(ClientEventManager::instance()->HandlerCount(5001), 0);
   // A handler needs a function.
   EXPECT_THROW(state_.DoString("Velotra.Engine.ClientEvents.ClientEventManager.EventDelegate('x')"),
