@@ -1,5 +1,6 @@
 #include "app/cs_to_lua_helper.h"
 
+#include <climits>
 #include <utility>
 
 #include "app/lua_manager.h"
@@ -30,7 +31,37 @@ bool Call(std::string_view name, const A&... args) {
   return true;
 }
 
+CsToLuaHelper::MessageHandOver& HandOver() {
+  static CsToLuaHelper::MessageHandOver handOver;
+  return handOver;
+}
+
 }  // namespace
+
+void CsToLuaHelper::SetMessageHandOver(MessageHandOver handOver) {
+  HandOver() = std::move(handOver);
+}
+
+void CsToLuaHelper::SendEncodedToLua(const google::protobuf::MessageLite& message,
+                                     std::string_view p_classname) {
+  std::string name(p_classname);
+  if (!HandOver()) {
+    engine::Debug::LogWarning("CsToLuaHelper.SendPBToLua( " + name +
+                              " ): no game-server connection to hand the message to");
+    return;
+  }
+  size_t size = message.ByteSizeLong();
+  std::vector<std::uint8_t> bytes(size);
+  if (size > static_cast<size_t>(INT_MAX) ||
+      !message.SerializePartialToArray(bytes.data(), static_cast<int>(size))) {
+    engine::Debug::LogError("CsToLuaHelper.SendPBToLua( " + name + " ): the " +
+                            message.GetTypeName() + " could not be encoded");
+    return;
+  }
+  // A copy: the hand-over may replace itself while it runs.
+  MessageHandOver handOver = HandOver();
+  handOver(name, std::move(bytes));
+}
 
 void CsToLuaHelper::SetHost(Host host) { Hooks() = std::move(host); }
 

@@ -5,12 +5,18 @@
 // Main thread only. A process-wide plain singleton. It reaches the Lua host and the registry's
 // set-up flag through the hooks of Host (the application facade installs them at start-up);
 // until then the Lua manager is looked up among the scene objects and the set-up flag reads false.
+// SendPBToLua hands host-built messages to the game-server connection through the hand-over the
+// connection registers (SetMessageHandOver); with none registered it logs a warning.
 #pragma once
+
+#include <google/protobuf/message_lite.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "foundation/singleton_base.h"
 
@@ -46,9 +52,26 @@ class CsToLuaHelper : public foundation::SingletonBase<CsToLuaHelper> {
   void AccountDeleteNotice(std::string_view message);
   void PushEventToLua(int msgId);
 
+  // Hands (class name, encoded message) to the script callback registered under that class name,
+  // as if the message had come from the game server. The game-server connection registers it.
+  using MessageHandOver =
+      std::function<void(const std::string& p_classname, std::vector<std::uint8_t> bytes)>;
+  // Replaces the hand-over (an empty one unregisters it).
+  static void SetMessageHandOver(MessageHandOver handOver);
+
+  // Encodes `p_value` (a Protocol Buffers message; fields as set, required ones not enforced,
+  // like the network layer's stream writer) and hands it over under `p_classname`.
+  template <class T>
+  void SendPBToLua(const T& p_value, std::string_view p_classname) {
+    static_assert(std::is_base_of_v<google::protobuf::MessageLite, T>,
+                  "SendPBToLua takes a Protocol Buffers message");
+    SendEncodedToLua(p_value, p_classname);
+  }
+
  private:
   friend class foundation::SingletonBase<CsToLuaHelper>;
   CsToLuaHelper() = default;
+  void SendEncodedToLua(const google::protobuf::MessageLite& message, std::string_view p_classname);
 };
 
 }  // namespace app

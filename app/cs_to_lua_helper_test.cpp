@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/timestamp.pb.h>
+
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/app_const.h"
 #include "app/lua_manager.h"
@@ -170,6 +175,65 @@ TEST_F(CsToLuaHelperTest, MissingFunctionsAndOddResults) {
   EXPECT_EQ(helper().GetGroupId(), "");
   EXPECT_EQ(log().Count(LogType::Error, "no group"), 1);
   EXPECT_EQ(manager_->lua()->LuaGetTop(), 0);
+}
+
+// Messages built by the host reach the game-server connection's hand-over as (class name, bytes).
+class SendPBToLuaTest : public ::testing::Test {
+ protected:
+  ~SendPBToLuaTest() override { CsToLuaHelper::SetMessageHandOver({}); }
+  struct Handed {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+  };
+  void Record() {
+    CsToLuaHelper::SetMessageHandOver(
+        [this](const std::string& name, std::vector<std::uint8_t> bytes) {
+          handed_.push_back({name, std::move(bytes)});
+        });
+  }
+  CsToLuaHelper& helper() { return *CsToLuaHelper::GetInstance(); }
+  std::vector<Handed> handed_;
+  testing_support::LogCapture log_;
+};
+
+TEST_F(SendPBToLuaTest, HandsTheEncodedMessageToTheConnection) {
+  Record();
+  google::protobuf::Timestamp stamp;
+  stamp.set_seconds(1700000000);
+  stamp.set_nanos(5);
+  helper().SendPBToLua(stamp, "PBPing");
+  google::protobuf::Timestamp empty;
+  helper().SendPBToLua(empty, "PBMsgEmpty");
+  ASSERT_EQ(handed_.size(), 2u);
+  EXPECT_EQ(handed_[0].name, "PBPing");
+  google::protobuf::Timestamp back;
+  ASSERT_TRUE(
+      back.ParseFromArray(handed_[0].bytes.data(), static_cast<int>(handed_[0].bytes.size())));
+  EXPECT_EQ(back.seconds(), 1700000000);
+  EXPECT_EQ(back.nanos(), 5);
+  EXPECT_EQ(handed_[1].name, "PBMsgEmpty");
+  EXPECT_TRUE(handed_[1].bytes.empty());
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(SendPBToLuaTest, AMessageMissingRequiredFieldsGoesAsItIs) {
+  Record();
+  google::protobuf::UninterpretedOption::NamePart part;  // both fields required
+  part.set_name_part("x");
+  helper().SendPBToLua(part, "NamePart");
+  ASSERT_EQ(handed_.size(), 1u);
+  EXPECT_EQ(handed_[0].bytes, (std::vector<std::uint8_t>{0x0a, 0x01, 'x'}));
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(SendPBToLuaTest, WithoutAConnectionItWarnsAndHandsNothing) {
+  google::protobuf::Timestamp stamp;
+  helper().SendPBToLua(stamp, "PBPing");
+  Record();
+  CsToLuaHelper::SetMessageHandOver({});
+  helper().SendPBToLua(stamp, "PBPing");
+  EXPECT_TRUE(handed_.empty());
+  EXPECT_EQ(log_.Count(LogType::Warning, "CsToLuaHelper.SendPBToLua( PBPing )"), 2);
 }
 
 }  // namespace
