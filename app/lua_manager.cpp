@@ -10,6 +10,7 @@
 #include "app/lua_const.h"
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
+#include "bridge/lua_coroutine.h"
 #include "bridge/native_modules.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -59,6 +60,9 @@ engine::Routine LuaManager::InitStart(bool loadFromLocal) {
     OpenLibs();
     lua_->LuaSetTop(0);
     LuaBinder::Bind(*lua_);
+    // The delegate factory is the binder's (registered with the types above); Lua coroutines
+    // that wait on the engine's routines run on this component.
+    bridge::LuaCoroutine::Register(*lua_, this);
   } catch (const bridge::LuaException& e) {
     LogWarning(e);
     CloseNow();

@@ -207,6 +207,19 @@ TEST_F(LuaHostTest, ThePokerTablesPauseNoticeReachesTheScripts) {
   EXPECT_EQ(Eval("p_PokerDeskCtrl.seen"), "true false ");
 }
 
+TEST_F(LuaHostTest, LuaCoroutinesWaitOnTheManagersRoutines) {
+  WriteScript("Main.lua",
+              "step = 0\n"
+              "function Main() StartCoroutine(function() step = 1; WaitForSeconds(0.5); "
+              "step = 2 end) end");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Eval("step"), "1");
+  StepFrames(2, 0.1);
+  EXPECT_EQ(Eval("step"), "1");
+  StepFrames(5, 0.1);
+  EXPECT_EQ(Eval("step"), "2");
+}
+
 TEST_F(LuaHostTest, AFailingEntryEndsTheStartUpWithAWarningAndNoLooper) {
   struct Case {
     const char* name;
