@@ -28,4 +28,19 @@ bool HttpRequestManager::StartRequestJson(const std::string& url, ResponseDelega
   return true;
 }
 
+bool HttpRequestManager::StartRequestIcon(const std::string& url, ResponseIconDelegate callback) {
+  WebRequest::Send(WebRequest::Get(url), [callback = std::move(callback)](WebRequest& request) {
+    if (!callback) return;
+    std::unique_ptr<engine::Texture2D> texture;
+    if (request.result() == WebRequest::Result::Success) {
+      const std::string& bytes = request.data();
+      texture = std::make_unique<engine::Texture2D>(0, 0, request.url());
+      if (!texture->LoadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}))
+        texture.reset();
+    }
+    callback(std::move(texture), request.url());
+  });
+  return true;
+}
+
 }  // namespace app

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "engine/texture.h"
 
 #include "foundation/singleton_base.h"
 
@@ -16,6 +19,10 @@ namespace app {
 class HttpRequestManager : public foundation::SingletonBase<HttpRequestManager> {
  public:
   using ResponseDelegate = std::function<void(const std::string& response)>;
+  // The picture (owned by the receiver from then on; null when no successful answer came or its
+  // bytes are not a decodable image) and the address it was fetched from.
+  using ResponseIconDelegate =
+      std::function<void(std::unique_ptr<engine::Texture2D> texture, const std::string& url)>;
 
   static HttpRequestManager* instance() { return GetInstance(); }
 
@@ -24,6 +31,8 @@ class HttpRequestManager : public foundation::SingletonBase<HttpRequestManager> 
   // Always calls back: with the text of a successful answer, or with the empty text when no
   // successful answer came (network failure, HTTP error status).
   bool StartRequestJson(const std::string& url, ResponseDelegate callback);
+  // Always calls back: with the picture decoded from a successful answer, or with null.
+  bool StartRequestIcon(const std::string& url, ResponseIconDelegate callback);
 
  private:
   friend class foundation::SingletonBase<HttpRequestManager>;

@@ -27,6 +27,7 @@
 #include "engine/gui_utility.h"
 #include "engine/player_prefs.h"
 #include "engine/scene_manager.h"
+#include "engine/texture.h"
 #include "testing/engine_fixture.h"
 
 namespace app {
@@ -185,6 +186,12 @@ class HttpRequestManagerTest : public testing_support::EngineTest {
     server.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("", "text/plain");
     });
+    server.Get("/icon.png", [](const httplib::Request&, httplib::Response& res) {
+      engine::Texture2D texture(3, 2);
+      texture.SetPixel(1, 1, {255, 0, 0, 255});
+      std::vector<std::uint8_t> png = texture.EncodeToPNG();
+      res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
     server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("not here", "text/plain");
@@ -270,6 +277,35 @@ TEST_F(HttpRequestManagerTest, GetAndJsonCallBackAsDocumented) {
       EXPECT_EQ(answers[0], *c.expected);
     } else {
       EXPECT_TRUE(answers.empty());
+    }
+  }
+}
+
+TEST_F(HttpRequestManagerTest, IconCallsBackWithTheDecodedPictureOrNull) {
+  struct Case {
+    std::string path;
+    bool picture;
+  };
+  const Case cases[] = {{"/icon.png", true}, {"/text", false}, {"/missing", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string url = Url(c.path);
+    bool called = false;
+    std::unique_ptr<engine::Texture2D> got;
+    std::string gotUrl;
+    HttpRequestManager::instance()->StartRequestIcon(
+        url, [&](std::unique_ptr<engine::Texture2D> texture, const std::string& address) {
+          called = true;
+          got = std::move(texture);
+          gotUrl = address;
+        });
+    ASSERT_TRUE(StepUntil([&] { return called; }));
+    EXPECT_EQ(gotUrl, url);
+    ASSERT_EQ(got != nullptr, c.picture);
+    if (got) {
+      EXPECT_EQ(got->width(), 3);
+      EXPECT_EQ(got->height(), 2);
+      EXPECT_EQ(got->GetPixel(1, 1), (engine::Color32{255, 0, 0, 255}));
     }
   }
 }
