@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc 2>/dev/null || echo 4)" --target pokerclient pack_samples \
+  schema_content
   >/dev/null
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -21,9 +22,10 @@ if [ "${DEMO_MODE:-bundle}" = search ]; then
   cp -r samples/lua "$data/DataPC/lua"
   printf '{"AppConst": {"LuaBundleMode": false}}\n' >"$data/profile.json"
 else
-  # The packed content where the package loader reads it (the local package folder's
-  # "AssetBundle"); the first-install copy of the update flow will put it there.
-  cp -r build/appdir/StreamingAssets/AssetBundle "$data/DataPC/AssetBundle"
+  # The packaged content (the packed packages in "AssetBundle", the protocol's descriptor set in
+  # "conf/pb") where the host reads it, the local package folder; the first-install copy of the
+  # update flow will put it there.
+  cp -r build/appdir/StreamingAssets/. "$data/DataPC/"
   printf '{}\n' >"$data/profile.json"
 fi
 echo "== pokerclient --data $data --profile $data/profile.json --seconds ${DEMO_SECONDS:-3}"
