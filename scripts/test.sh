@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test, then the same tests under ASan+UBSan.
+# Installs what is missing, builds and runs every test, then the same tests under ASan+UBSan, then
+# the tests of the folders that run threads under TSan.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,11 @@ cmake --preset asan -DHOST_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset asan -j "$jobs"
+
+echo "== tsan build (the folders that run threads)"
+cmake --preset tsan -DHOST_WERROR=ON >/dev/null
+cmake --build --preset tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -j "$jobs"
 
 echo "== benchmarks (smoke run)"
 ctest --preset dev -j 1 --label-regex bench
