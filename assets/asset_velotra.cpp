@@ -1,6 +1,8 @@
 #include "assets/asset_velotra.h"
 
 #include "app/app_const.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
 #include "assets/encypt_bundle_stream.h"
 
 namespace assets {
@@ -16,6 +18,14 @@ std::unique_ptr<AbLoader> AssetVelotra::CreateLoader(const std::string& root) {
   }
   loader->Init(root, kLruSize);
   return loader;
+}
+
+std::string ResPath::CDNBundlePath() { return app::ResourcesSetting::BundleFolder() + "/cdn"; }
+
+const std::string& ResPath::localCdnPath() {
+  if (mLocalCdnPath.empty())
+    mLocalCdnPath = app::ResourcesPath::localBundlePath() + "AssetBundle/cdn/";
+  return mLocalCdnPath;
 }
 
 }  // namespace assets

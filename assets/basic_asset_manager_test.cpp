@@ -243,6 +243,32 @@ TEST_F(AssetManagerTest, CopyWithOwnerReferencesTheOwner) {
   EXPECT_EQ(h.assetRef()->refCount, 0);
 }
 
+TEST_F(AssetManagerTest, PlainCopiesGetTheirOwnRecordLinkedToTheTemplate) {
+  AssetHandle h = mgr->LoadAsset<engine::TextAsset>("Assets/t0");
+  ASSERT_TRUE(h.isValid());
+  auto* a = dynamic_cast<engine::TextAsset*>(mgr->Clone(h.asset()));
+  auto* b = dynamic_cast<engine::TextAsset*>(mgr->Clone(h.asset()));
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, h.asset());
+  EXPECT_EQ(a->text(), dynamic_cast<engine::TextAsset*>(h.asset())->text());
+  AssetRefPtr own = mgr->CloneRefManager().GetRef(a);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->linkRef, h.assetRef());
+  EXPECT_EQ(own->refCount, 1);
+  EXPECT_EQ(h.assetRef()->refCount, 2);     // once per copy
+  EXPECT_EQ(mgr->GetAssetRef(a), nullptr);  // a copy is no managed asset itself
+  mgr->DestoryClone(a);
+  EXPECT_FALSE(a->IsAlive());
+  EXPECT_EQ(h.assetRef()->refCount, 1);
+  mgr->DestoryClone(a);  // now destroyed: counts as null, releases nothing
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "AssetManager.DestoryClone asset is null"), 1);
+  EXPECT_EQ(h.assetRef()->refCount, 1);
+  mgr->DestoryClone(b);
+  EXPECT_EQ(h.assetRef()->refCount, 0);
+  EXPECT_FALSE(loader->PackageRef("p0.bundle")->HasRef());
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "faild"), 0);
+}
+
 TEST_F(AssetManagerTest, UnmanagedCopiesAndNullDestroys) {
   engine::GameObject* plain = engine::GameObject::Create("plain");
   engine::Object* copy = mgr->Clone(plain);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <any>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -39,6 +40,7 @@
 #include "engine/handle.h"
 #include "engine/log.h"
 #include "engine/routine.h"
+#include "engine/texture.h"
 #include "foundation/component_singleton.h"
 
 namespace assets {
@@ -49,6 +51,21 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
   using Singleton = foundation::ComponentSingleton<Derived>;
   using PanelCallback = std::function<void(const std::string&, engine::GameObject*)>;
   using ObjectCallback = std::function<void(engine::GameObject*)>;
+  using TextureCallback = std::function<void(engine::Texture*)>;
+  using Texture2DCallback = std::function<void(engine::Texture2D*)>;
+  using SpriteCallback = std::function<void(engine::Sprite*)>;
+
+  // Priorities of the kind loaders.
+  static constexpr int kUIParticlePriority = 1000;
+  static constexpr int kTexturePriority = 100;
+  static constexpr int kUISpritePriority = 90;
+  static constexpr int kSpritePriority = 100;
+  static constexpr int kIconPriority = 99;
+  static constexpr int kWebObjectPriority = 1000;
+
+  // The server data address that web object loads are fetched from ("<address>/<name>"); set by
+  // the update flow once it knows it.
+  static inline std::string webDataPath;
 
   static constexpr std::string_view STR_ASSET_BUNDLE = AssetConst::PackageFolder;
 
@@ -76,6 +93,115 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
     LoadCopy(app::ResourcesSetting::TemplateObjectFolder, name, "load object failed.",
              std::move(cb));
   }
+  // The UI particle template itself (not copied), held by `loadGo`; cb(null) on failure.
+  static void LoadUIParticle(const std::string& name, engine::GameObject* loadGo,
+                             ObjectCallback cb) {
+    if (!CheckInit()) return;
+    std::string path = app::ResourcesSetting::UIParticleFolder + "/" + name + TemplateExt();
+    Manager::Instance()->template LoadAssetAsync<engine::GameObject>(
+        path, loadGo,
+        [name, cb](AssetLoadRequest* req) {
+          auto* go = dynamic_cast<engine::GameObject*>(req->asset());
+          if (!go) engine::Debug::LogWarning("load ui particle failed." + name);
+          if (cb) cb(go);
+        },
+        kUIParticlePriority);
+  }
+
+  // A UI texture held by the image's scene object `imgObject`. The UI image component is not
+  // part of this host: the caller names the scene object that holds the image and the texture
+  // it shows now (`shown`), whose reference on that object is released once the new texture
+  // arrives. A name found in no texture folder calls back at once with the plain white texture.
+  static void LoadUITexture(const std::string& name, engine::GameObject* imgObject,
+                            const engine::Texture* shown, Texture2DCallback cb) {
+    if (!CheckInit()) return;
+    std::string path = GetTextureABPath(name);
+    if (path.empty()) {
+      engine::Debug::LogWarning("load texture failed." + name);
+      if (cb) cb(engine::Texture2D::whiteTexture());
+      return;
+    }
+    engine::Handle<engine::GameObject> owner(imgObject);
+    engine::Handle<engine::Texture> old(const_cast<engine::Texture*>(shown));
+    Manager::Instance()->template LoadAssetAsync<engine::Texture2D>(
+        path, imgObject,
+        [name, cb, owner, old](AssetLoadRequest* req) {
+          auto* tex = dynamic_cast<engine::Texture2D*>(req->asset());
+          if (!tex) {
+            engine::Debug::LogWarning("load texture failed." + name);
+            return;
+          }
+          ReleaseShown(owner.get(), old.get(), tex);
+          if (cb) cb(tex);
+        },
+        kTexturePriority);
+  }
+  // Any texture held by `obj` (may be null). An unknown name goes to the asset manager as the
+  // empty path (which refuses it).
+  static void LoadTexture(const std::string& name, engine::GameObject* obj, TextureCallback cb) {
+    if (!CheckInit()) return;
+    Manager::Instance()->LoadAsync(
+        GetTextureABPath(name), obj,
+        [name, cb](AssetLoadRequest* req) {
+          auto* tex = dynamic_cast<engine::Texture*>(req->asset());
+          if (!tex) {
+            engine::Debug::LogWarning("load texture failed." + name);
+            return;
+          }
+          if (cb) cb(tex);
+        },
+        &typeid(engine::Texture), kTexturePriority);
+  }
+  // A sprite of a common UI atlas held by the image's scene object (see LoadUITexture for
+  // `imgObject` and `shown`). No callback on failure.
+  static void LoadUISprite(const std::string& atlasName, const std::string& spriteName,
+                           engine::GameObject* imgObject, const engine::Sprite* shown,
+                           SpriteCallback cb) {
+    if (!CheckInit()) return;
+    std::string folder = app::ResourcesSetting::UICommonFolder + "/" + atlasName;
+    std::string path = folder + "/" + spriteName;
+    if (EditorMode()) path += GetExtensions(folder, spriteName);
+    LoadSpriteInto(path, atlasName, spriteName, imgObject, shown, std::move(cb), kUISpritePriority,
+                   false);
+  }
+  // A sprite of a common UI atlas held by the sprite renderer's scene object `rendererObject`
+  // (the renderer component is not part of this host); cb(null) on failure.
+  static void LoadSprite(const std::string& atlasName, const std::string& spriteName,
+                         engine::GameObject* rendererObject, const engine::Sprite* shown,
+                         SpriteCallback cb) {
+    if (!CheckInit()) return;
+    std::string path = app::ResourcesSetting::UICommonFolder + "/" + atlasName + "/" + spriteName;
+    LoadSpriteInto(path, atlasName, spriteName, rendererObject, shown, std::move(cb),
+                   kSpritePriority, true);
+  }
+  // An icon texture without holder; cb(texture or null) in every case.
+  static void LoadIcon(const std::string& name, Texture2DCallback cb) {
+    if (!CheckInit()) return;
+    std::string path = app::ResourcesSetting::UIIconFolder + "/" + name;
+    if (EditorMode()) path += GetExtensions(app::ResourcesSetting::UIIconFolder, name);
+    Manager::Instance()->template LoadAssetAsync<engine::Texture2D>(
+        path,
+        [path, cb](AssetLoadRequest* req) {
+          auto* tex = dynamic_cast<engine::Texture2D*>(req->asset());
+          if (!tex) engine::Debug::LogWarning("load icon failed." + path);
+          if (cb) cb(tex);
+        },
+        kIconPriority);
+  }
+
+  // An object copy when the object is in a local package (or in editor mode), else the object
+  // template fetched from the server data address in web group "common".
+  static void LoadWebObject(const std::string& name, ObjectCallback cb) {
+    if (!CheckInit()) return;
+    Manager* mgr = Manager::Instance();
+    if (mgr->Contains(app::ResourcesSetting::TemplateObjectFolder + "/" + name) ||
+        mgr->isEditorMode) {
+      LoadObject(name, std::move(cb));
+      return;
+    }
+    LoadWebObj("common", name, std::move(cb));
+  }
+
   // The cinema template itself (not copied).
   static void LoadCinema(const std::string& name, ObjectCallback cb) {
     if (!CheckInit()) return;
@@ -147,6 +273,45 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
   }
   static Derived* ins() { return s_ins.get(); }
 
+  // The image extension of `name` in `folder`: ".png" when "<folder>/<name>.png" exists, else the
+  // extension of the first file of the folder whose name contains `name`, else ".png".
+  static std::string GetExtensions(const std::string& path, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path png = fs::path(path + "/" + name + ".png");
+    if (fs::exists(png, ec)) return ".png";
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(png.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());  // a stable answer whatever the listing order
+    for (const fs::path& f : files)
+      if (f.filename().string().find(name) != std::string::npos) return f.extension().string();
+    return ".png";
+  }
+  // The first texture folder that holds "<folder>/<name>.png" on disk, or "".
+  static std::string GetTextureFolder(const std::string& p_name) {
+    std::error_code ec;
+    for (const std::string* folder : TextureFolders())
+      if (std::filesystem::exists(*folder + "/" + p_name + ".png", ec)) return *folder;
+    return std::string();
+  }
+  // The asset path of a texture: in editor mode the file in its folder with its extension;
+  // otherwise the first texture folder whose "<folder>/<name>" a package holds, or "" with the
+  // warning "can not find any." + name.
+  static std::string GetTextureABPath(const std::string& p_name) {
+    if (EditorMode()) {
+      std::string folder = GetTextureFolder(p_name);
+      return folder + "/" + p_name + GetExtensions(folder, p_name);
+    }
+    Manager* mgr = Manager::Instance();
+    for (const std::string* folder : TextureFolders()) {
+      std::string path = *folder + "/" + p_name;
+      if (mgr && mgr->Contains(path)) return path;
+    }
+    engine::Debug::LogWarning("can not find any." + p_name);
+    return std::string();
+  }
+
  protected:
   void OnInit() override {
     AssetBundleMap::forceLower = true;
@@ -198,6 +363,61 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
   static std::string TemplateExt() {
     // Package paths carry no template extension.
     return std::string();
+  }
+
+  static bool EditorMode() {
+    Manager* mgr = Manager::Instance();
+    return mgr && mgr->isEditorMode;
+  }
+  // The texture folders, most specific first.
+  static std::vector<const std::string*> TextureFolders() {
+    using RS = app::ResourcesSetting;
+    return {&RS::UITextureFolder_HeroIcon,  &RS::UITextureFolder_Special,
+            &RS::UITextureFolder_NoneAlpha, &RS::UITextureFolder_Alpha,
+            &RS::UITextureFolder_Scene,     &RS::UITextureFolder};
+  }
+  // Releases the reference that `holder` keeps on the asset it showed before `now` arrived.
+  static void ReleaseShown(engine::GameObject* holder, const engine::Object* shown,
+                           const engine::Object* now) {
+    Manager* mgr = Manager::Instance();
+    if (!mgr || !holder || !shown || shown == now) return;
+    mgr->RemoveAssetRef(holder, shown);
+  }
+
+  static void LoadSpriteInto(const std::string& path, const std::string& atlasName,
+                             const std::string& spriteName, engine::GameObject* holder,
+                             const engine::Sprite* shown, SpriteCallback cb, int priority,
+                             bool callBackOnFailure) {
+    engine::Handle<engine::GameObject> owner(holder);
+    engine::Handle<engine::Sprite> old(const_cast<engine::Sprite*>(shown));
+    Manager::Instance()->template LoadAssetAsync<engine::Sprite>(
+        path, holder,
+        [atlasName, spriteName, cb, owner, old, callBackOnFailure](AssetLoadRequest* req) {
+          auto* sprite = dynamic_cast<engine::Sprite*>(req->asset());
+          if (!sprite) {
+            engine::Debug::LogWarning("load sprite failed." + atlasName + "," + spriteName);
+            if (!callBackOnFailure) return;
+          }
+          ReleaseShown(owner.get(), old.get(), sprite);
+          if (cb) cb(sprite);
+        },
+        priority);
+  }
+
+  // The object template at "<webDataPath>/<objName>", downloaded in web group `groupName`;
+  // cb(template or null) in every case.
+  static void LoadWebObj(const std::string& groupName, const std::string& objName,
+                         ObjectCallback cb) {
+    if (objName.empty()) return;
+    AssetLoadRequest* req = AssetLoadRequest::Get(true);
+    req->set_url(webDataPath + "/" + objName);
+    req->set_type(&typeid(engine::GameObject));
+    req->set_priority(kWebObjectPriority);
+    req->AttachData("group", groupName);
+    req->AddOnCompleted([cb](AssetLoadRequest* r) {
+      if (cb) cb(dynamic_cast<engine::GameObject*>(r->asset()));
+    });
+    Manager::Instance()->StartLoad(req);
   }
 
   static void LoadCopy(const std::string& folder, const std::string& name,

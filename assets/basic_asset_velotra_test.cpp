@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +25,11 @@ class TestAssetVelotra final : public BasicAssetVelotra<FacadeAssetManager, Test
     auto l = std::make_unique<FakePackageLoader>(root);
     l->AddTemplate("Assets/Arts/ui/panel/p_login", "ui/login.bundle");
     l->AddTemplate("Assets/Arts/object/prefab/coin", "object.bundle");
+    l->AddTemplate("Assets/Arts/ui/particle/glow", "gui/uiparticle.bundle");
+    // Texts stand where the kind loaders expect textures: found, but of the wrong type.
+    l->AddText("Assets/Arts/ui/texture/HeroIcon/hero", "gui/texture.bundle");
+    l->AddText("Assets/Arts/ui/texture/hero", "gui/texture.bundle");
+    l->AddText("Assets/Arts/ui/texture/bg", "gui/texture.bundle");
     lastLoader = l.get();
     return l;
   }
@@ -127,6 +136,105 @@ TEST_F(AssetFacadeTest, ObjectCopiesAreNamed) {
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->name(), "coin");
   EXPECT_EQ(log().Count(engine::LogType::Warning, "load object failed.none"), 1);
+}
+
+TEST_F(AssetFacadeTest, TexturePathsPreferTheMostSpecificFolder) {
+  Start();
+  EXPECT_EQ(TestAssetVelotra::GetTextureABPath("hero"), "Assets/Arts/ui/texture/HeroIcon/hero");
+  EXPECT_EQ(TestAssetVelotra::GetTextureABPath("bg"), "Assets/Arts/ui/texture/bg");
+  EXPECT_EQ(TestAssetVelotra::GetTextureABPath("none"), "");
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "can not find any.none"), 1);
+}
+
+TEST_F(AssetFacadeTest, TextureAndSpriteLoadersCheckTheTypeAndCallBackAsTheKindSays) {
+  Start();
+  // Unknown UI texture: the white texture at once, without a load.
+  engine::Texture2D* white = nullptr;
+  TestAssetVelotra::LoadUITexture("none", nullptr, nullptr,
+                                  [&white](engine::Texture2D* t) { white = t; });
+  EXPECT_EQ(white, engine::Texture2D::whiteTexture());
+  // Found but not a texture: logged, no callback.
+  int calls = 0;
+  TestAssetVelotra::LoadUITexture("bg", nullptr, nullptr,
+                                  [&calls](engine::Texture2D*) { ++calls; });
+  TestAssetVelotra::LoadTexture("hero", nullptr, [&calls](engine::Texture*) { ++calls; });
+  TestAssetVelotra::LoadUISprite("common", "btn", nullptr, nullptr,
+                                 [&calls](engine::Sprite*) { ++calls; });
+  // These call back with null after a failure.
+  std::vector<std::string> nulls;
+  TestAssetVelotra::LoadSprite("common", "btn", nullptr, nullptr, [&nulls](engine::Sprite* s) {
+    if (!s) nulls.push_back("sprite");
+  });
+  TestAssetVelotra::LoadIcon("coin", [&nulls](engine::Texture2D* t) {
+    if (!t) nulls.push_back("icon");
+  });
+  TestAssetVelotra::LoadUIParticle("missing", nullptr, [&nulls](engine::GameObject* go) {
+    if (!go) nulls.push_back("particle");
+  });
+  StepFrames(6);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(nulls, (std::vector<std::string>{"icon", "sprite", "particle"}));
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "load texture failed.bg"), 1);
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "load texture failed.hero"), 1);
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "load sprite failed.common,btn"), 2);
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "load icon failed.Assets/Arts/ui/icon/coin"), 1);
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "load ui particle failed.missing"), 1);
+}
+
+TEST_F(AssetFacadeTest, UIParticleIsTheTemplateHeldByItsOwner) {
+  Start();
+  engine::GameObject* owner = engine::GameObject::Create("owner");
+  engine::GameObject* got = nullptr;
+  TestAssetVelotra::LoadUIParticle("glow", owner, [&got](engine::GameObject* go) { got = go; });
+  StepFrames(4);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->name(), "Assets/Arts/ui/particle/glow");  // not a copy
+  AssetRefPtr ref = FacadeAssetManager::Instance()->GetAssetRef(got);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->refCount, 1);
+  engine::Object::DestroyImmediate(owner);
+  EXPECT_EQ(ref->refCount, 0);
+}
+
+TEST_F(AssetFacadeTest, WebObjectsComeFromPackagesWhenPresent) {
+  Start();
+  TestAssetVelotra::webDataPath = "http://127.0.0.1:1/data";
+  std::vector<std::string> got;
+  auto record = [&got](engine::GameObject* go) { got.push_back(go ? go->name() : "null"); };
+  TestAssetVelotra::LoadWebObject("coin", record);
+  // Not in a package: fetched from the server address; this host has no web group, so the
+  // request completes empty and the callback still runs.
+  TestAssetVelotra::LoadWebObject("remote", record);
+  TestAssetVelotra::LoadWebObject("", record);  // no object name: nothing
+  StepFrames(4);
+  EXPECT_EQ(got, (std::vector<std::string>{"null", "coin"}));
+  TestAssetVelotra::webDataPath.clear();
+}
+
+// Editor mode: texture files are looked up on disk under the working folder.
+TEST_F(AssetFacadeTest, EditorModeFindsTextureFilesAndTheirExtensions) {
+  namespace fs = std::filesystem;
+  app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_Local;
+  Start();
+  fs::path old = fs::current_path();
+  fs::path dir = fs::temp_directory_path() / ("facade_editor_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Assets/Arts/ui/texture/Alpha");
+  fs::create_directories(dir / "Assets/Arts/ui/icon");
+  auto touch = [&dir](const std::string& f) { std::ofstream(dir / f) << "x"; };
+  touch("Assets/Arts/ui/texture/Alpha/a.png");
+  touch("Assets/Arts/ui/texture/a.png");
+  touch("Assets/Arts/ui/icon/zz_gem.jpg");
+  touch("Assets/Arts/ui/icon/gem.tga");
+  fs::current_path(dir);
+  EXPECT_EQ(TestAssetVelotra::GetTextureFolder("a"), "Assets/Arts/ui/texture/Alpha");
+  EXPECT_EQ(TestAssetVelotra::GetTextureFolder("b"), "");
+  EXPECT_EQ(TestAssetVelotra::GetTextureABPath("a"), "Assets/Arts/ui/texture/Alpha/a.png");
+  EXPECT_EQ(TestAssetVelotra::GetExtensions("Assets/Arts/ui/icon", "gem"), ".tga");
+  EXPECT_EQ(TestAssetVelotra::GetExtensions("Assets/Arts/ui/icon", "none"), ".png");
+  EXPECT_EQ(TestAssetVelotra::GetExtensions("Assets/Arts/missing", "gem"), ".png");
+  fs::current_path(old);
+  fs::remove_all(dir);
 }
 
 TEST_F(AssetFacadeTest, LuaBatchKeepsOrderAndFilePaths) {

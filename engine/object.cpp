@@ -15,6 +15,32 @@
 namespace engine {
 namespace {
 int g_nextInstanceId = 1;
+
+// Plain copies made by Instantiate. The engine owns them; a destroyed one moves to the graveyard
+// and is freed once a later frame (or another engine) copies a plain object again, or at exit,
+// so that raw pointers to it stay valid within the frame it was destroyed in.
+struct PlainCopies {
+  std::vector<std::unique_ptr<Object>> alive;
+  std::vector<std::unique_ptr<Object>> graveyard;
+  const Engine* graveyardEngine = nullptr;
+  int graveyardFrame = -1;
+
+  void Reclaim(const Engine* e, int frame) {
+    if (graveyardEngine != e || graveyardFrame != frame) {
+      graveyard.clear();
+      graveyardEngine = e;
+      graveyardFrame = frame;
+    }
+    for (auto& o : alive)
+      if (!o->IsAlive()) graveyard.push_back(std::move(o));
+    std::erase(alive, nullptr);
+  }
+};
+
+PlainCopies& Copies() {
+  static PlainCopies copies;
+  return copies;
+}
 }  // namespace
 
 Object::Object(Kind kind, std::string name)
@@ -108,10 +134,17 @@ Object* Object::InstantiateObject(const Object* original, Transform* parent) {
       e.CloneTree(c->gameObject(), parent, map);
       return map.Find(c);
     }
-    case Kind::Plain:
-      break;
+    case Kind::Plain: {
+      std::unique_ptr<Object> copy = original->CopyPlain();
+      if (!copy) break;
+      copy->m_name = original->m_name + "(Clone)";
+      PlainCopies& copies = Copies();
+      copies.Reclaim(&e, e.m_frameCount);
+      copies.alive.push_back(std::move(copy));
+      return copies.alive.back().get();
+    }
   }
-  Debug::LogError("Instantiate: only game objects and components can be copied");
+  Debug::LogError("Instantiate: this kind of object cannot be copied");
   return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ class Object {
   // callbacks). Given a component, copies its whole game object and returns the matching
   // component of the copy. The copy's root is named after the original with "(Clone)" appended
   // and placed under `parent`, or at the top of the active scene. Null on a null or dead original.
+  // A plain object (texture, sprite, text, shader) that can be copied gives an independent copy,
+  // also named with "(Clone)" appended and owned by the engine: Destroy/DestroyImmediate end it
+  // and its memory is freed in a later frame; `parent` is ignored. A plain object of a type that
+  // cannot be copied gives null with an error line.
   template <class T>
   static T* Instantiate(const T* original, Transform* parent = nullptr) {
     return static_cast<T*>(InstantiateObject(original, parent));
@@ -86,6 +91,9 @@ class Object {
   Kind kind() const { return m_kind; }
   // Marks the object dead: IsAlive() false, handles read null.
   void MarkDestroyed();
+  // A new, independent copy of a plain object with the same name; null for types that cannot be
+  // copied (the default). Game objects and components are copied by the engine instead.
+  virtual std::unique_ptr<Object> CopyPlain() const { return nullptr; }
 
  private:
   friend class Engine;

@@ -7,11 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "engine/asset_bundle_manifest.h"
 #include "engine/component.h"
 #include "engine/component_registry.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/handle.h"
+#include "engine/text_asset.h"
+#include "engine/texture.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "testing/engine_fixture.h"
@@ -224,6 +227,56 @@ TEST_F(EngineTest, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
   EXPECT_EQ(linkCopy->child->root(), outside->transform());
   EXPECT_EQ(Object::Instantiate<GameObject>(nullptr), nullptr);
   EXPECT_EQ(log().Count(LogType::Error, "Instantiate"), 1);
+}
+
+TEST_F(EngineTest, InstantiateCopiesPlainAssetsIndependently) {
+  Texture2D tex(2, 1, "tex");
+  tex.SetPixel(1, 0, {9, 8, 7, 6});
+  auto* texCopy = Object::Instantiate(&tex);
+  ASSERT_NE(texCopy, nullptr);
+  EXPECT_NE(texCopy, &tex);
+  EXPECT_NE(texCopy->GetInstanceID(), tex.GetInstanceID());
+  EXPECT_EQ(texCopy->name(), "tex(Clone)");
+  EXPECT_EQ(texCopy->width(), 2);
+  EXPECT_EQ(texCopy->GetRawTextureData(), tex.GetRawTextureData());
+  texCopy->SetPixel(1, 0, {1, 1, 1, 1});  // the copy has its own pixels
+  EXPECT_EQ(tex.GetPixel(1, 0), (Color32{9, 8, 7, 6}));
+
+  auto sprite = Sprite::Create(&tex, {0, 0, 1, 1}, 0.25f, 0.75f, "spr");
+  auto* spriteCopy = Object::Instantiate(sprite.get());
+  ASSERT_NE(spriteCopy, nullptr);
+  EXPECT_EQ(spriteCopy->name(), "spr(Clone)");
+  EXPECT_EQ(spriteCopy->texture(), &tex);  // a sprite copy borrows the same texture
+  EXPECT_EQ(spriteCopy->rect(), sprite->rect());
+  EXPECT_EQ(spriteCopy->pivotY(), 0.75f);
+
+  TextAsset text("cfg", {'a', 'b'});
+  auto* textCopy = Object::Instantiate(&text);
+  ASSERT_NE(textCopy, nullptr);
+  EXPECT_EQ(textCopy->text(), "ab");
+  Shader shader("sh", "src");
+  EXPECT_EQ(Object::Instantiate(&shader)->source(), "src");
+  EXPECT_EQ(log().Count(LogType::Error, ""), 0);
+}
+
+TEST_F(EngineTest, PlainCopiesAreOwnedByTheEngineAndEndWhenDestroyed) {
+  TextAsset text("t", {'x'});
+  auto* first = Object::Instantiate(&text);
+  Handle<TextAsset> firstHandle(first);
+  Object::DestroyImmediate(first);
+  EXPECT_FALSE(first->IsAlive());  // memory still valid within the frame
+  EXPECT_EQ(firstHandle.get(), nullptr);
+  auto* second = Object::Instantiate(&text);  // same frame: the first is not freed yet
+  EXPECT_FALSE(first->IsAlive());
+  Object::Destroy(second);
+  EXPECT_TRUE(second->IsAlive());
+  Step();
+  EXPECT_FALSE(second->IsAlive());
+  // A destroyed plain object, and one of a type that has no copy, give null with an error.
+  EXPECT_EQ(Object::Instantiate(second), nullptr);
+  AssetBundleManifest manifest;
+  EXPECT_EQ(Object::Instantiate(&manifest), nullptr);
+  EXPECT_EQ(log().Count(LogType::Error, "Instantiate"), 2);
 }
 
 TEST_F(EngineTest, InstantiatingAnInactiveTemplateRunsNoCallbacks) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ class TextAsset final : public Object {
     return {reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size()};
   }
 
+ protected:
+  std::unique_ptr<Object> CopyPlain() const override {
+    return std::make_unique<TextAsset>(name(), m_bytes);
+  }
+
  private:
   std::vector<std::uint8_t> m_bytes;
 };
@@ -35,6 +41,11 @@ class Shader final : public Object {
   explicit Shader(std::string name, std::string source = {})
       : Object(Kind::Plain, std::move(name)), m_source(std::move(source)) {}
   const std::string& source() const { return m_source; }
+
+ protected:
+  std::unique_ptr<Object> CopyPlain() const override {
+    return std::make_unique<Shader>(name(), m_source);
+  }
 
  private:
   std::string m_source;

@@ -81,4 +81,21 @@ std::unique_ptr<Sprite> Sprite::Create(Texture2D* texture, Rect rect, float pivo
   return s;
 }
 
+std::unique_ptr<Object> Texture2D::CopyPlain() const {
+  auto copy = std::make_unique<Texture2D>(0, 0, name());
+  copy->m_width = m_width;
+  copy->m_height = m_height;
+  copy->m_pixels = m_pixels;
+  return copy;
+}
+
+std::unique_ptr<Object> Sprite::CopyPlain() const {
+  std::unique_ptr<Sprite> copy(new Sprite(name()));
+  copy->m_texture = m_texture.get();
+  copy->m_rect = m_rect;
+  copy->m_pivotX = m_pivotX;
+  copy->m_pivotY = m_pivotY;
+  return copy;
+}
+
 }  // namespace engine

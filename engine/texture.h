@@ -63,6 +63,10 @@ class Texture2D final : public Texture {
   // The engine's plain white 4 × 4 texture (lives for the whole process).
   static Texture2D* whiteTexture();
 
+ protected:
+  // Same size and pixels.
+  std::unique_ptr<Object> CopyPlain() const override;
+
  private:
   std::vector<std::uint8_t> m_pixels;
 };
@@ -78,6 +82,10 @@ class Sprite final : public Object {
   const Rect& rect() const { return m_rect; }
   float pivotX() const { return m_pivotX; }
   float pivotY() const { return m_pivotY; }
+
+ protected:
+  // Same rectangle and pivot over the same (borrowed) texture.
+  std::unique_ptr<Object> CopyPlain() const override;
 
  private:
   explicit Sprite(std::string name) : Object(Kind::Plain, std::move(name)) {}
