@@ -665,6 +665,10 @@ class Decoder {
       to.names = lua_gettop(L);
     }
     while (!r.AtEnd()) {
+      if (to.base) {
+        SlotRun(p, r, to);
+        if (r.AtEnd()) break;
+      }
       uint64_t tag;
       if (!r.ReadVarint(&tag) || tag > UINT32_MAX) return Fail("invalid field tag");
       uint32_t number = static_cast<uint32_t>(tag >> 3), wt = static_cast<uint32_t>(tag & 7);
@@ -695,6 +699,36 @@ class Decoder {
     if (group) return Fail("missing end of group");
     if (!to.base) lua_pop(L, 1);
     return true;
+  }
+
+  // Takes the run of fields at r that go straight into their empty stack slots (singular numbers
+  // and strings with their own wire type, each later in the plan than the last one stored) with
+  // the cursor in registers. Stops at the first field it does not take, or whose value is
+  // truncated, leaving r at that field's tag for the general loop to handle or report.
+  void SlotRun(const MessagePlan* p, WireReader& r, Target& to) {
+    lua_State* L = m_L;
+    const size_t small = p->byNumber.size();
+    const int16_t* byNumber = p->byNumber.data();
+    const FieldPlan* fields = p->fields.data();
+    const int base = to.base;
+    int filled = to.filled;
+    WireReader in = r;
+    while (!in.AtEnd()) {
+      uint64_t tag;
+      if (!in.ReadVarint(&tag) || (tag >> 3) >= small) break;
+      int16_t i = byNumber[tag >> 3];
+      if (i < 0) break;
+      const FieldPlan& f = fields[i];
+      if ((tag & 7) != f.wireType || !f.plainScalar || f.planIndex <= filled) break;
+      if (f.planIndex > filled + 1) {
+        lua_settop(L, base + f.planIndex - 1);  // nil for the fields skipped
+        filled = f.planIndex - 1;
+      }
+      if (!Scalar(f, in)) break;
+      filled = f.planIndex;
+      r = in;
+    }
+    to.filled = filled;
   }
 
   // Storing a field's value: BeginStore, push the value, EndStore.
@@ -728,7 +762,7 @@ class Decoder {
   }
 
   // Pushes one scalar of field f read from r; false when the bytes are truncated.
-  bool Scalar(const FieldPlan& f, WireReader& r) {
+  [[gnu::always_inline]] bool Scalar(const FieldPlan& f, WireReader& r) {
     lua_State* L = m_L;
     const Options& o = m_State->options;
     uint64_t v;
