@@ -221,11 +221,15 @@ class Encoder {
         lua_pushvalue(L, t);
         int first = lua_gettop(L) - 1;
         lua_call(L, 1, static_cast<int>(count));
+        const FieldPlan* fields = p->fields.data();
+        const bool keepZero = m_State->options.encodeDefaultValues;
         for (size_t i = 0; i < count; ++i) {
           int v = first + static_cast<int>(i);
           int vt = lua_type(L, v);
           if (vt == LUA_TNIL) continue;
-          if (!Field(p, p->fields[i], v, vt, depth)) return false;
+          const FieldPlan& f = fields[i];
+          if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+          if (!Field(p, f, v, vt, depth)) return false;
         }
         lua_settop(L, first - 1);
         return true;
@@ -235,12 +239,14 @@ class Encoder {
     PushNames(L, m_Cache, p);
     int names = lua_gettop(L);
     int slot = names;
+    const bool keepZero = m_State->options.encodeDefaultValues;
     for (const FieldPlan& f : p->fields) {
       lua_rawgeti(L, names, f.nameIndex);
       lua_rawget(L, t);
       ++slot;
       int vt = lua_type(L, slot);
       if (vt == LUA_TNIL) continue;
+      if (f.plainScalar && PlainScalar(f, slot, vt, keepZero)) continue;
       if (!Field(p, f, slot, vt, depth)) return false;
     }
     lua_settop(L, names - 1);
@@ -402,6 +408,48 @@ class Encoder {
     return w + f.tagSize;
   }
 
+  // Writes a singular number or string field from the value at v (type vt) in the common cases:
+  // a number for an integer, enum or floating-point field, a string for a string or bytes field.
+  // Returns false, having written nothing, for every other case (Element handles those).
+  [[gnu::always_inline]] bool PlainScalar(const FieldPlan& f, int v, int vt, bool keepZero) {
+    lua_State* L = m_L;
+    if (vt == LUA_TNUMBER) {
+      if (f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
+        double d = lua_tonumber(L, v);
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+        uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        if (bits == 0 && f.implicit && !keepZero) return true;
+        m_Out->Commit(PutVarint(PutTag(f, 10), bits));
+        return true;
+      }
+      if (f.type == FD::TYPE_DOUBLE || f.type == FD::TYPE_FLOAT) {
+        double d = lua_tonumber(L, v);
+        uint8_t* w = PutTag(f, 8);
+        if (f.type == FD::TYPE_DOUBLE) {
+          uint64_t bits = DoubleBits(d);
+          if (bits == 0 && f.implicit && !keepZero) return true;
+          m_Out->Commit(PutFixed64(w, bits));
+        } else {
+          uint32_t bits = FloatBits(static_cast<float>(d));
+          if (bits == 0 && f.implicit && !keepZero) return true;
+          m_Out->Commit(PutFixed32(w, bits));
+        }
+        return true;
+      }
+      return false;
+    }
+    if (vt == LUA_TSTRING && (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES)) {
+      size_t len;
+      const char* data = lua_tolstring(L, v, &len);
+      if (len == 0 && f.implicit && !keepZero) return true;
+      uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+      if (len) std::memcpy(w, data, len);
+      m_Out->Commit(w + len);
+      return true;
+    }
+    return false;
+  }
+
   // Writes one element (tag included) of field f from the value at v. `always` writes zero
   // values of fields without presence too (map entries, repeated elements).
   bool Element(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth, bool always) {
@@ -481,7 +529,8 @@ class Encoder {
     int e = lua_gettop(L) + 1;
     for (int i = 1; i <= n; ++i) {
       lua_rawgeti(L, v, i);
-      if (!Element(p, f, e, lua_type(L, e), depth, true)) return false;
+      int et = lua_type(L, e);
+      if (!PlainScalar(f, e, et, true) && !Element(p, f, e, et, depth, true)) return false;
       lua_pop(L, 1);
     }
     return true;
