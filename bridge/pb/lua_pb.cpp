@@ -762,21 +762,23 @@ class Decoder {
     const int base = to.base;
     int filled = to.filled;
     WireReader in = r;
+    const char* taken = in.Pos();  // the end of the last field taken
     while (!in.AtEnd()) {
       uint64_t tag;
       if (!in.ReadVarint(&tag) || (tag >> 3) >= small) break;
       int16_t i = byNumber[tag >> 3];
       if (i < 0) break;
       const FieldPlan& f = fields[i];
-      if ((tag & 7) != f.wireType || !f.plainScalar || f.planIndex <= filled) break;
+      if (tag != f.slotTag || f.planIndex <= filled) break;
       if (f.planIndex > filled + 1) {
         lua_settop(L, base + f.planIndex - 1);  // nil for the fields skipped
         filled = f.planIndex - 1;
       }
       if (!Scalar(f, in)) break;
       filled = f.planIndex;
-      r = in;
+      taken = in.Pos();
     }
+    r.SetPos(taken);
     to.filled = filled;
   }
 
@@ -816,7 +818,58 @@ class Decoder {
     const Options& o = m_State->options;
     uint64_t v;
     uint32_t v32;
+    // One dispatch on the type; the varint cases read their own value.
     switch (f.type) {
+      case FD::TYPE_INT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, static_cast<int32_t>(v));
+        return true;
+      case FD::TYPE_INT64:
+        if (!r.ReadVarint(&v)) return false;
+        if (o.int64 == Int64Mode::kNumber && v + (UINT64_C(1) << 53) <= (UINT64_C(1) << 54)) {
+          lua_pushnumber(L, static_cast<double>(static_cast<int64_t>(v)));  // exact as a number
+        } else {
+          PushInt64(L, o, static_cast<int64_t>(v));
+        }
+        return true;
+      case FD::TYPE_STRING:
+      case FD::TYPE_BYTES: {
+        std::string_view s;
+        if (!r.ReadBytes(&s)) return false;
+        lua_pushlstring(L, s.data(), s.size());
+        return true;
+      }
+      case FD::TYPE_UINT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, static_cast<uint32_t>(v));
+        return true;
+      case FD::TYPE_SINT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, UnZigZag32(static_cast<uint32_t>(v)));
+        return true;
+      case FD::TYPE_UINT64:
+        if (!r.ReadVarint(&v)) return false;
+        PushUInt64(L, o, v);
+        return true;
+      case FD::TYPE_SINT64:
+        if (!r.ReadVarint(&v)) return false;
+        PushInt64(L, o, UnZigZag64(v));
+        return true;
+      case FD::TYPE_BOOL:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushboolean(L, v != 0);
+        return true;
+      case FD::TYPE_ENUM: {
+        if (!r.ReadVarint(&v)) return false;
+        int32_t n = static_cast<int32_t>(v);
+        const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
+        if (name) {
+          lua_pushlstring(L, name->data(), name->size());
+        } else {
+          lua_pushnumber(L, n);  // unknown values keep their number
+        }
+        return true;
+      }
       case FD::TYPE_DOUBLE:
         if (!r.ReadFixed64(&v)) return false;
         lua_pushnumber(L, BitsDouble(v));
@@ -841,58 +894,11 @@ class Decoder {
         if (!r.ReadFixed64(&v)) return false;
         PushInt64(L, o, static_cast<int64_t>(v));
         return true;
-      case FD::TYPE_STRING:
-      case FD::TYPE_BYTES: {
-        std::string_view s;
-        if (!r.ReadBytes(&s)) return false;
-        lua_pushlstring(L, s.data(), s.size());
-        return true;
-      }
       default:
-        break;
-    }
-    if (!r.ReadVarint(&v)) return false;
-    switch (f.type) {
-      case FD::TYPE_INT32:
-        lua_pushnumber(L, static_cast<int32_t>(v));
-        break;
-      case FD::TYPE_UINT32:
-        lua_pushnumber(L, static_cast<uint32_t>(v));
-        break;
-      case FD::TYPE_SINT32:
-        lua_pushnumber(L, UnZigZag32(static_cast<uint32_t>(v)));
-        break;
-      case FD::TYPE_INT64:
-        if (o.int64 == Int64Mode::kNumber && v + (UINT64_C(1) << 53) <= (UINT64_C(1) << 54)) {
-          lua_pushnumber(L, static_cast<double>(static_cast<int64_t>(v)));  // exact as a number
-        } else {
-          PushInt64(L, o, static_cast<int64_t>(v));
-        }
-        break;
-      case FD::TYPE_UINT64:
-        PushUInt64(L, o, v);
-        break;
-      case FD::TYPE_SINT64:
-        PushInt64(L, o, UnZigZag64(v));
-        break;
-      case FD::TYPE_BOOL:
-        lua_pushboolean(L, v != 0);
-        break;
-      case FD::TYPE_ENUM: {
-        int32_t n = static_cast<int32_t>(v);
-        const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
-        if (name) {
-          lua_pushlstring(L, name->data(), name->size());
-        } else {
-          lua_pushnumber(L, n);  // unknown values keep their number
-        }
-        break;
-      }
-      default:
+        if (!r.ReadVarint(&v)) return false;
         lua_pushnil(L);
-        break;
+        return true;
     }
-    return true;
   }
 
   // Pushes the array (or map) table of field f, creating it (with room for `hint` array
