@@ -1002,27 +1002,25 @@ class Decoder {
   // that directly follow it (the usual layout), to the field's array.
   bool RepeatedScalars(const FieldPlan& f, WireReader& r, Target& to) {
     lua_State* L = m_L;
-    uint64_t tag = static_cast<uint64_t>(f.number) << 3 | f.wireType;
+    // The run: this element and those right after it that start with the same tag bytes.
     int run = 1;
     WireReader peek = r;
-    if (peek.SkipValue(f.number, f.wireType, 0)) {
-      for (;;) {
-        uint64_t next;
-        if (peek.AtEnd() || !peek.ReadVarint(&next) || next != tag ||
-            !peek.SkipValue(f.number, f.wireType, 0))
-          break;
+    if (peek.SkipScalar(f.wireType)) {
+      while (peek.StartsWith(f.tag, f.tagSize)) {
+        peek.Skip(f.tagSize);
+        if (!peek.SkipScalar(f.wireType)) break;
         ++run;
       }
     }
+    bool fresh = to.base && f.planIndex > to.filled;  // no array yet
     PushContainer(f, to, std::min(run, 1 << 16));
     int array = lua_gettop(L);
-    int n = static_cast<int>(lua_objlen(L, array));
+    int n = fresh ? 0 : static_cast<int>(lua_objlen(L, array));
     for (int i = 0;;) {
       if (!Scalar(f, r)) return false;
       lua_rawseti(L, array, ++n);
       if (++i == run) break;
-      uint64_t next;
-      r.ReadVarint(&next);  // the same tag, as seen above
+      r.Skip(f.tagSize);  // the same tag, as seen above
     }
     lua_pop(L, 1);
     return true;
