@@ -221,11 +221,15 @@ class Encoder {
         lua_pushvalue(L, t);
         int first = lua_gettop(L) - 1;
         lua_call(L, 1, static_cast<int>(count));
+        const FieldPlan* fields = p->fields.data();
+        const bool keepZero = m_State->options.encodeDefaultValues;
         for (size_t i = 0; i < count; ++i) {
           int v = first + static_cast<int>(i);
           int vt = lua_type(L, v);
           if (vt == LUA_TNIL) continue;
-          if (!Field(p, p->fields[i], v, vt, depth)) return false;
+          const FieldPlan& f = fields[i];
+          if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+          if (!Field(p, f, v, vt, depth)) return false;
         }
         lua_settop(L, first - 1);
         return true;
@@ -235,12 +239,14 @@ class Encoder {
     PushNames(L, m_Cache, p);
     int names = lua_gettop(L);
     int slot = names;
+    const bool keepZero = m_State->options.encodeDefaultValues;
     for (const FieldPlan& f : p->fields) {
       lua_rawgeti(L, names, f.nameIndex);
       lua_rawget(L, t);
       ++slot;
       int vt = lua_type(L, slot);
       if (vt == LUA_TNIL) continue;
+      if (f.plainScalar && PlainScalar(f, slot, vt, keepZero)) continue;
       if (!Field(p, f, slot, vt, depth)) return false;
     }
     lua_settop(L, names - 1);
@@ -402,6 +408,48 @@ class Encoder {
     return w + f.tagSize;
   }
 
+  // Writes a singular number or string field from the value at v (type vt) in the common cases:
+  // a number for an integer, enum or floating-point field, a string for a string or bytes field.
+  // Returns false, having written nothing, for every other case (Element handles those).
+  [[gnu::always_inline]] bool PlainScalar(const FieldPlan& f, int v, int vt, bool keepZero) {
+    lua_State* L = m_L;
+    if (vt == LUA_TNUMBER) {
+      if (f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
+        double d = lua_tonumber(L, v);
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+        uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        if (bits == 0 && f.implicit && !keepZero) return true;
+        m_Out->Commit(PutVarint(PutTag(f, 10), bits));
+        return true;
+      }
+      if (f.type == FD::TYPE_DOUBLE || f.type == FD::TYPE_FLOAT) {
+        double d = lua_tonumber(L, v);
+        uint8_t* w = PutTag(f, 8);
+        if (f.type == FD::TYPE_DOUBLE) {
+          uint64_t bits = DoubleBits(d);
+          if (bits == 0 && f.implicit && !keepZero) return true;
+          m_Out->Commit(PutFixed64(w, bits));
+        } else {
+          uint32_t bits = FloatBits(static_cast<float>(d));
+          if (bits == 0 && f.implicit && !keepZero) return true;
+          m_Out->Commit(PutFixed32(w, bits));
+        }
+        return true;
+      }
+      return false;
+    }
+    if (vt == LUA_TSTRING && (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES)) {
+      size_t len;
+      const char* data = lua_tolstring(L, v, &len);
+      if (len == 0 && f.implicit && !keepZero) return true;
+      uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+      if (len) std::memcpy(w, data, len);
+      m_Out->Commit(w + len);
+      return true;
+    }
+    return false;
+  }
+
   // Writes one element (tag included) of field f from the value at v. `always` writes zero
   // values of fields without presence too (map entries, repeated elements).
   bool Element(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth, bool always) {
@@ -481,7 +529,8 @@ class Encoder {
     int e = lua_gettop(L) + 1;
     for (int i = 1; i <= n; ++i) {
       lua_rawgeti(L, v, i);
-      if (!Element(p, f, e, lua_type(L, e), depth, true)) return false;
+      int et = lua_type(L, e);
+      if (!PlainScalar(f, e, et, true) && !Element(p, f, e, et, depth, true)) return false;
       lua_pop(L, 1);
     }
     return true;
@@ -665,6 +714,10 @@ class Decoder {
       to.names = lua_gettop(L);
     }
     while (!r.AtEnd()) {
+      if (to.base) {
+        SlotRun(p, r, to);
+        if (r.AtEnd()) break;
+      }
       uint64_t tag;
       if (!r.ReadVarint(&tag) || tag > UINT32_MAX) return Fail("invalid field tag");
       uint32_t number = static_cast<uint32_t>(tag >> 3), wt = static_cast<uint32_t>(tag & 7);
@@ -695,6 +748,38 @@ class Decoder {
     if (group) return Fail("missing end of group");
     if (!to.base) lua_pop(L, 1);
     return true;
+  }
+
+  // Takes the run of fields at r that go straight into their empty stack slots (singular numbers
+  // and strings with their own wire type, each later in the plan than the last one stored) with
+  // the cursor in registers. Stops at the first field it does not take, or whose value is
+  // truncated, leaving r at that field's tag for the general loop to handle or report.
+  void SlotRun(const MessagePlan* p, WireReader& r, Target& to) {
+    lua_State* L = m_L;
+    const size_t small = p->byNumber.size();
+    const int16_t* byNumber = p->byNumber.data();
+    const FieldPlan* fields = p->fields.data();
+    const int base = to.base;
+    int filled = to.filled;
+    WireReader in = r;
+    const char* taken = in.Pos();  // the end of the last field taken
+    while (!in.AtEnd()) {
+      uint64_t tag;
+      if (!in.ReadVarint(&tag) || (tag >> 3) >= small) break;
+      int16_t i = byNumber[tag >> 3];
+      if (i < 0) break;
+      const FieldPlan& f = fields[i];
+      if (tag != f.slotTag || f.planIndex <= filled) break;
+      if (f.planIndex > filled + 1) {
+        lua_settop(L, base + f.planIndex - 1);  // nil for the fields skipped
+        filled = f.planIndex - 1;
+      }
+      if (!Scalar(f, in)) break;
+      filled = f.planIndex;
+      taken = in.Pos();
+    }
+    r.SetPos(taken);
+    to.filled = filled;
   }
 
   // Storing a field's value: BeginStore, push the value, EndStore.
@@ -728,12 +813,63 @@ class Decoder {
   }
 
   // Pushes one scalar of field f read from r; false when the bytes are truncated.
-  bool Scalar(const FieldPlan& f, WireReader& r) {
+  [[gnu::always_inline]] bool Scalar(const FieldPlan& f, WireReader& r) {
     lua_State* L = m_L;
     const Options& o = m_State->options;
     uint64_t v;
     uint32_t v32;
+    // One dispatch on the type; the varint cases read their own value.
     switch (f.type) {
+      case FD::TYPE_INT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, static_cast<int32_t>(v));
+        return true;
+      case FD::TYPE_INT64:
+        if (!r.ReadVarint(&v)) return false;
+        if (o.int64 == Int64Mode::kNumber && v + (UINT64_C(1) << 53) <= (UINT64_C(1) << 54)) {
+          lua_pushnumber(L, static_cast<double>(static_cast<int64_t>(v)));  // exact as a number
+        } else {
+          PushInt64(L, o, static_cast<int64_t>(v));
+        }
+        return true;
+      case FD::TYPE_STRING:
+      case FD::TYPE_BYTES: {
+        std::string_view s;
+        if (!r.ReadBytes(&s)) return false;
+        lua_pushlstring(L, s.data(), s.size());
+        return true;
+      }
+      case FD::TYPE_UINT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, static_cast<uint32_t>(v));
+        return true;
+      case FD::TYPE_SINT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, UnZigZag32(static_cast<uint32_t>(v)));
+        return true;
+      case FD::TYPE_UINT64:
+        if (!r.ReadVarint(&v)) return false;
+        PushUInt64(L, o, v);
+        return true;
+      case FD::TYPE_SINT64:
+        if (!r.ReadVarint(&v)) return false;
+        PushInt64(L, o, UnZigZag64(v));
+        return true;
+      case FD::TYPE_BOOL:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushboolean(L, v != 0);
+        return true;
+      case FD::TYPE_ENUM: {
+        if (!r.ReadVarint(&v)) return false;
+        int32_t n = static_cast<int32_t>(v);
+        const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
+        if (name) {
+          lua_pushlstring(L, name->data(), name->size());
+        } else {
+          lua_pushnumber(L, n);  // unknown values keep their number
+        }
+        return true;
+      }
       case FD::TYPE_DOUBLE:
         if (!r.ReadFixed64(&v)) return false;
         lua_pushnumber(L, BitsDouble(v));
@@ -758,58 +894,11 @@ class Decoder {
         if (!r.ReadFixed64(&v)) return false;
         PushInt64(L, o, static_cast<int64_t>(v));
         return true;
-      case FD::TYPE_STRING:
-      case FD::TYPE_BYTES: {
-        std::string_view s;
-        if (!r.ReadBytes(&s)) return false;
-        lua_pushlstring(L, s.data(), s.size());
-        return true;
-      }
       default:
-        break;
-    }
-    if (!r.ReadVarint(&v)) return false;
-    switch (f.type) {
-      case FD::TYPE_INT32:
-        lua_pushnumber(L, static_cast<int32_t>(v));
-        break;
-      case FD::TYPE_UINT32:
-        lua_pushnumber(L, static_cast<uint32_t>(v));
-        break;
-      case FD::TYPE_SINT32:
-        lua_pushnumber(L, UnZigZag32(static_cast<uint32_t>(v)));
-        break;
-      case FD::TYPE_INT64:
-        if (o.int64 == Int64Mode::kNumber && v + (UINT64_C(1) << 53) <= (UINT64_C(1) << 54)) {
-          lua_pushnumber(L, static_cast<double>(static_cast<int64_t>(v)));  // exact as a number
-        } else {
-          PushInt64(L, o, static_cast<int64_t>(v));
-        }
-        break;
-      case FD::TYPE_UINT64:
-        PushUInt64(L, o, v);
-        break;
-      case FD::TYPE_SINT64:
-        PushInt64(L, o, UnZigZag64(v));
-        break;
-      case FD::TYPE_BOOL:
-        lua_pushboolean(L, v != 0);
-        break;
-      case FD::TYPE_ENUM: {
-        int32_t n = static_cast<int32_t>(v);
-        const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
-        if (name) {
-          lua_pushlstring(L, name->data(), name->size());
-        } else {
-          lua_pushnumber(L, n);  // unknown values keep their number
-        }
-        break;
-      }
-      default:
+        if (!r.ReadVarint(&v)) return false;
         lua_pushnil(L);
-        break;
+        return true;
     }
-    return true;
   }
 
   // Pushes the array (or map) table of field f, creating it (with room for `hint` array
@@ -913,27 +1002,25 @@ class Decoder {
   // that directly follow it (the usual layout), to the field's array.
   bool RepeatedScalars(const FieldPlan& f, WireReader& r, Target& to) {
     lua_State* L = m_L;
-    uint64_t tag = static_cast<uint64_t>(f.number) << 3 | f.wireType;
+    // The run: this element and those right after it that start with the same tag bytes.
     int run = 1;
     WireReader peek = r;
-    if (peek.SkipValue(f.number, f.wireType, 0)) {
-      for (;;) {
-        uint64_t next;
-        if (peek.AtEnd() || !peek.ReadVarint(&next) || next != tag ||
-            !peek.SkipValue(f.number, f.wireType, 0))
-          break;
+    if (peek.SkipScalar(f.wireType)) {
+      while (peek.StartsWith(f.tag, f.tagSize)) {
+        peek.Skip(f.tagSize);
+        if (!peek.SkipScalar(f.wireType)) break;
         ++run;
       }
     }
+    bool fresh = to.base && f.planIndex > to.filled;  // no array yet
     PushContainer(f, to, std::min(run, 1 << 16));
     int array = lua_gettop(L);
-    int n = static_cast<int>(lua_objlen(L, array));
+    int n = fresh ? 0 : static_cast<int>(lua_objlen(L, array));
     for (int i = 0;;) {
       if (!Scalar(f, r)) return false;
       lua_rawseti(L, array, ++n);
       if (++i == run) break;
-      uint64_t next;
-      r.ReadVarint(&next);  // the same tag, as seen above
+      r.Skip(f.tagSize);  // the same tag, as seen above
     }
     lua_pop(L, 1);
     return true;

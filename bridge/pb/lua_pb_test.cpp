@@ -195,6 +195,16 @@ const ByteCase kByteCases[] = {
          m.add_values(2);
        });
      }},
+    {"proto3_floating_point_zero_omitted", "pbtest3.Plain", "{ratio = 0, scale = 0.0}",
+     [] { return std::string(); }},
+    {"proto3_negative_zero_and_floating_point_values_written", "pbtest3.Plain",
+     "{ratio = -0.0, scale = -2.5}",
+     [] {
+       return Bytes<pbtest3::Plain>([](auto& m) {
+         m.set_ratio(-0.0);
+         m.set_scale(-2.5f);
+       });
+     }},
     {"proto3_values_and_packed", "pbtest3.Plain",
      "{number = -7, text = 'hi', kind = 1, big = '#-1', flag = true, values = {-1, 128}}",
      [] {

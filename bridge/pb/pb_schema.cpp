@@ -195,6 +195,7 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     }
     uint64_t tag = static_cast<uint64_t>(fp.number) << 3;
     fp.tagSize = static_cast<uint8_t>(PutVarint(fp.tag, tag | fp.wireType) - fp.tag);
+    if (fp.plainScalar) fp.slotTag = static_cast<uint32_t>(tag | fp.wireType);
     fp.packedTagSize =
         static_cast<uint8_t>(PutVarint(fp.packedTag, tag | kWireBytes) - fp.packedTag);
     if (fp.enumType && fp.enumType->value_count() > 0) {

@@ -32,6 +32,7 @@ struct FieldPlan {
   bool implicit = false;  // no presence (proto3 singular): zero values are not written
   bool isMap = false;
   bool plainScalar = false;  // singular, outside any oneof, a number, enum or string
+  uint32_t slotTag = 0;      // plainScalar: the tag of an element (number and wire type), else 0
   int oneof = -1;            // index of a real oneof in the message, or -1
   int nameIndex = 0;         // index of the field's name string in the plan's Lua name table
   int planIndex = 0;         // 1 + index of the field in the plan's fields

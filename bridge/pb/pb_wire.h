@@ -272,6 +272,29 @@ class WireReader {
     return true;
   }
 
+  // Whether the bytes at the cursor begin with the n bytes at p.
+  bool StartsWith(const uint8_t* p, size_t n) const {
+    return Remaining() >= n && std::memcmp(m_Pos, p, n) == 0;
+  }
+
+  // Skips one value of a wire type other than a group; false for groups and unknown types.
+  bool SkipScalar(uint32_t type) {
+    uint64_t v;
+    std::string_view s;
+    switch (type) {
+      case kWireVarint:
+        return ReadVarint(&v);
+      case kWireFixed64:
+        return Skip(8);
+      case kWireBytes:
+        return ReadBytes(&s);
+      case kWireFixed32:
+        return Skip(4);
+      default:
+        return false;
+    }
+  }
+
   // Skips one value of the given wire type (a whole group for kWireStartGroup, up to its end tag
   // with the same number).
   bool SkipValue(uint32_t number, uint32_t type, int depth) {
