@@ -116,11 +116,12 @@ TEST_F(AbLoaderUnloadTest, ABudgetedPassStopsAtItsCount) {
   loader.checkCache = [](const std::string&) { return false; };
   for (int i = 0; i < 12; ++i) loader.LoadAssetBundle(Name(i));
   StepTo(40);
-  EXPECT_FALSE(loader.UnloadUnused(5, 3));
+  // No time limit (0): the count alone ends each pass, so a slow machine cannot cut it short.
+  EXPECT_FALSE(loader.UnloadUnused(5, 0));
   EXPECT_EQ(loader.LoadedAbCount(), 7);
-  EXPECT_FALSE(loader.UnloadUnused(5, 3));
+  EXPECT_FALSE(loader.UnloadUnused(5, 0));
   EXPECT_EQ(loader.LoadedAbCount(), 2);
-  EXPECT_TRUE(loader.UnloadUnused(5, 3));
+  EXPECT_TRUE(loader.UnloadUnused(5, 0));
   EXPECT_EQ(loader.LoadedAbCount(), 0);
 }
 
@@ -128,6 +129,7 @@ TEST_F(AbLoaderUnloadTest, AutoClearWorksEveryFrameThenPausesWhenDone) {
   WritePackages(15);
   Init();
   loader.checkCache = [](const std::string&) { return false; };
+  loader.autoUnloadMaxMilliSecUse = 0;  // counts only: the 3 ms budget is real time
   for (int i = 0; i < 12; ++i) loader.LoadAssetBundle(Name(i));
   StepTo(40, 0.1);
   auto* runner = engine::GameObject::Create("runner")->AddComponent<engine::MonoBehaviour>();
