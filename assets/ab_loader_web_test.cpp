@@ -21,9 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_const.h"
+#include "app/resources_setting.h"
 #include "assets/ab_loader.h"
 #include "assets/ab_test_root.h"
 #include "assets/asset_bundle_map.h"
+#include "assets/asset_velotra.h"
 #include "assets/encypt_bundle_stream.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
@@ -308,6 +311,51 @@ TEST_F(AbLoaderWebTest, ALoaderGoneBeforeItsDownloadsFinishIsNotTouched) {
   engine::Routine init = gone->InitFromWeb(server.Url(), 25);
   gone.reset();
   EXPECT_TRUE(Run(std::move(init)));
+}
+
+// --- The facade's web mode ---------------------------------------------------------------------
+
+TEST_F(AbLoaderWebTest, FacadeInitFromWebAddsAWebLoaderForScrambledPackages) {
+  root.Add("scene/s.bundle", {}, {{"assets/scenes/s.txt", "scene"}});
+  root.Write(true);
+  const bool encypt = app::AppConst::BundleEncyptMode;
+  const app::ELoaderType type = app::ResourcesSetting::LoaderType;
+  // No file loader at creation: the facade starts in editor mode.
+  app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_Local;
+  app::AppConst::BundleEncyptMode = true;
+  AssetVelotra* facade = AssetVelotra::Instance();
+  ASSERT_NE(facade, nullptr);
+  app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_AssetBundle;
+  ASSERT_TRUE(Run(facade->InitFromWeb(server.Url())));
+  AssetManager* mgr = AssetManager::Instance();
+  ASSERT_EQ(mgr->BundleLoaders().size(), 1u);
+  AbLoader* web = mgr->BundleLoaders()[0];
+  EXPECT_TRUE(web->IsLoadFromWeb());
+  EXPECT_FALSE(web->preloadShader);
+  EXPECT_EQ(AssetManager::forceMode(), ForceMode::ForceAsync);
+  EXPECT_EQ(mgr->maxLoadCountPerFrame(), 2);
+  EXPECT_FALSE(mgr->isEditorMode);
+
+  std::string got;
+  mgr->LoadAssetAsync(
+      "assets/ui/a",
+      [&](AssetLoadRequest* req) {
+        auto* t = dynamic_cast<engine::TextAsset*>(req->asset());
+        got = t ? std::string(t->text()) : "<none>";
+      },
+      nullptr, AssetLoadRequest::Priority_Common);
+  ASSERT_TRUE(StepUntil([&] { return !got.empty(); }));
+  EXPECT_EQ(got, "text a");
+  EXPECT_TRUE(web->lruCache().Contains("ui/a.bundle"));
+  auto scene = web->LoadAssetBundleAsync("scene/s.bundle", nullptr, 1000);
+  ASSERT_TRUE(StepUntil([&] { return scene->isDone(); }));
+  EXPECT_TRUE(scene->assetHandle().isValid());
+  EXPECT_FALSE(web->lruCache().Contains("scene/s.bundle"));
+
+  AssetManager::set_forceMode(ForceMode::None);
+  AssetBundleMap::forceLower = false;
+  app::AppConst::BundleEncyptMode = encypt;
+  app::ResourcesSetting::LoaderType = type;
 }
 
 // --- The bundle map's web read -----------------------------------------------------------------
