@@ -269,8 +269,8 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
   // Web mode: the asset manager loads everything asynchronously, two loads a frame, through a
   // package loader over the root URL `url` (no shader preload; scrambled downloads read through
   // EncyptMemoryStream when AppConst::BundleEncyptMode is set; packages under "scene/" never
-  // enter the recent-use cache). The loader is added to the asset manager once its bundle map and
-  // manifest have been fetched. Does not touch AssetBundleMap::forceLower.
+  // enter the recent-use cache). The manager is configured at once; the loader is added to it
+  // once its bundle map and manifest have been fetched. Does not touch AssetBundleMap::forceLower.
   engine::Routine InitFromWeb(std::string url) {
     return InitFromWebRoutine(engine::Handle<Derived>(static_cast<Derived*>(this)), std::move(url));
   }
@@ -525,16 +525,8 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
     });
   }
 
-  static engine::Routine InitFromWebRoutine(engine::Handle<Derived> self, std::string url) {
-    if (!self) co_return;
-    s_ins = self;
-    Manager* mgr = Manager::Instance();
-    if (!mgr) co_return;
-    Manager::set_forceMode(ForceMode::ForceAsync);
-    mgr->isEditorMode =
-        app::ResourcesSetting::LoaderType != app::ELoaderType::LoaderType_AssetBundle;
-    mgr->set_maxLoadCountPerFrame(2);
-    if (mgr->isEditorMode) co_return;
+  // The web-mode package loader, before its initialisation.
+  static std::unique_ptr<typename Manager::LoaderType> CreateWebLoader() {
     auto loader = std::make_unique<typename Manager::LoaderType>();
     loader->fastAsyncLoadAbCountPerFrame = 0;
     loader->preloadShader = false;
@@ -545,9 +537,28 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
       };
     }
     loader->checkCache = [](const std::string& abPath) { return abPath.rfind("scene/", 0) != 0; };
-    engine::Routine init = loader->InitFromWeb(url, kWebLruSize);
-    co_await init;
-    if (Manager* live = Manager::Instance()) live->AddBundleLoader(std::move(loader));
+    return loader;
+  }
+
+  // Written without co_await: the header's coroutines are built out of the routines of
+  // assets/asset_routines.h. The manager is configured when the routine is made.
+  static engine::Routine InitFromWebRoutine(engine::Handle<Derived> self, std::string url) {
+    auto none = [] { return detail::RunSteps([] { return detail::Step{detail::Step::End, {}}; }); };
+    if (!self) return none();
+    s_ins = self;
+    Manager* mgr = Manager::Instance();
+    if (!mgr) return none();
+    Manager::set_forceMode(ForceMode::ForceAsync);
+    mgr->isEditorMode =
+        app::ResourcesSetting::LoaderType != app::ELoaderType::LoaderType_AssetBundle;
+    mgr->set_maxLoadCountPerFrame(2);
+    if (mgr->isEditorMode) return none();
+    auto loader =
+        std::make_shared<std::unique_ptr<typename Manager::LoaderType>>(CreateWebLoader());
+    engine::Routine init = (*loader)->InitFromWeb(std::move(url), kWebLruSize);
+    return detail::RunThen(std::move(init), [loader] {
+      if (Manager* live = Manager::Instance()) live->AddBundleLoader(std::move(*loader));
+    });
   }
 
   static engine::Routine LoadSceneRoutine(std::string sceneName) {
