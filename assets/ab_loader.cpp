@@ -42,20 +42,16 @@ AbLoader* Alive(const std::weak_ptr<AbLoader*>& life) {
 
 std::string Dashes(int depth) { return std::string(static_cast<std::size_t>(4 * depth), '-'); }
 
-}  // namespace detail
-
-using detail::CurrentFrame;
-
-namespace {
-
-// The root's last path segment ("a/b/AssetBundle/" -> "AssetBundle").
 std::string LastSegment(std::string_view path) {
   while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
   std::size_t slash = path.find_last_of("/\\");
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::CurrentFrame;
+using detail::LastSegment;
 
 AbLoader::AbLoader()
     : m_assetRefManager(std::make_unique<AssetRefManager>("AssetRefManager")),

@@ -160,6 +160,14 @@ class AbLoader {
   // when the manifest cannot be loaded.
   bool Init(const std::string& path, int lruSize);
 
+  // The web form of Init: the root is a URL; the bundle map ("<root>/bundle_map.txt") and the
+  // manifest package ("<root>/<last segment>") are fetched, and from then on packages are
+  // downloaded ("<root>/<package path>") instead of opened from files; synchronous loads of
+  // packages not yet loaded are refused. A manifest that cannot be fetched or read logs
+  // "Load Manifest failed." (+ root when the package is missing) and leaves the loader without
+  // one. A routine that outlives the loader does nothing more to it.
+  engine::Routine InitFromWeb(std::string path, int lruSize);
+
   // Every package name of the manifest (empty before Init).
   std::vector<std::string> GetAllAssetBundles() const;
   // The bundle map names a package for `assetPath` (without extension).
@@ -266,6 +274,10 @@ class AbLoader {
                    int priority, int depth, std::vector<std::string>& chain);
   void StartAbLoad(const InternalLoadPtr& load);
   void StartFileAbLoad(const InternalLoadPtr& load);
+  void StartWebAbLoad(const InternalLoadPtr& load);
+  // The package in downloaded bytes (through the memory-stream creator when there is one),
+  // named with its path; null (error logged) when the bytes do not make a package.
+  engine::AssetBundle* OpenDownloadedAb(const std::string& abPath, const std::string& bytes);
   void FinishAbLoad(InternalAsyncAbLoadRequest& load);
   void LoadAssetFromAbAsync(const std::string& abPath, engine::AssetBundle* package,
                             const std::string& assetName, AssetLoadRequest* req);
@@ -276,6 +288,8 @@ class AbLoader {
 
   static engine::Routine ProcessAsyncLoadAbLoop(std::weak_ptr<AbLoader*> life);
   static engine::Routine AutoClearLoop(std::weak_ptr<AbLoader*> life);
+  static engine::Routine InitFromWebLoop(std::weak_ptr<AbLoader*> life, std::string path,
+                                         int lruSize);
 
   std::string m_rootPath;
   std::string m_LoaderName;

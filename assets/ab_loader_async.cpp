@@ -135,7 +135,11 @@ void AbLoader::LoadAbAsync(const std::string& abPath, InternalAsyncAbLoadRequest
 void AbLoader::StartAbLoad(const InternalLoadPtr& load) {
   if (load->started) return;
   load->started = true;
-  StartFileAbLoad(load);
+  if (m_IsLoadFromWeb) {
+    StartWebAbLoad(load);
+  } else {
+    StartFileAbLoad(load);
+  }
 }
 
 void AbLoader::StartFileAbLoad(const InternalLoadPtr& load) {

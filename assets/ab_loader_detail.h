@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "engine/asset_type.h"
@@ -25,6 +26,8 @@ const engine::AssetType* ToAssetType(const std::type_info& type);
 AbLoader* Alive(const std::weak_ptr<AbLoader*>& life);
 // A run of 4 x depth '-' for the debug lines of dependency loads.
 std::string Dashes(int depth);
+// The last path segment of a root folder or URL ("a/b/AssetBundle/" -> "AssetBundle").
+std::string LastSegment(std::string_view path);
 
 }  // namespace detail
 }  // namespace assets

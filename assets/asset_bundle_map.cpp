@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/web_request.h"
 
 namespace assets {
 namespace {
@@ -114,6 +115,17 @@ void AssetBundleMap::ParseText(std::string_view text, AssetBundleMap& map) {
     ParseLine(text.substr(start, end - start), map);
     start = end + 1;
   }
+}
+
+engine::Routine AssetBundleMap::LoadFromWeb(std::string root, std::shared_ptr<AssetBundleMap> map) {
+  std::string url = root + "/" + std::string(FILE_NAME) + ".txt";
+  std::unique_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+  co_await *request->SendWebRequest();
+  if (request->result() != engine::WebRequest::Result::Success) {
+    engine::Debug::LogError("load bundle map failed:" + url + "," + request->error());
+    co_return;
+  }
+  if (map) ParseText(request->text(), *map);
 }
 
 bool AssetBundleMap::SaveLines(std::string_view root,

@@ -11,11 +11,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/routine.h"
 
 namespace assets {
 
@@ -41,6 +44,10 @@ class AssetBundleMap {
   // Parses map text received as a whole (a web response): split at every line feed and carriage
   // return, each part parsed as a line.
   static void ParseText(std::string_view text, AssetBundleMap& map);
+  // Fetches "<root>/bundle_map.txt" with a GET and parses the body as with ParseText. A request
+  // that fails (no answer, or an HTTP error status) logs its error text and adds nothing: an error
+  // page is not read as map lines. The routine keeps `map` alive until it ends.
+  static engine::Routine LoadFromWeb(std::string root, std::shared_ptr<AssetBundleMap> map);
   // Writes one "{0}:{1}" line per entry of `table` (pairs of asset path and package path), with
   // backslashes turned into "/" in both fields. Creates or truncates the file; false (error line)
   // when it cannot be written.

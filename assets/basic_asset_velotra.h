@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_const.h"
 #include "app/lua_bundle_source.h"
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
@@ -33,6 +34,8 @@
 #include "assets/asset_load_request.h"
 #include "assets/asset_routines.h"
 #include "assets/assets_load_batch.h"
+#include "assets/basic_asset_manager.h"
+#include "assets/encypt_bundle_stream.h"
 #include "assets/lua_package_source.h"
 #include "assets/priority_queue.h"
 #include "engine/asset_bundle.h"
@@ -62,6 +65,8 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
   static constexpr int kSpritePriority = 100;
   static constexpr int kIconPriority = 99;
   static constexpr int kWebObjectPriority = 1000;
+  // The recent-use cache size of the web-mode package loader.
+  static constexpr int kWebLruSize = 25;
 
   // The server data address that web object loads are fetched from ("<address>/<name>"); set by
   // the update flow once it knows it.
@@ -259,6 +264,15 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return BundleRoot() + "/" + lower + std::string(AssetConst::BundleExtensions);
+  }
+
+  // Web mode: the asset manager loads everything asynchronously, two loads a frame, through a
+  // package loader over the root URL `url` (no shader preload; scrambled downloads read through
+  // EncyptMemoryStream when AppConst::BundleEncyptMode is set; packages under "scene/" never
+  // enter the recent-use cache). The manager is configured at once; the loader is added to it
+  // once its bundle map and manifest have been fetched. Does not touch AssetBundleMap::forceLower.
+  engine::Routine InitFromWeb(std::string url) {
+    return InitFromWebRoutine(engine::Handle<Derived>(static_cast<Derived*>(this)), std::move(url));
   }
 
   // --- Panel queue ------------------------------------------------------------------------------
@@ -508,6 +522,42 @@ class BasicAssetVelotra : public foundation::ComponentSingleton<Derived> {
         }
       }
       return {Step::End, {}};
+    });
+  }
+
+  // The web-mode package loader, before its initialisation.
+  static std::unique_ptr<typename Manager::LoaderType> CreateWebLoader() {
+    auto loader = std::make_unique<typename Manager::LoaderType>();
+    loader->fastAsyncLoadAbCountPerFrame = 0;
+    loader->preloadShader = false;
+    if (app::AppConst::BundleEncyptMode) {
+      loader->encyptMemoryStreamCtor = [](std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+        return std::shared_ptr<engine::Stream>(
+            std::make_shared<EncyptMemoryStream>(std::move(bytes)));
+      };
+    }
+    loader->checkCache = [](const std::string& abPath) { return abPath.rfind("scene/", 0) != 0; };
+    return loader;
+  }
+
+  // Written without co_await: the header's coroutines are built out of the routines of
+  // assets/asset_routines.h. The manager is configured when the routine is made.
+  static engine::Routine InitFromWebRoutine(engine::Handle<Derived> self, std::string url) {
+    auto none = [] { return detail::RunSteps([] { return detail::Step{detail::Step::End, {}}; }); };
+    if (!self) return none();
+    s_ins = self;
+    Manager* mgr = Manager::Instance();
+    if (!mgr) return none();
+    Manager::set_forceMode(ForceMode::ForceAsync);
+    mgr->isEditorMode =
+        app::ResourcesSetting::LoaderType != app::ELoaderType::LoaderType_AssetBundle;
+    mgr->set_maxLoadCountPerFrame(2);
+    if (mgr->isEditorMode) return none();
+    auto loader =
+        std::make_shared<std::unique_ptr<typename Manager::LoaderType>>(CreateWebLoader());
+    engine::Routine init = (*loader)->InitFromWeb(std::move(url), kWebLruSize);
+    return detail::RunThen(std::move(init), [loader] {
+      if (Manager* live = Manager::Instance()) live->AddBundleLoader(std::move(*loader));
     });
   }
 
