@@ -415,14 +415,18 @@ class BasicAssetManager : public foundation::ComponentSingleton<Derived>, public
     return key;
   }
 
+  // Completes the request with what its path's handle has already loaded; false when nothing.
+  static bool CompleteIfLoaded(LoadHandle& h, AssetLoadRequest* req) {
+    AssetHandle loaded;
+    if (!h.TryGetLoaded(loaded)) return false;
+    req->set_assetHandle(std::move(loaded));
+    req->Complete();
+    return true;
+  }
+
   bool LoadSync(AssetLoadRequest* req) {
     LoadHandle& h = ResolvePath(req->path(), KindOf(req));
-    AssetHandle loaded;
-    if (h.TryGetLoaded(loaded)) {
-      req->set_assetHandle(std::move(loaded));
-      req->Complete();
-      return false;
-    }
+    if (CompleteIfLoaded(h, req)) return false;
     AssetHandle handle = h.LoadNow(req->type());
     bool valid = handle.isValid();
     req->set_assetHandle(std::move(handle));
@@ -439,12 +443,7 @@ class BasicAssetManager : public foundation::ComponentSingleton<Derived>, public
       return false;
     }
     LoadHandle& h = ResolvePath(req->path(), KindOf(req));
-    AssetHandle loaded;
-    if (h.TryGetLoaded(loaded)) {
-      req->set_assetHandle(std::move(loaded));
-      req->Complete();
-      return false;
-    }
+    if (CompleteIfLoaded(h, req)) return false;
     return h.BeginLoad(req);
   }
 
