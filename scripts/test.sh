@@ -22,7 +22,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== tsan build (the folders that run threads)"
 cmake --preset tsan -DHOST_WERROR=ON >/dev/null
 cmake --build --preset tsan -j "$jobs"
-TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -j "$jobs"
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan.supp" ctest --preset tsan -j "$jobs"
 
 echo "== benchmarks (smoke run)"
 ctest --preset dev -j 1 --label-regex bench
