@@ -31,6 +31,7 @@
 #include "engine/game_object.h"
 #include "engine/routine.h"
 #include "engine/text_asset.h"
+#include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
 #include "testing/log_capture.h"
 
@@ -101,18 +102,7 @@ class RootServer {
   std::thread thread;
 };
 
-// A loopback port nothing listens on.
-int ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+using testing_support::ClosedPort;
 
 engine::Routine RunAndFlag(engine::Routine routine, std::shared_ptr<bool> done) {
   co_await routine;

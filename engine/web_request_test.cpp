@@ -19,6 +19,7 @@
 #include "engine/game_object.h"
 #include "engine/gui_utility.h"
 #include "engine/routine.h"
+#include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
 
 namespace {
@@ -84,18 +85,7 @@ class LocalServer {
   std::thread thread;
 };
 
-// A loopback port that nothing listens on: bound to learn a free number, then closed.
-int ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+using testing_support::ClosedPort;
 
 class WebRequestTest : public testing_support::EngineTest {
  protected:
