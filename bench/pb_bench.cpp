@@ -9,14 +9,16 @@
 // message object kept warm across calls and parses into one, as a normal caller does. The other
 // figures are for reading the budget ones: the encode of a table built once
 // (LuaEncodeBuiltTable), the table constructor alone (LuaBuildTable), the Lua call alone
-// (LuaCallOverhead), and C++ filling its warm message before serializing (CppBuildAndSerialize,
-// the C++ counterpart of LuaEncode's table building).
+// (LuaCallOverhead), C++ filling its warm message before serializing (CppBuildAndSerialize,
+// the C++ counterpart of LuaEncode's table building), and the general codec without the
+// compiled fast paths (the GeneralCodec figures).
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "bridge/pb/lua_pb.h"
+#include "bridge/pb/pb_fast.h"
 #include "pb_test.pb.h"
 
 namespace {
@@ -115,8 +117,9 @@ BENCHMARK(CppParse);
 // Each iteration calls one loaded chunk from C with lua_pcall; the cost of that call alone is
 // LuaCallOverhead (included in the other Lua figures, not subtracted). The garbage the calls leave
 // (tables, strings) is collected inside the loop, so its cost is counted too.
-void RunLoop(benchmark::State& state, const std::string& body) {
+void RunLoop(benchmark::State& state, const std::string& body, bool fastPaths = true) {
   Lua lua;
+  bridge::pb::SetFastPathsEnabled(lua.L, fastPaths);
   std::string bytes = MakeMessage().SerializeAsString();
   lua_pushlstring(lua.L, bytes.data(), bytes.size());
   lua_setglobal(lua.L, "bytes");
@@ -166,5 +169,17 @@ BENCHMARK(LuaDecode);
 
 void LuaCallOverhead(benchmark::State& state) { RunLoop(state, "local s = message"); }
 BENCHMARK(LuaCallOverhead);
+
+// The general codec alone (what runs without the JIT, and for the layouts the compiled fast paths
+// hand over).
+void LuaEncodeBuiltTableGeneralCodec(benchmark::State& state) {
+  RunLoop(state, "local s = pb.encode('pbtest.BenchMessage', message)", false);
+}
+BENCHMARK(LuaEncodeBuiltTableGeneralCodec);
+
+void LuaDecodeGeneralCodec(benchmark::State& state) {
+  RunLoop(state, "local t = pb.decode('pbtest.BenchMessage', bytes)", false);
+}
+BENCHMARK(LuaDecodeGeneralCodec);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/pb/lua_pb.h"
+#include "bridge/pb/pb_fast.h"
 #include "bridge/pb/pb_objects.h"
 #include "bridge/pb/pb_state.h"
 
@@ -168,20 +169,6 @@ void PushDefaults(lua_State* L, PbState* s, int cache, const MessagePlan* p) {
 // the decode constructor of plan slot n at -2n, the encode reader at -2n + 1.
 int ConstructorKey(const MessagePlan* p) { return -2 * p->luaSlot; }
 int ReaderKey(const MessagePlan* p) { return -2 * p->luaSlot + 1; }
-
-// Appends a field name to Lua source as a quoted string (names are identifiers; any other byte
-// is written as an escape).
-void AppendQuoted(std::string* src, const std::string& name) {
-  *src += '"';
-  for (char c : name) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
-      *src += c;
-    } else {
-      *src += "\\" + std::to_string(static_cast<unsigned char>(c));
-    }
-  }
-  *src += '"';
-}
 
 // Pushes cache[key], compiling the function that the source from make() returns on first use.
 template <typename Make>
@@ -1200,6 +1187,7 @@ int Decode(lua_State* L) {
 bool LoadBytes(lua_State* L, PbState* s, std::string_view bytes) {
   std::string error;
   if (s->schema.Load(bytes, &error)) {
+    ResetFastPaths(L, s);
     lua_pushboolean(L, 1);
     lua_pushnumber(L, static_cast<lua_Number>(bytes.size()));
     return true;
@@ -1257,6 +1245,7 @@ int Clear(lua_State* L) {
     const char* name = luaL_checklstring(L, 1, &len);
     s->schema.Remove(std::string_view(name, len));
   }
+  ResetFastPaths(L, s);
   return 0;
 }
 
@@ -1461,6 +1450,7 @@ int Option(lua_State* L) {
       return luaL_argerror(L, 1, lua_pushfstring(L, "invalid option '%s'", name));
     }
   }
+  ResetFastPaths(L, s);
   if (representation && s->cacheRef != LUA_NOREF) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, s->cacheRef);
     lua_newtable(L);
@@ -1486,6 +1476,9 @@ extern "C" int luaopen_pb(lua_State* L) {
   EnsureSliceMeta(L);
   lua_newtable(L);
   RegisterWithState(L, kFunctions);
+  lua_getfield(L, -1, "encode");
+  lua_getfield(L, -2, "decode");
+  InstallFastPaths(L, -3);
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
   if (lua_istable(L, -1)) {
     lua_pushvalue(L, -2);

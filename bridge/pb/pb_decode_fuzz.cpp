@@ -1,14 +1,18 @@
 // libFuzzer target: pb.decode of arbitrary bytes for the test schema's messages (every proto2
-// field kind, groups, maps, oneofs, recursion, proto3). Whatever decodes must encode again, to
-// the same bytes along every decode and encode path.
+// field kind, groups, maps, oneofs, recursion, proto3). The compiled fast paths and the general
+// codec must answer alike, and whatever decodes must encode again, to the same bytes along every
+// decode and encode path.
 #include <google/protobuf/descriptor.pb.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bridge/pb/lua_pb.h"
+#include "bridge/pb/pb_codec_check.h"
 #include "pb_test.pb.h"
 #include "pb_test3.pb.h"
 
@@ -38,14 +42,16 @@ lua_State* State() {
       ordered = { ['pbtest.Node'] = false }
       function check(kind, data)
         local name = types[kind % #types + 1]
-        local t, err = pb.decode(name, data)
+        local t, err = decode_both(name, data)
         if not t then return end
-        local s = pb.encode(name, t)
+        local ok, s = encode_both(name, t)
+        assert(ok, s)
         if ordered[name] == false then return end
         assert(pb.encode(name, assert(pb.decode(name, data, {}))) == s)
         assert(pb.encode(name, setmetatable(t, {})) == s)
       end)";
-    if (luaL_dostring(s, setup) != 0) std::abort();
+    if (luaL_dostring(s, bridge::pb::kCodecCheckLua) != 0 || luaL_dostring(s, setup) != 0)
+      std::abort();
     std::atexit([] { lua_close(State()); });  // so the leak check sees a clean exit
     return s;
   }();
@@ -54,6 +60,19 @@ lua_State* State() {
 
 }  // namespace
 
+// The pb state lives in a userdata of LuaJIT's own heap, which LeakSanitizer does not scan, so
+// what it holds (the schema, plans, caches) reads as leaked whenever an input makes it grow. The
+// per-input leak checks are turned off; the check at exit (after lua_close) still runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args(*argv, *argv + *argc);
+  static char noLeakChecks[] = "-detect_leaks=0";
+  args.insert(args.begin() + 1, noLeakChecks);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   lua_State* L = State();
@@ -61,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lua_pushnumber(L, data[0]);
   lua_pushlstring(L, reinterpret_cast<const char*>(data + 1), size - 1);
   if (lua_pcall(L, 2, 0, 0) != 0) {
-    // pb.decode never raises for bad bytes, and what it decodes encodes again.
+    // pb.decode never raises for bad bytes, both codecs agree, and what decodes encodes again.
+    std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
     std::abort();
   }
   lua_gc(L, LUA_GCSTEP, 0);

@@ -61,7 +61,8 @@ struct PbState {
   bool scratchBusy = false;  // set while an encode writes into `scratch`
   int cacheRef = LUA_NOREF;  // registry ref of the Lua cache table (see lua_pb.cpp)
   uint64_t cacheGeneration = 0;
-  StringKeyCache keys;  // valid with the Lua cache table at cacheRef
+  StringKeyCache keys;      // valid with the Lua cache table at cacheRef
+  bool fastEnabled = true;  // whether pb.encode / pb.decode may take their compiled fast paths
 };
 
 // The state of L, created on first use. Keeps nothing on the stack.

@@ -1,0 +1,741 @@
+#include "bridge/pb/pb_fast.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace bridge::pb {
+
+namespace gp = google::protobuf;
+using FD = gp::FieldDescriptor;
+
+void AppendQuoted(std::string* src, const std::string& name) {
+  *src += '"';
+  for (char c : name) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+      *src += c;
+    } else {
+      *src += "\\" + std::to_string(static_cast<unsigned char>(c));
+    }
+  }
+  *src += '"';
+}
+
+namespace {
+
+// Limits past which a type gets no fast path: the generated functions stay within Lua's limits
+// of locals and upvalues, and their traces within the JIT's limits.
+constexpr size_t kMaxFields = 64;           // fields of one message
+constexpr size_t kMaxExpandedFields = 256;  // fields of a type with its nested types expanded
+
+extern "C" void PbFastMemmove(void* to, const void* from, size_t n) { std::memmove(to, from, n); }
+
+// Registry key of the list of the front ends' reset functions.
+const char kResetKey[] = "bridge.pb.fast.reset";
+
+// What a field is to the generated code; kNone: not handled, its presence sends the call to the
+// general codec.
+enum class Kind {
+  kNone,
+  kInt32,
+  kUInt32,
+  kSInt32,
+  kInt64,  // int64 and uint64
+  kSInt64,
+  kBool,
+  kEnum,
+  kDouble,
+  kFloat,
+  kFixed32,
+  kSFixed32,
+  kFixed64,  // fixed64 and sfixed64
+  kString,
+  kMessage,
+};
+
+// Decoding leaves oneof members out (the general codec keeps only the last member met); writing
+// them is as for any field.
+Kind KindOf(const FieldPlan& f, bool encode) {
+  if (f.isMap || (!encode && f.oneof >= 0)) return Kind::kNone;
+  switch (f.type) {
+    case FD::TYPE_INT32:
+      return Kind::kInt32;
+    case FD::TYPE_UINT32:
+      return Kind::kUInt32;
+    case FD::TYPE_SINT32:
+      return Kind::kSInt32;
+    case FD::TYPE_INT64:
+    case FD::TYPE_UINT64:
+      return Kind::kInt64;
+    case FD::TYPE_SINT64:
+      return Kind::kSInt64;
+    case FD::TYPE_BOOL:
+      return Kind::kBool;
+    case FD::TYPE_ENUM:
+      return Kind::kEnum;
+    case FD::TYPE_DOUBLE:
+      return Kind::kDouble;
+    case FD::TYPE_FLOAT:
+      return Kind::kFloat;
+    case FD::TYPE_FIXED32:
+      return Kind::kFixed32;
+    case FD::TYPE_SFIXED32:
+      return Kind::kSFixed32;
+    case FD::TYPE_FIXED64:
+    case FD::TYPE_SFIXED64:
+      return Kind::kFixed64;
+    case FD::TYPE_STRING:
+    case FD::TYPE_BYTES:
+      return Kind::kString;
+    case FD::TYPE_MESSAGE:
+      return Kind::kMessage;
+    default:
+      return Kind::kNone;  // groups
+  }
+}
+
+// The helpers every chunk starts with. rv reads a varint of at most seven bytes (an exact number
+// below 2^49), rv32 one of at most ten bytes as its low 32 bits, signed; both return nil when the
+// bytes end first or the varint is longer. Unrolled, so that they inline into a trace without
+// loops of their own.
+const char kPrelude[] = R"LUA(local ffi, memmove = ...
+local cast, fstr, fcopy, fnew, floor, rawget, type = ffi.cast, ffi.string, ffi.copy, ffi.new, math.floor, rawget, type
+local U8, DP, FP, U32P, I32P = ffi.typeof("const uint8_t *"), ffi.typeof("const double *"), ffi.typeof("const float *"), ffi.typeof("const uint32_t *"), ffi.typeof("const int32_t *")
+local function rv(p, i, e)
+  if i >= e then return nil end
+  local b = p[i]
+  if b < 128 then return b, i + 1 end
+  if i + 1 >= e then return nil end
+  local v = b - 128
+  b = p[i + 1]
+  if b < 128 then return v + b * 128, i + 2 end
+  if i + 2 >= e then return nil end
+  v = v + (b - 128) * 128
+  b = p[i + 2]
+  if b < 128 then return v + b * 16384, i + 3 end
+  if i + 3 >= e then return nil end
+  v = v + (b - 128) * 16384
+  b = p[i + 3]
+  if b < 128 then return v + b * 2097152, i + 4 end
+  if i + 4 >= e then return nil end
+  v = v + (b - 128) * 2097152
+  b = p[i + 4]
+  if b < 128 then return v + b * 268435456, i + 5 end
+  if i + 5 >= e then return nil end
+  v = v + (b - 128) * 268435456
+  b = p[i + 5]
+  if b < 128 then return v + b * 34359738368, i + 6 end
+  if i + 6 >= e then return nil end
+  v = v + (b - 128) * 34359738368
+  b = p[i + 6]
+  if b < 128 then return v + b * 4398046511104, i + 7 end
+  return nil
+end
+local function rv32(p, i, e)
+  if i >= e then return nil end
+  local b = p[i]
+  if b < 128 then return b, i + 1 end
+  if i + 1 >= e then return nil end
+  local v = b - 128
+  b = p[i + 1]
+  if b < 128 then return v + b * 128, i + 2 end
+  if i + 2 >= e then return nil end
+  v = v + (b - 128) * 128
+  b = p[i + 2]
+  if b < 128 then return v + b * 16384, i + 3 end
+  if i + 3 >= e then return nil end
+  v = v + (b - 128) * 16384
+  b = p[i + 3]
+  if b < 128 then return v + b * 2097152, i + 4 end
+  if i + 4 >= e then return nil end
+  v = v + (b - 128) * 2097152
+  b = p[i + 4]
+  v = v + (b % 16) * 268435456
+  if v >= 2147483648 then v = v - 4294967296 end
+  if b < 128 then return v, i + 5 end
+  if i + 5 >= e then return nil end
+  if p[i + 5] < 128 then return v, i + 6 end
+  if i + 6 >= e then return nil end
+  if p[i + 6] < 128 then return v, i + 7 end
+  if i + 7 >= e then return nil end
+  if p[i + 7] < 128 then return v, i + 8 end
+  if i + 8 >= e then return nil end
+  if p[i + 8] < 128 then return v, i + 9 end
+  if i + 9 >= e then return nil end
+  if p[i + 9] < 128 then return v, i + 10 end
+  return nil
+end
+)LUA";
+
+// The encoder's buffer and writers. wv writes a non-negative integer below 2^53 as a varint,
+// wneg a negative one (at least -2^53) as the ten bytes of its 64-bit two's complement; both
+// return the new position. fix puts the length of the value written from s on (one byte was kept
+// for it at s - 1) and returns the new end.
+const char kWriters[] = R"LUA(local VT = ffi.typeof("uint8_t[?]")
+local DW, FW, U32W, I32W = ffi.typeof("double *"), ffi.typeof("float *"), ffi.typeof("uint32_t *"), ffi.typeof("int32_t *")
+local move = cast("void (*)(void *, const void *, size_t)", memmove)
+local CAP = 4096
+local B = fnew(VT, CAP)
+local function grow(need)
+  local c = CAP * 2
+  while c < need do c = c * 2 end
+  local nb = fnew(VT, c)
+  fcopy(nb, B, CAP)
+  B, CAP = nb, c
+end
+local function wv(n, x)
+  if x < 128 then B[n] = x return n + 1 end
+  B[n] = x % 128 + 128 x = floor(x / 128)
+  if x < 128 then B[n + 1] = x return n + 2 end
+  B[n + 1] = x % 128 + 128 x = floor(x / 128)
+  if x < 128 then B[n + 2] = x return n + 3 end
+  B[n + 2] = x % 128 + 128 x = floor(x / 128)
+  if x < 128 then B[n + 3] = x return n + 4 end
+  B[n + 3] = x % 128 + 128 x = floor(x / 128)
+  if x < 128 then B[n + 4] = x return n + 5 end
+  B[n + 4] = x % 128 + 128 x = floor(x / 128)
+  if x < 128 then B[n + 5] = x return n + 6 end
+  B[n + 5] = x % 128 + 128 x = floor(x / 128)
+  if x < 128 then B[n + 6] = x return n + 7 end
+  B[n + 6] = x % 128 + 128 x = floor(x / 128)
+  B[n + 7] = x return n + 8
+end
+local function wneg(n, x)
+  local hi = floor(x / 4294967296)
+  local lo = x - hi * 4294967296
+  hi = hi + 4294967296
+  B[n] = lo % 128 + 128
+  B[n + 1] = floor(lo / 128) % 128 + 128
+  B[n + 2] = floor(lo / 16384) % 128 + 128
+  B[n + 3] = floor(lo / 2097152) % 128 + 128
+  B[n + 4] = floor(lo / 268435456) + (hi % 8) * 16 + 128
+  B[n + 5] = floor(hi / 8) % 128 + 128
+  B[n + 6] = floor(hi / 1024) % 128 + 128
+  B[n + 7] = floor(hi / 131072) % 128 + 128
+  B[n + 8] = floor(hi / 16777216) % 128 + 128
+  B[n + 9] = 1
+  return n + 10
+end
+local function fix(s, n)
+  local l = n - s
+  if l < 128 then B[s - 1] = l return n end
+  local k = l < 16384 and 2 or l < 2097152 and 3 or l < 268435456 and 4 or 5
+  if n + k > CAP then grow(n + k) end
+  move(B + s - 1 + k, B + s, l)
+  wv(s - 1, l)
+  return n + k - 1
+end
+)LUA";
+
+bool DecodeOptionsOk(const Options& o) {
+  return o.int64 == Int64Mode::kNumber && !o.decodeDefaultArray && !o.decodeDefaultMessage;
+}
+
+// The decode rule of a plan under the switches: a fresh table holds only what the bytes give.
+bool PlainTables(const MessagePlan* p, const Options& o) {
+  DefaultsMode mode = o.defaults;
+  if (mode == DefaultsMode::kAuto) mode = p->proto3 ? DefaultsMode::kCopy : DefaultsMode::kNone;
+  return mode == DefaultsMode::kNone;
+}
+
+std::string Num(long long v) { return std::to_string(v); }
+
+// Builds the source of one chunk: the types reachable from the root, each a local function.
+class Generator {
+ public:
+  Generator(Schema& schema, const Options& o, bool encode)
+      : m_Schema(schema), m_Options(o), m_Encode(encode) {}
+
+  std::string Source(const MessagePlan* root) {
+    if (!TypeOk(root)) return "";
+    size_t expanded = 0;
+    int rootIndex = Visit(root, &expanded);
+    if (rootIndex < 0 || expanded > kMaxExpandedFields) return "";
+    std::string src = kPrelude;
+    if (m_Encode) src += kWriters;
+    src += m_Tables;
+    src += "local ";
+    for (size_t i = 0; i < m_Bodies.size(); ++i) src += (i ? ", f" : "f") + std::to_string(i + 1);
+    src += "\n";
+    for (const std::string& body : m_Bodies) src += body;
+    std::string root_fn = "f" + std::to_string(rootIndex);
+    if (m_Encode) {
+      src += "return function(t)\n  local n = " + root_fn + "(t, 0, 0)\n";
+      src += "  if n == nil then return nil end\n  local s = fstr(B, n)\n";
+      src += "  if CAP > 1048576 then CAP = 4096 B = fnew(VT, CAP) end\n  return s\nend\n";
+    } else {
+      // The string is anchored while its bytes are read: compiled code may hold only the
+      // pointer, and a collection step inside the call must not free what it points into.
+      src += "local anchor\nreturn function(s, len)\n  anchor = s\n  local r = " + root_fn +
+             "(cast(U8, s), 0, len, 0)\n  anchor = nil\n  return r\nend\n";
+    }
+    return src;
+  }
+
+ private:
+  bool TypeOk(const MessagePlan* p) const {
+    if (!p || p->isMapEntry || p->fields.size() > kMaxFields) return false;
+    return m_Encode || (DecodeOptionsOk(m_Options) && PlainTables(p, m_Options));
+  }
+
+  // Generates the function of p (and the types it reaches) once; returns its number, or -1.
+  int Visit(const MessagePlan* p, size_t* expanded) {
+    auto known = m_Index.find(p);
+    if (known != m_Index.end()) {
+      *expanded += m_Expanded[p];
+      return known->second;
+    }
+    m_Active.insert(p);
+    size_t mine = p->fields.size();
+    std::vector<int> subs(p->fields.size(), -1);
+    for (size_t i = 0; i < p->fields.size(); ++i) {
+      const FieldPlan& f = p->fields[i];
+      if (KindOf(f, m_Encode) != Kind::kMessage) continue;
+      const MessagePlan* sub = m_Schema.Resolve(f);
+      if (!TypeOk(sub) || m_Active.count(sub)) continue;  // a cycle: left to the general codec
+      subs[i] = Visit(sub, &mine);
+      if (mine > kMaxExpandedFields) break;
+    }
+    m_Active.erase(p);
+    *expanded += mine;
+    std::string body = m_Encode ? EncoderBody(p, subs) : DecoderBody(p, subs);
+    m_Bodies.push_back(std::move(body));
+    int index = static_cast<int>(m_Bodies.size());
+    m_Index[p] = index;
+    m_Expanded[p] = mine;
+    // Bodies are numbered in order of completion; the name is fixed now.
+    std::string& b = m_Bodies.back();
+    b = "f" + std::to_string(index) + b;
+    return index;
+  }
+
+  // The Lua table of an enum's names by number (decode) or numbers by name (encode).
+  std::string EnumTable(const FieldPlan& f) {
+    auto known = m_Enums.find(f.enumType);
+    if (known != m_Enums.end()) return known->second;
+    std::string name = "N" + std::to_string(m_Enums.size() + 1);
+    std::string t = "local " + name + " = {";
+    for (int i = 0; i < f.enumType->value_count(); ++i) {
+      const gp::EnumValueDescriptor* v = f.enumType->value(i);
+      if (m_Encode) {
+        t += '[';
+        AppendQuoted(&t, v->name());
+        t += "]=" + Num(v->number()) + ",";
+      } else {
+        const std::string* first = f.EnumName(v->number());
+        if (first != &v->name()) continue;  // the name a number decodes to is its first one
+        t += "[" + Num(v->number()) + "]=";
+        AppendQuoted(&t, v->name());
+        t += ",";
+      }
+    }
+    m_Tables += t + "}\n";
+    m_Enums[f.enumType] = name;
+    return name;
+  }
+
+  static std::string TagTest(const uint8_t* tag, int size, const char* end) {
+    std::string s = "i + " + Num(size) + " <= " + end;
+    for (int k = 0; k < size; ++k) s += " and p[i + " + Num(k) + "] == " + Num(tag[k]);
+    return s;
+  }
+
+  // Code that reads one value of f at i (bounded by `end`) into x, or returns nil.
+  std::string ReadValue(const FieldPlan& f, Kind kind, int sub, const char* end) {
+    std::string e = end;
+    std::string fail = " if not x then return nil end\n";
+    switch (kind) {
+      case Kind::kInt32:
+        return "x, i = rv32(p, i, " + e + ")" + fail;
+      case Kind::kUInt32:
+        return "x, i = rv32(p, i, " + e + ")" + fail + "if x < 0 then x = x + 4294967296 end\n";
+      case Kind::kSInt32:
+        return "x, i = rv32(p, i, " + e + ")" + fail + "if x < 0 then x = x + 4294967296 end\n" +
+               "if x % 2 == 0 then x = x / 2 else x = -(x + 1) / 2 end\n";
+      case Kind::kInt64:
+        return "x, i = rv(p, i, " + e + ")" + fail;
+      case Kind::kSInt64:
+        return "x, i = rv(p, i, " + e + ")" + fail +
+               "if x % 2 == 0 then x = x / 2 else x = -(x + 1) / 2 end\n";
+      case Kind::kBool:
+        return "x, i = rv(p, i, " + e + ")" + fail + "x = x ~= 0\n";
+      case Kind::kEnum: {
+        std::string s = "x, i = rv32(p, i, " + e + ")" + fail;
+        if (m_Options.enumAsName) s += "x = " + EnumTable(f) + "[x] or x\n";
+        return s;
+      }
+      // Infinities and NaNs are left to the general codec: a NaN read through the FFI keeps its
+      // payload, which the VM can take for a value of another type.
+      case Kind::kDouble:
+        return "if i + 8 > " + e + " or cast(U32P, p + i)[1] % 2147483648 >= 2146435072 " +
+               "then return nil end x = cast(DP, p + i)[0] i = i + 8\n";
+      case Kind::kFloat:
+        return "if i + 4 > " + e + " or cast(U32P, p + i)[0] % 2147483648 >= 2139095040 " +
+               "then return nil end x = cast(FP, p + i)[0] i = i + 4\n";
+      case Kind::kFixed32:
+        return "if i + 4 > " + e + " then return nil end x = cast(U32P, p + i)[0] i = i + 4\n";
+      case Kind::kSFixed32:
+        return "if i + 4 > " + e + " then return nil end x = cast(I32P, p + i)[0] i = i + 4\n";
+      case Kind::kFixed64:
+        // Numbers below 2^53 only (the general codec decides about the others).
+        return "if i + 8 > " + e + " then return nil end\n" +
+               "do local q = cast(U32P, p + i) if q[1] >= 2097152 then return nil end "
+               "x = q[1] * 4294967296 + q[0] end i = i + 8\n";
+      case Kind::kString:
+        return "n, i = rv(p, i, " + e + ") if not n or n > " + e +
+               " - i then return nil end x = fstr(p + i, n) i = i + n\n";
+      case Kind::kMessage:
+        return "n, i = rv(p, i, " + e + ") if not n or n > " + e +
+               " - i then return nil end x = f" + Num(sub) +
+               "(p, i, i + n, dp + 1) if x == nil then return nil end i = i + n\n";
+      case Kind::kNone:
+        break;
+    }
+    return "return nil\n";
+  }
+
+  std::string DecoderBody(const MessagePlan* p, const std::vector<int>& subs) {
+    size_t count = p->fields.size();
+    std::string s = " = function(p, i, e, dp)\nif dp > 100 then return nil end\nlocal x, n\n";
+    if (count) {
+      s += "local ";
+      for (size_t i = 0; i < count; ++i)
+        s += (i ? ", v" : "v") + Num(static_cast<long long>(i + 1));
+      s += "\n";
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const FieldPlan& f = p->fields[i];
+      Kind kind = KindOf(f, m_Encode);
+      if (kind == Kind::kNone || (kind == Kind::kMessage && subs[i] < 0)) continue;
+      std::string v = "v" + Num(static_cast<long long>(i + 1));
+      if (!f.repeated) {
+        s += "if " + TagTest(f.tag, f.tagSize, "e") + " then i = i + " + Num(f.tagSize) + "\n";
+        s += ReadValue(f, kind, subs[i], "e") + v + " = x\nend\n";
+      } else if (f.packed) {
+        s += "if " + TagTest(f.packedTag, f.packedTagSize, "e") + " then i = i + " +
+             Num(f.packedTagSize) + "\n";
+        s += "n, i = rv(p, i, e) if not n or n > e - i then return nil end\n";
+        s += "local pe, a, c = i + n, {}, 0\nwhile i < pe do\n" + ReadValue(f, kind, subs[i], "pe");
+        s += "c = c + 1 a[c] = x\nend\n" + v + " = a\nend\n";
+      } else {
+        std::string test = TagTest(f.tag, f.tagSize, "e");
+        s += "if " + test + " then\nlocal a, c = {}, 0\nrepeat\ni = i + " + Num(f.tagSize) + "\n";
+        s += ReadValue(f, kind, subs[i], "e");
+        s += "c = c + 1 a[c] = x\nuntil not (" + test + ")\n" + v + " = a\nend\n";
+      }
+    }
+    s += "if i ~= e then return nil end\nreturn {";
+    for (size_t i = 0; i < count; ++i) {
+      s += '[';
+      AppendQuoted(&s, p->fields[i].field->name());
+      s += "]=v" + Num(static_cast<long long>(i + 1)) + ",";
+    }
+    return s + "}\nend\n";
+  }
+
+  // The bytes of a tag written at n.
+  static std::string PutTag(const uint8_t* tag, int size) {
+    std::string s;
+    for (int k = 0; k < size; ++k) s += "B[n + " + Num(k) + "] = " + Num(tag[k]) + " ";
+    return s + "n = n + " + Num(size) + "\n";
+  }
+
+  // Code that checks the value x of f and writes it at n (tag first when `tag`), or returns nil.
+  // `always`: zero values of fields without presence are written too (repeated elements).
+  std::string WriteValue(const FieldPlan& f, Kind kind, int sub, bool tag, bool always) {
+    std::string put = tag ? PutTag(f.tag, f.tagSize) : "";
+    bool skipZero = !always && f.implicit && !m_Options.encodeDefaultValues;
+    auto integral = [](const char* lo, const char* hi) {
+      return std::string("if type(x) ~= \"number\" or x ~= floor(x) or x < ") + lo + " or x > " +
+             hi + " then return nil end\n";
+    };
+    auto guarded = [&](std::string check, std::string write) {
+      if (skipZero) return check + "if x ~= 0 then\n" + put + write + "end\n";
+      return check + put + write;
+    };
+    switch (kind) {
+      case Kind::kInt32:
+        return guarded(integral("-2147483648", "2147483647"),
+                       "if x >= 0 then n = wv(n, x) else n = wneg(n, x) end\n");
+      case Kind::kUInt32:
+        return guarded(integral("0", "4294967295"), "n = wv(n, x)\n");
+      case Kind::kSInt32:
+        return guarded(integral("-2147483648", "2147483647"),
+                       "if x >= 0 then n = wv(n, 2 * x) else n = wv(n, -2 * x - 1) end\n");
+      case Kind::kInt64:
+        return guarded(integral("-9007199254740992", "9007199254740992"),
+                       "if x >= 0 then n = wv(n, x) else n = wneg(n, x) end\n");
+      case Kind::kSInt64:
+        return guarded(integral("-4503599627370496", "4503599627370496"),
+                       "if x >= 0 then n = wv(n, 2 * x) else n = wv(n, -2 * x - 1) end\n");
+      case Kind::kEnum:
+        return guarded("if type(x) == \"string\" then x = " + EnumTable(f) +
+                           "[x] if x == nil then return nil end\n"
+                           "elseif type(x) ~= \"number\" or x ~= floor(x) or x < -2147483648 or "
+                           "x > 2147483647 then return nil end\n",
+                       "if x >= 0 then n = wv(n, x) else n = wneg(n, x) end\n");
+      case Kind::kBool: {
+        std::string check =
+            "if x == true then x = 1 elseif x == false then x = 0 else return nil end\n";
+        return guarded(check, "B[n] = x n = n + 1\n");
+      }
+      case Kind::kDouble:
+      case Kind::kFloat: {
+        bool d = kind == Kind::kDouble;
+        std::string check = "if type(x) ~= \"number\" then return nil end\n";
+        // A zero without presence is written only when its sign bit is set: the general codec
+        // sorts that out.
+        if (skipZero) check += "if x == 0 then return nil end\n";
+        return check + put +
+               (d ? "cast(DW, B + n)[0] = x n = n + 8\n" : "cast(FW, B + n)[0] = x n = n + 4\n");
+      }
+      case Kind::kFixed32:
+        return guarded(integral("0", "4294967295"), "cast(U32W, B + n)[0] = x n = n + 4\n");
+      case Kind::kSFixed32:
+        return guarded(integral("-2147483648", "2147483647"),
+                       "cast(I32W, B + n)[0] = x n = n + 4\n");
+      case Kind::kFixed64:
+        return guarded(integral("-9007199254740992", "9007199254740992"),
+                       "do local hi = floor(x / 4294967296) local q = cast(U32W, B + n) "
+                       "q[0] = x - hi * 4294967296 if hi < 0 then hi = hi + 4294967296 end "
+                       "q[1] = hi end n = n + 8\n");
+      case Kind::kString: {
+        std::string s = "if type(x) ~= \"string\" then return nil end\nl = #x\n";
+        std::string write = "if n + l + 16 > CAP then grow(n + l + 16) end\n" + put +
+                            "n = wv(n, l) fcopy(B + n, x, l) n = n + l\n";
+        if (skipZero) return s + "if l ~= 0 then\n" + write + "end\n";
+        return s + write;
+      }
+      case Kind::kMessage:
+        return "if type(x) ~= \"table\" then return nil end\n"
+               "if n + 16 > CAP then grow(n + 16) end\n" +
+               put + "local s = n + 1\nn = f" + Num(sub) +
+               "(x, s, dp + 1) if n == nil then return nil end\nn = fix(s, n)\n";
+      case Kind::kNone:
+        break;
+    }
+    return "return nil\n";
+  }
+
+  std::string EncoderBody(const MessagePlan* p, const std::vector<int>& subs) {
+    std::string s = " = function(t, n, dp)\nif dp > 100 then return nil end\nlocal x, l\n";
+    for (size_t i = 0; i < p->fields.size(); ++i) {
+      const FieldPlan& f = p->fields[i];
+      Kind kind = KindOf(f, m_Encode);
+      std::string get = "rawget(t, ";
+      AppendQuoted(&get, f.field->name());
+      get += ")";
+      if (kind == Kind::kNone || (kind == Kind::kMessage && subs[i] < 0)) {
+        s += "if " + get + " ~= nil then return nil end\n";
+        continue;
+      }
+      if (!f.repeated) {
+        s += "x = " + get + "\nif x ~= nil then\n";
+        if (kind != Kind::kString && kind != Kind::kMessage)
+          s += "if n + 16 > CAP then grow(n + 16) end\n";
+        s += WriteValue(f, kind, subs[i], true, false) + "end\n";
+        continue;
+      }
+      s += "do local a = " + get +
+           "\nif a ~= nil then\nif type(a) ~= \"table\" then return nil end\n";
+      bool scalar = kind != Kind::kString && kind != Kind::kMessage;
+      if (f.packed) {
+        s += "local c = #a\nif c > 0 then\nif n + 16 > CAP then grow(n + 16) end\n";
+        s += PutTag(f.packedTag, f.packedTagSize) + "local s = n + 1 n = s\n";
+        s += "for j = 1, c do\nx = rawget(a, j)\nif n + 16 > CAP then grow(n + 16) end\n";
+        s += WriteValue(f, kind, subs[i], false, true) + "end\nn = fix(s, n)\nend\n";
+      } else {
+        s += "for j = 1, #a do\nx = rawget(a, j)\n";
+        if (scalar) s += "if n + 16 > CAP then grow(n + 16) end\n";
+        s += WriteValue(f, kind, subs[i], true, true) + "end\n";
+      }
+      s += "end end\n";
+    }
+    return s + "return n\nend\n";
+  }
+
+  Schema& m_Schema;
+  const Options& m_Options;
+  bool m_Encode;
+  std::unordered_map<const MessagePlan*, int> m_Index;
+  std::unordered_map<const MessagePlan*, size_t> m_Expanded;
+  std::unordered_set<const MessagePlan*> m_Active;
+  std::unordered_map<const gp::EnumDescriptor*, std::string> m_Enums;
+  std::vector<std::string> m_Bodies;
+  std::string m_Tables;
+};
+
+// The front ends. Upvalues: the general encode and decode, and build(name, encode) -> the fast
+// function of a type, false when it has none, nil for an unknown name (not remembered, so that a
+// later load can define it). Errors of the general functions name them as scripts call them.
+const char kFrontEnds[] = R"LUA(local encode, decode, build = ...
+local type, rawset, setmetatable = type, rawset, setmetatable
+local function cache(forEncode)
+  return setmetatable({}, {__index = function(t, name)
+    local f = build(name, forEncode)
+    if f ~= nil then rawset(t, name, f) end
+    return f
+  end})
+end
+local D, E = cache(false), cache(true)
+local function fast_decode(name, data, t)
+  if t == nil and type(data) == "string" and type(name) == "string" then
+    local f = D[name]
+    if f then
+      local r = f(data, #data)
+      if r ~= nil then return r end
+    end
+  end
+  local r, e = decode(name, data, t)
+  return r, e
+end
+local function fast_encode(name, t, b)
+  if b == nil and type(t) == "table" and type(name) == "string" then
+    local f = E[name]
+    if f then
+      local s = f(t)
+      if s ~= nil then return s end
+    end
+  end
+  local r = encode(name, t, b)
+  return r
+end
+local function reset() D, E = cache(false), cache(true) end
+return fast_encode, fast_decode, reset
+)LUA";
+
+// Pushes the FFI module of the state (loaded as require would load it), or false when there is
+// none.
+void PushFfi(lua_State* L) {
+  int top = lua_gettop(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  int loaded = top + 1;
+  if (lua_istable(L, loaded)) {
+    lua_getfield(L, loaded, "ffi");
+    if (lua_istable(L, -1)) {
+      lua_replace(L, loaded);
+      return;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, "_PRELOAD");
+    if (lua_istable(L, -1)) {
+      lua_getfield(L, -1, "ffi");
+      lua_pushstring(L, "ffi");
+      if (lua_isfunction(L, -2) && lua_pcall(L, 1, 1, 0) == 0 && lua_istable(L, -1)) {
+        lua_pushvalue(L, -1);
+        lua_setfield(L, loaded, "ffi");
+        lua_replace(L, loaded);
+        lua_settop(L, loaded);
+        return;
+      }
+    }
+  }
+  lua_settop(L, top);
+  lua_pushboolean(L, 0);
+}
+
+// Whether the JIT compiler is on: the interpreter runs FFI code far slower than the general
+// codec, so the fast paths are built only for compiled code.
+bool JitOn(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return true;
+  }
+  lua_getfield(L, -1, "jit");
+  bool on = true;
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "status");
+    if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0) {
+      on = lua_toboolean(L, -1) != 0;
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 2);
+  return on;
+}
+
+// build(name, encode); upvalue 1 the state.
+int Build(lua_State* L) {
+  auto* s = static_cast<PbState*>(lua_touserdata(L, lua_upvalueindex(1)));
+  size_t len;
+  const char* name = lua_tolstring(L, 1, &len);
+  bool encode = lua_toboolean(L, 2) != 0;
+  const MessagePlan* p = name ? s->schema.FindMessage(std::string_view(name, len)) : nullptr;
+  if (!p) return 0;
+  lua_settop(L, 0);
+  lua_pushboolean(L, 0);  // the answer when anything below fails
+  if (!s->fastEnabled || !JitOn(L)) return 1;
+  std::string src = encode ? FastEncoderSource(s->schema, p, s->options)
+                           : FastDecoderSource(s->schema, p, s->options);
+  if (src.empty()) return 1;
+  if (luaL_loadbuffer(L, src.data(), src.size(), "=pb.fast") != 0) {
+    lua_settop(L, 1);
+    return 1;
+  }
+  PushFfi(L);
+  if (!lua_istable(L, -1)) {
+    lua_settop(L, 1);
+    return 1;
+  }
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(&PbFastMemmove));
+  if (lua_pcall(L, 2, 1, 0) != 0 || !lua_isfunction(L, -1)) lua_settop(L, 1);
+  return 1;
+}
+
+}  // namespace
+
+std::string FastDecoderSource(Schema& schema, const MessagePlan* p, const Options& o) {
+  return Generator(schema, o, false).Source(p);
+}
+
+std::string FastEncoderSource(Schema& schema, const MessagePlan* p, const Options& o) {
+  return Generator(schema, o, true).Source(p);
+}
+
+void InstallFastPaths(lua_State* L, int module) {
+  if (module < 0 && module > LUA_REGISTRYINDEX) module = lua_gettop(L) + module + 1;
+  int decode = lua_gettop(L), encode = decode - 1;
+  PbState* s = GetState(L);
+  if (luaL_loadbuffer(L, kFrontEnds, sizeof kFrontEnds - 1, "=pb") != 0) lua_error(L);
+  lua_pushvalue(L, encode);
+  lua_pushvalue(L, decode);
+  lua_pushlightuserdata(L, s);
+  lua_pushcclosure(L, Build, 1);
+  lua_call(L, 3, 3);
+  // Every opening of the module has its own front ends: all of them are reset together.
+  lua_getfield(L, LUA_REGISTRYINDEX, kResetKey);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kResetKey);
+  }
+  lua_insert(L, -2);
+  lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
+  lua_pop(L, 1);
+  lua_setfield(L, module, "decode");
+  lua_setfield(L, module, "encode");
+  lua_pop(L, 2);
+}
+
+void ResetFastPaths(lua_State* L, PbState*) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kResetKey);
+  if (lua_istable(L, -1)) {
+    int n = static_cast<int>(lua_objlen(L, -1));
+    for (int i = 1; i <= n; ++i) {
+      lua_rawgeti(L, -1, i);
+      lua_call(L, 0, 0);
+    }
+  }
+  lua_pop(L, 1);
+}
+
+void SetFastPathsEnabled(lua_State* L, bool enabled) {
+  PbState* s = GetState(L);
+  s->fastEnabled = enabled;
+  ResetFastPaths(L, s);
+}
+
+}  // namespace bridge::pb

@@ -1,0 +1,219 @@
+// The compiled fast paths of pb.encode / pb.decode against the general codec: each case runs
+// both and must answer alike; the table also says whether the fast path takes the case itself
+// (true) or must hand it to the general codec (false), so that the give-up rules are tested too.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bridge/pb/pb_codec_check.h"
+#include "bridge/pb/pb_fast.h"
+#include "bridge/pb/pb_test_fixture.h"
+
+namespace bridge::pb {
+namespace {
+
+class PbFastTest : public PbLuaTest {
+ protected:
+  void SetUp() override {
+    PbLuaTest::SetUp();
+    Run(kCodecCheckLua);
+  }
+};
+
+struct DecodeCase {
+  const char* what;
+  const char* type;
+  const char* bytes;  // a Lua string literal
+  bool fast;
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"empty message", "pbtest.BenchMessage", "''", true},
+    {"negative int32 in ten bytes", "pbtest.Scalars",
+     R"('\8\255\255\255\255\255\255\255\255\255\1')", true},
+    {"int32 from a five-byte varint's low bits", "pbtest.Scalars", R"('\8\128\128\128\128\31')",
+     true},
+    {"uint32 max", "pbtest.Scalars", R"('\24\255\255\255\255\15')", true},
+    {"int64 of seven bytes", "pbtest.Scalars", R"('\16\128\128\128\128\128\128\64')", true},
+    {"int64 beyond 2^53", "pbtest.Scalars", R"('\16\129\128\128\128\128\128\128\16')", false},
+    {"sint32 and sint64 negative", "pbtest.Scalars", R"('\40\5\48\255\255\255\255\255\31')", true},
+    {"bool of value 2", "pbtest.Scalars", R"('\104\2')", true},
+    {"unknown enum number", "pbtest.Scalars", R"('\128\1\9')", true},
+    {"fixed32, sfixed32, float, double", "pbtest.Scalars",
+     R"('\61\1\0\0\128\77\254\255\255\255\93\0\0\192\63\97\0\0\0\0\0\0\248\63')", true},
+    {"float NaN with a payload", "pbtest.Scalars", R"('\93\255\255\255\255')", false},
+    {"double infinity", "pbtest.Scalars", R"('\97\0\0\0\0\0\0\240\127')", false},
+    {"fixed64 below 2^53", "pbtest.Scalars", R"('\65\1\0\0\0\255\255\31\0')", true},
+    {"fixed64 of 2^53", "pbtest.Scalars", R"('\65\0\0\0\0\0\0\32\0')", false},
+    {"sfixed64 of -1", "pbtest.Scalars", R"('\81\255\255\255\255\255\255\255\255')", false},
+    {"strings and bytes, 8-bit clean", "pbtest.Scalars", R"('\114\3a\0b\122\2\255\1')", true},
+    {"nested message, empty and filled", "pbtest.Repeated", R"('\138\1\0\138\1\4\8\1\16\127')",
+     true},
+    {"fields out of order", "pbtest.Scalars", R"('\16\1\8\1')", false},
+    {"a singular field twice", "pbtest.Scalars", R"('\8\1\8\2')", false},
+    {"an unknown field", "pbtest.Scalars", R"('\8\1\248\6\1')", false},
+    {"a group", "pbtest.Scalars", R"('\147\1\152\1\5\148\1')", false},
+    {"string longer than the bytes", "pbtest.Scalars", R"('\114\5ab')", false},
+    {"truncated varint", "pbtest.Scalars", R"('\8\128')", false},
+    {"truncated double", "pbtest.Scalars", R"('\97\0\0\0')", false},
+    {"nested message with trailing bytes", "pbtest.Scalars", R"('\138\1\3\8\1\255')", false},
+    {"unpacked repeated run", "pbtest.Repeated",
+     R"('\8\1\8\2\8\255\255\255\255\255\255\255\255\255\1')", true},
+    {"packed form of an unpacked field", "pbtest.Repeated", R"('\10\2\1\2')", false},
+    {"packed field", "pbtest.Repeated", R"('\146\1\3\1\172\2')", true},
+    {"empty packed field", "pbtest.Repeated", R"('\146\1\0')", true},
+    {"packed field cut inside", "pbtest.Repeated", R"('\146\1\2\1\172')", false},
+    {"unpacked elements of a packed field", "pbtest.Repeated", R"('\144\1\1')", false},
+    {"repeated run split by another field", "pbtest.Repeated", R"('\8\1\16\1\8\2')", false},
+    {"repeated strings and messages", "pbtest.Repeated", R"('\114\1a\114\0\138\1\2\8\1\138\1\0')",
+     true},
+    {"recursive type: plain field", "pbtest.Node", R"('\10\1a')", true},
+    {"recursive type: the recursive field", "pbtest.Node", R"('\10\1a\18\3\10\1b')", false},
+    {"oneof member", "pbtest.Node", R"('\48\1')", false},
+    {"map entry", "pbtest.Node", R"('\34\5\10\1a\16\1')", false},
+};
+
+class PbFastDecodeTest : public PbFastTest, public ::testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(PbFastDecodeTest, AgreesWithGeneralCodec) {
+  const DecodeCase& c = GetParam();
+  Run(std::string("local data, name = ") + c.bytes + ", '" + c.type + R"('
+    decode_both(name, data)
+    local f = assert(fast_decoder(name), 'no fast decoder')
+    fast_result = f(data, #data) ~= nil)");
+  lua_getglobal(L, "fast_result");
+  EXPECT_EQ(lua_toboolean(L, -1) != 0, c.fast) << c.what;
+  lua_pop(L, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PbFastDecodeTest, ::testing::ValuesIn(kDecodeCases));
+
+struct EncodeCase {
+  const char* what;
+  const char* type;
+  const char* table;  // a Lua expression
+  bool fast;
+};
+
+const EncodeCase kEncodeCases[] = {
+    {"every scalar kind", "pbtest.Scalars",
+     "{f_int32 = -5, f_int64 = -9007199254740992, f_uint32 = 4294967295, f_uint64 = 2^53, "
+     "f_sint32 = -2147483648, f_sint64 = -4503599627370496, f_fixed32 = 4294967295, "
+     "f_fixed64 = 2^52 + 3, f_sfixed32 = -7, f_sfixed64 = -2^40, f_float = 1.5, f_double = -0.0, "
+     "f_bool = false, f_string = 'a\\0b', f_bytes = '\\255', f_enum = 'GREEN', "
+     "f_message = {x = 1, y = -1}}",
+     true},
+    {"enum by number, negative", "pbtest.Scalars", "{f_enum = -3}", true},
+    {"non-integral number in an integer field", "pbtest.Scalars", "{f_int32 = 1.5}", false},
+    {"int32 out of range (wraps)", "pbtest.Scalars", "{f_int32 = 2^31}", false},
+    {"integer field given as text", "pbtest.Scalars", "{f_int64 = '12'}", false},
+    {"int64 beyond 2^53", "pbtest.Scalars", "{f_int64 = 2^60}", false},
+    {"not a number", "pbtest.Scalars", "{f_int32 = 0/0}", false},
+    {"string field given a number", "pbtest.Scalars", "{f_string = 12}", false},
+    {"bool field given a number", "pbtest.Scalars", "{f_bool = 1}", false},
+    {"unknown enum name", "pbtest.Scalars", "{f_enum = 'PURPLE'}", false},
+    {"message field given a number", "pbtest.Scalars", "{f_message = 5}", false},
+    {"a group", "pbtest.Scalars", "{fgroup = {g_a = 1}}", false},
+    {"fields read raw", "pbtest.Scalars",
+     "setmetatable({f_message = setmetatable({}, {__index = {x = 1}})}, {__index = {f_int32 = 1}})",
+     true},
+    {"string past the first buffer", "pbtest.Scalars", "{f_string = ('x'):rep(100000)}", true},
+    {"packed field of three lengths", "pbtest.Repeated",
+     "(function() local t = {} for i = 1, 10000 do t[i] = i * 37 % 1000 - 500 end "
+     "return {r_packed = t, r_int32 = {1, 2}} end)()",
+     true},
+    {"string lengths of two and three bytes", "pbtest.Repeated",
+     "{r_message = {{x = 1}, {x = 2}}, r_string = {('a'):rep(200), ('b'):rep(20000), ''}}", true},
+    {"every repeated kind", "pbtest.Repeated",
+     "{r_int64 = {-1, 2^53}, r_uint32 = {0}, r_uint64 = {5}, r_sint32 = {-1}, r_sint64 = {-2}, "
+     "r_fixed32 = {1}, r_fixed64 = {2}, r_sfixed32 = {-3}, r_sfixed64 = {-4}, r_float = {0.5}, "
+     "r_double = {-2.25}, r_bool = {true, false}, r_bytes = {'\\0'}, r_enum = {'RED', 3}}",
+     true},
+    {"empty arrays", "pbtest.Repeated", "{r_int32 = {}, r_packed = {}}", true},
+    {"repeated element of the wrong type", "pbtest.Repeated", "{r_int32 = {1, 'x'}}", false},
+    {"repeated field given a number", "pbtest.Repeated", "{r_int32 = 1}", false},
+    {"recursive type: plain fields and a oneof", "pbtest.Node", "{name = 'n', choice_b = 'b'}",
+     true},
+    {"recursive type: the recursive field", "pbtest.Node", "{child = {}}", false},
+    {"map", "pbtest.Node", "{counts = {a = 1}}", false},
+    {"proto3 zeros are left out", "pbtest3.Plain",
+     "{number = 0, text = '', kind = 'KIND_NONE', flag = false, values = {0}, present = 0}", true},
+    {"proto3 zero double", "pbtest3.Plain", "{ratio = 0}", false},
+};
+
+class PbFastEncodeTest : public PbFastTest, public ::testing::WithParamInterface<EncodeCase> {};
+
+TEST_P(PbFastEncodeTest, AgreesWithGeneralCodec) {
+  const EncodeCase& c = GetParam();
+  Run(std::string("local t, name = ") + c.table + ", '" + c.type + R"('
+    encode_both(name, t)
+    local f = assert(fast_encoder(name), 'no fast encoder')
+    fast_result = f(t) ~= nil)");
+  lua_getglobal(L, "fast_result");
+  EXPECT_EQ(lua_toboolean(L, -1) != 0, c.fast) << c.what;
+  lua_pop(L, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PbFastEncodeTest, ::testing::ValuesIn(kEncodeCases));
+
+// The switches are baked into the compiled functions: each change must rebuild them, and
+// switches the fast paths do not cover leave the general codec in charge.
+TEST_F(PbFastTest, SwitchesRebuildTheFastPaths) {
+  Run(R"(
+    local data = pb.encode('pbtest.BenchMessage', {color = 'BLUE', account_id = 7000000001234})
+    assert(decode_both('pbtest.BenchMessage', data).color == 'BLUE')
+    pb.option('enum_as_value')
+    assert(decode_both('pbtest.BenchMessage', data).color == 3)
+    pb.option('enum_as_name')
+    pb.option('int64_as_string')
+    assert(decode_both('pbtest.BenchMessage', data).account_id == '#7000000001234')
+    assert(fast_decoder('pbtest.BenchMessage') == false)
+    pb.option('int64_as_number')
+    assert(fast_decoder('pbtest.BenchMessage'))
+    assert(select(2, encode_both('pbtest3.Plain', {number = 0})) == '')
+    pb.option('encode_default_values')
+    assert(select(2, encode_both('pbtest3.Plain', {number = 0})) == '\8\0')
+    pb.option('no_encode_default_values')
+    pb.option('use_default_values')
+    assert(decode_both('pbtest.Defaults', '').d_int == 777)
+    assert(fast_decoder('pbtest.Defaults') == false)
+  )");
+}
+
+TEST_F(PbFastTest, NoFastPathsWithoutTheJitOrWhenDisabled) {
+  Run(R"(
+    jit.off()
+    local data = pb.encode('pbtest.BenchMessage', {id = 1})
+    assert(decode_both('pbtest.BenchMessage', data).id == 1)
+    assert(fast_decoder('pbtest.BenchMessage') == false)
+    assert(fast_encoder('pbtest.BenchMessage') == false)
+    jit.on()
+    pb.option('enum_as_name')  -- any change rebuilds
+    assert(fast_decoder('pbtest.BenchMessage'))
+  )");
+  SetFastPathsEnabled(L, false);
+  Run("assert(fast_decoder('pbtest.BenchMessage') == false)");
+  SetFastPathsEnabled(L, true);
+  Run("assert(fast_decoder('pbtest.BenchMessage'))");
+}
+
+// Compiled code may hold only a pointer into the bytes being decoded: a collection in the middle
+// of a decode must not free a string that nothing else references.
+TEST_F(PbFastTest, DecodedBytesSurviveCollectionsDuringTheDecode) {
+  Run(R"(
+    collectgarbage('setpause', 1)
+    collectgarbage('setstepmul', 1000)
+    local head = pb.encode('pbtest.BenchMessage', {id = 7, nick_name = ('n'):rep(40)})
+    for i = 1, 3000 do
+      local t = pb.decode('pbtest.BenchMessage', head .. pb.encode('pbtest.BenchMessage',
+          {signature = 'sig' .. i, cards = {i, i + 1}}))
+      assert(t.id == 7 and t.signature == 'sig' .. i and t.cards[2] == i + 1, i)
+      assert(t.nick_name == ('n'):rep(40))
+    end
+    collectgarbage('setpause', 200)
+    collectgarbage('setstepmul', 200)
+  )");
+}
+
+}  // namespace
+}  // namespace bridge::pb
