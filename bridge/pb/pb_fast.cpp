@@ -260,16 +260,20 @@ class Generator {
     for (size_t i = 0; i < m_Bodies.size(); ++i) src += (i ? ", f" : "f") + std::to_string(i + 1);
     src += "\n";
     for (const std::string& body : m_Bodies) src += body;
-    std::string root_fn = "f" + std::to_string(rootIndex);
+    std::string rootFn = "f" + std::to_string(rootIndex);
     if (m_Encode) {
-      src += "return function(t)\n  local n = " + root_fn + "(t, 0, 0)\n";
-      src += "  if n == nil then return nil end\n  local s = fstr(B, n)\n";
+      // A collection step inside the call may run a finalizer that encodes too: such a nested
+      // call must not write into the buffer in use, so it takes the general codec.
+      src +=
+          "local busy = false\nreturn function(t)\n  if busy then return nil end\n  busy = true\n";
+      src += "  local n = " + rootFn + "(t, 0, 0)\n  local s = n and fstr(B, n)\n  busy = false\n";
       src += "  if CAP > 1048576 then CAP = 4096 B = fnew(VT, CAP) end\n  return s\nend\n";
     } else {
       // The string is anchored while its bytes are read: compiled code may hold only the
       // pointer, and a collection step inside the call must not free what it points into.
-      src += "local anchor\nreturn function(s, len)\n  anchor = s\n  local r = " + root_fn +
-             "(cast(U8, s), 0, len, 0)\n  anchor = nil\n  return r\nend\n";
+      src += "local anchor\nreturn function(s, len)\n  local outer = anchor\n  anchor = s\n";
+      src +=
+          "  local r = " + rootFn + "(cast(U8, s), 0, len, 0)\n  anchor = outer\n  return r\nend\n";
     }
     return src;
   }

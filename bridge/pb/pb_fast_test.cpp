@@ -215,5 +215,30 @@ TEST_F(PbFastTest, DecodedBytesSurviveCollectionsDuringTheDecode) {
   )");
 }
 
+// A finalizer run by a collection step inside an encode may encode the same type: it must not
+// write into the buffer the outer call is filling.
+TEST_F(PbFastTest, EncodeFromAFinalizerInsideAnEncode) {
+  Run(R"(
+    local nested = 0
+    local function arm()
+      local u = newproxy(true)
+      getmetatable(u).__gc = function()
+        nested = nested + 1
+        assert(pb.encode('pbtest.Scalars', {f_int32 = 2}) == '\8\2')
+        arm()
+      end
+    end
+    arm()
+    collectgarbage('setpause', 1)
+    for i = 1, 60 do
+      local text = ('x'):rep(1100000 + i)
+      local s = pb.encode('pbtest.Scalars', {f_int32 = 1, f_string = text})
+      assert(s == '\8\1' .. general_encode('pbtest.Scalars', {f_string = text}), i)
+    end
+    collectgarbage('setpause', 200)
+    assert(nested > 0)
+  )");
+}
+
 }  // namespace
 }  // namespace bridge::pb
