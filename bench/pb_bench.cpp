@@ -1,17 +1,18 @@
 // pb.encode / pb.decode of a message of about twenty fields against libprotobuf's generated
 // SerializeToString / ParseFromString of the same message, in the same run.
 //
-// What each side includes. The budget figures are LuaEncode against CppSerialize and LuaDecode
-// against CppParse. LuaEncode builds its table from a constructor inside the timed call (a script
-// encoding fresh data does) and LuaDecode makes a fresh result table each call (as pb.decode
-// always does without a table argument); both go through the global `pb` as scripts write it,
-// and both pay for the garbage they leave, collected inside the loop. The C++ side serializes a
-// message object kept warm across calls and parses into one, as a normal caller does. The other
-// figures are for reading the budget ones: the encode of a table built once
-// (LuaEncodeBuiltTable), the table constructor alone (LuaBuildTable), the Lua call alone
-// (LuaCallOverhead), C++ filling its warm message before serializing (CppBuildAndSerialize,
-// the C++ counterpart of LuaEncode's table building), and the general codec without the
-// compiled fast paths (the GeneralCodec figures).
+// The budget pairs (each Lua figure at most four times its C++ one):
+// - LuaDecode against CppParse: pb.decode makes a fresh result table each call (as it always
+//   does without a table argument), so the table building is included;
+// - LuaEncodeBuiltTable against CppSerialize: both serialize a message that is already built;
+// - LuaEncode against CppBuildAndSerialize: both build their message inside the timed call (the
+//   Lua table from a constructor, as a script encoding fresh data does; the C++ message filled
+//   again), then serialize it.
+// The Lua side goes through the global `pb` as scripts write it and pays for the garbage it
+// leaves, collected inside the loop. The C++ side serializes a message object kept warm across
+// calls and parses into one, as a normal caller does. For reading the figures: the table
+// constructor alone (LuaBuildTable), the Lua call alone (LuaCallOverhead), and the general codec
+// without the compiled fast paths (the GeneralCodec figures).
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -146,13 +147,13 @@ void RunLoop(benchmark::State& state, const std::string& body, bool fastPaths = 
   if (std::string(p, len) != bytes + bytes) state.SkipWithError("pb differs from libprotobuf");
 }
 
-// The budget's figure: the table is built in the call, as when a script encodes fresh data.
+// The table is built in the call, as when a script encodes fresh data.
 void LuaEncode(benchmark::State& state) {
   RunLoop(state, std::string("local s = pb.encode('pbtest.BenchMessage', ") + kTable + ")");
 }
 BENCHMARK(LuaEncode);
 
-// For reference: the same encode of a table built once, and the table building alone.
+// The same encode of a table built once, and (for reference) the table building alone.
 void LuaEncodeBuiltTable(benchmark::State& state) {
   RunLoop(state, "local s = pb.encode('pbtest.BenchMessage', message)");
 }
