@@ -183,4 +183,75 @@ void LuaDecodeGeneralCodec(benchmark::State& state) {
 }
 BENCHMARK(LuaDecodeGeneralCodec);
 
+// Every message type of the game's protocol in turn (694 types, each filled with sample values,
+// decoded and encoded again `range(1)` times running), with the compiled fast paths
+// (range(0) == 1) or the general codec alone: the working set beyond what the fast paths take
+// on, where they must cost nothing.
+void LuaEveryProtocolType(benchmark::State& state) {
+  Lua lua;
+  bridge::pb::SetFastPathsEnabled(lua.L, state.range(0) != 0);
+  lua_pushnumber(lua.L, static_cast<lua_Number>(state.range(1)));
+  lua_setglobal(lua.L, "runs");
+  const char* setup = R"(
+    assert(pb.loadfile(')" HOST_SCHEMA_DESCRIPTOR_SET R"('))
+    local function kind(t) return select(3, pb.type(t)) end
+    local function sample(name, depth)
+      local t = {}
+      for field, number, type, _, label in pb.fields(name) do
+        local v
+        if type == 'string' or type == 'bytes' then
+          v = field .. '_value'
+        elseif type == 'bool' then
+          v = true
+        elseif type == 'double' or type == 'float' then
+          v = 1.5
+        elseif type:match('int') or type:match('fixed') then
+          v = number * 3
+        elseif kind(type) == 'enum' then
+          v = 1
+        elseif kind(type) == 'message' and depth < 3 then
+          v = sample(type, depth + 1)
+        end
+        if v ~= nil and label == 'repeated' then v = {v, v} end
+        t[field] = v
+      end
+      return t
+    end
+    cases = {}
+    for name, _, k in pb.types() do
+      if k == 'message' then
+        local ok, bytes = pcall(pb.encode, name, sample(name, 0))
+        if ok then cases[#cases + 1] = {name = name, bytes = bytes} end
+      end
+    end
+    function sweep()
+      for _, c in ipairs(cases) do
+        for _ = 1, runs do
+          assert(pb.encode(c.name, pb.decode(c.name, c.bytes)) == c.bytes)
+        end
+      end
+      return #cases
+    end)";
+  if (luaL_dostring(lua.L, setup) != 0) {
+    state.SkipWithError(lua_tostring(lua.L, -1));
+    return;
+  }
+  for (auto _ : state) {
+    lua_getglobal(lua.L, "sweep");
+    if (lua_pcall(lua.L, 0, 1, 0) != 0) {
+      state.SkipWithError(lua_tostring(lua.L, -1));
+      return;
+    }
+    state.counters["types"] = lua_tonumber(lua.L, -1);
+    lua_pop(lua.L, 1);
+  }
+}
+BENCHMARK(LuaEveryProtocolType)
+    ->ArgNames({"fast", "runs"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 20})
+    ->Args({1, 20})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

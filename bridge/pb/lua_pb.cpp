@@ -1116,6 +1116,12 @@ bool DoEncode(lua_State* L, PbState* s) {
     return false;
   }
   LuaBuffer* target = lua_gettop(L) >= 3 ? TestBuffer(L, 3) : nullptr;
+  if (!target && PushFastCodec(L, s, cache, p, true)) {
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, 1);
+    if (!lua_isnil(L, -1)) return true;
+    lua_pop(L, 1);
+  }
   WireBuffer* out;
   bool scratch = !target && !s->scratchBusy;
   if (target) {
@@ -1130,15 +1136,20 @@ bool DoEncode(lua_State* L, PbState* s) {
   Encoder e(L, s, out, cache);
   int top = lua_gettop(L);
   bool ok = e.Message(p, 2, 0);
-  if (scratch) s->scratchBusy = false;
-  if (!ok) return false;
+  if (!ok) {
+    if (scratch) s->scratchBusy = false;
+    return false;
+  }
   lua_settop(L, top);
   if (target) {
     lua_pushvalue(L, 3);
   } else {
+    // The scratch buffer stays taken until its bytes are copied: making the string may run a
+    // collection step, and a finalizer that encodes must not write into it meanwhile.
     lua_pushlstring(L, out->Data(), out->Size());
     if (scratch && out->Size() > (1u << 20)) out->Release();
   }
+  if (scratch) s->scratchBusy = false;
   return true;
 }
 
@@ -1163,6 +1174,13 @@ int Decode(lua_State* L) {
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) return luaL_error(L, "type '%s' does not exist", lua_tostring(L, 1));
+  if (lua_isnil(L, 3) && lua_type(L, 2) == LUA_TSTRING && PushFastCodec(L, s, cache, p, false)) {
+    lua_pushvalue(L, 2);
+    lua_pushnumber(L, static_cast<lua_Number>(data.size()));
+    lua_call(L, 2, 1);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+  }
   int top = lua_gettop(L);
   Decoder d(L, s, cache);
   WireReader r(data.data(), data.data() + data.size());
@@ -1187,7 +1205,7 @@ int Decode(lua_State* L) {
 bool LoadBytes(lua_State* L, PbState* s, std::string_view bytes) {
   std::string error;
   if (s->schema.Load(bytes, &error)) {
-    ResetFastPaths(L, s);
+    ResetFastPaths(s);
     lua_pushboolean(L, 1);
     lua_pushnumber(L, static_cast<lua_Number>(bytes.size()));
     return true;
@@ -1245,7 +1263,7 @@ int Clear(lua_State* L) {
     const char* name = luaL_checklstring(L, 1, &len);
     s->schema.Remove(std::string_view(name, len));
   }
-  ResetFastPaths(L, s);
+  ResetFastPaths(s);
   return 0;
 }
 
@@ -1450,7 +1468,7 @@ int Option(lua_State* L) {
       return luaL_argerror(L, 1, lua_pushfstring(L, "invalid option '%s'", name));
     }
   }
-  ResetFastPaths(L, s);
+  ResetFastPaths(s);
   if (representation && s->cacheRef != LUA_NOREF) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, s->cacheRef);
     lua_newtable(L);
@@ -1476,9 +1494,6 @@ extern "C" int luaopen_pb(lua_State* L) {
   EnsureSliceMeta(L);
   lua_newtable(L);
   RegisterWithState(L, kFunctions);
-  lua_getfield(L, -1, "encode");
-  lua_getfield(L, -2, "decode");
-  InstallFastPaths(L, -3);
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
   if (lua_istable(L, -1)) {
     lua_pushvalue(L, -2);

@@ -42,16 +42,16 @@ lua_State* State() {
       ordered = { ['pbtest.Node'] = false }
       function check(kind, data)
         local name = types[kind % #types + 1]
-        local t, err = decode_both(name, data)
+        local t, err = decode_both(name, data, true)
         if not t then return end
-        local ok, s = encode_both(name, t)
+        local ok, s = encode_both(name, t, true)
         assert(ok, s)
         if ordered[name] == false then return end
         assert(pb.encode(name, assert(pb.decode(name, data, {}))) == s)
         assert(pb.encode(name, setmetatable(t, {})) == s)
       end)";
-    if (luaL_dostring(s, bridge::pb::kCodecCheckLua) != 0 || luaL_dostring(s, setup) != 0)
-      std::abort();
+    bridge::pb::InstallCodecCheck(s);
+    if (luaL_dostring(s, setup) != 0) std::abort();
     std::atexit([] { lua_close(State()); });  // so the leak check sees a clean exit
     return s;
   }();

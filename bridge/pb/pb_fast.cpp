@@ -27,13 +27,15 @@ namespace {
 
 // Limits past which a type gets no fast path: the generated functions stay within Lua's limits
 // of locals and upvalues, and their traces within the JIT's limits.
-constexpr size_t kMaxFields = 64;           // fields of one message
-constexpr size_t kMaxExpandedFields = 256;  // fields of a type with its nested types expanded
+constexpr size_t kMaxFields = 24;  // fields of one message
+// Fields of a type with its nested types expanded, a repeated field counting kArrayWeight.
+constexpr size_t kMaxExpandedFields = 40;
+constexpr size_t kArrayWeight = 2;
+constexpr size_t kMaxElements = 8;  // elements of an array
 
 extern "C" void PbFastMemmove(void* to, const void* from, size_t n) { std::memmove(to, from, n); }
 
 // Registry key of the list of the front ends' reset functions.
-const char kResetKey[] = "bridge.pb.fast.reset";
 
 // What a field is to the generated code; kNone: not handled, its presence sends the call to the
 // general codec.
@@ -252,7 +254,7 @@ class Generator {
     if (!TypeOk(root)) return "";
     size_t expanded = 0;
     int rootIndex = Visit(root, &expanded);
-    if (rootIndex < 0 || expanded > kMaxExpandedFields) return "";
+    if (expanded > kMaxExpandedFields) return "";
     std::string src = kPrelude;
     if (m_Encode) src += kWriters;
     src += m_Tables;
@@ -269,11 +271,8 @@ class Generator {
       src += "  local n = " + rootFn + "(t, 0, 0)\n  local s = n and fstr(B, n)\n  busy = false\n";
       src += "  if CAP > 1048576 then CAP = 4096 B = fnew(VT, CAP) end\n  return s\nend\n";
     } else {
-      // The string is anchored while its bytes are read: compiled code may hold only the
-      // pointer, and a collection step inside the call must not free what it points into.
-      src += "local anchor\nreturn function(s, len)\n  local outer = anchor\n  anchor = s\n";
-      src +=
-          "  local r = " + rootFn + "(cast(U8, s), 0, len, 0)\n  anchor = outer\n  return r\nend\n";
+      // The caller (pb.decode) holds the string on its stack while the bytes are read.
+      src += "return function(s, len) return " + rootFn + "(cast(U8, s), 0, len, 0) end\n";
     }
     return src;
   }
@@ -284,7 +283,7 @@ class Generator {
     return m_Encode || (DecodeOptionsOk(m_Options) && PlainTables(p, m_Options));
   }
 
-  // Generates the function of p (and the types it reaches) once; returns its number, or -1.
+  // Generates the function of p (and the types it reaches) once; returns its number (fN).
   int Visit(const MessagePlan* p, size_t* expanded) {
     auto known = m_Index.find(p);
     if (known != m_Index.end()) {
@@ -292,7 +291,8 @@ class Generator {
       return known->second;
     }
     m_Active.insert(p);
-    size_t mine = p->fields.size();
+    size_t mine = 0;
+    for (const FieldPlan& f : p->fields) mine += f.repeated ? kArrayWeight : 1;
     std::vector<int> subs(p->fields.size(), -1);
     for (size_t i = 0; i < p->fields.size(); ++i) {
       const FieldPlan& f = p->fields[i];
@@ -400,6 +400,19 @@ class Generator {
     return "return nil\n";
   }
 
+  // The elements of an array from `first` on, while `more` holds: one copy of `step` (which
+  // reads the element into x) per element, up to kMaxElements; more elements than that give up.
+  // Straight-line code keeps loops out of the type's trace.
+  static std::string Unrolled(const std::string& more, const std::string& step, int first = 1) {
+    std::string s;
+    for (int k = first; k <= static_cast<int>(kMaxElements); ++k) {
+      s += "if " + more + " then\n" + step + "a[" + Num(k) + "] = x\n";
+    }
+    s += "if " + more + " then return nil end\n";
+    for (int k = first; k <= static_cast<int>(kMaxElements); ++k) s += "end ";
+    return s + "\n";
+  }
+
   std::string DecoderBody(const MessagePlan* p, const std::vector<int>& subs) {
     size_t count = p->fields.size();
     std::string s = " = function(p, i, e, dp)\nif dp > 100 then return nil end\nlocal x, n\n";
@@ -421,13 +434,13 @@ class Generator {
         s += "if " + TagTest(f.packedTag, f.packedTagSize, "e") + " then i = i + " +
              Num(f.packedTagSize) + "\n";
         s += "n, i = rv(p, i, e) if not n or n > e - i then return nil end\n";
-        s += "local pe, a, c = i + n, {}, 0\nwhile i < pe do\n" + ReadValue(f, kind, subs[i], "pe");
-        s += "c = c + 1 a[c] = x\nend\n" + v + " = a\nend\n";
+        s += "local pe, a = i + n, {}\n";
+        s += Unrolled("i < pe", ReadValue(f, kind, subs[i], "pe")) + v + " = a\nend\n";
       } else {
         std::string test = TagTest(f.tag, f.tagSize, "e");
-        s += "if " + test + " then\nlocal a, c = {}, 0\nrepeat\ni = i + " + Num(f.tagSize) + "\n";
-        s += ReadValue(f, kind, subs[i], "e");
-        s += "c = c + 1 a[c] = x\nuntil not (" + test + ")\n" + v + " = a\nend\n";
+        std::string step = "i = i + " + Num(f.tagSize) + "\n" + ReadValue(f, kind, subs[i], "e");
+        s += "if " + test + " then\nlocal a = {}\n" + step + "a[1] = x\n";
+        s += Unrolled(test, step, 2) + v + " = a\nend\n";
       }
     }
     s += "if i ~= e then return nil end\nreturn {";
@@ -545,16 +558,19 @@ class Generator {
       s += "do local a = " + get +
            "\nif a ~= nil then\nif type(a) ~= \"table\" then return nil end\n";
       bool scalar = kind != Kind::kString && kind != Kind::kMessage;
+      // Arrays of up to kMaxElements, in straight-line code (see Unrolled).
+      s += "local c = #a\nif c > " + Num(kMaxElements) + " then return nil end\n";
+      std::string each = scalar ? "if n + 16 > CAP then grow(n + 16) end\n" : "";
+      each += WriteValue(f, kind, subs[i], !f.packed, true);
       if (f.packed) {
-        s += "local c = #a\nif c > 0 then\nif n + 16 > CAP then grow(n + 16) end\n";
+        s += "if c > 0 then\nif n + 16 > CAP then grow(n + 16) end\n";
         s += PutTag(f.packedTag, f.packedTagSize) + "local s = n + 1 n = s\n";
-        s += "for j = 1, c do\nx = rawget(a, j)\nif n + 16 > CAP then grow(n + 16) end\n";
-        s += WriteValue(f, kind, subs[i], false, true) + "end\nn = fix(s, n)\nend\n";
-      } else {
-        s += "for j = 1, #a do\nx = rawget(a, j)\n";
-        if (scalar) s += "if n + 16 > CAP then grow(n + 16) end\n";
-        s += WriteValue(f, kind, subs[i], true, true) + "end\n";
       }
+      for (size_t k = 1; k <= kMaxElements; ++k) {
+        s += "if c >= " + Num(static_cast<long long>(k)) + " then\nx = rawget(a, " +
+             Num(static_cast<long long>(k)) + ")\n" + each + "end\n";
+      }
+      if (f.packed) s += "n = fix(s, n)\nend\n";
       s += "end end\n";
     }
     return s + "return n\nend\n";
@@ -571,64 +587,26 @@ class Generator {
   std::string m_Tables;
 };
 
-// The front ends. Upvalues: the general encode and decode, and build(name, encode) -> the fast
-// function of a type, false when it has none, nil for an unknown name (not remembered, so that a
-// later load can define it). Errors of the general functions name them as scripts call them.
-const char kFrontEnds[] = R"LUA(local encode, decode, build = ...
-local type, rawset, setmetatable = type, rawset, setmetatable
-local function cache(forEncode)
-  return setmetatable({}, {__index = function(t, name)
-    local f = build(name, forEncode)
-    if f ~= nil then rawset(t, name, f) end
-    return f
-  end})
-end
-local D, E = cache(false), cache(true)
-local function fast_decode(name, data, t)
-  if t == nil and type(data) == "string" and type(name) == "string" then
-    local f = D[name]
-    if f then
-      local r = f(data, #data)
-      if r ~= nil then return r end
-    end
-  end
-  local r, e = decode(name, data, t)
-  return r, e
-end
-local function fast_encode(name, t, b)
-  if b == nil and type(t) == "table" and type(name) == "string" then
-    local f = E[name]
-    if f then
-      local s = f(t)
-      if s ~= nil then return s end
-    end
-  end
-  local r = encode(name, t, b)
-  return r
-end
-local function reset() D, E = cache(false), cache(true) end
-return fast_encode, fast_decode, reset
-)LUA";
-
-// Pushes the FFI module of the state (loaded as require would load it), or false when there is
-// none.
-void PushFfi(lua_State* L) {
+// Pushes the module `name` of the state, loaded as require would load it (from the loaded
+// table, else from its preload entry), or false when there is none.
+void PushModule(lua_State* L, const char* name) {
   int top = lua_gettop(L);
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
   int loaded = top + 1;
   if (lua_istable(L, loaded)) {
-    lua_getfield(L, loaded, "ffi");
+    lua_getfield(L, loaded, name);
     if (lua_istable(L, -1)) {
       lua_replace(L, loaded);
+      lua_settop(L, loaded);
       return;
     }
     lua_getfield(L, LUA_REGISTRYINDEX, "_PRELOAD");
     if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, "ffi");
-      lua_pushstring(L, "ffi");
+      lua_getfield(L, -1, name);
+      lua_pushstring(L, name);
       if (lua_isfunction(L, -2) && lua_pcall(L, 1, 1, 0) == 0 && lua_istable(L, -1)) {
         lua_pushvalue(L, -1);
-        lua_setfield(L, loaded, "ffi");
+        lua_setfield(L, loaded, name);
         lua_replace(L, loaded);
         lua_settop(L, loaded);
         return;
@@ -640,52 +618,41 @@ void PushFfi(lua_State* L) {
 }
 
 // Whether the JIT compiler is on: the interpreter runs FFI code far slower than the general
-// codec, so the fast paths are built only for compiled code.
+// codec, so fast paths are built only while it is.
 bool JitOn(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return true;
-  }
-  lua_getfield(L, -1, "jit");
-  bool on = true;
+  PushModule(L, "jit");
+  bool on = false;
   if (lua_istable(L, -1)) {
     lua_getfield(L, -1, "status");
-    if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0) {
-      on = lua_toboolean(L, -1) != 0;
-    }
+    if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0) on = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
   }
-  lua_pop(L, 2);
+  lua_pop(L, 1);
   return on;
 }
 
-// build(name, encode); upvalue 1 the state.
-int Build(lua_State* L) {
-  auto* s = static_cast<PbState*>(lua_touserdata(L, lua_upvalueindex(1)));
-  size_t len;
-  const char* name = lua_tolstring(L, 1, &len);
-  bool encode = lua_toboolean(L, 2) != 0;
-  const MessagePlan* p = name ? s->schema.FindMessage(std::string_view(name, len)) : nullptr;
-  if (!p) return 0;
-  lua_settop(L, 0);
-  lua_pushboolean(L, 0);  // the answer when anything below fails
-  if (!s->fastEnabled || !JitOn(L)) return 1;
+// Compiles the fast function of p and leaves it on the stack; false when there is none.
+bool BuildFast(lua_State* L, PbState* s, const MessagePlan* p, bool encode) {
+  if (!JitOn(L)) return false;
   std::string src = encode ? FastEncoderSource(s->schema, p, s->options)
                            : FastDecoderSource(s->schema, p, s->options);
-  if (src.empty()) return 1;
-  if (luaL_loadbuffer(L, src.data(), src.size(), "=pb.fast") != 0) {
-    lua_settop(L, 1);
-    return 1;
+  int top = lua_gettop(L);
+  if (src.empty() || luaL_loadbuffer(L, src.data(), src.size(), "=pb.fast") != 0) {
+    lua_settop(L, top);
+    return false;
   }
-  PushFfi(L);
-  if (!lua_istable(L, -1)) {
-    lua_settop(L, 1);
-    return 1;
-  }
+  PushModule(L, "ffi");
   lua_pushlightuserdata(L, reinterpret_cast<void*>(&PbFastMemmove));
-  if (lua_pcall(L, 2, 1, 0) != 0 || !lua_isfunction(L, -1)) lua_settop(L, 1);
-  return 1;
+  if (!lua_istable(L, -2) || lua_pcall(L, 2, 1, 0) != 0 || !lua_isfunction(L, -1)) {
+    lua_settop(L, top);
+    return false;
+  }
+  return true;
+}
+
+// Where the compiled function of a plan is kept in the Lua cache table.
+int FastKey(const MessagePlan* p, bool encode) {
+  return -(1 << 28) - 2 * p->luaSlot - (encode ? 1 : 0);
 }
 
 }  // namespace
@@ -698,48 +665,61 @@ std::string FastEncoderSource(Schema& schema, const MessagePlan* p, const Option
   return Generator(schema, o, true).Source(p);
 }
 
-void InstallFastPaths(lua_State* L, int module) {
-  if (module < 0 && module > LUA_REGISTRYINDEX) module = lua_gettop(L) + module + 1;
-  int decode = lua_gettop(L), encode = decode - 1;
-  PbState* s = GetState(L);
-  if (luaL_loadbuffer(L, kFrontEnds, sizeof kFrontEnds - 1, "=pb") != 0) lua_error(L);
-  lua_pushvalue(L, encode);
-  lua_pushvalue(L, decode);
-  lua_pushlightuserdata(L, s);
-  lua_pushcclosure(L, Build, 1);
-  lua_call(L, 3, 3);
-  // Every opening of the module has its own front ends: all of them are reset together.
-  lua_getfield(L, LUA_REGISTRYINDEX, kResetKey);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kResetKey);
+bool PushFastCodec(lua_State* L, PbState* s, int cache, const MessagePlan* p, bool encode) {
+  if (!s->fastEnabled) return false;
+  FastCodecState& st = p->fast[encode ? 1 : 0];
+  if (st.generation != s->fastGeneration) st = FastCodecState{s->fastGeneration};
+  switch (st.stage) {
+    case FastCodecState::kWarming:
+      if (++st.calls < kFastWarmCalls) return false;
+      st.calls = 0;
+      if (s->fastTypes[encode ? 1 : 0] >= kMaxFastTypes || !BuildFast(L, s, p, encode)) {
+        st.stage = FastCodecState::kNone;
+        return false;
+      }
+      ++s->fastTypes[encode ? 1 : 0];
+      lua_pushvalue(L, -1);
+      lua_rawseti(L, cache, FastKey(p, encode));
+      st.stage = FastCodecState::kRunning;
+      return true;
+    case FastCodecState::kRunning:
+      lua_rawgeti(L, cache, FastKey(p, encode));
+      return true;
+    case FastCodecState::kNone:
+      break;
   }
-  lua_insert(L, -2);
-  lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
-  lua_pop(L, 1);
-  lua_setfield(L, module, "decode");
-  lua_setfield(L, module, "encode");
-  lua_pop(L, 2);
+  return false;
 }
 
-void ResetFastPaths(lua_State* L, PbState*) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kResetKey);
-  if (lua_istable(L, -1)) {
-    int n = static_cast<int>(lua_objlen(L, -1));
-    for (int i = 1; i <= n; ++i) {
-      lua_rawgeti(L, -1, i);
-      lua_call(L, 0, 0);
-    }
-  }
-  lua_pop(L, 1);
+bool PushFastCodecNow(lua_State* L, std::string_view type, bool encode) {
+  PbState* s = GetState(L);
+  const MessagePlan* p = s->schema.FindMessage(type);
+  return p && BuildFast(L, s, p, encode);
 }
 
-void SetFastPathsEnabled(lua_State* L, bool enabled) {
+const char* FastCodecStageName(lua_State* L, std::string_view type, bool encode) {
   PbState* s = GetState(L);
-  s->fastEnabled = enabled;
-  ResetFastPaths(L, s);
+  const MessagePlan* p = s->schema.FindMessage(type);
+  if (!p) return "unknown type";
+  const FastCodecState& st = p->fast[encode ? 1 : 0];
+  if (st.generation != s->fastGeneration) return "warming";
+  switch (st.stage) {
+    case FastCodecState::kWarming:
+      return "warming";
+    case FastCodecState::kRunning:
+      return "running";
+    case FastCodecState::kNone:
+      break;
+  }
+  return "none";
 }
+
+void ResetFastPaths(PbState* s) {
+  ++s->fastGeneration;
+  s->fastTypes[0] = s->fastTypes[1] = 0;
+  s->cacheGeneration = 0;  // the Lua cache, which holds the compiled functions, is rebuilt
+}
+
+void SetFastPathsEnabled(lua_State* L, bool enabled) { GetState(L)->fastEnabled = enabled; }
 
 }  // namespace bridge::pb

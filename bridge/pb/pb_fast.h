@@ -5,12 +5,16 @@
 // compiles them into straight-line machine code. Everything else (unknown or repeated-out-of-order
 // fields, 64-bit values beyond 2^53, maps, groups, oneofs, values of other Lua types, errors) makes
 // the fast path give up, and the general codec in lua_pb.cpp does the whole call again: that
-// codec is the reference, the fast paths only ever return what it would. Main thread only.
+// codec is the reference, the fast paths only ever return what it would. pb.encode and
+// pb.decode call a type's compiled function from C, so that each type's code gets a trace of its
+// own whatever the scripts' call sites. Main thread only.
 #pragma once
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bridge/pb/pb_schema.h"
 #include "bridge/pb/pb_state.h"
@@ -22,20 +26,34 @@ namespace bridge::pb {
 void AppendQuoted(std::string* src, const std::string& name);
 
 // Lua source of a chunk that, called with (ffi, memmove as light userdata), returns the decoder
-// of `p`: function(data, length) -> table | nil (nil: the general codec must decode). Empty when
-// the type or the switches are not handled.
+// of `p`: function(data, length) -> table | nil (nil: the general codec must decode; the caller
+// keeps `data` referenced meanwhile). Empty when the type or the switches are not handled.
 std::string FastDecoderSource(Schema& schema, const MessagePlan* p, const Options& o);
 
 // As above for the encoder: function(table) -> string | nil.
 std::string FastEncoderSource(Schema& schema, const MessagePlan* p, const Options& o);
 
-// Replaces "encode" and "decode" of the module table at `module` with Lua front ends that try the
-// fast path of the type first and otherwise call the general functions `encode` and `decode`
-// (the C functions on top of the stack, popped).
-void InstallFastPaths(lua_State* L, int module);
+// Calls of a type through the general codec before its fast path is built: types used a few
+// times never pay for generating and compiling code, nor for running it in the interpreter.
+inline constexpr uint32_t kFastWarmCalls = 16;
+// Types given a fast path, for decode and for encode, per state: the compiled code shares the
+// JIT's trace and machine-code space with the scripts' own, and a working set beyond it makes
+// the JIT flush and recompile over and over. The first types to get warm keep them.
+inline constexpr uint32_t kMaxFastTypes = 16;
+
+// Counts a call of pb.decode (encode: pb.encode) for p and pushes the compiled function when the
+// type's fast path is in use; false, pushing nothing, when the general codec must do the call.
+// `cache` is the index of the Lua cache table (where the compiled functions are kept).
+bool PushFastCodec(lua_State* L, PbState* s, int cache, const MessagePlan* p, bool encode);
+
+// Tests: compiles the fast function of a type at once and pushes it; false when it has none.
+bool PushFastCodecNow(lua_State* L, std::string_view type, bool encode);
+
+// Tests: where the fast path of a type stands: "warming", "running", "none" or "unknown type".
+const char* FastCodecStageName(lua_State* L, std::string_view type, bool encode);
 
 // Drops every fast path built so far (the schema or a switch changed).
-void ResetFastPaths(lua_State* L, PbState* s);
+void ResetFastPaths(PbState* s);
 
 // Tests compare both codecs: with `enabled` false every call takes the general codec.
 void SetFastPathsEnabled(lua_State* L, bool enabled);

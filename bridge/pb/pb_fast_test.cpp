@@ -16,7 +16,7 @@ class PbFastTest : public PbLuaTest {
  protected:
   void SetUp() override {
     PbLuaTest::SetUp();
-    Run(kCodecCheckLua);
+    InstallCodecCheck(L);
   }
 };
 
@@ -59,6 +59,12 @@ const DecodeCase kDecodeCases[] = {
     {"nested message with trailing bytes", "pbtest.Scalars", R"('\138\1\3\8\1\255')", false},
     {"unpacked repeated run", "pbtest.Repeated",
      R"('\8\1\8\2\8\255\255\255\255\255\255\255\255\255\1')", true},
+    {"unpacked run of eight", "pbtest.Repeated", R"(('\8\7'):rep(8))", true},
+    {"unpacked run of nine", "pbtest.Repeated", R"(('\8\7'):rep(9))", false},
+    {"packed field of eight", "pbtest.Repeated", R"('\146\1\8' .. ('\7'):rep(8))", true},
+    {"packed field of nine", "pbtest.Repeated", R"('\146\1\9' .. ('\7'):rep(9))", false},
+    {"nested message of a two-byte length", "pbtest.Envelope",
+     R"('\10\203\1\10\200\1' .. ('x'):rep(200))", true},
     {"packed form of an unpacked field", "pbtest.Repeated", R"('\10\2\1\2')", false},
     {"packed field", "pbtest.Repeated", R"('\146\1\3\1\172\2')", true},
     {"empty packed field", "pbtest.Repeated", R"('\146\1\0')", true},
@@ -118,10 +124,14 @@ const EncodeCase kEncodeCases[] = {
      "setmetatable({f_message = setmetatable({}, {__index = {x = 1}})}, {__index = {f_int32 = 1}})",
      true},
     {"string past the first buffer", "pbtest.Scalars", "{f_string = ('x'):rep(100000)}", true},
-    {"packed field of three lengths", "pbtest.Repeated",
+    {"packed and unpacked arrays at the longest", "pbtest.Repeated",
+     "{r_packed = {1, -1, 300, 0, 5, 6, 7, -8}, r_int32 = {1, 2, 3, 4, 5, 6, 7, 8}}", true},
+    {"longer arrays", "pbtest.Repeated",
      "(function() local t = {} for i = 1, 10000 do t[i] = i * 37 % 1000 - 500 end "
      "return {r_packed = t, r_int32 = {1, 2}} end)()",
-     true},
+     false},
+    {"nested lengths of two and three bytes", "pbtest.Envelope",
+     "{body = {text = ('x'):rep(200)}, items = {{text = ('y'):rep(20000)}, {}}}", true},
     {"string lengths of two and three bytes", "pbtest.Repeated",
      "{r_message = {{x = 1}, {x = 2}}, r_string = {('a'):rep(200), ('b'):rep(20000), ''}}", true},
     {"every repeated kind", "pbtest.Repeated",
@@ -180,7 +190,7 @@ TEST_F(PbFastTest, SwitchesRebuildTheFastPaths) {
   )");
 }
 
-TEST_F(PbFastTest, NoFastPathsWithoutTheJitOrWhenDisabled) {
+TEST_F(PbFastTest, NoFastPathsWithoutTheJit) {
   Run(R"(
     jit.off()
     local data = pb.encode('pbtest.BenchMessage', {id = 1})
@@ -188,13 +198,26 @@ TEST_F(PbFastTest, NoFastPathsWithoutTheJitOrWhenDisabled) {
     assert(fast_decoder('pbtest.BenchMessage') == false)
     assert(fast_encoder('pbtest.BenchMessage') == false)
     jit.on()
-    pb.option('enum_as_name')  -- any change rebuilds
     assert(fast_decoder('pbtest.BenchMessage'))
   )");
-  SetFastPathsEnabled(L, false);
-  Run("assert(fast_decoder('pbtest.BenchMessage') == false)");
-  SetFastPathsEnabled(L, true);
-  Run("assert(fast_decoder('pbtest.BenchMessage'))");
+}
+
+// A type is served by the general codec for its first calls, then by its compiled function; a
+// schema or switch change starts over.
+TEST_F(PbFastTest, FastPathStages) {
+  auto stage = [&] { return std::string(FastCodecStageName(L, "pbtest.Scalars", false)); };
+  Run("data = pb.encode('pbtest.Scalars', {f_int32 = 1}) function decode(n) for _ = 1, n do "
+      "assert(pb.decode('pbtest.Scalars', data).f_int32 == 1) end end");
+  Run("decode(" + std::to_string(kFastWarmCalls - 1) + ")");
+  EXPECT_EQ(stage(), "warming");
+  Run("decode(1)");
+  EXPECT_EQ(stage(), "running");
+  Run("pb.option('enum_as_name')");
+  EXPECT_EQ(stage(), "warming");
+  Run("jit.off() decode(" + std::to_string(kFastWarmCalls) + ") jit.on()");
+  EXPECT_EQ(stage(), "none");  // the JIT was off when the type got warm
+  Run("pb.option('enum_as_name') decode(" + std::to_string(kFastWarmCalls) + ")");
+  EXPECT_EQ(stage(), "running");
 }
 
 // Compiled code may hold only a pointer into the bytes being decoded: a collection in the middle

@@ -62,6 +62,13 @@ struct FieldPlan {
   }
 };
 
+// Where a type's compiled fast path stands (see pb_fast.h), for decode and for encode.
+struct FastCodecState {
+  uint64_t generation = 0;  // of the pb state's fast paths this record is about
+  enum Stage : uint8_t { kWarming, kRunning, kNone } stage = kWarming;
+  uint32_t calls = 0;
+};
+
 struct MessagePlan {
   const google::protobuf::Descriptor* descriptor = nullptr;
   std::string fullName;  // with the leading dot: ".pkg.Name"
@@ -71,6 +78,7 @@ struct MessagePlan {
   std::vector<int16_t> byNumber;  // number -> index in fields, -1 if none (small numbers)
   std::unordered_map<uint32_t, int> bigNumbers;  // numbers beyond byNumber
   int luaSlot = 0;                               // index of this plan's name table in the Lua cache
+  mutable FastCodecState fast[2];                // decode, encode
 
   const FieldPlan* FindNumber(uint32_t number) const {
     if (number < byNumber.size()) {

@@ -61,8 +61,10 @@ struct PbState {
   bool scratchBusy = false;  // set while an encode writes into `scratch`
   int cacheRef = LUA_NOREF;  // registry ref of the Lua cache table (see lua_pb.cpp)
   uint64_t cacheGeneration = 0;
-  StringKeyCache keys;      // valid with the Lua cache table at cacheRef
-  bool fastEnabled = true;  // whether pb.encode / pb.decode may take their compiled fast paths
+  StringKeyCache keys;          // valid with the Lua cache table at cacheRef
+  bool fastEnabled = true;      // whether pb.encode / pb.decode may take their compiled fast paths
+  uint64_t fastGeneration = 1;  // bumped when every fast path must be built again
+  uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode
 };
 
 // The state of L, created on first use. Keeps nothing on the stack.
