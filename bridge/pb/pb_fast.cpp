@@ -35,8 +35,6 @@ constexpr size_t kMaxElements = 8;  // elements of an array
 
 extern "C" void PbFastMemmove(void* to, const void* from, size_t n) { std::memmove(to, from, n); }
 
-// Registry key of the list of the front ends' reset functions.
-
 // What a field is to the generated code; kNone: not handled, its presence sends the call to the
 // general codec.
 enum class Kind {
@@ -684,7 +682,10 @@ bool PushFastCodec(lua_State* L, PbState* s, int cache, const MessagePlan* p, bo
       return true;
     case FastCodecState::kRunning:
       lua_rawgeti(L, cache, FastKey(p, encode));
-      return true;
+      if (lua_isfunction(L, -1)) return true;
+      lua_pop(L, 1);  // the cache was rebuilt under it: warm up again
+      st = FastCodecState{s->fastGeneration};
+      return false;
     case FastCodecState::kNone:
       break;
   }
