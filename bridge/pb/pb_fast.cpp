@@ -96,78 +96,51 @@ Kind KindOf(const FieldPlan& f, bool encode) {
   }
 }
 
+// The first `bytes` bytes of an unrolled varint reader (p, i, e): each returns the value and the
+// next position when it ends the varint, and nil when the bytes end first; after them v holds
+// the low bits so far and b the last byte read (which has its continuation bit set).
+std::string VarintSteps(int bytes) {
+  std::string s =
+      "  if i >= e then return nil end\n  local b = p[i]\n  if b < 128 then return b, i + 1 end\n"
+      "  local v = 0\n";
+  long long scale = 1;
+  for (int k = 1; k < bytes; ++k) {
+    std::string at = std::to_string(k);
+    s += "  if i + " + at + " >= e then return nil end\n  v = v + (b - 128) * " +
+         std::to_string(scale) + "\n  b = p[i + " + at + "]\n";
+    scale *= 128;
+    s += "  if b < 128 then return v + b * " + std::to_string(scale) + ", i + " +
+         std::to_string(k + 1) + " end\n";
+  }
+  return s;
+}
+
 // The helpers every chunk starts with. rv reads a varint of at most seven bytes (an exact number
 // below 2^49), rv32 one of at most ten bytes as its low 32 bits, signed; both return nil when the
 // bytes end first or the varint is longer. Unrolled, so that they inline into a trace without
 // loops of their own.
-const char kPrelude[] = R"LUA(local ffi, memmove = ...
+const std::string& Prelude() {
+  static const std::string prelude = [] {
+    std::string s = R"LUA(local ffi, memmove = ...
 local cast, fstr, fcopy, fnew, floor, rawget, type = ffi.cast, ffi.string, ffi.copy, ffi.new, math.floor, rawget, type
 local U8, DP, FP, U32P, I32P = ffi.typeof("const uint8_t *"), ffi.typeof("const double *"), ffi.typeof("const float *"), ffi.typeof("const uint32_t *"), ffi.typeof("const int32_t *")
-local function rv(p, i, e)
-  if i >= e then return nil end
-  local b = p[i]
-  if b < 128 then return b, i + 1 end
-  if i + 1 >= e then return nil end
-  local v = b - 128
-  b = p[i + 1]
-  if b < 128 then return v + b * 128, i + 2 end
-  if i + 2 >= e then return nil end
-  v = v + (b - 128) * 128
-  b = p[i + 2]
-  if b < 128 then return v + b * 16384, i + 3 end
-  if i + 3 >= e then return nil end
-  v = v + (b - 128) * 16384
-  b = p[i + 3]
-  if b < 128 then return v + b * 2097152, i + 4 end
-  if i + 4 >= e then return nil end
-  v = v + (b - 128) * 2097152
-  b = p[i + 4]
-  if b < 128 then return v + b * 268435456, i + 5 end
-  if i + 5 >= e then return nil end
-  v = v + (b - 128) * 268435456
-  b = p[i + 5]
-  if b < 128 then return v + b * 34359738368, i + 6 end
-  if i + 6 >= e then return nil end
-  v = v + (b - 128) * 34359738368
-  b = p[i + 6]
-  if b < 128 then return v + b * 4398046511104, i + 7 end
-  return nil
-end
-local function rv32(p, i, e)
-  if i >= e then return nil end
-  local b = p[i]
-  if b < 128 then return b, i + 1 end
-  if i + 1 >= e then return nil end
-  local v = b - 128
-  b = p[i + 1]
-  if b < 128 then return v + b * 128, i + 2 end
-  if i + 2 >= e then return nil end
-  v = v + (b - 128) * 128
-  b = p[i + 2]
-  if b < 128 then return v + b * 16384, i + 3 end
-  if i + 3 >= e then return nil end
-  v = v + (b - 128) * 16384
-  b = p[i + 3]
-  if b < 128 then return v + b * 2097152, i + 4 end
-  if i + 4 >= e then return nil end
-  v = v + (b - 128) * 2097152
-  b = p[i + 4]
-  v = v + (b % 16) * 268435456
-  if v >= 2147483648 then v = v - 4294967296 end
-  if b < 128 then return v, i + 5 end
-  if i + 5 >= e then return nil end
-  if p[i + 5] < 128 then return v, i + 6 end
-  if i + 6 >= e then return nil end
-  if p[i + 6] < 128 then return v, i + 7 end
-  if i + 7 >= e then return nil end
-  if p[i + 7] < 128 then return v, i + 8 end
-  if i + 8 >= e then return nil end
-  if p[i + 8] < 128 then return v, i + 9 end
-  if i + 9 >= e then return nil end
-  if p[i + 9] < 128 then return v, i + 10 end
-  return nil
-end
 )LUA";
+    s += "local function rv(p, i, e)\n" + VarintSteps(7) + "  return nil\nend\n";
+    s += "local function rv32(p, i, e)\n" + VarintSteps(4);
+    // The fifth byte brings bits 28 to 31; later bytes only end the varint.
+    s += "  if i + 4 >= e then return nil end\n  v = v + (b - 128) * 2097152\n  b = p[i + 4]\n"
+         "  v = v + (b % 16) * 268435456\n"
+         "  if v >= 2147483648 then v = v - 4294967296 end\n"
+         "  if b < 128 then return v, i + 5 end\n";
+    for (int k = 5; k < 10; ++k) {
+      std::string at = std::to_string(k);
+      s += "  if i + " + at + " >= e then return nil end\n  if p[i + " + at +
+           "] < 128 then return v, i + " + std::to_string(k + 1) + " end\n";
+    }
+    return s + "  return nil\nend\n";
+  }();
+  return prelude;
+}
 
 // The encoder's buffer and writers. wv writes a non-negative integer below 2^53 as a varint,
 // wneg a negative one (at least -2^53) as the ten bytes of its 64-bit two's complement; both
@@ -253,7 +226,7 @@ class Generator {
     size_t expanded = 0;
     int rootIndex = Visit(root, &expanded);
     if (expanded > kMaxExpandedFields) return "";
-    std::string src = kPrelude;
+    std::string src = Prelude();
     if (m_Encode) src += kWriters;
     src += m_Tables;
     src += "local ";

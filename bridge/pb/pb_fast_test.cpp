@@ -242,10 +242,11 @@ TEST_F(PbFastTest, DecodedBytesSurviveCollectionsDuringTheDecode) {
 // write into the buffer the outer call is filling.
 TEST_F(PbFastTest, EncodeFromAFinalizerInsideAnEncode) {
   Run(R"(
-    local nested = 0
+    local nested, armed = 0, true
     local function arm()
       local u = newproxy(true)
       getmetatable(u).__gc = function()
+        if not armed then return end
         nested = nested + 1
         assert(pb.encode('pbtest.Scalars', {f_int32 = 2}) == '\8\2')
         arm()
@@ -259,8 +260,34 @@ TEST_F(PbFastTest, EncodeFromAFinalizerInsideAnEncode) {
       assert(s == '\8\1' .. general_encode('pbtest.Scalars', {f_string = text}), i)
     end
     collectgarbage('setpause', 200)
+    armed = false
     assert(nested > 0)
   )");
+}
+
+// Finalizers run in any order while a Lua state closes: one that calls pb after pb's own state
+// is gone gets an error, not freed memory.
+TEST(PbCloseTest, FinalizersCallingPbWhileTheStateCloses) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_pushcfunction(L, luaopen_pb);
+  lua_setglobal(L, "open_pb");
+  const char* chunk = R"(
+    for i = 1, 20 do
+      local u = newproxy(true)
+      getmetatable(u).__gc = function()
+        pcall(pb.decode, 'pbtest.Scalars', '\8\1')
+        pcall(pb.encode, 'pbtest.Scalars', {f_int32 = 1})
+      end
+      _G['keep' .. i] = u
+      if i == 10 then
+        pb = open_pb()
+        assert(pb.loadfile(')" PB_TESTDATA_DESCRIPTORS R"('))
+      end
+    end
+  )";
+  ASSERT_EQ(luaL_dostring(L, chunk), 0) << lua_tostring(L, -1);
+  lua_close(L);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 namespace bridge::pb {
 
@@ -11,9 +10,14 @@ namespace {
 
 const char kStateKey[] = "bridge.pb.state";
 
+// The userdata holds a pointer to the state, emptied when the state goes: finalizers that run
+// after it while the Lua state closes may still call the module, and get an error.
 int StateGc(lua_State* L) {
-  auto* s = static_cast<PbState*>(lua_touserdata(L, 1));
-  if (s) s->~PbState();
+  auto* box = static_cast<PbState**>(lua_touserdata(L, 1));
+  if (box) {
+    delete *box;
+    *box = nullptr;
+  }
   return 0;
 }
 
@@ -34,17 +38,18 @@ void PushHashText(lua_State* L, const Options& o, bool negative, uint64_t magnit
 
 PbState* GetState(lua_State* L) {
   lua_getfield(L, LUA_REGISTRYINDEX, kStateKey);
-  auto* s = static_cast<PbState*>(lua_touserdata(L, -1));
+  auto* box = static_cast<PbState**>(lua_touserdata(L, -1));
   lua_pop(L, 1);
-  if (s) return s;
-  void* mem = lua_newuserdata(L, sizeof(PbState));
-  s = new (mem) PbState();
+  if (box) return *box;
+  box = static_cast<PbState**>(lua_newuserdata(L, sizeof(PbState*)));
+  *box = nullptr;
   lua_newtable(L);
   lua_pushcfunction(L, StateGc);
   lua_setfield(L, -2, "__gc");
   lua_setmetatable(L, -2);
   lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
-  return s;
+  *box = new PbState();
+  return *box;
 }
 
 void RegisterWithState(lua_State* L, const luaL_Reg* fns) {

@@ -1,5 +1,5 @@
 // The per-lua_State state shared by the pb modules: the schema, the switches set by pb.option and
-// the Lua-side caches of the codec. Lives in a full userdata anchored in the Lua registry and is
+// the Lua-side caches of the codec. Owned by a full userdata anchored in the Lua registry and
 // destroyed by its __gc when the state closes; main thread only. The helpers here read and push
 // 64-bit integers in the representation the switches select.
 #pragma once
@@ -67,14 +67,19 @@ struct PbState {
   uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode
 };
 
-// The state of L, created on first use. Keeps nothing on the stack.
+// The state of L, created on first use (nullptr once the Lua state is closing). Keeps nothing on
+// the stack.
 PbState* GetState(lua_State* L);
 
 // Registers `fns` into the table on top of the stack, each as a closure with the state as its
 // only upvalue.
 void RegisterWithState(lua_State* L, const luaL_Reg* fns);
+// The state of a function registered with RegisterWithState; raises a Lua error once the state
+// is gone (finalizers running while the Lua state closes).
 inline PbState* UpState(lua_State* L) {
-  return static_cast<PbState*>(lua_touserdata(L, lua_upvalueindex(1)));
+  PbState* s = *static_cast<PbState**>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (!s) luaL_error(L, "pb: the Lua state is closing");
+  return s;
 }
 
 // Pushes a 64-bit integer: a number when the mode allows and no bit is lost, else a string with
