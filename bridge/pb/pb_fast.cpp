@@ -667,13 +667,13 @@ bool PushFastCodec(lua_State* L, PbState* s, int cache, const MessagePlan* p, bo
 
 bool PushFastCodecNow(lua_State* L, std::string_view type, bool encode) {
   PbState* s = GetState(L);
-  const MessagePlan* p = s->schema.FindMessage(type);
+  const MessagePlan* p = s ? s->schema.FindMessage(type) : nullptr;
   return p && BuildFast(L, s, p, encode);
 }
 
 const char* FastCodecStageName(lua_State* L, std::string_view type, bool encode) {
   PbState* s = GetState(L);
-  const MessagePlan* p = s->schema.FindMessage(type);
+  const MessagePlan* p = s ? s->schema.FindMessage(type) : nullptr;
   if (!p) return "unknown type";
   const FastCodecState& st = p->fast[encode ? 1 : 0];
   if (st.generation != s->fastGeneration) return "warming";
@@ -694,6 +694,8 @@ void ResetFastPaths(PbState* s) {
   s->cacheGeneration = 0;  // the Lua cache, which holds the compiled functions, is rebuilt
 }
 
-void SetFastPathsEnabled(lua_State* L, bool enabled) { GetState(L)->fastEnabled = enabled; }
+void SetFastPathsEnabled(lua_State* L, bool enabled) {
+  if (PbState* s = GetState(L)) s->fastEnabled = enabled;
+}
 
 }  // namespace bridge::pb
