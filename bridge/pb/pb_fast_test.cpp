@@ -1,6 +1,7 @@
 // The compiled fast paths of pb.encode / pb.decode against the general codec: each case runs
 // both and must answer alike; the table also says whether the fast path takes the case itself
 // (true) or must hand it to the general codec (false), so that the give-up rules are tested too.
+#include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -218,6 +219,38 @@ TEST_F(PbFastTest, FastPathStages) {
   EXPECT_EQ(stage(), "none");  // the JIT was off when the type got warm
   Run("pb.option('enum_as_name') decode(" + std::to_string(kFastWarmCalls) + ")");
   EXPECT_EQ(stage(), "running");
+}
+
+// Fast paths are handed out to the first types that get warm, up to the limit; the others stay
+// with the general codec until a change starts over.
+TEST_F(PbFastTest, OnlyTheFirstWarmTypesGetFastPaths) {
+  google::protobuf::FileDescriptorSet set;
+  google::protobuf::FileDescriptorProto* file = set.add_file();
+  file->set_name("many.proto");
+  file->set_package("many");
+  const int count = static_cast<int>(kMaxFastTypes) + 2;
+  for (int i = 1; i <= count; ++i) {
+    google::protobuf::DescriptorProto* m = file->add_message_type();
+    m->set_name("M" + std::to_string(i));
+    google::protobuf::FieldDescriptorProto* f = m->add_field();
+    f->set_name("v");
+    f->set_number(1);
+    f->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
+    f->set_type(google::protobuf::FieldDescriptorProto::TYPE_INT32);
+  }
+  SetBytes("many", set.SerializeAsString());
+  Run("assert(pb.load(many)) function warm(i) for _ = 1, " + std::to_string(kFastWarmCalls) +
+      " do assert(pb.decode('many.M' .. i, '\\8\\7').v == 7) end end");
+  auto stage = [&](int i) {
+    return std::string(FastCodecStageName(L, "many.M" + std::to_string(i), false));
+  };
+  for (int i = 1; i <= count; ++i) Run("warm(" + std::to_string(i) + ")");
+  EXPECT_EQ(stage(1), "running");
+  EXPECT_EQ(stage(count - 2), "running");
+  EXPECT_EQ(stage(count - 1), "none");
+  EXPECT_EQ(stage(count), "none");
+  Run("pb.option('enum_as_name') warm(" + std::to_string(count) + ")");
+  EXPECT_EQ(stage(count), "running");
 }
 
 // Compiled code may hold only a pointer into the bytes being decoded: a collection in the middle
