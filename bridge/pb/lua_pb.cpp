@@ -1494,11 +1494,6 @@ extern "C" int luaopen_pb(lua_State* L) {
   EnsureSliceMeta(L);
   lua_newtable(L);
   RegisterWithState(L, kFunctions);
-  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, -2);
-    lua_setfield(L, -2, "pb");
-  }
-  lua_pop(L, 1);
+  SetLoaded(L, "pb");
   return 1;
 }

@@ -262,11 +262,6 @@ extern "C" int luaopen_pb_buffer(lua_State* L) {
   luaL_getmetatable(L, kBufferMeta);
   lua_getfield(L, -1, "__index");
   lua_remove(L, -2);
-  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, -2);
-    lua_setfield(L, -2, "pb.buffer");
-  }
-  lua_pop(L, 1);
+  SetLoaded(L, "pb.buffer");
   return 1;
 }

@@ -80,11 +80,6 @@ extern "C" int luaopen_pb_conv(lua_State* L) {
   };
   lua_newtable(L);
   RegisterWithState(L, kFunctions);
-  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, -2);
-    lua_setfield(L, -2, "pb.conv");
-  }
-  lua_pop(L, 1);
+  SetLoaded(L, "pb.conv");
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bridge/pb/lua_pb.h"
+#include "bridge/pb/pb_state.h"
 
 namespace bridge::pb {
 
@@ -78,11 +79,6 @@ extern "C" int luaopen_pb_io(lua_State* L) {
   };
   lua_newtable(L);
   luaL_register(L, nullptr, kFunctions);
-  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, -2);
-    lua_setfield(L, -2, "pb.io");
-  }
-  lua_pop(L, 1);
+  SetLoaded(L, "pb.io");
   return 1;
 }

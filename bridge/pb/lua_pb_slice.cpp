@@ -297,11 +297,6 @@ extern "C" int luaopen_pb_slice(lua_State* L) {
   luaL_getmetatable(L, kSliceMeta);
   lua_getfield(L, -1, "__index");
   lua_remove(L, -2);
-  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, -2);
-    lua_setfield(L, -2, "pb.slice");
-  }
-  lua_pop(L, 1);
+  SetLoaded(L, "pb.slice");
   return 1;
 }

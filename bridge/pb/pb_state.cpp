@@ -52,6 +52,15 @@ PbState* GetState(lua_State* L) {
   return *box;
 }
 
+void SetLoaded(lua_State* L, const char* name) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, name);
+  }
+  lua_pop(L, 1);
+}
+
 void RegisterWithState(lua_State* L, const luaL_Reg* fns) {
   PbState* s = GetState(L);
   lua_getfield(L, LUA_REGISTRYINDEX, kStateKey);

@@ -74,6 +74,10 @@ PbState* GetState(lua_State* L);
 // Registers `fns` into the table on top of the stack, each as a closure with the state as its
 // only upvalue.
 void RegisterWithState(lua_State* L, const luaL_Reg* fns);
+// Records the module table on top of the stack as package.loaded[name] (so that require finds
+// it however it was opened); leaves the stack as it was.
+void SetLoaded(lua_State* L, const char* name);
+
 // The state of a function registered with RegisterWithState; raises a Lua error once the state
 // is gone (finalizers running while the Lua state closes).
 inline PbState* UpState(lua_State* L) {
