@@ -256,10 +256,10 @@ class Generator {
 
   // Generates the function of p (and the types it reaches) once; returns its number (fN).
   int Visit(const MessagePlan* p, size_t* expanded) {
-    auto known = m_Index.find(p);
-    if (known != m_Index.end()) {
-      *expanded += m_Expanded[p];
-      return known->second;
+    auto known = m_Done.find(p);
+    if (known != m_Done.end()) {
+      *expanded += known->second.expanded;
+      return known->second.index;
     }
     m_Active.insert(p);
     size_t mine = 0;
@@ -275,14 +275,11 @@ class Generator {
     }
     m_Active.erase(p);
     *expanded += mine;
-    std::string body = m_Encode ? EncoderBody(p, subs) : DecoderBody(p, subs);
-    m_Bodies.push_back(std::move(body));
-    int index = static_cast<int>(m_Bodies.size());
-    m_Index[p] = index;
-    m_Expanded[p] = mine;
-    // Bodies are numbered in order of completion; the name is fixed now.
-    std::string& b = m_Bodies.back();
-    b = "f" + std::to_string(index) + b;
+    // Bodies are numbered in order of completion.
+    int index = static_cast<int>(m_Bodies.size()) + 1;
+    m_Bodies.push_back("f" + std::to_string(index) +
+                       (m_Encode ? EncoderBody(p, subs) : DecoderBody(p, subs)));
+    m_Done[p] = {index, mine};
     return index;
   }
 
@@ -550,8 +547,11 @@ class Generator {
   Schema& m_Schema;
   const Options& m_Options;
   bool m_Encode;
-  std::unordered_map<const MessagePlan*, int> m_Index;
-  std::unordered_map<const MessagePlan*, size_t> m_Expanded;
+  struct Done {
+    int index;        // fN
+    size_t expanded;  // its fields with its nested types expanded
+  };
+  std::unordered_map<const MessagePlan*, Done> m_Done;
   std::unordered_set<const MessagePlan*> m_Active;
   std::unordered_map<const gp::EnumDescriptor*, std::string> m_Enums;
   std::vector<std::string> m_Bodies;
