@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
 #include "engine/routine.h"
 #include "engine/transform.h"
 
@@ -151,6 +152,7 @@ struct CallLateUpdate {
 // Construction and the frame.
 
 Engine::Engine() : m_previous(s_current) {
+  SetMainThread();
   s_current = this;
   m_startTicks = SteadyNanos();
   m_keptScene = NewScene("DontDestroyOnLoad", -1);
@@ -178,6 +180,7 @@ Engine::~Engine() {
   m_delayedDestroys.clear();
   Reclaim();
   s_current = outer == this ? m_previous : outer;
+  if (s_current == nullptr) ClearMainThread();
 }
 
 Engine& Engine::Current() {
