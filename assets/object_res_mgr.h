@@ -1,0 +1,18 @@
+// ObjectResMgr: the object resource manager. Until the assets subsystem builds it, this is the
+// least the start-up and the quit need of it: a component singleton whose start-up ends at once and
+// whose release does nothing.
+//
+// Main thread only. Owned by the engine (see foundation/component_singleton.h).
+#pragma once
+
+#include "foundation/component_singleton.h"
+
+namespace assets {
+
+class ObjectResMgr : public foundation::ComponentSingleton<ObjectResMgr> {
+ protected:
+  void OnInit() override {}
+  void OnRelease() override {}
+};
+
+}  // namespace assets

@@ -1,0 +1,18 @@
+// FirebaseManager: the analytics, crash-report and push service. Until its subsystem builds it,
+// this is the least the start-up and the quit need of it: a component singleton whose start-up ends
+// at once and whose release does nothing.
+//
+// Main thread only. Owned by the engine (see foundation/component_singleton.h).
+#pragma once
+
+#include "foundation/component_singleton.h"
+
+namespace platform {
+
+class FirebaseManager : public foundation::ComponentSingleton<FirebaseManager> {
+ protected:
+  void OnInit() override {}
+  void OnRelease() override {}
+};
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// GameQuality: the device-quality tiers, in the least form the game manager needs until the
+// platform services are built: the server's quality setting is not applied yet.
+//
+// Main thread only; no state.
+#pragma once
+
+namespace Velotra::Common::Config {
+class PBGetQualitySettingResponse;
+}  // namespace Velotra::Common::Config
+
+namespace platform {
+
+struct GameQuality {
+  static void SetCurrentQualityByServer(
+      const Velotra::Common::Config::PBGetQualitySettingResponse& pb) {}
+};
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// CdnDownLoadManager: the CDN bundle download manager. Until its subsystem builds it, this is the
+// least the start-up and the quit need of it: a component singleton whose start-up ends at once and
+// whose release does nothing.
+//
+// Main thread only. Owned by the engine (see foundation/component_singleton.h).
+#pragma once
+
+#include "foundation/component_singleton.h"
+
+namespace ui {
+
+class CdnDownLoadManager : public foundation::ComponentSingleton<CdnDownLoadManager> {
+ protected:
+  void OnInit() override {}
+  void OnRelease() override {}
+};
+
+}  // namespace ui
