@@ -7,27 +7,28 @@
 
 #include "app/client_event_manager.h"
 #include "app/startup/game_manager.h"
-#include "app/startup/stand_in_managers.h"
+#include "app/startup/host_seams.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "foundation/log_manager.h"
+#include "platform/permission_manager.h"
 
 namespace {
 
 struct World {
   World() {
     engine::Debug::SetEcho(false);
-    app::GameManager::ResetStartupForTesting();
+    app::ResetHostForTesting();
     eng = std::make_unique<engine::Engine>();
     game = engine::GameObject::Create("GameManager")->AddComponent<app::GameManager>();
     app::ClientEventManager::Instance();
-    app::PermissionManager::Instance();
+    platform::PermissionManager::Instance();
     eng->Step(1.0 / 60);  // Start() and the first frame
   }
   ~World() {
     eng.reset();
-    app::GameManager::ResetStartupForTesting();
+    app::ResetHostForTesting();
   }
   std::unique_ptr<engine::Engine> eng;
   app::GameManager* game = nullptr;

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "app/app_const.h"
-#include "app/lua_bundle_source.h"
 #include "app/lua_manager.h"
-#include "app/resources_path.h"
 #include "app/resources_setting.h"
+#include "app/startup/host_seams.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_velotra.h"
 #include "engine/application.h"
@@ -32,26 +31,17 @@ class BundleModeTest : public testing_support::EngineTest {
     facts.persistentDataPath = data_.string();
     facts.dataPath = (data_ / "app").string();
     engine::Application::Configure(facts);
-    Reset();
+    app::ResetHostForTesting();
     app::ResourcesSetting::SetPlatform(engine::Application::platform());
   }
   ~BundleModeTest() override {
     if (lua_) engine::Object::DestroyImmediate(lua_->gameObject());
     if (assets::AssetVelotra* v = assets::AssetVelotra::Instance()) v->Release();
     if (assets::AssetManager* m = assets::AssetManager::Instance()) m->Release();
-    Reset();
+    app::ResetHostForTesting();
     engine::Application::Reset();
     fs::remove_all(data_);
   }
-  static void Reset() {
-    assets::AssetVelotra::ResetForTesting();
-    assets::AssetManager::ResetForTesting();
-    app::LuaBundleSource::Register(nullptr);
-    app::AppConst::Reset();
-    app::ResourcesPath::Reset();
-    app::ResourcesSetting::Reset();
-  }
-
   fs::path data_;
   engine::Handle<app::LuaManager> lua_;
 };

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/startup/game_manager.h"
+#include "app/startup/host_seams.h"
 #include "engine/application.h"
 #include "engine/player_prefs.h"
 #include "testing/log_capture.h"
@@ -26,10 +26,10 @@ class HostProgramTest : public ::testing::Test {
         ("host_program_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
          "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
-    app::GameManager::ResetStartupForTesting();
+    app::ResetHostForTesting();
   }
   ~HostProgramTest() override {
-    app::GameManager::ResetStartupForTesting();  // each run has its own registry and services
+    app::ResetHostForTesting();  // each run has its own registry, services and seams
     engine::Application::Reset();
     std::filesystem::remove_all(folder_);
   }

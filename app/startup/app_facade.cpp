@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/atlas_load_manager.h"
-#include "app/cs_to_lua_helper.h"
 #include "app/http_request_manager.h"
 #include "app/local_database_manager.h"
 #include "app/localization_assistant.h"
@@ -14,13 +13,42 @@
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
 #include "app/startup/game_manager.h"
-#include "app/startup/lua_game_manager.h"
-#include "app/startup/stand_in_managers.h"
+#include "app/startup/host_seams.h"
+#include "assets/particle_manager.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "net/net_managerto_lua.h"
+#include "platform/agora_manager.h"
+#include "platform/bi_log.h"
+#include "platform/face_unity_manager.h"
+#include "platform/firebase_manager.h"
+#include "platform/iap_manager.h"
+#include "platform/iron_source_manager.h"
+#include "platform/permission_manager.h"
+#include "schema/game_config_manager.h"
+#include "ui/cdn_down_load_manager.h"
+#include "ui/lua_behaviour.h"
+#include "ui/panel_manager.h"
+#include "widgets/audio_mgr.h"
+#include "widgets/game_view_utils.h"
+#include "widgets/ui_particle.h"
 
 namespace app {
 namespace {
+
+using net::NetManagertoLua;
+using platform::AgoraManager;
+using platform::BILog;
+using platform::FaceUnityManager;
+using platform::FirebaseManager;
+using platform::IAPManager;
+using platform::IronSourceManager;
+using platform::PermissionManager;
+using schema::GameConfigManager;
+using ui::CdnDownLoadManager;
+using ui::LuaBehaviour;
+using ui::PanelManager;
+using widgets::AudioMgr;
 
 void StepLine(int step) { engine::Debug::Log("AppFacade: start-up step " + std::to_string(step)); }
 
@@ -34,22 +62,14 @@ void AddSync(AppFacade& facade, const char* name) {
 AppFacade& AppFacade::Instance() {
   if (!s_instance) {
     s_instance.reset(new AppFacade());
-    CsToLuaHelper::SetHost({
-        [] { return HasInstance() ? Instance().LuaManager() : nullptr; },
-        [] { return HasInstance() && Instance().hasSetupManager; },
-        {},  // the account SDK's notifications do nothing
-    });
-    ProvideStartupLuaBindings();
+    InstallSeams();
   }
   return *s_instance;
 }
 
 AppFacade::AppFacade() = default;
 
-void AppFacade::ResetForTesting() {
-  s_instance.reset();
-  CsToLuaHelper::SetHost({});
-}
+void AppFacade::ResetForTesting() { s_instance.reset(); }
 
 template <class T>
 T* AppFacade::Cached(engine::Handle<T>& field, const char* name) {
@@ -59,24 +79,22 @@ T* AppFacade::Cached(engine::Handle<T>& field, const char* name) {
 }
 
 app::LuaManager* AppFacade::LuaManager() { return Cached(m_LuaMgr, "LuaManager"); }
-app::NetManagertoLua* AppFacade::NetManager() { return Cached(m_netmanager, "NetManagertoLua"); }
-app::PanelManager* AppFacade::PanelResManager() { return Cached(m_PanelMgr, "PanelManager"); }
+net::NetManagertoLua* AppFacade::NetManager() { return Cached(m_netmanager, "NetManagertoLua"); }
+ui::PanelManager* AppFacade::PanelResManager() { return Cached(m_PanelMgr, "PanelManager"); }
 app::GameManager* AppFacade::GameManager() { return Cached(m_Gamemanger, "GameManager"); }
 engine::Component* AppFacade::LoaderManager() { return Cached(m_loaderMgr, "LoaderManager"); }
-app::CdnDownLoadManager* AppFacade::CdnManager() {
-  return Cached(cdnManager, "CdnDownLoadManager");
-}
+ui::CdnDownLoadManager* AppFacade::CdnManager() { return Cached(cdnManager, "CdnDownLoadManager"); }
 app::LocalDatabaseManager* AppFacade::localDatabaseManager() {
   return Cached(m_LocalDatabaseMgr, "LocalDatabaseManager");
 }
 app::ObjectPoolManager* AppFacade::ObjPoolManager() {
   return Cached(m_ObjectPoolMgr, "ObjectPoolManager");
 }
-app::IAPManager* AppFacade::IapManager() { return IAPManager::Instance(); }
+platform::IAPManager* AppFacade::IapManager() { return IAPManager::Instance(); }
 app::HttpRequestManager* AppFacade::HttpRequestManager() {
   return app::HttpRequestManager::GetInstance();
 }
-app::GameConfigManager* AppFacade::gameConfigManager() { return GameConfigManager::Instance(); }
+schema::GameConfigManager* AppFacade::gameConfigManager() { return GameConfigManager::Instance(); }
 
 engine::Routine AppFacade::SetUpManager() {
   // Step 0: the asset facade (and with it the package loader), analytics, CDN, the Lua host.
@@ -149,11 +167,11 @@ void AppFacade::SetUpPanelResManager() {
   LuaBehaviour::GameEventID_Game_UIShowClose = 3017;
   PanelManager::GameEventID_Task_GuideImageGrayChange = 9407;
   PanelManager::GameEventID_Task_GuideObjActiveChange = 9408;
-  UIParticle::getParticleManagerFakeNum = [] {
-    ParticleManager* particles = ParticleManager::Instance();
-    return particles ? ParticleManager::FakeNum : 0;
+  widgets::UIParticle::getParticleManagerFakeNum = [] {
+    assets::ParticleManager* particles = assets::ParticleManager::Instance();
+    return particles ? assets::ParticleManager::FakeNum : 0;
   };
-  PanelManager::getCameraScale = [] { return GameViewUtils::CameraScale(); };
+  PanelManager::getCameraScale = [] { return widgets::GameViewUtils::CameraScale(); };
   PanelManager::getGetHeadPosition = nullptr;
 }
 
@@ -164,7 +182,7 @@ void AppFacade::ReleasePanelResManager() {
   LuaBehaviour::GameEventID_Game_UIShowClose.reset();
   PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
   PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
-  UIParticle::getParticleManagerFakeNum = nullptr;
+  widgets::UIParticle::getParticleManagerFakeNum = nullptr;
   PanelManager::getCameraScale = nullptr;
   PanelManager::getGetHeadPosition = nullptr;
 }

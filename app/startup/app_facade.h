@@ -19,18 +19,27 @@
 #include "engine/handle.h"
 #include "engine/routine.h"
 
+namespace net {
+class NetManagertoLua;
+}  // namespace net
+namespace platform {
+class IAPManager;
+}  // namespace platform
+namespace schema {
+class GameConfigManager;
+}  // namespace schema
+namespace ui {
+class CdnDownLoadManager;
+class PanelManager;
+}  // namespace ui
+
 namespace app {
 
 class LuaManager;
 class GameManager;
-class PanelManager;
-class NetManagertoLua;
 class ObjectPoolManager;
 class LocalDatabaseManager;
-class CdnDownLoadManager;
-class IAPManager;
 class HttpRequestManager;
-class GameConfigManager;
 
 class AppFacade : public Facade {
  public:
@@ -45,17 +54,17 @@ class AppFacade : public Facade {
   bool hasSetupManager = false;
 
   app::LuaManager* LuaManager();
-  app::NetManagertoLua* NetManager();
-  app::PanelManager* PanelResManager();
+  net::NetManagertoLua* NetManager();
+  ui::PanelManager* PanelResManager();
   app::GameManager* GameManager();
   // No step registers a "LoaderManager": the look-up logs its miss and gives null.
   engine::Component* LoaderManager();
-  app::CdnDownLoadManager* CdnManager();
+  ui::CdnDownLoadManager* CdnManager();
   app::LocalDatabaseManager* localDatabaseManager();
   app::ObjectPoolManager* ObjPoolManager();
-  app::IAPManager* IapManager();
+  platform::IAPManager* IapManager();
   app::HttpRequestManager* HttpRequestManager();
-  app::GameConfigManager* gameConfigManager();
+  schema::GameConfigManager* gameConfigManager();
 
   engine::Routine StartUpLua();
   engine::Routine StartUpGameCfg();
@@ -67,7 +76,8 @@ class AppFacade : public Facade {
   // configuration folder and the name (type 0); the empty text for any other type.
   static std::string GetConfPath(const std::string& name);
 
-  // Tests only: forgets the registry, so that one process can run many independent scenarios.
+  // Tests only: forgets the registry. Tests call ResetHostForTesting() (app/startup/host_seams.h),
+  // which calls this with every other reset of the host.
   static void ResetForTesting();
 
  protected:
@@ -82,12 +92,12 @@ class AppFacade : public Facade {
 
   engine::Handle<engine::Component> m_loaderMgr;
   engine::Handle<app::LuaManager> m_LuaMgr;
-  engine::Handle<app::PanelManager> m_PanelMgr;
+  engine::Handle<ui::PanelManager> m_PanelMgr;
   engine::Handle<app::ObjectPoolManager> m_ObjectPoolMgr;
   engine::Handle<app::GameManager> m_Gamemanger;
-  engine::Handle<app::NetManagertoLua> m_netmanager;
+  engine::Handle<net::NetManagertoLua> m_netmanager;
   engine::Handle<app::LocalDatabaseManager> m_LocalDatabaseMgr;
-  engine::Handle<app::CdnDownLoadManager> cdnManager;
+  engine::Handle<ui::CdnDownLoadManager> cdnManager;
 };
 
 }  // namespace app

@@ -12,15 +12,42 @@
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
 #include "app/startup/game_manager.h"
-#include "app/startup/stand_in_managers.h"
+#include "app/startup/host_seams.h"
 #include "app/startup/startup_fixture_test.h"
+#include "assets/particle_manager.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
+#include "net/net_managerto_lua.h"
+#include "platform/agora_manager.h"
+#include "platform/face_unity_manager.h"
+#include "platform/firebase_manager.h"
+#include "platform/iron_source_manager.h"
+#include "platform/permission_manager.h"
+#include "schema/game_config_manager.h"
+#include "ui/cdn_down_load_manager.h"
+#include "ui/lua_behaviour.h"
+#include "ui/panel_manager.h"
+#include "widgets/audio_mgr.h"
+#include "widgets/game_view_utils.h"
+#include "widgets/ui_particle.h"
 
 namespace app {
 namespace {
 
 using engine::LogType;
+using net::NetManagertoLua;
+using platform::AgoraManager;
+using platform::FaceUnityManager;
+using platform::FirebaseManager;
+using platform::IronSourceManager;
+using platform::PermissionManager;
+using schema::GameConfigManager;
+using ui::CdnDownLoadManager;
+using ui::LuaBehaviour;
+using ui::PanelManager;
+using widgets::AudioMgr;
+using widgets::GameViewUtils;
+using widgets::UIParticle;
 
 class AppFacadeTest : public StartupTest {
  protected:
@@ -117,16 +144,17 @@ TEST_F(AppFacadeTest, TheAssetFacadeMissingIsAWarningAndTheStepsGoOn) {
   // No replacement: the real asset facade is obtained (its loader finds no package root here).
   const Case cases[] = {{nullptr, 0}, {[] { return false; }, 1}, {[] { return true; }, 0}};
   for (const Case& c : cases) {
-    GameManager::ResetStartupForTesting();
+    ResetHostForTesting();
     ResetEngine();
     log().Clear();
+    AppConst::ApplyProfile();  // the fixture's profile: the scripts from the search path
+    ResourcesSetting::SetPlatform(engine::Application::platform());
     AppFacade::getAssetsInstance = c.hook;
     WriteSampleScripts();
     ASSERT_TRUE(StartUp());
     EXPECT_EQ(log().Count(LogType::Warning, "Assets.GetInstance() faild"), c.warnings);
     EXPECT_TRUE(AppFacade::Instance().hasSetupManager);
   }
-  AppFacade::getAssetsInstance = nullptr;
 }
 
 TEST_F(AppFacadeTest, PanelSetUpInstallsTheHooksAndItsReleaseClearsThem) {

@@ -14,12 +14,37 @@
 #include "app/startup/app_facade.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_velotra.h"
+#include "assets/audio_res_mgr.h"
+#include "assets/cinema_res_mgr.h"
+#include "assets/object_manager.h"
+#include "assets/object_res_mgr.h"
+#include "assets/particle_manager.h"
+#include "assets/particle_res_mgr.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/time.h"
 #include "foundation/log_manager.h"
+#include "net/net_manager.h"
+#include "platform/agora_manager.h"
+#include "platform/face_unity_manager.h"
+#include "platform/firebase_manager.h"
+#include "platform/game_quality.h"
+#include "platform/iap_manager.h"
+#include "platform/iron_source_manager.h"
+#include "platform/permission_manager.h"
+#include "platform/yl_game.h"
+#include "platform/ylsdk.h"
+#include "schema/game_config_manager.h"
 #include "schema/proto/system_messages.pb.h"
+#include "ui/atlas_manager.h"
+#include "ui/cdn_down_load_manager.h"
+#include "ui/load_web_image_mgr.h"
+#include "ui/panel_manager.h"
+#include "ui/ui_res_mgr.h"
+#include "widgets/audio_mgr.h"
+#include "widgets/load_scence.h"
+#include "widgets/load_web_video_mgr.h"
 
 namespace app {
 namespace {
@@ -44,38 +69,38 @@ constexpr GameManager::ReleaseStep Step(std::string_view name) {
 
 const std::vector<GameManager::ReleaseStep>& GameManager::ReleaseOrder() {
   static const std::vector<ReleaseStep> order = {
-      Step<PanelManager>("PanelManager"),
-      Step<LoadScence>("LoadScence"),
-      Step<ParticleManager>("ParticleManager"),
-      Step<AudioMgr>("AudioMgr"),
-      Step<FaceUnityManager>("FaceUnityManager"),
-      Step<ObjectManager>("ObjectManager"),
-      Step<PermissionManager>("PermissionManager"),
+      Step<ui::PanelManager>("PanelManager"),
+      Step<widgets::LoadScence>("LoadScence"),
+      Step<assets::ParticleManager>("ParticleManager"),
+      Step<widgets::AudioMgr>("AudioMgr"),
+      Step<platform::FaceUnityManager>("FaceUnityManager"),
+      Step<assets::ObjectManager>("ObjectManager"),
+      Step<platform::PermissionManager>("PermissionManager"),
       Step<LocalizationAssistant>("LocalizationAssistant"),
-      Step<CinemaResMgr>("CinemaResMgr"),
-      Step<AtlasManager>("AtlasManager"),
-      Step<ParticleResMgr>("ParticleResMgr"),
-      Step<ObjectResMgr>("ObjectResMgr"),
-      Step<AudioResMgr>("AudioResMgr"),
-      Step<UIResMgr>("UIResMgr"),
+      Step<assets::CinemaResMgr>("CinemaResMgr"),
+      Step<ui::AtlasManager>("AtlasManager"),
+      Step<assets::ParticleResMgr>("ParticleResMgr"),
+      Step<assets::ObjectResMgr>("ObjectResMgr"),
+      Step<assets::AudioResMgr>("AudioResMgr"),
+      Step<ui::UIResMgr>("UIResMgr"),
       Step<assets::AssetVelotra>("AssetVelotra"),
-      Step<GameConfigManager>("GameConfigManager"),
+      Step<schema::GameConfigManager>("GameConfigManager"),
       Step<assets::AssetManager>("AssetManager"),
-      Step<FirebaseManager>("FirebaseManager"),
-      Step<CdnDownLoadManager>("CdnDownLoadManager"),
+      Step<platform::FirebaseManager>("FirebaseManager"),
+      Step<ui::CdnDownLoadManager>("CdnDownLoadManager"),
       Step<AtlasLoadManager>("AtlasLoadManager"),
-      Step<IAPManager>("IAPManager"),
-      Step<IronSourceManager>("IronSourceManager"),
+      Step<platform::IAPManager>("IAPManager"),
+      Step<platform::IronSourceManager>("IronSourceManager"),
       Step<foundation::LogManager>("LogManager"),
-      Step<AgoraManager>("AgoraManager"),
-      Step<LoadWebImageMgr>("LoadWebImageMgr"),
+      Step<platform::AgoraManager>("AgoraManager"),
+      Step<ui::LoadWebImageMgr>("LoadWebImageMgr"),
       Step<ClientEventManager>("ClientEventManager"),
-      Step<LoadWebVideoMgr>("LoadWebVideoMgr"),
+      Step<widgets::LoadWebVideoMgr>("LoadWebVideoMgr"),
   };
   return order;
 }
 
-GameManager::GameManager() : m_notchFit(std::make_unique<NotchFit>()) {}
+GameManager::GameManager() : m_notchFit(std::make_unique<widgets::NotchFit>()) {}
 
 engine::Routine GameManager::StartUp() {
   InitStart();
@@ -102,12 +127,12 @@ void GameManager::InitStart() {
         logs->EnableLog(level, false);
     }
 
-    YLGame& game = YLGame::Instance();
+    platform::YLGame& game = platform::YLGame::Instance();
     game.GameVersion = engine::Application::version();
     game.ResVersion = AppConst::ResVersion();
     LocalizationAssistant* localization = LocalizationAssistant::Instance();
     game.Language = localization ? localization->CurrentLanguageName().value_or("") : "";
-    YLSDK::Instance().SetGameInfo(game);
+    platform::YLSDK::Instance().SetGameInfo(game);
   } catch (const std::exception& e) {
     engine::Debug::LogWarning(e.what());
   }
@@ -155,7 +180,7 @@ void GameManager::OnQualitySettingRespose(
     return;
   }
   if (pb.has_setting())
-    GameQuality::SetCurrentQualityByServer(pb);
+    platform::GameQuality::SetCurrentQualityByServer(pb);
   else
     GameLogManager::LogWarning(0, "OnQualitySettingRespose pb.setting == null");
 }
@@ -170,9 +195,10 @@ void GameManager::Update() {
   if (isQuit) return;
   ChechFPS();
   const float dt = static_cast<float>(engine::Time::deltaTime());
-  NetManager::GetInstance()->UpdateNetwork(dt);
+  net::NetManager::GetInstance()->UpdateNetwork(dt);
   if (ClientEventManager* events = ClientEventManager::Instance()) events->UpdateManager(dt);
-  if (PermissionManager* permission = PermissionManager::Instance()) permission->UpdateContact();
+  if (platform::PermissionManager* permission = platform::PermissionManager::Instance())
+    permission->UpdateContact();
 }
 
 void GameManager::OnApplicationPause(bool paused) {
@@ -182,7 +208,7 @@ void GameManager::OnApplicationPause(bool paused) {
 void GameManager::OnApplicationQuit() {
   if (isQuit) return;
   isQuit = true;
-  NetManager::GetInstance()->DisconnectServer();
+  net::NetManager::GetInstance()->DisconnectServer();
   ReleaseAllManagers();
   engine::Debug::Log("GameManager: OnApplicationQuit");
 }
@@ -194,23 +220,6 @@ void GameManager::OnDestroy() {
     if (app::LuaManager* lua = AppFacade::Instance().LuaManager()) lua->Close();
   } catch (...) {
   }
-}
-
-void GameManager::ResetStartupForTesting() {
-  AppFacade::ResetForTesting();
-  for (const ReleaseStep& step : ReleaseOrder())
-    if (step.resetForTesting) step.resetForTesting();
-  initialize = false;
-  NetManager::GetInstance()->ResetForTesting();
-  PanelManager::callLuaFuncAdapter = nullptr;
-  PanelManager::getCameraScale = nullptr;
-  PanelManager::getGetHeadPosition = nullptr;
-  PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
-  PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
-  LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
-  LuaBehaviour::GameEventID_Game_UIShowClose.reset();
-  UIParticle::getParticleManagerFakeNum = nullptr;
-  YLGame::Instance() = YLGame();
 }
 
 }  // namespace app

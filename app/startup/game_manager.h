@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/facade.h"
-#include "app/startup/stand_in_managers.h"
 #include "engine/component.h"
 #include "engine/routine.h"
+#include "widgets/notch_fit.h"
 
 namespace Velotra::Common::Config {
 class PBLogSettingResponse;
@@ -34,8 +34,8 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   // subsystem has not landed yet (skipped).
   struct ReleaseStep {
     std::string_view name;
-    bool (*release)();  // false when the singleton was already released
-    void (*resetForTesting)();
+    bool (*release)();          // false when the singleton was already released
+    void (*resetForTesting)();  // tests: ResetHostForTesting() (app/startup/host_seams.h)
   };
   // The 27 singletons in the order the quit releases them.
   static const std::vector<ReleaseStep>& ReleaseOrder();
@@ -45,7 +45,7 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   float timePassed = 0;
   int m_FrameCount = 0;
   float m_FPS = 0;
-  std::unique_ptr<NotchFit> m_notchFit;
+  std::unique_ptr<widgets::NotchFit> m_notchFit;
   bool isQuit = false;
 
   GameManager();
@@ -81,10 +81,6 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   // Also callable by scripts.
   void OnApplicationQuit() override;
   void OnDestroy() override;
-
-  // Tests only: forgets the application facade, every singleton of the release order and the
-  // start-up's hooks, so that one process can run the whole start-up many times.
-  static void ResetStartupForTesting();
 };
 
 }  // namespace app

@@ -7,16 +7,23 @@
 
 #include "app/client_event_manager.h"
 #include "app/localization_assistant.h"
-#include "app/startup/stand_in_managers.h"
 #include "app/startup/startup_fixture_test.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
+#include "net/net_manager.h"
+#include "platform/permission_manager.h"
 #include "schema/proto/system_messages.pb.h"
+#include "ui/panel_manager.h"
+#include "widgets/audio_mgr.h"
 
 namespace app {
 namespace {
 
 using engine::LogType;
+using net::NetManager;
+using platform::PermissionManager;
+using ui::PanelManager;
+using widgets::AudioMgr;
 
 class GameManagerTest : public StartupTest {
  protected:

@@ -1,5 +1,6 @@
 // StartupTest: a fresh engine per test over a temporary persistent folder holding the scripts of
-// the search-path mode, with the start-up's singletons and hooks forgotten before and after.
+// the search-path mode, with the host's seams, singletons and statics reset before and after
+// (ResetHostForTesting).
 // Main thread only.
 #pragma once
 
@@ -11,9 +12,8 @@
 #include <string_view>
 
 #include "app/app_const.h"
-#include "app/resources_path.h"
 #include "app/resources_setting.h"
-#include "app/startup/game_manager.h"
+#include "app/startup/host_seams.h"
 #include "engine/application.h"
 #include "testing/engine_fixture.h"
 
@@ -22,7 +22,7 @@ namespace app {
 class StartupTest : public testing_support::EngineTest {
  protected:
   StartupTest() {
-    GameManager::ResetStartupForTesting();
+    ResetHostForTesting();
     root_ = std::filesystem::temp_directory_path() /
             ("startup_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_));
     std::filesystem::create_directories(root_);
@@ -31,18 +31,12 @@ class StartupTest : public testing_support::EngineTest {
     facts.dataPath = (root_ / "app").string();
     facts.settings = {{"AppConst", {{"LuaBundleMode", false}}}};
     engine::Application::Configure(facts);
-    ResourcesPath::Reset();
-    ResourcesSetting::Reset();
     ResourcesSetting::SetPlatform(engine::Application::platform());
-    AppConst::Reset();
     AppConst::ApplyProfile();  // as the program does: the switches come from the profile
   }
   ~StartupTest() override {
     ResetEngine();  // quits nothing; destroys the managers while the registry still exists
-    GameManager::ResetStartupForTesting();
-    ResourcesPath::Reset();
-    ResourcesSetting::Reset();
-    AppConst::Reset();
+    ResetHostForTesting();
     engine::Application::Reset();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);

@@ -1,0 +1,77 @@
+#include "app/startup/host_seams.h"
+
+#include "app/app_const.h"
+#include "app/bi_base.h"
+#include "app/cs_to_lua_helper.h"
+#include "app/localization_assistant.h"
+#include "app/lua_binder.h"
+#include "app/lua_bundle_source.h"
+#include "app/lua_hotfix_settings.h"
+#include "app/poker_table_focus_state_mgr.h"
+#include "app/reflection_helper.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
+#include "app/startup/app_facade.h"
+#include "app/startup/game_manager.h"
+#include "app/startup/lua_game_manager.h"
+#include "assets/asset_request_host.h"
+#include "foundation/log_manager.h"
+#include "net/net_manager.h"
+#include "platform/yl_game.h"
+#include "ui/lua_behaviour.h"
+#include "ui/panel_manager.h"
+#include "widgets/ui_particle.h"
+
+namespace app {
+
+void InstallSeams() {
+  CsToLuaHelper::SetHost({
+      [] { return AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr; },
+      [] { return AppFacade::HasInstance() && AppFacade::Instance().hasSetupManager; },
+      {},  // the account SDK's notifications do nothing
+  });
+  ProvideStartupLuaBindings();
+}
+
+void ResetHostForTesting() {
+  // The registry and the start-up's own statics.
+  AppFacade::ResetForTesting();
+  AppFacade::getAssetsInstance = nullptr;
+  for (const GameManager::ReleaseStep& step : GameManager::ReleaseOrder())
+    if (step.resetForTesting) step.resetForTesting();
+  GameManager::initialize = false;
+  net::NetManager::GetInstance()->ResetForTesting();
+  platform::YLGame::Instance() = platform::YLGame();
+
+  // The hooks of the panel set-up (its release clears them too).
+  ui::PanelManager::callLuaFuncAdapter = nullptr;
+  ui::PanelManager::getCameraScale = nullptr;
+  ui::PanelManager::getGetHeadPosition = nullptr;
+  ui::PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
+  ui::PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
+  ui::LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
+  ui::LuaBehaviour::GameEventID_Game_UIShowClose.reset();
+  widgets::UIParticle::getParticleManagerFakeNum = nullptr;
+
+  // The seams, whoever filled them.
+  CsToLuaHelper::SetHost({});
+  CsToLuaHelper::SetMessageHandOver({});
+  LuaBinder::Provide("LuaFramework.GameManager", {});
+  LocalizationAssistant::SetConfigStore(nullptr);
+  LocalizationAssistant::GameEventID_Language_Change.reset();
+  LuaBundleSource::Register(nullptr);
+  assets::AssetRequestHost::SetCurrent(nullptr);
+  foundation::LogManager::SetOutputFactories({});
+  LuaHotfixSettings::SetKeyInput({});
+  PokerTableFocusStateMgr::callLuaFunc = nullptr;
+
+  // The application layer's process-wide values (AppConst's also empties its version and
+  // attribution sources).
+  AppConst::Reset();
+  ResourcesPath::Reset();
+  ResourcesSetting::Reset();
+  BIBase::ResetForTesting();
+  ReflectionHelper::ResetForTesting();
+}
+
+}  // namespace app

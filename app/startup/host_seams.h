@@ -1,0 +1,36 @@
+// The process-wide seams that the start-up fills, in one place, and the one reset of everything
+// the host keeps for the process, for tests.
+//
+// A seam is a registration point through which a lower layer reaches a higher one; the start-up
+// composes the layers by filling it. InstallSeams() installs what the start-up fills today:
+//   - CsToLuaHelper::SetHost (app): the registry's Lua manager and its set-up flag;
+//   - the start-up's share of the script registry (LuaBinder::Provide, app/startup/
+//     lua_game_manager.h).
+// The other seams are filled by their subsystems; when one is built, the start-up installs it
+// here:
+//   - CsToLuaHelper::SetMessageHandOver (app): the game-server connection (net);
+//   - LocalizationAssistant::SetConfigStore (app): the configuration store (schema);
+//   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the
+//     attribution service;
+//   - LogManager::SetOutputFactories (foundation): the log file writer and upload client;
+//   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;
+//   - AssetRequestHost::SetCurrent (assets): the asset manager installs itself while it lives.
+//
+// Main thread only.
+#pragma once
+
+namespace app {
+
+// Fills the seams above that the start-up owns. The application facade calls it when it creates
+// the registry (AppFacade::Instance()); calling it again changes nothing.
+void InstallSeams();
+
+// Tests only: every seam back to empty and every process-wide state of the host back to its
+// start: the registry, the start-up's statics and hooks, every singleton of the quit's release
+// order (the log manager with its settings), the plain singletons' counters, the application
+// constants, resource paths and settings, the analytics envelope and the reflection registry.
+// Tests call it before and after each scenario, so that none depends on the ones before it. The
+// engine's own state is the engine fixture's (testing/engine_fixture.h).
+void ResetHostForTesting();
+
+}  // namespace app

@@ -1,0 +1,131 @@
+#include "app/startup/host_seams.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_const.h"
+#include "app/bi_base.h"
+#include "app/cs_to_lua_helper.h"
+#include "app/lua_binder.h"
+#include "app/lua_bundle_source.h"
+#include "app/lua_hotfix_settings.h"
+#include "app/poker_table_focus_state_mgr.h"
+#include "app/startup/app_facade.h"
+#include "app/startup/game_manager.h"
+#include "app/startup/startup_fixture_test.h"
+#include "assets/asset_request_host.h"
+#include "foundation/log_manager.h"
+#include "net/net_manager.h"
+#include "schema/proto/system_messages.pb.h"
+#include "ui/panel_manager.h"
+#include "widgets/ui_particle.h"
+
+namespace app {
+namespace {
+
+class NoBundles : public ILuaBundleSource {
+ public:
+  std::shared_ptr<ILuaBundleBatch> StartBatch(std::vector<LuaBundleRequest> requests) override {
+    return LuaBundleSource::FailedBatch(std::move(requests));
+  }
+  std::shared_ptr<ILuaTextRequest> RequestText(std::string url) override {
+    return LuaBundleSource::FailedText("none");
+  }
+};
+
+class NoRequests : public assets::AssetRequestHost {
+ public:
+  void StartLoad(assets::AssetLoadRequest*) override {}
+  void QueueFree(assets::AssetLoadRequest*) override {}
+  void RecordAsset(const assets::AssetHandle&) override {}
+  void AddAssetRefToObject(engine::GameObject*, const assets::AssetRefPtr&) override {}
+  void WeakCache(const assets::AssetHandle&) override {}
+};
+
+using HostSeamsTest = StartupTest;
+
+// Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
+// starts from the same host whatever ran before it.
+TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
+  const int filledSlots = LuaBinder::FilledSlots();
+  bool handedOver = false;
+  NoRequests requests;
+  struct Case {
+    const char* what;
+    std::function<void()> install;
+    std::function<bool()> installed;
+  };
+  const Case cases[] = {
+      {"the start-up's script classes", [] { AppFacade::Instance(); },
+       [&] { return AppFacade::HasInstance() || LuaBinder::FilledSlots() > filledSlots; }},
+      {"the message hand-over",
+       [&] {
+         CsToLuaHelper::SetMessageHandOver(
+             [&](const std::string&, std::vector<std::uint8_t>) { handedOver = true; });
+       },
+       [&] {
+         handedOver = false;
+         CsToLuaHelper::GetInstance()->SendPBToLua(Velotra::Common::Config::PBLogSettingResponse(),
+                                                   "PBLogSettingResponse");
+         return handedOver;
+       }},
+      {"the resource version source",
+       [] { AppConst::SetLocalResVersionSource([] { return 1020003; }); },
+       [] { return AppConst::ResVersion() == "1020003"; }},
+      {"the Lua bundle source", [] { LuaBundleSource::Register(std::make_shared<NoBundles>()); },
+       [] { return LuaBundleSource::Get() != nullptr; }},
+      {"the asset request host", [&] { assets::AssetRequestHost::SetCurrent(&requests); },
+       [] { return assets::AssetRequestHost::Current() != nullptr; }},
+      {"the hot-reload keys",
+       [] {
+         LuaHotfixSettings::SetKeyInput(
+             {[](KeyCode) { return true; }, [](KeyCode) { return true; }});
+       },
+       [] { return LuaHotfixSettings::instance().HasPressedHotfixKey(); }},
+      {"the poker table's call into the scripts",
+       [] { PokerTableFocusStateMgr::callLuaFunc = [](std::string_view, bool) {}; },
+       [] { return static_cast<bool>(PokerTableFocusStateMgr::callLuaFunc); }},
+      {"the panel set-up's hooks",
+       [] {
+         ui::PanelManager::getCameraScale = [] { return 2.0f; };
+         widgets::UIParticle::getParticleManagerFakeNum = [] { return 50; };
+       },
+       [] {
+         return ui::PanelManager::getCameraScale || widgets::UIParticle::getParticleManagerFakeNum;
+       }},
+      {"the game-server connection's counters",
+       [] { net::NetManager::GetInstance()->UpdateNetwork(0.1f); },
+       [] { return net::NetManager::GetInstance()->updates() != 0; }},
+      {"the log manager's levels",
+       [] { foundation::LogManager::Instance()->EnableLog(foundation::PLOG_LEVEL_LOG, false); },
+       [] {
+         return !foundation::LogManager::Instance()->IsLogEnabled(foundation::PLOG_LEVEL_LOG);
+       }},
+      {"a released singleton", [] { foundation::LogManager::Instance()->Release(); },
+       [] { return foundation::LogManager::IsReleased(); }},
+      {"the game manager's flag", [] { GameManager::initialize = true; },
+       [] { return GameManager::initialize; }},
+      {"the application constants and the analytics envelope",
+       [] {
+         AppConst::GameToken = "token";
+         BIBase::SetServerIp("10.0.0.1");
+       },
+       [] { return !AppConst::GameToken.empty() || !BIBase::server_ip().empty(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.installed()) << "the fixture starts from a reset host";
+    c.install();
+    ASSERT_TRUE(c.installed());
+    ResetHostForTesting();
+    EXPECT_FALSE(c.installed());
+    ResetHostForTesting();  // what checking it created (the log manager, say) goes as well
+  }
+}
+
+}  // namespace
+}  // namespace app
