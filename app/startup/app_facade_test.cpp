@@ -14,7 +14,6 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/host_seams.h"
 #include "app/startup/startup_fixture_test.h"
-#include "assets/particle_manager.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
 #include "net/net_managerto_lua.h"
