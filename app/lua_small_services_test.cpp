@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "bridge/lua_state.h"
 #include "engine/player_prefs.h"
 #include "testing/engine_fixture.h"
+#include "testing/loopback_server.h"
 
 namespace app {
 namespace {
@@ -75,18 +75,13 @@ TEST_F(LuaSmallServicesTest, ScriptsUseTheDatabaseAndPlatformQueries) {
 }
 
 TEST_F(LuaSmallServicesTest, ScriptCallbacksReceiveTheAnswer) {
-  httplib::Server server;
-  server.Get("/cfg", [](const httplib::Request&, httplib::Response& res) {
+  testing_support::LoopbackServer server;
+  server.routes().Get("/cfg", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("{\"cfg_pay_productIds\":[]}", "application/json");
   });
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_timeout(1);
-  server.set_read_timeout(0, 200000);
-  int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(1ms);
+  server.Start();
 
-  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/cfg";
+  std::string url = server.Url("/cfg");
   state.DoString(
       "answers = {}\n"
       "local m = HttpRequestManager.instance\n"
@@ -105,8 +100,6 @@ TEST_F(LuaSmallServicesTest, ScriptCallbacksReceiveTheAnswer) {
   state.DoString("table.sort(answers)");  // the two answers may arrive in either order
   EXPECT_EQ(Str("table.concat(answers, '|')"),
             "json:{\"cfg_pay_productIds\":[]}|{\"cfg_pay_productIds\":[]}");
-  server.stop();
-  thread.join();
 }
 
 }  // namespace

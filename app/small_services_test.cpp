@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +28,7 @@
 #include "engine/scene_manager.h"
 #include "engine/texture.h"
 #include "testing/engine_fixture.h"
+#include "testing/loopback_server.h"
 
 namespace app {
 namespace {
@@ -180,6 +180,7 @@ TEST_F(SpyManagerTest, MissingOrBrokenFilesGiveEmptyOrPartialTables) {
 class HttpRequestManagerTest : public testing_support::EngineTest {
  protected:
   HttpRequestManagerTest() {
+    httplib::Server& server = m_server.routes();
     server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("{\"code\":0}", "application/json");
     });
@@ -201,20 +202,11 @@ class HttpRequestManagerTest : public testing_support::EngineTest {
       std::lock_guard lock(mutex);
       answered.push_back(req.get_param_value("n"));
     });
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_timeout(1);
-    server.set_read_timeout(0, 200000);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    m_server.Start();
   }
-  ~HttpRequestManagerTest() override {
-    server.stop();
-    thread.join();
-  }
-  std::string Url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
-  }
+  // The logger above uses the members below: stop the server before they go.
+  ~HttpRequestManagerTest() override { m_server.Stop(); }
+  std::string Url(std::string_view path) const { return m_server.Url(path); }
   // Steps frames with short real pauses until `done` holds; false after 10 s.
   bool StepUntil(const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -226,7 +218,7 @@ class HttpRequestManagerTest : public testing_support::EngineTest {
     return true;
   }
 
-  httplib::Server server;
+  testing_support::LoopbackServer m_server;
   bool Answered(const std::string& n) {
     std::lock_guard lock(mutex);
     return std::find(answered.begin(), answered.end(), n) != answered.end();
@@ -234,8 +226,6 @@ class HttpRequestManagerTest : public testing_support::EngineTest {
 
   std::mutex mutex;
   std::vector<std::string> answered;
-  int port = 0;
-  std::thread thread;
 };
 
 TEST_F(HttpRequestManagerTest, GetAndJsonCallBackAsDocumented) {

@@ -1,7 +1,6 @@
 #include "engine/web_request.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,16 +20,18 @@
 #include "engine/routine.h"
 #include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
+#include "testing/loopback_server.h"
 
 namespace {
 
 using engine::WebRequest;
 using namespace std::chrono_literals;
 
-// A loopback HTTP server on an ephemeral port, running on its own thread for one test.
-class LocalServer {
+// The loopback server of these tests, with its routes.
+class LocalServer : public testing_support::LoopbackServer {
  public:
   LocalServer() {
+    httplib::Server& server = routes();
     server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("X-Kind", "plain");
       res.set_content("hello poker", "text/plain");
@@ -64,25 +65,8 @@ class LocalServer {
     server.Get("/echo", echo);
     server.Post("/echo", echo);
     server.Put("/echo", echo);
-    // Idle kept-alive connections close soon, so stopping the server does not wait long.
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_timeout(1);
-    server.set_read_timeout(0, 200000);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    Start();
   }
-  ~LocalServer() {
-    server.stop();
-    thread.join();
-  }
-  std::string Url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
-  }
-
-  httplib::Server server;
-  int port = 0;
-  std::thread thread;
 };
 
 using testing_support::ClosedPort;
