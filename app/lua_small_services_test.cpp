@@ -15,6 +15,7 @@
 #include "engine/player_prefs.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
+#include "testing/temp_dir.h"
 
 namespace app {
 namespace {
@@ -24,10 +25,7 @@ using namespace std::chrono_literals;
 class LuaSmallServicesTest : public testing_support::EngineTest {
  protected:
   LuaSmallServicesTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("lua_small_services_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    engine::PlayerPrefs::Open(dir.string());
+    engine::PlayerPrefs::Open(dir.str());
     bridge::Binder b(state);
     b.BeginModule("");
     RegisterLocalDatabaseManager(b);
@@ -38,10 +36,7 @@ class LuaSmallServicesTest : public testing_support::EngineTest {
     b.EndModule();
     b.EndModule();
   }
-  ~LuaSmallServicesTest() override {
-    engine::PlayerPrefs::Close();
-    std::filesystem::remove_all(dir);
-  }
+  ~LuaSmallServicesTest() override { engine::PlayerPrefs::Close(); }
   std::string Str(const std::string& expr) {
     state.DoString("__r = tostring(" + expr + ")");
     lua_getglobal(state.L(), "__r");
@@ -50,7 +45,7 @@ class LuaSmallServicesTest : public testing_support::EngineTest {
     return out;
   }
 
-  std::filesystem::path dir;
+  testing_support::TempDir dir{"lua_small_services"};
   bridge::LuaState state;
 };
 

@@ -29,6 +29,7 @@
 #include "engine/texture.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
+#include "testing/temp_dir.h"
 
 namespace app {
 namespace {
@@ -36,27 +37,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A fresh temporary folder for one test.
-class TempDir {
- public:
-  TempDir() {
-    path = fs::temp_directory_path() /
-           ("small_services_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
-
 // ---- LocalDatabaseManager ----
 
 class LocalDatabaseTest : public testing_support::EngineTest {
  protected:
-  LocalDatabaseTest() { engine::PlayerPrefs::Open(dir.path.string()); }
+  LocalDatabaseTest() { engine::PlayerPrefs::Open(dir.str()); }
   ~LocalDatabaseTest() override { engine::PlayerPrefs::Close(); }
-  TempDir dir;
+  testing_support::TempDir dir{"small_services"};
 };
 
 TEST_F(LocalDatabaseTest, ValuesRoundTripAndSurviveReopening) {
@@ -67,7 +54,7 @@ TEST_F(LocalDatabaseTest, ValuesRoundTripAndSurviveReopening) {
 
   // Every write saved the store: a reopened store has the values.
   engine::PlayerPrefs::Close();
-  engine::PlayerPrefs::Open(dir.path.string());
+  engine::PlayerPrefs::Open(dir.str());
 
   EXPECT_EQ(LocalDatabaseManager::GetStringDatabase("LAST_LOGIN_IP_PORT"), "127.0.0.1:9000");
   std::string text;
@@ -116,7 +103,7 @@ TEST_F(LocalDatabaseTest, DeleteKeyRemovesAndTheNextWriteSaves) {
   EXPECT_FALSE(LocalDatabaseManager::ExistKey("AppleUserId"));
   LocalDatabaseManager::SetIntDatabase("other", 1);
   engine::PlayerPrefs::Close();
-  engine::PlayerPrefs::Open(dir.path.string());
+  engine::PlayerPrefs::Open(dir.str());
   EXPECT_FALSE(LocalDatabaseManager::ExistKey("AppleUserId"));
   EXPECT_TRUE(LocalDatabaseManager::ExistKey("other"));
 }
@@ -125,10 +112,10 @@ TEST_F(LocalDatabaseTest, DeleteKeyRemovesAndTheNextWriteSaves) {
 
 class SpyManagerTest : public ::testing::Test {
  protected:
-  void Write(std::string_view xml) { std::ofstream(dir.path / "spy.xml") << xml; }
+  void Write(std::string_view xml) { std::ofstream(dir / "spy.xml") << xml; }
   void Init() {
     engine::ApplicationFacts facts;
-    facts.persistentDataPath = dir.path.string();
+    facts.persistentDataPath = dir.str();
     engine::Application::Configure(facts);
     ResourcesSetting::SetPlatform(engine::RuntimePlatform::Android);  // local folder: persistent
     spy().Init();
@@ -137,7 +124,7 @@ class SpyManagerTest : public ::testing::Test {
     engine::Application::Reset();
   }
   static SpyManager& spy() { return *SpyManager::GetInstance(); }
-  TempDir dir;
+  testing_support::TempDir dir{"small_services"};
 };
 
 TEST_F(SpyManagerTest, ReadsParamElementsFirstKeyWins) {

@@ -21,6 +21,7 @@
 #include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -156,9 +157,8 @@ TEST_F(WebRequestTest, RedirectsAreFollowedOverHttp) {
 }
 
 TEST_F(WebRequestTest, LocalFilesAreReadThroughFileUrls) {
-  auto dir =
-      std::filesystem::temp_directory_path() / ("web_request_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  testing_support::TempDir temp("web_request_test");
+  const std::filesystem::path& dir = temp.path();
   std::ofstream(dir / "res_version.xml") << "<v/>";
   auto req = WebRequest::Get("file://" + (dir / "res_version.xml").string());
   ASSERT_TRUE(Finish(*req));
@@ -168,7 +168,6 @@ TEST_F(WebRequestTest, LocalFilesAreReadThroughFileUrls) {
   auto missing = WebRequest::Get("file://" + (dir / "none.xml").string());
   ASSERT_TRUE(Finish(*missing));
   EXPECT_EQ(missing->result(), WebRequest::Result::ConnectionError);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WebRequestTest, MethodsBodiesAndHeadersReachTheServer) {
