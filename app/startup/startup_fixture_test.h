@@ -16,6 +16,7 @@
 #include "app/startup/game_manager.h"
 #include "engine/application.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace app {
 
@@ -23,9 +24,6 @@ class StartupTest : public testing_support::EngineTest {
  protected:
   StartupTest() {
     GameManager::ResetStartupForTesting();
-    root_ = std::filesystem::temp_directory_path() /
-            ("startup_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_));
-    std::filesystem::create_directories(root_);
     engine::ApplicationFacts facts;
     facts.persistentDataPath = root_.string();
     facts.dataPath = (root_ / "app").string();
@@ -44,8 +42,6 @@ class StartupTest : public testing_support::EngineTest {
     ResourcesSetting::Reset();
     AppConst::Reset();
     engine::Application::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   void WriteScript(const std::string& name, std::string_view text) {
@@ -70,8 +66,8 @@ class StartupTest : public testing_support::EngineTest {
     return -1;
   }
 
-  static inline int counter_ = 0;
-  std::filesystem::path root_;
+  testing_support::TempDir m_temp{"startup_test"};
+  std::filesystem::path root_ = m_temp.path();
 };
 
 }  // namespace app
