@@ -87,11 +87,7 @@ TEST_F(LuaSmallServicesTest, ScriptCallbacksReceiveTheAnswer) {
       url +
       "', HttpRequestManager.ResponseDelegate("
       "function(self, t) answers[#answers + 1] = self.tag .. t end, {tag = 'json:'})))");
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (Str("#answers") != "2" && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-    Step();
-  }
+  StepUntil([&] { return Str("#answers") == "2"; });
   state.DoString("table.sort(answers)");  // the two answers may arrive in either order
   EXPECT_EQ(Str("table.concat(answers, '|')"),
             "json:{\"cfg_pay_productIds\":[]}|{\"cfg_pay_productIds\":[]}");

@@ -194,16 +194,6 @@ class HttpRequestManagerTest : public testing_support::EngineTest {
   // The logger above uses the members below: stop the server before they go.
   ~HttpRequestManagerTest() override { m_server.Stop(); }
   std::string Url(std::string_view path) const { return m_server.Url(path); }
-  // Steps frames with short real pauses until `done` holds; false after 10 s.
-  bool StepUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-      Step();
-    }
-    return true;
-  }
 
   testing_support::LoopbackServer m_server;
   bool Answered(const std::string& n) {

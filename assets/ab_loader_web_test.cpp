@@ -116,16 +116,6 @@ class AbLoaderWebTest : public testing_support::EngineTest {
   }
   ~AbLoaderWebTest() override { engine::AssetBundle::UnloadAllAssetBundles(true); }
 
-  // Steps frames, sleeping a little in between, until `done` holds; false after 10 s.
-  bool StepUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-      Step();
-    }
-    return true;
-  }
   bool Run(engine::Routine routine) {
     auto done = std::make_shared<bool>(false);
     auto* runner = engine::GameObject::Create("runner")->AddComponent<engine::MonoBehaviour>();

@@ -74,16 +74,6 @@ using testing_support::ClosedPort;
 
 class WebRequestTest : public testing_support::EngineTest {
  protected:
-  // Steps frames, sleeping a little in between, until `done` holds; false after 10 s.
-  bool StepUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-      Step();
-    }
-    return true;
-  }
   bool Finish(WebRequest& req) {
     req.SendWebRequest();
     return StepUntil([&] { return req.isDone(); });
