@@ -17,6 +17,7 @@
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
+#include "testing/lua_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace app {
@@ -140,12 +141,7 @@ class LuaHostTest : public testing_support::EngineTest {
   // Runs a chunk in the manager's state.
   void Lua(std::string_view chunk) { Manager()->lua()->DoString(chunk); }
   std::string Eval(std::string_view expr) {
-    Lua("__r = tostring(" + std::string(expr) + ")");
-    lua_State* L = Manager()->lua()->L();
-    lua_getglobal(L, "__r");
-    std::string out = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return out;
+    return testing_support::LuaEval(Manager()->lua()->L(), expr);
   }
 
   testing_support::TempDir m_temp{"luahost_test"};

@@ -15,6 +15,7 @@
 #include "engine/player_prefs.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
+#include "testing/lua_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace app {
@@ -37,13 +38,7 @@ class LuaSmallServicesTest : public testing_support::EngineTest {
     b.EndModule();
   }
   ~LuaSmallServicesTest() override { engine::PlayerPrefs::Close(); }
-  std::string Str(const std::string& expr) {
-    state.DoString("__r = tostring(" + expr + ")");
-    lua_getglobal(state.L(), "__r");
-    std::string out = lua_tostring(state.L(), -1);
-    lua_pop(state.L(), 1);
-    return out;
-  }
+  std::string Str(const std::string& expr) { return testing_support::LuaEval(state.L(), expr); }
 
   testing_support::TempDir dir{"lua_small_services"};
   bridge::LuaState state;

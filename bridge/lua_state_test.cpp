@@ -8,6 +8,7 @@
 
 #include "bridge/native_modules.h"
 #include "testing/log_capture.h"
+#include "testing/lua_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace bridge {
@@ -35,20 +36,8 @@ class LuaStateTest : public ::testing::Test {
   void Write(const std::string& rel, const std::string& text) {
     std::ofstream(dir_ / rel, std::ios::binary) << text;
   }
-  double Number(const char* expr) {
-    state_.DoString(std::string("__r = ") + expr);
-    lua_getglobal(state_.L(), "__r");
-    double v = lua_tonumber(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return v;
-  }
-  std::string String(const char* expr) {
-    state_.DoString(std::string("__r = tostring(") + expr + ")");
-    lua_getglobal(state_.L(), "__r");
-    std::string v = lua_tostring(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return v;
-  }
+  double Number(const char* expr) { return testing_support::LuaNumber(state_.L(), expr); }
+  std::string String(const char* expr) { return testing_support::LuaEval(state_.L(), expr); }
 
   testing_support::LogCapture log_;
   ScriptLoader loader_{false};
