@@ -16,6 +16,7 @@
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
+#include "testing/lua_fixture.h"
 
 namespace app {
 namespace {
@@ -73,11 +74,8 @@ class CsToLuaHelperTest : public testing_support::EngineTest {
     log().Clear();
   }
   std::string Calls() {
-    lua_State* L = manager_->lua()->L();
-    manager_->lua()->DoString("__r = table.concat(calls, '|'); calls = {}");
-    lua_getglobal(L, "__r");
-    std::string out = lua_tostring(L, -1);
-    lua_pop(L, 1);
+    std::string out = testing_support::LuaEval(manager_->lua()->L(), "table.concat(calls, '|')");
+    manager_->lua()->DoString("calls = {}");
     return out;
   }
 

@@ -55,7 +55,7 @@ class FacadeTest : public testing_support::EngineTest {
   // Runs a routine on a component and steps frames until it ends (at most 20).
   void Run(engine::Routine routine) {
     engine::Coroutine* co = runner->StartCoroutine(std::move(routine));
-    for (int i = 0; i < 20 && co != nullptr && !co->isDone(); ++i) Step();
+    StepFramesUntil([&] { return co == nullptr || co->isDone(); }, 20);
     ASSERT_TRUE(co == nullptr || co->isDone());
   }
   Runner* runner = nullptr;

@@ -14,6 +14,7 @@
 #include "bridge/script_loader.h"
 #include "engine/application.h"
 #include "testing/log_capture.h"
+#include "testing/lua_fixture.h"
 
 namespace app {
 namespace {
@@ -45,23 +46,8 @@ class LuaConstPathsTest : public ::testing::Test {
   }
 
   void Run(const std::string& code) { state_.DoString(code); }
-  std::string Str(const std::string& expr) {
-    Run("__r = tostring(" + expr + ")");
-    lua_getglobal(state_.L(), "__r");
-    size_t len = 0;
-    const char* text = lua_tolstring(state_.L(), -1, &len);
-    std::string out(text, len);
-    lua_pop(state_.L(), 1);
-    return out;
-  }
-  std::string Error(const std::string& code) {
-    try {
-      state_.DoString(code);
-    } catch (const bridge::LuaException& e) {
-      return e.what();
-    }
-    return "<no error>";
-  }
+  std::string Str(const std::string& expr) { return testing_support::LuaEval(state_.L(), expr); }
+  std::string Error(const std::string& code) { return testing_support::LuaError(state_, code); }
 
   testing_support::LogCapture log_;
   bridge::ScriptLoader loader_{false};

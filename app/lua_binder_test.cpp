@@ -13,6 +13,7 @@
 #include "engine/time.h"
 #include "foundation/log_manager.h"
 #include "testing/engine_fixture.h"
+#include "testing/lua_fixture.h"
 
 namespace app {
 namespace {
@@ -21,13 +22,7 @@ using engine::LogType;
 
 class LuaBinderTest : public testing_support::EngineTest {
  protected:
-  std::string Eval(std::string_view expr) {
-    state_.DoString("__r = tostring(" + std::string(expr) + ")");
-    lua_getglobal(state_.L(), "__r");
-    std::string out = lua_tostring(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return out;
-  }
+  std::string Eval(std::string_view expr) { return testing_support::LuaEval(state_.L(), expr); }
   bridge::ScriptLoader loader_{false};
   bridge::LuaState state_{&loader_};
 };

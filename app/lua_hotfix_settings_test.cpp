@@ -11,6 +11,7 @@
 
 #include "engine/application.h"
 #include "testing/log_capture.h"
+#include "testing/temp_dir.h"
 
 namespace app {
 namespace {
@@ -21,10 +22,6 @@ using Files = std::vector<std::string>;
 class LuaHotfixSettingsTest : public ::testing::Test {
  protected:
   LuaHotfixSettingsTest() {
-    root_ = fs::temp_directory_path() /
-            ("lua_hotfix_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     engine::ApplicationFacts facts;
     facts.dataPath = root_.generic_string();
     engine::Application::Configure(facts);
@@ -33,7 +30,6 @@ class LuaHotfixSettingsTest : public ::testing::Test {
   ~LuaHotfixSettingsTest() override {
     LuaHotfixSettings::SetKeyInput({});
     engine::Application::Reset();
-    fs::remove_all(root_);
   }
   void Touch(const std::string& relative) {
     fs::path p = fs::path(luaDir_) / relative;
@@ -41,7 +37,8 @@ class LuaHotfixSettingsTest : public ::testing::Test {
     std::ofstream(p) << "-- script\n";
   }
 
-  fs::path root_;
+  testing_support::TempDir m_temp{"lua_hotfix"};
+  fs::path root_ = m_temp / "root";  // made by the test where it needs it
   std::string luaDir_;
   testing_support::LogCapture log_;
 };

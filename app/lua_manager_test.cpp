@@ -17,6 +17,8 @@
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
+#include "testing/lua_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace app {
 namespace {
@@ -90,9 +92,6 @@ class FakeSource : public ILuaBundleSource {
 class LuaHostTest : public testing_support::EngineTest {
  protected:
   LuaHostTest() {
-    root_ = fs::temp_directory_path() /
-            ("luahost_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_));
-    fs::create_directories(root_);
     Configure(false, false);
     LuaManager::OutLog = false;
   }
@@ -104,8 +103,6 @@ class LuaHostTest : public testing_support::EngineTest {
     ResourcesPath::Reset();
     ResourcesSetting::Reset();
     engine::Application::Reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   // The Lua switches come from the device profile, as at start-up; the package folder follows
@@ -144,16 +141,11 @@ class LuaHostTest : public testing_support::EngineTest {
   // Runs a chunk in the manager's state.
   void Lua(std::string_view chunk) { Manager()->lua()->DoString(chunk); }
   std::string Eval(std::string_view expr) {
-    Lua("__r = tostring(" + std::string(expr) + ")");
-    lua_State* L = Manager()->lua()->L();
-    lua_getglobal(L, "__r");
-    std::string out = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return out;
+    return testing_support::LuaEval(Manager()->lua()->L(), expr);
   }
 
-  static inline int counter_ = 0;
-  fs::path root_;
+  testing_support::TempDir m_temp{"luahost_test"};
+  fs::path root_ = m_temp.path();
   engine::Handle<LuaManager> manager_;
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +14,9 @@
 #include "bridge/lua_state.h"
 #include "engine/player_prefs.h"
 #include "testing/engine_fixture.h"
+#include "testing/loopback_server.h"
+#include "testing/lua_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace app {
 namespace {
@@ -24,10 +26,7 @@ using namespace std::chrono_literals;
 class LuaSmallServicesTest : public testing_support::EngineTest {
  protected:
   LuaSmallServicesTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("lua_small_services_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    engine::PlayerPrefs::Open(dir.string());
+    engine::PlayerPrefs::Open(dir.str());
     bridge::Binder b(state);
     b.BeginModule("");
     RegisterLocalDatabaseManager(b);
@@ -38,19 +37,10 @@ class LuaSmallServicesTest : public testing_support::EngineTest {
     b.EndModule();
     b.EndModule();
   }
-  ~LuaSmallServicesTest() override {
-    engine::PlayerPrefs::Close();
-    std::filesystem::remove_all(dir);
-  }
-  std::string Str(const std::string& expr) {
-    state.DoString("__r = tostring(" + expr + ")");
-    lua_getglobal(state.L(), "__r");
-    std::string out = lua_tostring(state.L(), -1);
-    lua_pop(state.L(), 1);
-    return out;
-  }
+  ~LuaSmallServicesTest() override { engine::PlayerPrefs::Close(); }
+  std::string Str(const std::string& expr) { return testing_support::LuaEval(state.L(), expr); }
 
-  std::filesystem::path dir;
+  testing_support::TempDir dir{"lua_small_services"};
   bridge::LuaState state;
 };
 
@@ -75,18 +65,13 @@ TEST_F(LuaSmallServicesTest, ScriptsUseTheDatabaseAndPlatformQueries) {
 }
 
 TEST_F(LuaSmallServicesTest, ScriptCallbacksReceiveTheAnswer) {
-  httplib::Server server;
-  server.Get("/cfg", [](const httplib::Request&, httplib::Response& res) {
+  testing_support::LoopbackServer server;
+  server.routes().Get("/cfg", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("{\"cfg_pay_productIds\":[]}", "application/json");
   });
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_timeout(1);
-  server.set_read_timeout(0, 200000);
-  int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(1ms);
+  server.Start();
 
-  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/cfg";
+  std::string url = server.Url("/cfg");
   state.DoString(
       "answers = {}\n"
       "local m = HttpRequestManager.instance\n"
@@ -97,16 +82,10 @@ TEST_F(LuaSmallServicesTest, ScriptCallbacksReceiveTheAnswer) {
       url +
       "', HttpRequestManager.ResponseDelegate("
       "function(self, t) answers[#answers + 1] = self.tag .. t end, {tag = 'json:'})))");
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (Str("#answers") != "2" && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-    Step();
-  }
+  StepUntil([&] { return Str("#answers") == "2"; });
   state.DoString("table.sort(answers)");  // the two answers may arrive in either order
   EXPECT_EQ(Str("table.concat(answers, '|')"),
             "json:{\"cfg_pay_productIds\":[]}|{\"cfg_pay_productIds\":[]}");
-  server.stop();
-  thread.join();
 }
 
 }  // namespace

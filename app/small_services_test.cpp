@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +28,8 @@
 #include "engine/scene_manager.h"
 #include "engine/texture.h"
 #include "testing/engine_fixture.h"
+#include "testing/loopback_server.h"
+#include "testing/temp_dir.h"
 
 namespace app {
 namespace {
@@ -36,27 +37,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A fresh temporary folder for one test.
-class TempDir {
- public:
-  TempDir() {
-    path = fs::temp_directory_path() /
-           ("small_services_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
-
 // ---- LocalDatabaseManager ----
 
 class LocalDatabaseTest : public testing_support::EngineTest {
  protected:
-  LocalDatabaseTest() { engine::PlayerPrefs::Open(dir.path.string()); }
+  LocalDatabaseTest() { engine::PlayerPrefs::Open(dir.str()); }
   ~LocalDatabaseTest() override { engine::PlayerPrefs::Close(); }
-  TempDir dir;
+  testing_support::TempDir dir{"small_services"};
 };
 
 TEST_F(LocalDatabaseTest, ValuesRoundTripAndSurviveReopening) {
@@ -67,7 +54,7 @@ TEST_F(LocalDatabaseTest, ValuesRoundTripAndSurviveReopening) {
 
   // Every write saved the store: a reopened store has the values.
   engine::PlayerPrefs::Close();
-  engine::PlayerPrefs::Open(dir.path.string());
+  engine::PlayerPrefs::Open(dir.str());
 
   EXPECT_EQ(LocalDatabaseManager::GetStringDatabase("LAST_LOGIN_IP_PORT"), "127.0.0.1:9000");
   std::string text;
@@ -116,7 +103,7 @@ TEST_F(LocalDatabaseTest, DeleteKeyRemovesAndTheNextWriteSaves) {
   EXPECT_FALSE(LocalDatabaseManager::ExistKey("AppleUserId"));
   LocalDatabaseManager::SetIntDatabase("other", 1);
   engine::PlayerPrefs::Close();
-  engine::PlayerPrefs::Open(dir.path.string());
+  engine::PlayerPrefs::Open(dir.str());
   EXPECT_FALSE(LocalDatabaseManager::ExistKey("AppleUserId"));
   EXPECT_TRUE(LocalDatabaseManager::ExistKey("other"));
 }
@@ -125,10 +112,10 @@ TEST_F(LocalDatabaseTest, DeleteKeyRemovesAndTheNextWriteSaves) {
 
 class SpyManagerTest : public ::testing::Test {
  protected:
-  void Write(std::string_view xml) { std::ofstream(dir.path / "spy.xml") << xml; }
+  void Write(std::string_view xml) { std::ofstream(dir / "spy.xml") << xml; }
   void Init() {
     engine::ApplicationFacts facts;
-    facts.persistentDataPath = dir.path.string();
+    facts.persistentDataPath = dir.str();
     engine::Application::Configure(facts);
     ResourcesSetting::SetPlatform(engine::RuntimePlatform::Android);  // local folder: persistent
     spy().Init();
@@ -137,7 +124,7 @@ class SpyManagerTest : public ::testing::Test {
     engine::Application::Reset();
   }
   static SpyManager& spy() { return *SpyManager::GetInstance(); }
-  TempDir dir;
+  testing_support::TempDir dir{"small_services"};
 };
 
 TEST_F(SpyManagerTest, ReadsParamElementsFirstKeyWins) {
@@ -180,6 +167,7 @@ TEST_F(SpyManagerTest, MissingOrBrokenFilesGiveEmptyOrPartialTables) {
 class HttpRequestManagerTest : public testing_support::EngineTest {
  protected:
   HttpRequestManagerTest() {
+    httplib::Server& server = m_server.routes();
     server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("{\"code\":0}", "application/json");
     });
@@ -201,32 +189,13 @@ class HttpRequestManagerTest : public testing_support::EngineTest {
       std::lock_guard lock(mutex);
       answered.push_back(req.get_param_value("n"));
     });
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_timeout(1);
-    server.set_read_timeout(0, 200000);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    m_server.Start();
   }
-  ~HttpRequestManagerTest() override {
-    server.stop();
-    thread.join();
-  }
-  std::string Url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
-  }
-  // Steps frames with short real pauses until `done` holds; false after 10 s.
-  bool StepUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-      Step();
-    }
-    return true;
-  }
+  // The logger above uses the members below: stop the server before they go.
+  ~HttpRequestManagerTest() override { m_server.Stop(); }
+  std::string Url(std::string_view path) const { return m_server.Url(path); }
 
-  httplib::Server server;
+  testing_support::LoopbackServer m_server;
   bool Answered(const std::string& n) {
     std::lock_guard lock(mutex);
     return std::find(answered.begin(), answered.end(), n) != answered.end();
@@ -234,8 +203,6 @@ class HttpRequestManagerTest : public testing_support::EngineTest {
 
   std::mutex mutex;
   std::vector<std::string> answered;
-  int port = 0;
-  std::thread thread;
 };
 
 TEST_F(HttpRequestManagerTest, GetAndJsonCallBackAsDocumented) {

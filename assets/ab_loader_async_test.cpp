@@ -71,7 +71,7 @@ TEST_F(AbLoaderAsyncTest, RequestsForOnePackageShareOneOpen) {
   EXPECT_TRUE(loader.LoadFromAbAsync("a.bundle", "assets/a2.txt", r2.get()));
   EXPECT_TRUE(loader.IsAsyncLoading("a.bundle"));
   EXPECT_FALSE(r1->isDone());
-  for (int i = 0; i < 5 && !(r1->isDone() && r2->isDone()); ++i) Step();
+  StepFramesUntil([&] { return r1->isDone() && r2->isDone(); }, 5);
   ASSERT_TRUE(r1->isDone());
   ASSERT_TRUE(r2->isDone());
   EXPECT_EQ(Text(*r1), "one");
@@ -187,7 +187,7 @@ TEST_F(AbLoaderAsyncTest, AFailedOpenCompletesInvalidAndDoesNotBlockTheNextLoad)
   root.Write();
   auto retry = Request();
   loader.LoadFromAbAsync("late.bundle", "assets/late.txt", retry.get());
-  for (int i = 0; i < 4 && !retry->isDone(); ++i) Step();
+  StepFramesUntil([&] { return retry->isDone(); }, 4);
   EXPECT_EQ(Text(*retry), "here now");
 
   // A stream that cannot be made: logged, finishes without a package.

@@ -1,7 +1,6 @@
 // The package loader's web mode and the bundle map's web read, against a package root served by
 // a loopback HTTP server.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -34,6 +33,7 @@
 #include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
 #include "testing/log_capture.h"
+#include "testing/loopback_server.h"
 
 namespace assets {
 namespace {
@@ -48,6 +48,7 @@ std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test
 class RootServer {
  public:
   explicit RootServer(std::string folder) : m_folder(std::move(folder)) {
+    httplib::Server& server = m_server.routes();
     server.Get(R"(/x/AssetBundle/(.+))",
                [this](const httplib::Request& req, httplib::Response& res) {
                  std::string rel = req.matches[1];
@@ -69,17 +70,9 @@ class RootServer {
                  body << in.rdbuf();
                  res.set_content(body.str(), "application/octet-stream");
                });
-    server.set_keep_alive_timeout(1);
-    server.set_read_timeout(0, 200000);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    m_server.Start();
   }
-  ~RootServer() {
-    server.stop();
-    thread.join();
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/x/AssetBundle"; }
+  std::string Url() const { return m_server.Url("/x/AssetBundle"); }
   void Answer(const std::string& rel, int status, std::string body) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_overrides[rel] = {status, std::move(body)};
@@ -97,9 +90,7 @@ class RootServer {
   std::mutex m_mutex;
   std::map<std::string, std::pair<int, std::string>> m_overrides;
   std::map<std::string, httplib::Headers> m_headers;
-  httplib::Server server;
-  int port = 0;
-  std::thread thread;
+  testing_support::LoopbackServer m_server;  // last: stopped before the maps go
 };
 
 using testing_support::ClosedPort;
@@ -125,16 +116,6 @@ class AbLoaderWebTest : public testing_support::EngineTest {
   }
   ~AbLoaderWebTest() override { engine::AssetBundle::UnloadAllAssetBundles(true); }
 
-  // Steps frames, sleeping a little in between, until `done` holds; false after 10 s.
-  bool StepUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-      Step();
-    }
-    return true;
-  }
   bool Run(engine::Routine routine) {
     auto done = std::make_shared<bool>(false);
     auto* runner = engine::GameObject::Create("runner")->AddComponent<engine::MonoBehaviour>();

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 
 #include "assets/asset_const.h"
 #include "testing/log_capture.h"
+#include "testing/temp_dir.h"
 
 namespace assets {
 namespace {
@@ -23,17 +22,7 @@ namespace fs = std::filesystem;
 
 class AssetBundleMapTest : public ::testing::Test {
  protected:
-  AssetBundleMapTest() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    m_root = fs::temp_directory_path() / ("assetmap_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(m_root);
-    fs::create_directories(m_root);
-  }
-  ~AssetBundleMapTest() override {
-    AssetBundleMap::forceLower = false;
-    fs::remove_all(m_root);
-  }
+  ~AssetBundleMapTest() override { AssetBundleMap::forceLower = false; }
   void WriteMap(const std::string& text) {
     std::ofstream(m_root / "bundle_map.txt", std::ios::binary) << text;
   }
@@ -44,7 +33,8 @@ class AssetBundleMapTest : public ::testing::Test {
     return s.str();
   }
 
-  fs::path m_root;
+  testing_support::TempDir m_temp{"assetmap"};
+  fs::path m_root = m_temp.path();
   testing_support::LogCapture m_log;
 };
 

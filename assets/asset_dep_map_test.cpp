@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "testing/log_capture.h"
+#include "testing/temp_dir.h"
 
 namespace assets {
 namespace {
@@ -36,14 +35,6 @@ struct FakeManifest {
 
 class DepMapTest : public ::testing::Test {
  protected:
-  DepMapTest() {
-    m_root = fs::temp_directory_path() /
-             ("depmap_" + std::to_string(::getpid()) + "_" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(m_root);
-    fs::create_directories(m_root);
-  }
-  ~DepMapTest() override { fs::remove_all(m_root); }
   std::string Read(const char* file) {
     std::ifstream in(m_root / file, std::ios::binary);
     std::stringstream s;
@@ -54,7 +45,8 @@ class DepMapTest : public ::testing::Test {
     std::ofstream(m_root / file, std::ios::binary) << text;
   }
 
-  fs::path m_root;
+  testing_support::TempDir m_temp{"depmap"};
+  fs::path m_root = m_temp.path();
   testing_support::LogCapture m_log;
 };
 

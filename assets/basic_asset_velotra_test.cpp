@@ -12,6 +12,7 @@
 #include "assets/basic_asset_manager.h"
 #include "assets/fake_package_loader.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace assets {
 namespace {
@@ -217,8 +218,8 @@ TEST_F(AssetFacadeTest, EditorModeFindsTextureFilesAndTheirExtensions) {
   app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_Local;
   Start();
   fs::path old = fs::current_path();
-  fs::path dir = fs::temp_directory_path() / ("facade_editor_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  testing_support::TempDir temp("facade_editor");
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "Assets/Arts/ui/texture/Alpha");
   fs::create_directories(dir / "Assets/Arts/ui/icon");
   auto touch = [&dir](const std::string& f) { std::ofstream(dir / f) << "x"; };
@@ -234,7 +235,6 @@ TEST_F(AssetFacadeTest, EditorModeFindsTextureFilesAndTheirExtensions) {
   EXPECT_EQ(TestAssetVelotra::GetExtensions("Assets/Arts/ui/icon", "none"), ".png");
   EXPECT_EQ(TestAssetVelotra::GetExtensions("Assets/Arts/missing", "gem"), ".png");
   fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 TEST_F(AssetFacadeTest, LuaBatchKeepsOrderAndFilePaths) {

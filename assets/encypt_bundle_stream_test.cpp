@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "testing/temp_dir.h"
 
 namespace assets {
 namespace {
@@ -18,19 +18,12 @@ namespace fs = std::filesystem;
 class EncyptStreamTest : public ::testing::Test {
  protected:
   EncyptStreamTest() {
-    m_path = (fs::temp_directory_path() /
-              ("encypt_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                 .string();
     stored = plain;
     stored[0] ^= EncyptBundleStream::KEY;
     std::ofstream(m_path, std::ios::binary)
         .write(reinterpret_cast<const char*>(stored.data()), std::streamsize(stored.size()));
   }
-  ~EncyptStreamTest() override {
-    EncyptBundleStream::KEY = engine::package::kDefaultKey;
-    fs::remove(m_path);
-  }
+  ~EncyptStreamTest() override { EncyptBundleStream::KEY = engine::package::kDefaultKey; }
 
   // Reads the whole stream in chunks of `chunk` bytes.
   static std::vector<std::uint8_t> ReadAll(engine::Stream& s, int chunk) {
@@ -43,7 +36,8 @@ class EncyptStreamTest : public ::testing::Test {
 
   std::vector<std::uint8_t> plain{'V', 'P', 'K', 'G', 1, 2, 3, 4, 5, 6, 7};
   std::vector<std::uint8_t> stored;
-  std::string m_path;
+  testing_support::TempDir m_temp{"encypt"};
+  std::string m_path = (m_temp / "package").string();
 };
 
 TEST_F(EncyptStreamTest, OnlyTheFirstReadRestoresItsFirstByte) {

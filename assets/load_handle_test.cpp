@@ -170,7 +170,7 @@ TEST_F(LoadHandleTest, SceneLoadKeepsThePackageAndLoadsItsFirstScene) {
   Start(h.LoadScene(engine::LoadSceneMode::Additive));
   loader.pending->handle = AssetHandle(&package, record);
   loader.pending->done = true;
-  for (int i = 0; i < 10 && !Ended(); ++i) Step();
+  StepFramesUntil([&] { return Ended(); }, 10);
   EXPECT_TRUE(Ended());
   EXPECT_TRUE(built);
   EXPECT_EQ(record->refCount, 1);  // on the weak list

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/log_capture.h"
+#include "testing/lua_fixture.h"
 
 namespace bridge {
 namespace {
@@ -153,23 +154,8 @@ class BinderTest : public ::testing::Test {
   }
 
   void Run(const std::string& code) { state_.DoString(code); }
-  std::string Error(const std::string& code) {
-    try {
-      state_.DoString(code);
-    } catch (const LuaException& e) {
-      return e.what();
-    }
-    return "<no error>";
-  }
-  std::string Str(const std::string& expr) {
-    Run("__r = tostring(" + expr + ")");
-    lua_getglobal(state_.L(), "__r");
-    size_t len = 0;
-    const char* text = lua_tolstring(state_.L(), -1, &len);
-    std::string out(text, len);
-    lua_pop(state_.L(), 1);
-    return out;
-  }
+  std::string Error(const std::string& code) { return testing_support::LuaError(state_, code); }
+  std::string Str(const std::string& expr) { return testing_support::LuaEval(state_.L(), expr); }
   void SetGlobal(const char* name, auto value) {
     Push(state_.L(), value);
     lua_setglobal(state_.L(), name);

@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/time.h"
 #include "testing/engine_fixture.h"
+#include "testing/lua_fixture.h"
 
 namespace bridge {
 namespace {
@@ -63,13 +64,7 @@ class LuaCoroutineTest : public testing_support::EngineTest {
     )");
   }
 
-  std::string Str(const std::string& expr) {
-    state_.DoString("__r = tostring(" + expr + ")");
-    lua_getglobal(state_.L(), "__r");
-    std::string out = lua_tostring(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return out;
-  }
+  std::string Str(const std::string& expr) { return testing_support::LuaEval(state_.L(), expr); }
   std::string Trace() { return Str("table.concat(trace, ' ')"); }
 
   ScriptLoader loader_{false};

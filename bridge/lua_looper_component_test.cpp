@@ -5,19 +5,14 @@
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "testing/engine_fixture.h"
+#include "testing/lua_fixture.h"
 
 namespace bridge {
 namespace {
 
 class LuaLooperComponentTest : public testing_support::EngineTest {
  protected:
-  std::string Str(const char* expr) {
-    state_.DoString(std::string("__r = tostring(") + expr + ")");
-    lua_getglobal(state_.L(), "__r");
-    std::string out = lua_tostring(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return out;
-  }
+  std::string Str(const char* expr) { return testing_support::LuaEval(state_.L(), expr); }
   ScriptLoader loader_{false};
   LuaState state_{&loader_};
 };

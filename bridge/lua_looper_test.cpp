@@ -3,19 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "testing/log_capture.h"
+#include "testing/lua_fixture.h"
 
 namespace bridge {
 namespace {
 
 class LuaLooperTest : public ::testing::Test {
  protected:
-  std::string Str(const char* expr) {
-    state_.DoString(std::string("__r = tostring(") + expr + ")");
-    lua_getglobal(state_.L(), "__r");
-    std::string out = lua_tostring(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return out;
-  }
+  std::string Str(const char* expr) { return testing_support::LuaEval(state_.L(), expr); }
   void Frame(double dt, double unscaled, int fixedSteps) {
     for (int i = 0; i < fixedSteps; ++i) looper_.FixedUpdate(0.02);
     looper_.Update(dt, unscaled);

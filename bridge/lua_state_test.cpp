@@ -8,6 +8,8 @@
 
 #include "bridge/native_modules.h"
 #include "testing/log_capture.h"
+#include "testing/lua_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace bridge {
 namespace {
@@ -29,38 +31,19 @@ class MapPackage : public IScriptPackage {
 
 class LuaStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("bridge_state_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "Logic");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "Logic"); }
 
   void Write(const std::string& rel, const std::string& text) {
     std::ofstream(dir_ / rel, std::ios::binary) << text;
   }
-  double Number(const char* expr) {
-    state_.DoString(std::string("__r = ") + expr);
-    lua_getglobal(state_.L(), "__r");
-    double v = lua_tonumber(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return v;
-  }
-  std::string String(const char* expr) {
-    state_.DoString(std::string("__r = tostring(") + expr + ")");
-    lua_getglobal(state_.L(), "__r");
-    std::string v = lua_tostring(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return v;
-  }
+  double Number(const char* expr) { return testing_support::LuaNumber(state_.L(), expr); }
+  std::string String(const char* expr) { return testing_support::LuaEval(state_.L(), expr); }
 
   testing_support::LogCapture log_;
   ScriptLoader loader_{false};
   LuaState state_{&loader_};
-  fs::path dir_;
+  testing_support::TempDir m_temp{"bridge_state_test"};
+  fs::path dir_ = m_temp.path();
 };
 
 TEST_F(LuaStateTest, DoStringRunsAndReportsErrorsWithTraceLeavingTheStackAlone) {

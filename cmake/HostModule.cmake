@@ -1,12 +1,17 @@
-# host_module(NAME <name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [TEST_LIBS <libs>...]
-#             [EXCLUDE <file names>...])
+# host_module(NAME <name> [TEST_SUPPORT] [DEPS <targets>...] [PUBLIC_LIBS <libs>...]
+#             [TEST_LIBS <libs>...] [EXCLUDE <file names>...])
 #
 # One static library per folder, named host_<folder> with the alias host::<folder>. Its sources are
 # the folder's .cpp files (recursively) except tests (*_test.cpp) and fuzz targets (*_fuzz.cpp).
-# The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest;
-# each *_fuzz.cpp becomes a libFuzzer target of the same name (see host_fuzz).
+# The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest,
+# linked with the shared fixtures (host::testing); each *_fuzz.cpp becomes a libFuzzer target of
+# the same name (see host_fuzz).
+#
+# TEST_SUPPORT marks the shared fixtures themselves (testing/): their library is not one of the
+# host's libraries (HOST_LIBRARIES, which the benchmarks link) and their own tests do not link it
+# a second time.
 function(host_module)
-  cmake_parse_arguments(M "" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "TEST_SUPPORT" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   # A subfolder with a CMakeLists.txt of its own is a library of its own (e.g. app/startup).
@@ -43,11 +48,16 @@ function(host_module)
     target_link_libraries(${target} INTERFACE ${M_DEPS} ${M_PUBLIC_LIBS})
   endif()
   add_library(host::${M_NAME} ALIAS ${target})
-  set(HOST_LIBRARIES ${HOST_LIBRARIES} ${target} CACHE INTERNAL "")
+  if(M_TEST_SUPPORT)
+    set(fixtures "")
+  else()
+    set(HOST_LIBRARIES ${HOST_LIBRARIES} ${target} CACHE INTERNAL "")
+    set(fixtures host::testing)
+  endif()
 
   if(test_sources)
     add_executable(${M_NAME}_tests ${test_sources})
-    target_link_libraries(${M_NAME}_tests PRIVATE ${target} host::testing ${M_TEST_LIBS}
+    target_link_libraries(${M_NAME}_tests PRIVATE ${target} ${fixtures} ${M_TEST_LIBS}
                           GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${M_NAME}_tests
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -21,6 +21,7 @@
 #include "engine/texture.h"
 #include "engine/transform.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -88,26 +89,17 @@ class AssetBundleTest : public EngineTest {
     g_awakes = 0;
     AssetBundle::set_asyncReadBytesPerFrame(8 << 20);
   }
-  ~AssetBundleTest() override {
-    AssetBundle::UnloadAllAssetBundles(true);
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
-  }
-
-  // One folder per test process: ctest runs the tests of this file in parallel processes.
-  static std::filesystem::path Folder() {
-    return std::filesystem::temp_directory_path() /
-           ("asset_bundle_test_" + std::to_string(::getpid()));
-  }
+  ~AssetBundleTest() override { AssetBundle::UnloadAllAssetBundles(true); }
 
   std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    auto dir = Folder();
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path& dir = m_temp.path();
     std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
   }
+
+  testing_support::TempDir m_temp{"asset_bundle_test"};
 };
 
 TEST_F(AssetBundleTest, OpensFromFileMemoryAndStreamWithTheSameContent) {

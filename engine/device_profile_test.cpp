@@ -13,6 +13,7 @@
 
 #include "engine/application.h"
 #include "testing/log_capture.h"
+#include "testing/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -217,17 +218,8 @@ TEST(DeviceProfileParse, BadProfilesGiveAClearError) {
 
 class LaunchConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Application::Reset();
-    std::string pattern = (fs::temp_directory_path() / "launch_config_test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    Application::Reset();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  void SetUp() override { Application::Reset(); }
+  void TearDown() override { Application::Reset(); }
 
   std::string WriteProfile(const std::string& text) {
     std::string file = folder_ + "/profiles/device.json";
@@ -236,7 +228,8 @@ class LaunchConfigTest : public ::testing::Test {
     return file;
   }
 
-  std::string folder_;
+  testing_support::TempDir m_temp{"launch_config_test"};
+  std::string folder_ = m_temp.str();
 };
 
 TEST_F(LaunchConfigTest, CommandLineOverridesTheProfile) {

@@ -19,6 +19,7 @@
 
 #include "engine/application.h"
 #include "testing/log_capture.h"
+#include "testing/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -72,17 +73,10 @@ void WriteBytes(const std::string& file, const std::string& bytes) {
 
 class PlayerPrefsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Application::Reset();
-    std::string pattern = (fs::temp_directory_path() / "player_prefs_test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
+  void SetUp() override { Application::Reset(); }
   void TearDown() override {
     PlayerPrefs::Close();
     Application::Reset();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
   }
 
   std::string File() const { return folder_ + "/settings.sqlite"; }
@@ -107,7 +101,8 @@ class PlayerPrefsTest : public ::testing::Test {
   std::vector<std::string> Errors() const { return log_.Messages(LogType::Error); }
 
   testing_support::LogCapture log_;
-  std::string folder_;
+  testing_support::TempDir m_temp{"player_prefs_test"};
+  std::string folder_ = m_temp.str();
 };
 
 TEST_F(PlayerPrefsTest, ValuesSurviveCloseAndReopenWithoutSave) {

@@ -130,7 +130,7 @@ TEST_F(RoutineTest, SecondsAreScaledRealtimeIsNot) {
     };
     const int start = Time::frameCount();
     host->StartCoroutine(routine(cs.realtime, &resumedAt));
-    for (int i = 0; i < 20 && resumedAt < 0; ++i) Step(0.25);
+    StepFramesUntil([&] { return resumedAt >= 0; }, 20, 0.25);
     EXPECT_EQ(resumedAt - start, cs.expectedFrame);
   }
 }

@@ -1,7 +1,6 @@
 #include "engine/web_request.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,16 +20,19 @@
 #include "engine/routine.h"
 #include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
+#include "testing/loopback_server.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 using engine::WebRequest;
 using namespace std::chrono_literals;
 
-// A loopback HTTP server on an ephemeral port, running on its own thread for one test.
-class LocalServer {
+// The loopback server of these tests, with its routes.
+class LocalServer : public testing_support::LoopbackServer {
  public:
   LocalServer() {
+    httplib::Server& server = routes();
     server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("X-Kind", "plain");
       res.set_content("hello poker", "text/plain");
@@ -64,41 +66,14 @@ class LocalServer {
     server.Get("/echo", echo);
     server.Post("/echo", echo);
     server.Put("/echo", echo);
-    // Idle kept-alive connections close soon, so stopping the server does not wait long.
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_timeout(1);
-    server.set_read_timeout(0, 200000);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    Start();
   }
-  ~LocalServer() {
-    server.stop();
-    thread.join();
-  }
-  std::string Url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
-  }
-
-  httplib::Server server;
-  int port = 0;
-  std::thread thread;
 };
 
 using testing_support::ClosedPort;
 
 class WebRequestTest : public testing_support::EngineTest {
  protected:
-  // Steps frames, sleeping a little in between, until `done` holds; false after 10 s.
-  bool StepUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-      Step();
-    }
-    return true;
-  }
   bool Finish(WebRequest& req) {
     req.SendWebRequest();
     return StepUntil([&] { return req.isDone(); });
@@ -172,9 +147,8 @@ TEST_F(WebRequestTest, RedirectsAreFollowedOverHttp) {
 }
 
 TEST_F(WebRequestTest, LocalFilesAreReadThroughFileUrls) {
-  auto dir =
-      std::filesystem::temp_directory_path() / ("web_request_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  testing_support::TempDir temp("web_request_test");
+  const std::filesystem::path& dir = temp.path();
   std::ofstream(dir / "res_version.xml") << "<v/>";
   auto req = WebRequest::Get("file://" + (dir / "res_version.xml").string());
   ASSERT_TRUE(Finish(*req));
@@ -184,7 +158,6 @@ TEST_F(WebRequestTest, LocalFilesAreReadThroughFileUrls) {
   auto missing = WebRequest::Get("file://" + (dir / "none.xml").string());
   ASSERT_TRUE(Finish(*missing));
   EXPECT_EQ(missing->result(), WebRequest::Result::ConnectionError);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WebRequestTest, MethodsBodiesAndHeadersReachTheServer) {

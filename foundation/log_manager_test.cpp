@@ -15,6 +15,7 @@
 #include "engine/player_prefs.h"
 #include "foundation/flog.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace foundation {
 namespace {
@@ -84,11 +85,6 @@ class LogManagerTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     LogManager::ResetForTesting();
-    m_dir = fs::temp_directory_path() /
-            ("logmanager_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
     engine::ApplicationFacts facts;
     facts.persistentDataPath = m_dir.string();
     engine::Application::Configure(facts);
@@ -113,7 +109,6 @@ class LogManagerTest : public testing_support::EngineTest {
     engine::PlayerPrefs::Close();
     engine::Application::Reset();
     engine::SystemInfo::Configure({});
-    fs::remove_all(m_dir);
   }
 
   LogManager& Manager() { return *LogManager::Instance(); }
@@ -130,7 +125,8 @@ class LogManagerTest : public testing_support::EngineTest {
     return out;
   }
 
-  fs::path m_dir;
+  testing_support::TempDir m_temp{"logmanager_test"};
+  fs::path m_dir = m_temp.path();
   std::shared_ptr<ClientRecord> m_client;
   std::shared_ptr<SinkRecord> m_sink;
 };

@@ -15,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 class BundleModeTest : public testing_support::EngineTest {
  protected:
   BundleModeTest() {
-    data_ = fs::temp_directory_path() / ("bundle_mode_test_" + std::to_string(::getpid()));
-    fs::remove_all(data_);
     fs::create_directories(data_ / "DataPC");
     fs::copy(HOST_BUNDLE_ROOT, data_ / "DataPC" / "AssetBundle", fs::copy_options::recursive);
     engine::ApplicationFacts facts;
@@ -40,9 +39,9 @@ class BundleModeTest : public testing_support::EngineTest {
     if (assets::AssetManager* m = assets::AssetManager::Instance()) m->Release();
     app::ResetHostForTesting();
     engine::Application::Reset();
-    fs::remove_all(data_);
   }
-  fs::path data_;
+  testing_support::TempDir m_temp{"bundle_mode_test"};
+  fs::path data_ = m_temp.path();
   engine::Handle<app::LuaManager> lua_;
 };
 

@@ -14,24 +14,17 @@
 #include "engine/application.h"
 #include "engine/player_prefs.h"
 #include "testing/log_capture.h"
+#include "testing/temp_dir.h"
 
 namespace host_main {
 namespace {
 
 class HostProgramTest : public ::testing::Test {
  protected:
-  HostProgramTest() {
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("host_program_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    app::ResetHostForTesting();
-  }
+  HostProgramTest() { app::ResetHostForTesting(); }
   ~HostProgramTest() override {
     app::ResetHostForTesting();  // each run has its own registry, services and seams
     engine::Application::Reset();
-    std::filesystem::remove_all(folder_);
   }
   int RunWith(std::vector<std::string> extra, std::atomic<bool>* stop = nullptr) {
     std::vector<std::string> args = {
@@ -40,7 +33,8 @@ class HostProgramTest : public ::testing::Test {
     std::vector<std::string_view> views(args.begin(), args.end());
     return host_main::Run(views, stop);
   }
-  std::filesystem::path folder_;
+  testing_support::TempDir m_temp{"host_program_test"};
+  std::filesystem::path folder_ = m_temp / "run";  // made by the run
   testing_support::LogCapture log_;
 };
 

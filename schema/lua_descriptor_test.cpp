@@ -23,6 +23,7 @@
 #include "schema/wire_format.h"
 
 #include "testing/hex.h"
+#include "testing/lua_fixture.h"
 
 namespace schema {
 namespace {
@@ -78,18 +79,7 @@ class LuaDescriptorTest : public ::testing::Test {
   void TearDown() override { lua_close(L); }
 
   // Runs a chunk that returns a string; a Lua error fails the test and gives "<error>".
-  std::string Eval(const std::string& chunk) {
-    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-      ADD_FAILURE() << lua_tostring(L, -1) << "\n" << chunk;
-      lua_pop(L, 1);
-      return "<error>";
-    }
-    size_t len = 0;
-    const char* s = lua_tolstring(L, -1, &len);
-    std::string out = s != nullptr ? std::string(s, len) : "<not a string>";
-    lua_pop(L, 1);
-    return out;
-  }
+  std::string Eval(const std::string& chunk) { return testing_support::LuaReturn(L, chunk); }
   void SetBytes(const char* global, const std::string& bytes) {
     lua_pushlstring(L, bytes.data(), bytes.size());
     lua_setglobal(L, global);

@@ -1,5 +1,8 @@
 #include "testing/engine_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/component.h"
 #include "engine/game_object.h"
 
@@ -15,6 +18,25 @@ EngineTest::~EngineTest() { m_engine.reset(); }
 void EngineTest::ResetEngine() {
   m_engine.reset();
   m_engine = std::make_unique<engine::Engine>();
+}
+
+bool EngineTest::StepFramesUntil(const std::function<bool()>& done, int maxFrames, double dt) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    Step(dt);
+  }
+  return done();
+}
+
+bool EngineTest::StepUntil(const std::function<bool()>& done, double maxSeconds, double dt) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Step(dt);
+  }
+  return true;
 }
 
 bool EngineTest::RunRoutine(engine::Routine routine, int maxFrames, double dt) {

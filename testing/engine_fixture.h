@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/engine.h"
@@ -25,6 +26,14 @@ class EngineTest : public ::testing::Test {
   // One frame of `dt` seconds.
   void Step(double dt = 1.0 / 60) { m_engine->Step(dt); }
   void StepFrames(int frames, double dt = 1.0 / 60) { m_engine->StepFrames(frames, dt); }
+
+  // Steps frames of `dt` until `done` holds (checked before each frame); false when it still
+  // does not after `maxFrames` frames. For what the frame loop alone finishes.
+  bool StepFramesUntil(const std::function<bool()>& done, int maxFrames, double dt = 1.0 / 60);
+  // Steps frames of `dt` with a short real pause before each until `done` holds; false when it
+  // still does not after `maxSeconds` of real time. For what other threads finish (loopback
+  // I/O, workers) and the frame loop then delivers.
+  bool StepUntil(const std::function<bool()>& done, double maxSeconds = 10, double dt = 1.0 / 60);
 
   // Starts the routine on a helper object and steps frames of `dt` until it has ended; false
   // when it is still running after `maxFrames` frames (it is stopped then). The helper object is

@@ -16,6 +16,7 @@
 #include "app/startup/host_seams.h"
 #include "engine/application.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace app {
 
@@ -23,9 +24,6 @@ class StartupTest : public testing_support::EngineTest {
  protected:
   StartupTest() {
     ResetHostForTesting();
-    root_ = std::filesystem::temp_directory_path() /
-            ("startup_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_));
-    std::filesystem::create_directories(root_);
     engine::ApplicationFacts facts;
     facts.persistentDataPath = root_.string();
     facts.dataPath = (root_ / "app").string();
@@ -38,8 +36,6 @@ class StartupTest : public testing_support::EngineTest {
     ResetEngine();  // quits nothing; destroys the managers while the registry still exists
     ResetHostForTesting();
     engine::Application::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   void WriteScript(const std::string& name, std::string_view text) {
@@ -64,8 +60,8 @@ class StartupTest : public testing_support::EngineTest {
     return -1;
   }
 
-  static inline int counter_ = 0;
-  std::filesystem::path root_;
+  testing_support::TempDir m_temp{"startup_test"};
+  std::filesystem::path root_ = m_temp.path();
 };
 
 }  // namespace app

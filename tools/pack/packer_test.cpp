@@ -14,6 +14,7 @@
 #include "engine/text_asset.h"
 #include "engine/texture.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace pack {
 namespace {
@@ -46,14 +47,7 @@ std::string ReadText(const fs::path& p) {
 
 class PackerTest : public EngineTest {
  protected:
-  PackerTest() {
-    m_out = fs::temp_directory_path() / ("pack_test_" + std::to_string(::getpid())) / "AssetBundle";
-    fs::remove_all(m_out.parent_path());
-  }
-  ~PackerTest() override {
-    engine::AssetBundle::UnloadAllAssetBundles(true);
-    fs::remove_all(m_out.parent_path());
-  }
+  ~PackerTest() override { engine::AssetBundle::UnloadAllAssetBundles(true); }
   Result PackTestData(std::uint8_t key = engine::package::kDefaultKey,
                       std::string description = PACK_TESTDATA "/pack.json") {
     Options o;
@@ -67,7 +61,8 @@ class PackerTest : public EngineTest {
     return engine::AssetBundle::LoadFromStream(
         std::make_shared<RestoringStream>((m_out / name).string(), key));
   }
-  fs::path m_out;
+  testing_support::TempDir m_temp{"pack_test"};
+  fs::path m_out = m_temp / "AssetBundle";  // made by the packer
 };
 
 TEST_F(PackerTest, BuildsTheRootWithManifestMapsAndLuaLists) {
