@@ -1,8 +1,8 @@
 #include "app/lua_binder.h"
 
-#include "app/lua_http_request_manager.h"
-#include "app/lua_local_database_manager.h"
-#include "app/lua_platform_manager.h"
+#include "app/http_request_manager_bindings.h"
+#include "app/local_database_manager_bindings.h"
+#include "app/platform_manager_bindings.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "app/app_const_bindings.h"
 #include "app/client_event.h"
-#include "app/lua_app_const.h"
-#include "app/lua_client_event.h"
-#include "app/lua_client_event_manager.h"
+#include "app/client_event_bindings.h"
+#include "app/client_event_manager_bindings.h"
 #include "app/lua_manager.h"
 #include "bridge/delegate.h"
 #include "bridge/engine_object_traits.h"

@@ -14,7 +14,7 @@
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
 #include "app/startup/game_manager.h"
-#include "app/startup/lua_game_manager.h"
+#include "app/startup/game_manager_bindings.h"
 #include "app/startup/stand_in_managers.h"
 #include "engine/application.h"
 #include "engine/log.h"

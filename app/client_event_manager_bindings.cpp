@@ -1,4 +1,4 @@
-#include "app/lua_client_event_manager.h"
+#include "app/client_event_manager_bindings.h"
 
 #include <any>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/client_event_bindings.h"
 #include "app/client_event_manager.h"
-#include "app/lua_client_event.h"
 #include "bridge/binder.h"
 
 namespace app {
