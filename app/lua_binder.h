@@ -5,8 +5,10 @@
 // The order is a tree of modules; each module holds slots for its classes, then slots for its
 // delegate types, then its sub-modules. A slot is filled with the function that registers its
 // class (void Register<Class>(bridge::Binder&), registering into the module the binder is in);
-// an empty slot is skipped. The classes of this layer are filled in here; subsystems of higher
-// layers fill theirs with Provide() before the Lua host starts (the start-up composition does it).
+// an empty slot is skipped. The tree itself is data (lua_binder.cpp: the layout of modules and
+// slots, and the slots this layer fills); the registration functions live in the binding files of
+// their classes (<class>_bindings.h, e.g. engine_bindings.h). Subsystems of higher layers fill
+// their slots with Provide() before the Lua host starts (the start-up composition does it).
 //
 // Main thread only. Registration errors (std::logic_error from the binder) propagate to the
 // caller: they stop the Lua host's start-up.

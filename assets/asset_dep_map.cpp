@@ -75,6 +75,15 @@ void ReadLines(const std::string& path, std::string_view error, Take take) {
   }
 }
 
+// The entries with their dependency lists pointed to, as WriteEntries takes them.
+std::vector<std::pair<std::string, const std::vector<std::string>*>> Pointed(
+    const DepEntries& entries) {
+  std::vector<std::pair<std::string, const std::vector<std::string>*>> pointed;
+  pointed.reserve(entries.size());
+  for (const auto& [name, deps] : entries) pointed.emplace_back(name, &deps);
+  return pointed;
+}
+
 std::vector<std::string> Names(std::string_view field) {
   std::vector<std::string> names;
   for (std::string_view name : Split(field, ',')) names.emplace_back(name);
@@ -95,6 +104,10 @@ bool AssetDepMap::SaveTxt(std::string_view root, const AssetDepMap* assetDeps) {
   return WriteEntries(FilePath(root, FILE_NAME), "AssetDepMap.SaveTxt", entries);
 }
 
+bool AssetDepMap::SaveTxt(std::string_view root, const DepEntries& entries) {
+  return WriteEntries(FilePath(root, FILE_NAME), "AssetDepMap.SaveTxt", Pointed(entries));
+}
+
 bool AssetDepMap::LoadTxt(std::string_view root, AssetDepMap& assetDdepMap) {
   ReadLines(FilePath(root, FILE_NAME), "AssetDepMap.LoadTxt line error, strs.Length < 2 ",
             [&](const std::vector<std::string_view>& fields) {
@@ -105,13 +118,8 @@ bool AssetDepMap::LoadTxt(std::string_view root, AssetDepMap& assetDdepMap) {
   return true;
 }
 
-bool BundleDepMap::SaveEntries(
-    std::string_view root,
-    const std::vector<std::pair<std::string, std::vector<std::string>>>& entries) {
-  std::vector<std::pair<std::string, const std::vector<std::string>*>> pointed;
-  pointed.reserve(entries.size());
-  for (const auto& [name, deps] : entries) pointed.emplace_back(name, &deps);
-  return WriteEntries(FilePath(root, FILE_NAME), "BundleDepMap.SaveTxt", pointed);
+bool BundleDepMap::SaveEntries(std::string_view root, const DepEntries& entries) {
+  return WriteEntries(FilePath(root, FILE_NAME), "BundleDepMap.SaveTxt", Pointed(entries));
 }
 
 bool BundleDepMap::LoadTxt(std::string_view root, BundleDepMap& depMap) {

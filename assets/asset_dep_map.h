@@ -19,6 +19,9 @@
 
 namespace assets {
 
+// Names with their dependency names, in the order they are written.
+using DepEntries = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
 class AssetDepMap {
  public:
   static constexpr std::string_view FILE_NAME = "asset_dep_map";
@@ -29,6 +32,10 @@ class AssetDepMap {
   // Writes "asset_dep_map.txt" in `root`. A null table logs an error and gives false; a file
   // that cannot be written logs an error and gives false.
   static bool SaveTxt(std::string_view root, const AssetDepMap* assetDeps);
+  // Writes "asset_dep_map.txt" in `root` with one line per entry in the entries' order (the map
+  // above has none; the package build writes its assets in the order it packed them). A file
+  // that cannot be written logs an error and gives false.
+  static bool SaveTxt(std::string_view root, const DepEntries& entries);
   // Reads "asset_dep_map.txt" of `root` into the map; lines with fewer than two fields are logged
   // and skipped. A file that cannot be opened throws std::system_error. Returns true.
   static bool LoadTxt(std::string_view root, AssetDepMap& assetDdepMap);
@@ -51,7 +58,7 @@ class BundleDepMap {
       engine::Debug::LogError("BundleDepMap.SaveTxt false manifest is null.");
       return false;
     }
-    std::vector<std::pair<std::string, std::vector<std::string>>> entries;
+    DepEntries entries;
     for (const auto& name : manifest->GetAllAssetBundles()) {
       std::vector<std::string> deps;
       for (const auto& dep : manifest->GetAllDependencies(name)) deps.emplace_back(dep);
@@ -64,9 +71,7 @@ class BundleDepMap {
   static bool LoadTxt(std::string_view root, BundleDepMap& depMap);
 
  private:
-  static bool SaveEntries(
-      std::string_view root,
-      const std::vector<std::pair<std::string, std::vector<std::string>>>& entries);
+  static bool SaveEntries(std::string_view root, const DepEntries& entries);
 };
 
 }  // namespace assets

@@ -89,6 +89,27 @@ TEST_F(DepMapTest, AssetDepMapRoundTripWithAbsentAndEmptyArrays) {
   EXPECT_EQ(read.map["ui/empty.png"], (std::vector<std::string>{""}));
 }
 
+// The package build's form: lines in the order given (not the hash order of the map), numbered.
+TEST_F(DepMapTest, AssetDepEntriesAreWrittenInTheirOrder) {
+  DepEntries entries{{"ui/z.prefab", {"ui/b.png", "ui/a.png"}},
+                     {"ui/b.png", {}},
+                     {"ui/a.png", {}},
+                     {"scene/m.scene", {"ui/z.prefab"}}};
+  ASSERT_TRUE(AssetDepMap::SaveTxt(m_root.string(), entries));
+  EXPECT_EQ(Read("asset_dep_map.txt"),
+            "0\tui/z.prefab\t2\tui/b.png,ui/a.png\n"
+            "1\tui/b.png\t0\t\n"
+            "2\tui/a.png\t0\t\n"
+            "3\tscene/m.scene\t1\tui/z.prefab\n");
+  AssetDepMap read;
+  ASSERT_TRUE(AssetDepMap::LoadTxt(m_root.string(), read));
+  EXPECT_EQ(read.map["ui/z.prefab"], (std::vector<std::string>{"ui/b.png", "ui/a.png"}));
+
+  // A root that is not a folder: the file cannot be made.
+  EXPECT_FALSE(AssetDepMap::SaveTxt((m_root / "asset_dep_map.txt").string(), entries));
+  EXPECT_EQ(m_log.Count(engine::LogType::Error, "AssetDepMap.SaveTxt cannot write"), 1);
+}
+
 TEST_F(DepMapTest, ShortLinesAreLoggedAndAbsentFieldsHandled) {
   Write("asset_dep_map.txt", "garbage\r\n0\tui/x.png\r\n1\tui/y.png\t1\tui/z.png\r\n");
   AssetDepMap assets;

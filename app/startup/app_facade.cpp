@@ -13,6 +13,7 @@
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
 #include "app/startup/game_manager.h"
+#include "app/startup/game_manager_bindings.h"
 #include "app/startup/host_seams.h"
 #include "assets/particle_manager.h"
 #include "engine/application.h"

@@ -13,7 +13,7 @@
 #include "app/resources_setting.h"
 #include "app/startup/app_facade.h"
 #include "app/startup/game_manager.h"
-#include "app/startup/lua_game_manager.h"
+#include "app/startup/game_manager_bindings.h"
 #include "assets/asset_request_host.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"

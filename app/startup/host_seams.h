@@ -5,7 +5,7 @@
 // composes the layers by filling it. InstallSeams() installs what the start-up fills today:
 //   - CsToLuaHelper::SetHost (app): the registry's Lua manager and its set-up flag;
 //   - the start-up's share of the script registry (LuaBinder::Provide, app/startup/
-//     lua_game_manager.h).
+//     game_manager_bindings.h).
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
 //   - CsToLuaHelper::SetMessageHandOver (app): the game-server connection (net);

@@ -18,19 +18,35 @@
 // F/ab_files.txt; the scripts are stored as written (LuaJIT reads source and byte code alike).
 //
 // Output in the root: the package files with their first byte scrambled with the key, the
-// manifest package named like the root folder (stored plain), "bundle_map.txt",
-// "asset_dep_map.txt" and "bundle_dep_map.txt".
+// manifest package named like the root folder (stored plain), and the maps of the asset layer
+// ("bundle_map.txt", "asset_dep_map.txt", "bundle_dep_map.txt"), written by its own writers.
 //
-// Single-threaded; no state between calls.
+// Errors: Pack checks the whole description before it writes anything and reports every problem
+// it found in one Status: the code of the first problem (PackCode) and one message line per
+// problem. Single-threaded; no state between calls.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/package_format.h"
+#include "engine/result.h"
 
 namespace pack {
+
+// The packer's failure codes (engine::Status::code()).
+enum PackCode : int {
+  kPackOk = 0,
+  kDescriptionUnreadable = 1,  // the description file cannot be read or is not a JSON object
+  kDescriptionInvalid = 2,     // a package is described wrongly (name, list, dependency, folder)
+  kSourceUnreadable = 3,       // an asset, script or the Lua folder cannot be read
+  kSourceInvalid = 4,          // a template, scene or image cannot be read as one
+  kWriteFailed = 5,            // a package, the manifest or a map cannot be written
+};
+// The text of a code ("the package description is invalid", ...).
+std::string_view PackCodeText(int code);
 
 struct Options {
   std::string source;       // the source folder
@@ -39,13 +55,11 @@ struct Options {
   std::uint8_t key = engine::package::kDefaultKey;
 };
 
-struct Result {
-  bool ok = false;
-  std::vector<std::string> errors;
+struct Packed {
   std::vector<std::string> packages;  // written package paths, relative to the root
 };
 
-Result Pack(const Options& options);
+engine::Result<Packed> Pack(const Options& options);
 
 // Command line: pack --source DIR --description FILE --out DIR [--key N] (N decimal or 0x..).
 int Main(int argc, char** argv);

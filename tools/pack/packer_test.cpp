@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "assets/asset_bundle_map.h"
+#include "assets/asset_dep_map.h"
 #include "engine/asset_bundle.h"
 #include "engine/asset_bundle_manifest.h"
 #include "engine/game_object.h"
@@ -48,8 +50,8 @@ std::string ReadText(const fs::path& p) {
 class PackerTest : public EngineTest {
  protected:
   ~PackerTest() override { engine::AssetBundle::UnloadAllAssetBundles(true); }
-  Result PackTestData(std::uint8_t key = engine::package::kDefaultKey,
-                      std::string description = PACK_TESTDATA "/pack.json") {
+  engine::Result<Packed> PackTestData(std::uint8_t key = engine::package::kDefaultKey,
+                                      std::string description = PACK_TESTDATA "/pack.json") {
     Options o;
     o.source = PACK_TESTDATA;
     o.description = std::move(description);
@@ -66,8 +68,9 @@ class PackerTest : public EngineTest {
 };
 
 TEST_F(PackerTest, BuildsTheRootWithManifestMapsAndLuaLists) {
-  Result r = PackTestData();
-  ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+  auto r = PackTestData();
+  ASSERT_TRUE(r) << r.message();
+  EXPECT_EQ(r->packages.size(), 8u);
 
   std::string map = ReadText(m_out / "bundle_map.txt");
   for (const char* line :
@@ -106,7 +109,7 @@ TEST_F(PackerTest, BuildsTheRootWithManifestMapsAndLuaLists) {
 
 TEST_F(PackerTest, PackagesAreScrambledWithTheKeyAndOpenThroughARestoringStream) {
   for (std::uint8_t key : {engine::package::kDefaultKey, std::uint8_t{0x11}}) {
-    ASSERT_TRUE(PackTestData(key).ok);
+    ASSERT_TRUE(PackTestData(key));
     std::string file = ReadText(m_out / "ui" / "login.bundle");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(static_cast<std::uint8_t>(file[0]), static_cast<std::uint8_t>('V' ^ key));
@@ -126,7 +129,7 @@ TEST_F(PackerTest, PackagesAreScrambledWithTheKeyAndOpenThroughARestoringStream)
 }
 
 TEST_F(PackerTest, LuaAndScenePackagesHoldWhatTheClientLooksFor) {
-  ASSERT_TRUE(PackTestData().ok);
+  ASSERT_TRUE(PackTestData());
   engine::AssetBundle* logic = OpenPackage("lua64/lua_logic.bundle", engine::package::kDefaultKey);
   ASSERT_NE(logic, nullptr);
   auto* game = logic->LoadAsset<engine::TextAsset>("Game.lua");
@@ -145,28 +148,83 @@ TEST_F(PackerTest, BadDescriptionsFailWithAClearError) {
   struct Case {
     const char* description;
     const char* error;
+    PackCode code;
   } cases[] = {
-      {"[1]", "not a JSON object"},
+      {"[1]", "not a JSON object", kDescriptionUnreadable},
       {R"({"packages":[{"name":"a.bundle","assets":["Assets/none.txt"]}]})",
-       "cannot read asset Assets/none.txt"},
+       "cannot read asset Assets/none.txt", kSourceUnreadable},
       {R"({"packages":[{"name":"a.bundle","assets":["Assets/Config"]},
                        {"name":"b.bundle","assets":["Assets/Config/settings.xml"]}]})",
-       "is in two packages"},
+       "is in two packages", kDescriptionInvalid},
       {R"({"packages":[{"name":"a.bundle","dependencies":["gone.bundle"]}]})",
-       "depends on gone.bundle, which is not described"},
-      {R"({"packages":[{"name":"../x.bundle"}]})", "leaves the package root"},
-      {R"({"packages":[{"name":"a.bundle"},{"name":"a.bundle"}]})", "described twice"},
+       "depends on gone.bundle, which is not described", kDescriptionInvalid},
+      {R"({"packages":[{"name":"../x.bundle"}]})", "leaves the package root", kDescriptionInvalid},
+      {R"({"packages":[{"name":"a.bundle"},{"name":"a.bundle"}]})", "described twice",
+       kDescriptionInvalid},
+      {R"({"packages":[{"name":"a.bundle","assets":["Assets/Config/settings.xml"]}],
+           "lua":{"source":"Lua","folders":["lua128"]}})",
+       "unknown Lua folder lua128", kDescriptionInvalid},
+      {R"({"packages":[{"name":"a.bundle","assets":["Assets/Config/settings.xml"]}],
+           "lua":{"source":"NoSuchFolder"}})",
+       "cannot read the Lua folder NoSuchFolder", kSourceUnreadable},
   };
   fs::create_directories(m_out.parent_path());
   for (const auto& c : cases) {
     fs::path desc = m_out.parent_path() / "desc.json";
     std::ofstream(desc) << c.description;
-    Result r = PackTestData(engine::package::kDefaultKey, desc.string());
-    EXPECT_FALSE(r.ok) << c.description;
-    bool found = false;
-    for (const auto& e : r.errors) found = found || e.find(c.error) != std::string::npos;
-    EXPECT_TRUE(found) << c.description << " -> " << (r.errors.empty() ? "" : r.errors.front());
+    auto r = PackTestData(engine::package::kDefaultKey, desc.string());
+    ASSERT_FALSE(r) << c.description;
+    EXPECT_NE(r.message().find(c.error), std::string::npos)
+        << c.description << " -> " << r.message();
+    EXPECT_EQ(r.code(), c.code) << c.description << " -> " << r.message();
+    // Nothing is written for a description that does not check out.
+    EXPECT_FALSE(fs::exists(m_out)) << c.description;
   }
+}
+
+// Every problem is reported, one line each, under the code of the first; a malformed image or
+// template stops the packing before anything is written.
+TEST_F(PackerTest, AllProblemsAreReportedAndNothingIsWritten) {
+  fs::path src = m_out.parent_path() / "src";
+  fs::create_directories(src / "Assets");
+  std::ofstream(src / "Assets" / "broken.png") << "not an image";
+  std::ofstream(src / "Assets" / "broken.prefab") << "[1, 2]";
+  fs::path desc = m_out.parent_path() / "desc.json";
+  std::ofstream(desc) << R"({"packages":[
+      {"name":"a.bundle","assets":["Assets/broken.png","Assets/broken.prefab"]},
+      {"name":"b.bundle","dependencies":["gone.bundle"]}]})";
+  Options o;
+  o.source = src.string();
+  o.description = desc.string();
+  o.out = m_out.string();
+  auto r = Pack(o);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.code(), kSourceInvalid);
+  EXPECT_EQ(r.message(),
+            "image Assets/broken.png cannot be decoded\n"
+            "object template Assets/broken.prefab is not a JSON object\n"
+            "package b.bundle depends on gone.bundle, which is not described");
+  EXPECT_FALSE(fs::exists(m_out));
+}
+
+// The maps are the asset layer's own files: its readers take back what the packer wrote.
+TEST_F(PackerTest, TheAssetLayerReadsTheMapsBack) {
+  ASSERT_TRUE(PackTestData());
+  assets::AssetBundleMap map;
+  ASSERT_TRUE(assets::AssetBundleMap::LoadTxt(m_out.string(), map));
+  EXPECT_EQ(map.Count(), 7);
+  ASSERT_NE(map.GetBundle("Assets/Arts/ui/texture/bg"), nullptr);
+  EXPECT_EQ(*map.GetBundle("Assets/Arts/ui/texture/bg"), "ui/common.bundle");
+  ASSERT_NE(map.GetBundle("Lua/Logic/Game"), nullptr);
+  EXPECT_EQ(*map.GetBundle("Lua/Logic/Game"), "lua/lua_logic.bundle");
+  assets::AssetDepMap assetDeps;
+  ASSERT_TRUE(assets::AssetDepMap::LoadTxt(m_out.string(), assetDeps));
+  EXPECT_EQ(assetDeps.map["Assets/Arts/ui/panel/p_loginPanel.prefab"],
+            (std::vector<std::string>{"Assets/Arts/ui/texture/bg.png"}));
+  assets::BundleDepMap bundleDeps;
+  ASSERT_TRUE(assets::BundleDepMap::LoadTxt(m_out.string(), bundleDeps));
+  EXPECT_EQ(bundleDeps.map["config/config.bundle"],
+            (std::vector<std::string>{"ui/login.bundle", "ui/common.bundle"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/lua_resources_setting.h"
+#include "app/resources_setting_bindings.h"
 
 #include <string>
 #include <vector>

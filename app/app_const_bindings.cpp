@@ -1,4 +1,4 @@
-#include "app/lua_app_const.h"
+#include "app/app_const_bindings.h"
 
 #include <string>
 #include <string_view>

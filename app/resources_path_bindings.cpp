@@ -1,4 +1,4 @@
-#include "app/lua_resources_path.h"
+#include "app/resources_path_bindings.h"
 
 #include <string>
 

@@ -1,14 +1,14 @@
-#include "app/lua_client_event_manager.h"
+#include "app/client_event_manager_bindings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/client_event_bindings.h"
 #include "app/client_event_manager.h"
 #include "app/game_event_id.h"
-#include "app/lua_client_event.h"
-#include "app/lua_game_event_id.h"
+#include "app/game_event_id_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
 #include "foundation/log_manager.h"

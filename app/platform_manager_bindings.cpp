@@ -1,4 +1,4 @@
-#include "app/lua_platform_manager.h"
+#include "app/platform_manager_bindings.h"
 
 #include "app/platform_manager.h"
 

@@ -1,4 +1,4 @@
-#include "app/lua_local_database_manager.h"
+#include "app/local_database_manager_bindings.h"
 
 #include <optional>
 #include <string>

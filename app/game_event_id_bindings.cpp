@@ -1,4 +1,4 @@
-#include "app/lua_game_event_id.h"
+#include "app/game_event_id_bindings.h"
 
 #include "app/game_event_id.h"
 #include "bridge/binder.h"

@@ -1,4 +1,4 @@
-#include "foundation/lua_log_manager.h"
+#include "foundation/log_manager_bindings.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/lua_http_request_manager.h"
+#include "app/http_request_manager_bindings.h"
 
 #include <utility>
 

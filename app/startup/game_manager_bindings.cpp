@@ -1,4 +1,4 @@
-#include "app/startup/lua_game_manager.h"
+#include "app/startup/game_manager_bindings.h"
 
 #include "app/lua_binder.h"
 #include "app/startup/game_manager.h"

@@ -1,4 +1,4 @@
-#include "foundation/lua_flog.h"
+#include "foundation/flog_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
 #include "foundation/log_manager.h"
-#include "foundation/lua_log_manager.h"
+#include "foundation/log_manager_bindings.h"
 #include "testing/engine_fixture.h"
 
 namespace foundation {

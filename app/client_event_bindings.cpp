@@ -1,4 +1,4 @@
-#include "app/lua_client_event.h"
+#include "app/client_event_bindings.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "foundation/lua_flog.h"
+#include "foundation/flog_bindings.h"
 
 #include <string>
 #include <vector>

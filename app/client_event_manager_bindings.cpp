@@ -1,14 +1,17 @@
-#include "app/lua_client_event_manager.h"
+#include "app/client_event_manager_bindings.h"
 
 #include <any>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/client_event_bindings.h"
 #include "app/client_event_manager.h"
-#include "app/lua_client_event.h"
 #include "bridge/binder.h"
+#include "bridge/delegate.h"
+#include "bridge/lua_ref.h"
 
 namespace app {
 namespace {
@@ -76,6 +79,16 @@ void RegisterClientEventManager(bridge::Binder& binder) {
             PushValues(id, a, b, c, d, e, f);
           })
       .EndStaticLib();
+}
+
+// The same host type as ClientEventManager_EventDelegate above, so handlers made under either
+// name are equal.
+void RegisterClientEventManagerEventDelegate(bridge::Binder& binder) {
+  using Sig = void(std::shared_ptr<ClientEvent>);
+  binder.Function(
+      "EventDelegate", [](bridge::LuaFunction fn, std::optional<bridge::LuaTable> self) {
+        return bridge::detail::DelegateFactory<Sig>::Make(std::move(fn), std::move(self));
+      });
 }
 
 }  // namespace app

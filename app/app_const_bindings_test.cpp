@@ -1,15 +1,15 @@
 // The script bindings of the constants, the resource settings and the resource paths.
-#include "app/lua_app_const.h"
+#include "app/app_const_bindings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/app_const.h"
-#include "app/lua_resources_path.h"
-#include "app/lua_resources_setting.h"
 #include "app/resources_path.h"
+#include "app/resources_path_bindings.h"
 #include "app/resources_setting.h"
+#include "app/resources_setting_bindings.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
 #include "engine/application.h"

@@ -7,9 +7,9 @@
 
 #include <unistd.h>
 
-#include "app/lua_http_request_manager.h"
-#include "app/lua_local_database_manager.h"
-#include "app/lua_platform_manager.h"
+#include "app/http_request_manager_bindings.h"
+#include "app/local_database_manager_bindings.h"
+#include "app/platform_manager_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
 #include "engine/player_prefs.h"
