@@ -15,9 +15,9 @@ namespace {
 void DecodeAs(std::size_t index, std::string_view bytes) {
   const auto& classes = schema::SchemaClasses();
   std::unique_ptr<google::protobuf::Message> m(classes[index % classes.size()]->New());
-  if (schema::Decode(bytes, m.get()) != schema::WIRE_OK) return;
+  if (!schema::Decode(bytes, m.get()).ok()) return;
   std::string out;
-  if (schema::Encode(*m, &out) != schema::WIRE_OK) std::abort();
+  if (!schema::Encode(*m, &out).ok()) std::abort();
 }
 
 }  // namespace
@@ -26,10 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   schema::ReceivedPacket packet;
-  if (schema::UnwrapPacket(bytes, &packet) == schema::ENVELOPE_OK && packet.raw) {
+  if (schema::UnwrapPacket(bytes, &packet).ok() && packet.raw) {
     if (packet.msg_id == -1) {
-      schema::ErrorReply reply;
-      (void)schema::DecodeErrorReply(*packet.raw, &reply);
+      // A failed decode must say why.
+      const auto reply = schema::DecodeErrorReply(*packet.raw);
+      if (!reply.ok() && (reply.code() == 0 || reply.message().empty())) std::abort();
     }
     DecodeAs(static_cast<uint32_t>(packet.msg_id), *packet.raw);
   }
