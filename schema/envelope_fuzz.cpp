@@ -1,5 +1,9 @@
 // Decodes arbitrary bytes as a frame envelope and as the schema's message classes: every decode
 // must either succeed or fail with a result code, and what decodes must encode again.
+// The seeds in fuzz_corpus/envelope_fuzz are named after the path they take: replies with and
+// without a body, error replies (with, without and with a broken request id), bad ids, truncated
+// envelopes, and class choices by the first two bytes (their indexes follow SchemaClasses(), so a
+// schema change may move them to another class; they stay valid inputs).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
