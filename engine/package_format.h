@@ -98,7 +98,7 @@ class Source {
   virtual ~Source() = default;
   virtual std::uint64_t Size() const = 0;
   // Reads exactly `size` bytes at `offset`; false when they cannot all be read.
-  virtual bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) = 0;
+  [[nodiscard]] virtual bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) = 0;
 };
 
 // Reads and checks the header and the entry table. Fails (ContentCode::kPackage...) for a truncated
