@@ -209,6 +209,10 @@ AbLoader::AbInfoPtr AbLoader::OpenAb(const std::string& abPath, int depth, bool&
     try {
       if (encyptFileStreamCtor) {
         stream = encyptFileStreamCtor(fullPath);
+        if (stream && !stream->status().ok()) {
+          engine::Debug::LogError(stream->status().message());
+          stream.reset();
+        }
         if (stream) package = engine::AssetBundle::LoadFromStream(stream);
       } else {
         package = engine::AssetBundle::LoadFromFile(fullPath);

@@ -56,7 +56,8 @@ class AbLoader {
 
   // True when the package may enter the recent-use cache.
   using CheckCache = std::function<bool(const std::string& abPath)>;
-  // Opens the package file at a full path as a stream (may raise engine::IOException).
+  // Opens the package file at a full path as a stream (closed, with its status() saying why, when
+  // the file cannot be opened; a creator that throws is caught and logged).
   using FileStreamEncyptCreator =
       std::function<std::shared_ptr<engine::Stream>(const std::string&)>;
   // Wraps downloaded package bytes in a stream.

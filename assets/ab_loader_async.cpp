@@ -150,6 +150,10 @@ void AbLoader::StartFileAbLoad(const InternalLoadPtr& load) {
     if (!fullPath.empty()) {
       if (encyptFileStreamCtor) {
         stream = encyptFileStreamCtor(fullPath);
+        if (stream && !stream->status().ok()) {
+          engine::Debug::LogError(stream->status().message());
+          stream.reset();
+        }
         if (stream) operation = engine::AssetBundle::LoadFromStreamAsync(stream);
       } else {
         operation = engine::AssetBundle::LoadFromFileAsync(fullPath);

@@ -190,14 +190,23 @@ TEST_F(AbLoaderAsyncTest, AFailedOpenCompletesInvalidAndDoesNotBlockTheNextLoad)
   StepFramesUntil([&] { return retry->isDone(); }, 4);
   EXPECT_EQ(Text(*retry), "here now");
 
-  // A stream that cannot be made: logged, finishes without a package.
+  // A creator that throws: logged, finishes without a package.
   loader.encyptFileStreamCtor = [](const std::string&) -> std::shared_ptr<engine::Stream> {
-    throw engine::IOException("cannot open stream");
+    throw std::runtime_error("cannot open stream");
   };
   auto broken = loader.LoadAssetBundleAsync("other.bundle", nullptr, 1000);
   EXPECT_TRUE(broken->isDone());
   EXPECT_FALSE(broken->assetHandle().isValid());
   EXPECT_EQ(log().Count(LogType::Error, "cannot open stream"), 1);
+
+  // A file stream over a file that cannot be opened: its reason is logged, no package.
+  loader.encyptFileStreamCtor = [](const std::string&) -> std::shared_ptr<engine::Stream> {
+    return std::make_shared<engine::FileStream>("/nonexistent/other.bundle");
+  };
+  auto unopened = loader.LoadAssetBundleAsync("third.bundle", nullptr, 1000);
+  EXPECT_TRUE(unopened->isDone());
+  EXPECT_FALSE(unopened->assetHandle().isValid());
+  EXPECT_EQ(log().Count(LogType::Error, "Could not open file \"/nonexistent/other.bundle\""), 1);
 }
 
 TEST_F(AbLoaderAsyncTest, EveryWaiterRunsWhenAnEarlierOneThrows) {

@@ -28,7 +28,7 @@ class EncyptBundleStream : public engine::FileStream {
   // The scramble key of package files.
   static inline std::uint8_t KEY = engine::package::kDefaultKey;
 
-  // Opens an existing package file; raises engine::IOException when it cannot be opened.
+  // Opens an existing package file; closed, with status() saying why, when it cannot be opened.
   explicit EncyptBundleStream(const std::string& path) : engine::FileStream(path) {}
   EncyptBundleStream(const std::string& path, engine::FileAccess access)
       : engine::FileStream(path, access) {}

@@ -74,8 +74,14 @@ TEST_F(EncyptStreamTest, OneKeySettingServesBothStreams) {
   EXPECT_EQ(ReadAll(memory, 64), plain);
 }
 
-TEST_F(EncyptStreamTest, AMissingFileRaisesTheFileError) {
-  EXPECT_THROW(EncyptBundleStream(m_path + ".missing"), engine::IOException);
+TEST_F(EncyptStreamTest, AMissingFileGivesAClosedStreamThatSaysWhy) {
+  EncyptBundleStream missing(m_path + ".missing");
+  EXPECT_TRUE(missing.IsClosed());
+  EXPECT_EQ(missing.status().code(), static_cast<int>(engine::StreamCode::kCannotOpen));
+  EXPECT_EQ(missing.status().message(), "Could not open file \"" + m_path + ".missing\"");
+  std::uint8_t first = 0x42;
+  EXPECT_EQ(missing.Read(&first, 0, 1), 0);
+  EXPECT_EQ(first, 0x42);
   // An empty stream: nothing to restore, nothing touched.
   EncyptMemoryStream empty(std::vector<std::uint8_t>{});
   std::uint8_t byte = 0x42;

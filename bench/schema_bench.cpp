@@ -57,8 +57,8 @@ void BM_WireEncodeDecode(benchmark::State& state) {
   std::string bytes;
   cfg::PBUserDataInfo back;
   for (auto _ : state) {
-    schema::Encode(source, &bytes);
-    schema::Decode(bytes, &back);
+    benchmark::DoNotOptimize(schema::Encode(source, &bytes).ok());
+    benchmark::DoNotOptimize(schema::Decode(bytes, &back).ok());
     benchmark::DoNotOptimize(back);
   }
   state.counters["bytes"] = static_cast<double>(bytes.size());
@@ -95,8 +95,9 @@ void BM_EnvelopeWrapUnwrap200(benchmark::State& state) {
   std::string frame;
   schema::ReceivedPacket packet;
   for (auto _ : state) {
-    schema::WrapPacket(21003001, body, schema::PassThrough::kIdText, &frame);
-    schema::UnwrapPacket(frame, &packet);
+    benchmark::DoNotOptimize(
+        schema::WrapPacket(21003001, body, schema::PassThrough::kIdText, &frame).ok());
+    benchmark::DoNotOptimize(schema::UnwrapPacket(frame, &packet).ok());
     benchmark::DoNotOptimize(packet);
   }
   state.counters["body"] = static_cast<double>(body.size());

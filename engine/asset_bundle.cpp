@@ -311,21 +311,20 @@ struct BundleData {
         l.owned = std::make_unique<Shader>(stem, std::string(bytes.begin(), bytes.end()));
         break;
       case package::ObjectType::Manifest: {
-        std::string error;
         auto m = AssetBundleManifest::Parse(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
-        if (!m) return broken(error);
-        l.owned = std::move(m);
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (!m) return broken(m.message());
+        l.owned = std::move(*m);
         break;
       }
       case package::ObjectType::GameObject: {
         GameObject* holder = TemplateHolder();
         if (!holder) return broken("object templates need a running engine");
         auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        std::string error;
-        GameObject* go =
-            doc.is_discarded() ? nullptr : ObjectTemplate::Build(doc, holder->transform(), &error);
-        if (!go) return broken(doc.is_discarded() ? "not valid JSON" : error);
+        if (doc.is_discarded()) return broken("not valid JSON");
+        Result<GameObject*> built = ObjectTemplate::Build(doc, holder->transform());
+        if (!built) return broken(built.message());
+        GameObject* go = *built;
         if (!doc.contains("name")) go->set_name(stem);
         l.object = Handle<Object>(go);
         break;
@@ -387,10 +386,9 @@ namespace {
 
 AssetBundle* Open(std::shared_ptr<package::Source> source, std::string description) {
   Reclaim();
-  std::string error;
-  auto index = package::ReadIndex(*source, &error);
+  auto index = package::ReadIndex(*source);
   if (!index) {
-    Debug::LogError("Failed to read content package " + description + ": " + error);
+    Debug::LogError("Failed to read content package " + description + ": " + index.message());
     return nullptr;
   }
   auto data = std::make_unique<detail::BundleData>();

@@ -116,7 +116,7 @@ class AssetBundle final : public Object {
 
   // Internal: the stored bytes of the scene `scenePath` (one of GetAllScenePaths, any case),
   // or nothing.
-  bool ReadSceneData(std::string_view scenePath, std::vector<std::uint8_t>* out);
+  [[nodiscard]] bool ReadSceneData(std::string_view scenePath, std::vector<std::uint8_t>* out);
 
  private:
   friend struct detail::BundleData;

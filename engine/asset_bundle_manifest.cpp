@@ -46,11 +46,9 @@ Hash128 Hash128::Compute(std::span<const std::uint8_t> bytes) {
   return {a, b};
 }
 
-std::unique_ptr<AssetBundleManifest> AssetBundleManifest::Parse(std::string_view json,
-                                                                std::string* error) {
-  auto fail = [&](const char* text) {
-    if (error) *error = text;
-    return std::unique_ptr<AssetBundleManifest>();
+Result<std::unique_ptr<AssetBundleManifest>> AssetBundleManifest::Parse(std::string_view json) {
+  auto fail = [](const char* text) {
+    return ContentFailure(ContentCode::kManifestMalformed, text);
   };
   nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return fail("manifest is not a JSON object");

@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content_code.h"
 #include "engine/object.h"
+#include "engine/result.h"
 
 namespace engine {
 
@@ -45,10 +47,10 @@ class AssetBundleManifest final : public Object {
 
   AssetBundleManifest() : Object(Kind::Plain, "AssetBundleManifest") {}
 
-  // Reads the JSON document. Null with `error` set for text that is not such a document. A
-  // dependency that names a package the manifest does not list is logged as an error and left
-  // out; a package listed twice keeps its first description.
-  static std::unique_ptr<AssetBundleManifest> Parse(std::string_view json, std::string* error);
+  // Reads the JSON document. Fails with ContentCode::kManifestMalformed for text that is not such
+  // a document. A dependency that names a package the manifest does not list is logged as an
+  // error and left out; a package listed twice keeps its first description.
+  [[nodiscard]] static Result<std::unique_ptr<AssetBundleManifest>> Parse(std::string_view json);
   // The JSON document (the packer's side).
   std::string ToJson() const;
   void AddBundle(BundleInfo info);

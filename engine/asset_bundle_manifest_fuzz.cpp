@@ -14,15 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)quiet;
-  std::string error;
-  auto m = engine::AssetBundleManifest::Parse(
-      std::string_view(reinterpret_cast<const char*>(data), size), &error);
-  if (!m) return 0;
+  auto parsed = engine::AssetBundleManifest::Parse(
+      std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!parsed) return 0;
+  const auto& m = *parsed;
   for (const auto& name : m->GetAllAssetBundles()) {
     m->GetDirectDependencies(name);
     m->GetAllDependencies(name);
     m->GetAssetBundleHash(name).ToString();
   }
-  engine::AssetBundleManifest::Parse(m->ToJson(), &error);
+  (void)engine::AssetBundleManifest::Parse(m->ToJson());
   return 0;
 }

@@ -388,13 +388,13 @@ TEST_F(AssetBundleTest, QueuedWorkOfAGoneEngineIsDropped) {
 }
 
 TEST_F(AssetBundleTest, ManifestAnswersPackagesDependenciesAndHashes) {
-  std::string error;
-  auto m = AssetBundleManifest::Parse(R"({"bundles":[
+  auto parsed = AssetBundleManifest::Parse(R"({"bundles":[
       {"name":"a.bundle","hash":"000102030405060708090a0b0c0d0e0f","dependencies":["b.bundle"]},
       {"name":"b.bundle","dependencies":["c.bundle","a.bundle"]},
-      {"name":"c.bundle","dependencies":["b.bundle","gone.bundle"]}]})",
-                                      &error);
-  ASSERT_NE(m, nullptr) << error;
+      {"name":"c.bundle","dependencies":["b.bundle","gone.bundle"]}]})");
+  ASSERT_TRUE(parsed.ok()) << parsed.message();
+  ASSERT_NE(*parsed, nullptr);
+  const std::unique_ptr<AssetBundleManifest>& m = *parsed;
   EXPECT_EQ(m->GetAllAssetBundles(),
             (std::vector<std::string>{"a.bundle", "b.bundle", "c.bundle"}));
   EXPECT_EQ(m->GetDirectDependencies("b.bundle"),
@@ -407,13 +407,23 @@ TEST_F(AssetBundleTest, ManifestAnswersPackagesDependenciesAndHashes) {
   EXPECT_FALSE(m->GetAssetBundleHash("b.bundle").isValid());
   EXPECT_TRUE(m->GetDirectDependencies("nope").empty());
 
-  auto again = AssetBundleManifest::Parse(m->ToJson(), &error);
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->GetAllDependencies("c.bundle"), m->GetAllDependencies("c.bundle"));
+  auto again = AssetBundleManifest::Parse(m->ToJson());
+  ASSERT_TRUE(again.ok()) << again.message();
+  ASSERT_NE(*again, nullptr);
+  EXPECT_EQ((*again)->GetAllDependencies("c.bundle"), m->GetAllDependencies("c.bundle"));
 
-  for (const char* bad : {"", "[]", "{\"bundles\":3}", "{\"bundles\":[{\"hash\":\"x\"}]}"}) {
-    EXPECT_EQ(AssetBundleManifest::Parse(bad, &error), nullptr) << bad;
-    EXPECT_FALSE(error.empty());
+  const std::pair<const char*, const char*> bad_cases[] = {
+      {"", "manifest is not a JSON object"},
+      {"[]", "manifest is not a JSON object"},
+      {"{\"bundles\":3}", "manifest has no \"bundles\" list"},
+      {"{\"bundles\":[3]}", "manifest bundle is not an object"},
+      {"{\"bundles\":[{\"hash\":\"x\"}]}", "manifest bundle has no name"},
+  };
+  for (const auto& [bad, message] : bad_cases) {
+    auto refused = AssetBundleManifest::Parse(bad);
+    EXPECT_FALSE(refused.ok()) << bad;
+    EXPECT_EQ(ContentCodeOf(refused.status()), ContentCode::kManifestMalformed) << bad;
+    EXPECT_EQ(refused.message(), message) << bad;
   }
 }
 

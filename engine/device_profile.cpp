@@ -79,13 +79,21 @@ bool ParseWhole(std::string_view text, double& out) {
 
 // --- profile sections -------------------------------------------------------------------------
 
-std::string TypeError(std::string_view section, std::string_view key, std::string_view wanted) {
+Status Invalid(std::string message) {
+  return Status(static_cast<int>(LaunchCode::kProfileInvalid), std::move(message));
+}
+
+Status BadCommandLine(std::string message) {
+  return Status(static_cast<int>(LaunchCode::kBadCommandLine), std::move(message));
+}
+
+Status TypeError(std::string_view section, std::string_view key, std::string_view wanted) {
   std::string out(section);
   out += ".";
   out.append(key);
   out += " must be ";
   out.append(wanted);
-  return out;
+  return Invalid(std::move(out));
 }
 
 bool ReadInt(const json& value, int& out) {
@@ -113,12 +121,12 @@ struct Field {
   FieldRef<Facts> member;
 };
 
-// Stores `value` into the field; an error text when its type is wrong.
+// Stores `value` into the field; fails when its type is wrong.
 template <class Facts>
-std::string Assign(std::string_view section, const Field<Facts>& field, const json& value,
-                   Facts& facts) {
+Status Assign(std::string_view section, const Field<Facts>& field, const json& value,
+              Facts& facts) {
   return std::visit(
-      [&](auto member) -> std::string {
+      [&](auto member) -> Status {
         using T = std::remove_reference_t<decltype(facts.*member)>;
         if constexpr (std::is_same_v<T, std::string>) {
           if (!value.is_string()) return TypeError(section, field.name, "a string");
@@ -133,7 +141,7 @@ std::string Assign(std::string_view section, const Field<Facts>& field, const js
           if (!value.is_number()) return TypeError(section, field.name, "a number");
           facts.*member = static_cast<float>(value.get<double>());
         }
-        return {};
+        return Status::Ok();
       },
       field.member);
 }
@@ -191,7 +199,7 @@ const Field<Facts>* FindField(const std::vector<Field<Facts>>& fields, std::stri
   return nullptr;
 }
 
-std::string ReadApplication(const json& section, const std::string& base, ApplicationFacts& app) {
+Status ReadApplication(const json& section, const std::string& base, ApplicationFacts& app) {
   constexpr std::string_view kSection = "Application";
   for (const auto& [key, value] : section.items()) {
     if (key == "platform") {
@@ -220,47 +228,42 @@ std::string ReadApplication(const json& section, const std::string& base, Applic
         app.temporaryCachePath = std::move(folder);
       }
     } else if (const auto* field = FindField(ApplicationFields(), key)) {
-      if (std::string error = Assign(kSection, *field, value, app); !error.empty()) return error;
+      if (Status assigned = Assign(kSection, *field, value, app); !assigned) return assigned;
     } else {
-      return "unknown key Application." + key;
+      return Invalid("unknown key Application." + key);
     }
   }
-  return {};
+  return Status::Ok();
 }
 
-std::string ReadSystemInfo(const json& section, SystemInfoFacts& info) {
+Status ReadSystemInfo(const json& section, SystemInfoFacts& info) {
   for (const auto& [key, value] : section.items()) {
     const auto* field = FindField(SystemInfoFields(), key);
-    if (!field) return "unknown key SystemInfo." + key;
-    if (std::string error = Assign(std::string_view("SystemInfo"), *field, value, info);
-        !error.empty())
-      return error;
+    if (!field) return Invalid("unknown key SystemInfo." + key);
+    if (Status assigned = Assign(std::string_view("SystemInfo"), *field, value, info); !assigned)
+      return assigned;
   }
-  return {};
+  return Status::Ok();
 }
 
-bool ReadFile(const std::string& file, std::string& text, std::string& error) {
+// The file's bytes; fails (kProfileUnreadable) with why it cannot be read.
+Result<std::string> ReadFile(const std::string& file) {
+  auto unreadable = [](std::string why) {
+    return Status(static_cast<int>(LaunchCode::kProfileUnreadable), std::move(why));
+  };
   std::error_code ec;
-  if (fs::is_directory(file, ec)) {
-    error = "is a folder, not a file";
-    return false;
-  }
+  if (fs::is_directory(file, ec)) return unreadable("is a folder, not a file");
   std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (!f) return unreadable(std::strerror(errno));
+  std::string text;
   char buffer[8192];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
   bool failed = std::ferror(f) != 0;
   int readErrno = errno;
   std::fclose(f);
-  if (failed) {
-    error = std::strerror(readErrno);
-    return false;
-  }
-  return true;
+  if (failed) return unreadable(std::strerror(readErrno));
+  return text;
 }
 
 std::string DefaultPersistentFolder(const std::string& productName) {
@@ -285,7 +288,7 @@ std::string_view CommandLineUsage() {
          "  --help          show this text\n";
 }
 
-std::string ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions& out) {
+Status ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions& out) {
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help") {
@@ -295,11 +298,11 @@ std::string ParseCommandLine(std::span<const std::string_view> args, CommandLine
     bool known = arg == "--data" || arg == "--app" || arg == "--profile" || arg == "--frames" ||
                  arg == "--seconds" || arg == "--fps";
     if (!known) {
-      if (arg.starts_with("-")) return "unknown option " + Quoted(arg);
-      return "unexpected argument " + Quoted(arg);
+      if (arg.starts_with("-")) return BadCommandLine("unknown option " + Quoted(arg));
+      return BadCommandLine("unexpected argument " + Quoted(arg));
     }
     if (i + 1 >= args.size() || args[i + 1].starts_with("--") || args[i + 1].empty())
-      return "option " + std::string(arg) + " needs a value";
+      return BadCommandLine("option " + std::string(arg) + " needs a value");
     std::string_view value = args[++i];
     if (arg == "--data") {
       out.data = std::string(value);
@@ -310,60 +313,62 @@ std::string ParseCommandLine(std::span<const std::string_view> args, CommandLine
     } else if (arg == "--frames") {
       int64_t n = 0;
       if (!ParseWhole(value, n) || n < 1)
-        return "option --frames needs a whole number of at least 1, not " + Quoted(value);
+        return BadCommandLine("option --frames needs a whole number of at least 1, not " +
+                              Quoted(value));
       out.frames = n;
     } else if (arg == "--seconds") {
       double s = 0;
       if (!ParseWhole(value, s) || !std::isfinite(s) || s <= 0)
-        return "option --seconds needs a number of seconds above 0, not " + Quoted(value);
+        return BadCommandLine("option --seconds needs a number of seconds above 0, not " +
+                              Quoted(value));
       out.seconds = s;
     } else {
       int64_t n = 0;
       if (!ParseWhole(value, n) || n < 1 || n > std::numeric_limits<int>::max())
-        return "option --fps needs a whole number of at least 1, not " + Quoted(value);
+        return BadCommandLine("option --fps needs a whole number of at least 1, not " +
+                              Quoted(value));
       out.fps = static_cast<int>(n);
     }
   }
-  return {};
+  return Status::Ok();
 }
 
-std::string ParseDeviceProfile(std::string_view jsonText, const std::string& baseFolder,
-                               DeviceProfile& out) {
+Status ParseDeviceProfile(std::string_view jsonText, const std::string& baseFolder,
+                          DeviceProfile& out) {
   json document;
   ProfileParser parser(document);
   if (!json::sax_parse(jsonText, &parser) || !parser.error.empty())
-    return parser.error.empty() ? std::string("malformed JSON") : parser.error;
-  if (!document.is_object()) return "the profile must be a JSON object";
+    return Invalid(parser.error.empty() ? std::string("malformed JSON") : parser.error);
+  if (!document.is_object()) return Invalid("the profile must be a JSON object");
   if (auto it = document.find("Application"); it != document.end()) {
-    if (!it->is_object()) return "Application must be an object";
-    if (std::string error = ReadApplication(*it, baseFolder, out.application); !error.empty())
-      return error;
+    if (!it->is_object()) return Invalid("Application must be an object");
+    if (Status read = ReadApplication(*it, baseFolder, out.application); !read) return read;
   }
   if (auto it = document.find("SystemInfo"); it != document.end()) {
-    if (!it->is_object()) return "SystemInfo must be an object";
-    if (std::string error = ReadSystemInfo(*it, out.systemInfo); !error.empty()) return error;
+    if (!it->is_object()) return Invalid("SystemInfo must be an object");
+    if (Status read = ReadSystemInfo(*it, out.systemInfo); !read) return read;
   }
   out.application.settings = std::move(document);
-  return {};
+  return Status::Ok();
 }
 
-std::string LoadDeviceProfile(const std::string& file, DeviceProfile& out) {
-  std::string text;
-  std::string error;
-  if (!ReadFile(file, text, error)) return "device profile " + file + " cannot be read: " + error;
+Status LoadDeviceProfile(const std::string& file, DeviceProfile& out) {
+  Result<std::string> text = ReadFile(file);
+  if (!text)
+    return Status(text.code(), "device profile " + file + " cannot be read: " + text.message());
   std::string base = fs::path(NormalFolder(file, {})).parent_path().string();
-  error = ParseDeviceProfile(text, base, out);
-  if (!error.empty()) return "device profile " + file + ": " + error;
-  return {};
+  if (Status parsed = ParseDeviceProfile(*text, base, out); !parsed)
+    return Status(parsed.code(), "device profile " + file + ": " + parsed.message());
+  return Status::Ok();
 }
 
-std::string ResolveLaunchConfig(std::span<const std::string_view> args, LaunchConfig& out) {
+Status ResolveLaunchConfig(std::span<const std::string_view> args, LaunchConfig& out) {
   out = LaunchConfig{};
-  if (std::string error = ParseCommandLine(args, out.options); !error.empty()) return error;
-  if (out.options.help) return {};
+  if (Status parsed = ParseCommandLine(args, out.options); !parsed) return parsed;
+  if (out.options.help) return Status::Ok();
   if (out.options.profile) {
-    if (std::string error = LoadDeviceProfile(*out.options.profile, out.profile); !error.empty())
-      return error;
+    if (Status loaded = LoadDeviceProfile(*out.options.profile, out.profile); !loaded)
+      return loaded;
   }
   ApplicationFacts& app = out.profile.application;
   if (out.options.app) app.dataPath = NormalFolder(*out.options.app, {});
@@ -373,7 +378,21 @@ std::string ResolveLaunchConfig(std::span<const std::string_view> args, LaunchCo
   if (app.persistentDataPath.empty())
     app.persistentDataPath = DefaultPersistentFolder(app.productName);
   if (app.temporaryCachePath.empty()) app.temporaryCachePath = app.persistentDataPath + "/cache";
-  return {};
+  return Status::Ok();
+}
+
+std::string_view LaunchCodeText(LaunchCode code) {
+  switch (code) {
+    case LaunchCode::kOk:
+      return "success";
+    case LaunchCode::kBadCommandLine:
+      return "bad command line";
+    case LaunchCode::kProfileUnreadable:
+      return "device profile cannot be read";
+    case LaunchCode::kProfileInvalid:
+      return "device profile is not valid";
+  }
+  return "unknown launch code";
 }
 
 void ApplyLaunchConfig(const LaunchConfig& config) {

@@ -2,8 +2,8 @@
 // file), merged into the facts that Application and SystemInfo answer.
 //
 // Plain functions without shared state; any thread may parse, but ApplyLaunchConfig changes the
-// process-wide facts and belongs to the main thread. Failures come back as an error text (empty
-// on success); nothing here throws or exits.
+// process-wide facts and belongs to the main thread. Failures come back as a Status holding a
+// LaunchCode and a message saying what is wrong; nothing here throws or exits.
 //
 // Command line (the program name is not part of `args`):
 //   --data DIR     persistent folder (Application::persistentDataPath)
@@ -41,8 +41,20 @@
 #include <string_view>
 
 #include "engine/application.h"
+#include "engine/result.h"
 
 namespace engine {
+
+// The start-up configuration's failure codes (0 is success).
+enum class LaunchCode : int {
+  kOk = 0,
+  kBadCommandLine = 1,     // unknown option, missing value, bad number
+  kProfileUnreadable = 2,  // the profile file cannot be read
+  kProfileInvalid = 3,     // the profile is not JSON, or a member has the wrong key or type
+};
+
+// "bad command line", ...; "unknown launch code" for other values.
+std::string_view LaunchCodeText(LaunchCode code);
 
 struct CommandLineOptions {
   std::optional<std::string> data;
@@ -57,9 +69,10 @@ struct CommandLineOptions {
 // The usage text printed for --help and after an error.
 std::string_view CommandLineUsage();
 
-// Parses the options into `out`. Returns the empty text, or what is wrong (unknown option, missing
-// value, bad number).
-std::string ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions& out);
+// Parses the options into `out`. Fails (kBadCommandLine) saying what is wrong (unknown option,
+// missing value, bad number).
+[[nodiscard]] Status ParseCommandLine(std::span<const std::string_view> args,
+                                      CommandLineOptions& out);
 
 struct DeviceProfile {
   ApplicationFacts application;
@@ -67,11 +80,12 @@ struct DeviceProfile {
 };
 
 // Reads a profile document over the facts already in `out` (members it does not name keep their
-// value). Relative folders are resolved against `baseFolder`. On error `out` is unspecified.
-std::string ParseDeviceProfile(std::string_view jsonText, const std::string& baseFolder,
-                               DeviceProfile& out);
-// Reads the profile file (unreadable or malformed files are errors naming the file).
-std::string LoadDeviceProfile(const std::string& file, DeviceProfile& out);
+// value). Relative folders are resolved against `baseFolder`. Fails with kProfileInvalid; then
+// `out` is unspecified.
+[[nodiscard]] Status ParseDeviceProfile(std::string_view jsonText, const std::string& baseFolder,
+                                        DeviceProfile& out);
+// Reads the profile file (kProfileUnreadable, kProfileInvalid; the message names the file).
+[[nodiscard]] Status LoadDeviceProfile(const std::string& file, DeviceProfile& out);
 
 struct LaunchConfig {
   CommandLineOptions options;
@@ -80,7 +94,7 @@ struct LaunchConfig {
 
 // Parses the command line, reads the profile it names, lets the options override it and fills
 // the defaults. With --help it stops after the parse (only `options` is meaningful).
-std::string ResolveLaunchConfig(std::span<const std::string_view> args, LaunchConfig& out);
+[[nodiscard]] Status ResolveLaunchConfig(std::span<const std::string_view> args, LaunchConfig& out);
 
 // Makes the resolved facts the process's facts (Application::Configure, SystemInfo::Configure).
 void ApplyLaunchConfig(const LaunchConfig& config);

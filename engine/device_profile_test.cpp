@@ -21,9 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::string Parse(std::vector<std::string_view> args, CommandLineOptions& out) {
+Status Parse(std::vector<std::string_view> args, CommandLineOptions& out) {
   return ParseCommandLine(args, out);
 }
+
+// The message of a failure; empty for success.
+std::string Message(const Status& status) { return status.ok() ? std::string() : status.message(); }
+
+LaunchCode CodeOf(const Status& status) { return static_cast<LaunchCode>(status.code()); }
 
 TEST(CommandLine, GoodOptions) {
   struct Case {
@@ -60,7 +65,7 @@ TEST(CommandLine, GoodOptions) {
     for (auto a : c.args) joined.append(a).append(" ");
     SCOPED_TRACE(joined);
     CommandLineOptions got;
-    EXPECT_EQ(Parse(c.args, got), "");
+    EXPECT_EQ(Message(Parse(c.args, got)), "");
     EXPECT_EQ(got.data, c.want.data);
     EXPECT_EQ(got.app, c.want.app);
     EXPECT_EQ(got.profile, c.want.profile);
@@ -107,7 +112,9 @@ TEST(CommandLine, BadOptionsGiveAClearError) {
     for (auto a : c.args) joined.append(a).append(" ");
     SCOPED_TRACE(joined);
     CommandLineOptions got;
-    EXPECT_THAT(Parse(c.args, got), HasSubstr(c.error));
+    const Status parsed = Parse(c.args, got);
+    EXPECT_EQ(CodeOf(parsed), LaunchCode::kBadCommandLine);
+    EXPECT_THAT(parsed.message(), HasSubstr(c.error));
   }
 }
 
@@ -140,7 +147,7 @@ TEST(DeviceProfileParse, ReadsEveryEngineFactAndKeepsTheWholeDocument) {
     "AppConst": {"LuaBundleMode": false, "SocketPort": 9000}
   })";
   DeviceProfile profile;
-  ASSERT_EQ(ParseDeviceProfile(text, "/base/profiles", profile), "");
+  ASSERT_EQ(Message(ParseDeviceProfile(text, "/base/profiles", profile)), "");
   const ApplicationFacts& app = profile.application;
   EXPECT_EQ(app.platform, RuntimePlatform::Android);
   EXPECT_EQ(app.dataPath, "/base/profiles/app");
@@ -171,12 +178,13 @@ TEST(DeviceProfileParse, ReadsEveryEngineFactAndKeepsTheWholeDocument) {
 TEST(DeviceProfileParse, UnnamedFactsKeepTheirValue) {
   DeviceProfile profile;
   profile.application.version = "9.9";
-  ASSERT_EQ(ParseDeviceProfile(R"({"Application": {"platform": "IPhonePlayer"}})", "/", profile),
-            "");
+  ASSERT_EQ(
+      Message(ParseDeviceProfile(R"({"Application": {"platform": "IPhonePlayer"}})", "/", profile)),
+      "");
   EXPECT_EQ(profile.application.platform, RuntimePlatform::IPhonePlayer);
   EXPECT_EQ(profile.application.version, "9.9");
   EXPECT_EQ(profile.systemInfo.deviceModel, SystemInfoFacts{}.deviceModel);
-  ASSERT_EQ(ParseDeviceProfile("{}", "/", profile), "");
+  ASSERT_EQ(Message(ParseDeviceProfile("{}", "/", profile)), "");
 }
 
 TEST(DeviceProfileParse, BadProfilesGiveAClearError) {
@@ -212,7 +220,9 @@ TEST(DeviceProfileParse, BadProfilesGiveAClearError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     DeviceProfile profile;
-    EXPECT_THAT(ParseDeviceProfile(c.text, "/", profile), HasSubstr(c.error));
+    const Status parsed = ParseDeviceProfile(c.text, "/", profile);
+    EXPECT_EQ(CodeOf(parsed), LaunchCode::kProfileInvalid);
+    EXPECT_THAT(parsed.message(), HasSubstr(c.error));
   }
 }
 
@@ -242,7 +252,7 @@ TEST_F(LaunchConfigTest, CommandLineOverridesTheProfile) {
   std::vector<std::string_view> args = {"--profile",  profile, "--data",
                                         "/cmd/data/", "--fps", "50"};
   LaunchConfig config;
-  ASSERT_EQ(ResolveLaunchConfig(args, config), "");
+  ASSERT_EQ(Message(ResolveLaunchConfig(args, config)), "");
   const ApplicationFacts& app = config.profile.application;
   EXPECT_EQ(app.persistentDataPath, "/cmd/data");        // option wins
   EXPECT_EQ(app.targetFrameRate, 50);                    // option wins
@@ -265,7 +275,7 @@ TEST_F(LaunchConfigTest, ProfileFoldersWinOverDefaultsAndAppOptionIsAbsolute) {
   std::string cwd = fs::current_path().string();
   std::vector<std::string_view> args = {"--profile", profile, "--app", "relative/app"};
   LaunchConfig config;
-  ASSERT_EQ(ResolveLaunchConfig(args, config), "");
+  ASSERT_EQ(Message(ResolveLaunchConfig(args, config)), "");
   EXPECT_EQ(config.profile.application.dataPath, cwd + "/relative/app");
   EXPECT_EQ(config.profile.application.temporaryCachePath, "/tmpcache");
 }
@@ -275,7 +285,7 @@ TEST_F(LaunchConfigTest, DefaultsWithoutProfileOrOptions) {
   std::optional<std::string> saved = oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
   setenv("XDG_DATA_HOME", (folder_ + "/xdg").c_str(), 1);
   LaunchConfig config;
-  EXPECT_EQ(ResolveLaunchConfig({}, config), "");
+  EXPECT_EQ(Message(ResolveLaunchConfig({}, config)), "");
   if (saved) {
     setenv("XDG_DATA_HOME", saved->c_str(), 1);
   } else {
@@ -292,7 +302,7 @@ TEST_F(LaunchConfigTest, DefaultsWithoutProfileOrOptions) {
 TEST_F(LaunchConfigTest, HelpStopsAfterTheCommandLine) {
   std::vector<std::string_view> args = {"--help", "--profile", "/missing.json"};
   LaunchConfig config;
-  EXPECT_EQ(ResolveLaunchConfig(args, config), "");
+  EXPECT_EQ(Message(ResolveLaunchConfig(args, config)), "");
   EXPECT_TRUE(config.options.help);
 }
 
@@ -301,22 +311,29 @@ TEST_F(LaunchConfigTest, ProfileErrorsNameTheFile) {
   std::string malformed = WriteProfile("{\"Application\": ");
   struct Case {
     std::string file;
+    LaunchCode code;
     std::string error;
   };
   const std::vector<Case> cases = {
-      {missing, "device profile " + missing + " cannot be read: No such file or directory"},
-      {folder_, "device profile " + folder_ + " cannot be read: is a folder"},
-      {malformed, "device profile " + malformed + ": parse error"},
+      {missing, LaunchCode::kProfileUnreadable,
+       "device profile " + missing + " cannot be read: No such file or directory"},
+      {folder_, LaunchCode::kProfileUnreadable,
+       "device profile " + folder_ + " cannot be read: is a folder"},
+      {malformed, LaunchCode::kProfileInvalid, "device profile " + malformed + ": parse error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     std::vector<std::string_view> args = {"--profile", c.file};
     LaunchConfig config;
-    EXPECT_THAT(ResolveLaunchConfig(args, config), HasSubstr(c.error));
+    const Status resolved = ResolveLaunchConfig(args, config);
+    EXPECT_EQ(CodeOf(resolved), c.code);
+    EXPECT_THAT(resolved.message(), HasSubstr(c.error));
   }
   std::vector<std::string_view> bad = {"--frames", "x", "--profile", missing};
   LaunchConfig config;
-  EXPECT_THAT(ResolveLaunchConfig(bad, config), HasSubstr("--frames"));
+  const Status resolved = ResolveLaunchConfig(bad, config);
+  EXPECT_EQ(CodeOf(resolved), LaunchCode::kBadCommandLine);
+  EXPECT_THAT(resolved.message(), HasSubstr("--frames"));
 }
 
 }  // namespace

@@ -8,47 +8,36 @@ namespace engine {
 namespace {
 
 // Checks the whole template before anything is created.
-bool Check(const nlohmann::json& t, int depth, std::string* error) {
-  if (!t.is_object()) {
-    *error = "object template is not a JSON object";
-    return false;
-  }
-  if (depth > ObjectTemplate::kMaxDepth) {
-    *error = "object template nests deeper than " + std::to_string(ObjectTemplate::kMaxDepth);
-    return false;
-  }
-  if (auto n = t.find("name"); n != t.end() && !n->is_string()) {
-    *error = "object template name is not a text";
-    return false;
-  }
+Status Check(const nlohmann::json& t, int depth) {
+  auto malformed = [](std::string text) {
+    return ContentFailure(ContentCode::kTemplateMalformed, std::move(text));
+  };
+  if (!t.is_object()) return malformed("object template is not a JSON object");
+  if (depth > ObjectTemplate::kMaxDepth)
+    return ContentFailure(
+        ContentCode::kTemplateTooDeep,
+        "object template nests deeper than " + std::to_string(ObjectTemplate::kMaxDepth));
+  if (auto n = t.find("name"); n != t.end() && !n->is_string())
+    return malformed("object template name is not a text");
   if (auto c = t.find("components"); c != t.end()) {
-    if (!c->is_array()) {
-      *error = "object template \"components\" is not a list";
-      return false;
-    }
+    if (!c->is_array()) return malformed("object template \"components\" is not a list");
     for (const auto& comp : *c) {
       auto type = comp.is_object() ? comp.find("type") : comp.end();
-      if (!comp.is_object() || type == comp.end() || !type->is_string()) {
-        *error = "object template component without a \"type\"";
-        return false;
-      }
+      if (!comp.is_object() || type == comp.end() || !type->is_string())
+        return malformed("object template component without a \"type\"");
       const std::string& name = type->get_ref<const std::string&>();
-      if (name != "Transform" && !ComponentRegistry::Find(name)) {
-        *error = "unknown component type \"" + name + "\" in object template \"" +
-                 t.value("name", std::string("GameObject")) + "\"";
-        return false;
-      }
+      if (name != "Transform" && !ComponentRegistry::Find(name))
+        return ContentFailure(ContentCode::kTemplateUnknownComponent,
+                              "unknown component type \"" + name + "\" in object template \"" +
+                                  t.value("name", std::string("GameObject")) + "\"");
     }
   }
   if (auto ch = t.find("children"); ch != t.end()) {
-    if (!ch->is_array()) {
-      *error = "object template \"children\" is not a list";
-      return false;
-    }
+    if (!ch->is_array()) return malformed("object template \"children\" is not a list");
     for (const auto& child : *ch)
-      if (!Check(child, depth + 1, error)) return false;
+      if (Status checked = Check(child, depth + 1); !checked) return checked;
   }
-  return true;
+  return Status::Ok();
 }
 
 GameObject* Make(const nlohmann::json& t, Transform* parent) {
@@ -76,22 +65,16 @@ GameObject* Make(const nlohmann::json& t, Transform* parent) {
 
 }  // namespace
 
-GameObject* ObjectTemplate::Build(const nlohmann::json& tmpl, Transform* parent,
-                                  std::string* error) {
-  std::string scratch;
-  if (!error) error = &scratch;
-  if (!Check(tmpl, 0, error)) return nullptr;
+Result<GameObject*> ObjectTemplate::Build(const nlohmann::json& tmpl, Transform* parent) {
+  if (Status checked = Check(tmpl, 0); !checked) return checked;
   return Make(tmpl, parent);
 }
 
-GameObject* ObjectTemplate::BuildFromText(std::string_view json, Transform* parent,
-                                          std::string* error) {
+Result<GameObject*> ObjectTemplate::BuildFromText(std::string_view json, Transform* parent) {
   nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-  if (doc.is_discarded()) {
-    if (error) *error = "object template is not valid JSON";
-    return nullptr;
-  }
-  return Build(doc, parent, error);
+  if (doc.is_discarded())
+    return ContentFailure(ContentCode::kTemplateNotJson, "object template is not valid JSON");
+  return Build(doc, parent);
 }
 
 }  // namespace engine

@@ -9,7 +9,8 @@
 //
 // Every key is optional ("name" defaults to "GameObject"). A component class that wants the
 // "data" of its entry implements ITemplateData; "Transform" entries are skipped (every object
-// has one). A type name the factory does not know makes the whole build fail with a clear error.
+// has one). A type name the factory does not know makes the whole build fail with a clear error
+// (ContentCode::kTemplate..., engine/content_code.h).
 //
 // Main thread only. Built objects belong to the engine like any game object; the pointer is
 // borrowed.
@@ -19,6 +20,9 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/content_code.h"
+#include "engine/result.h"
 
 namespace engine {
 
@@ -37,11 +41,12 @@ class ObjectTemplate {
   // Deepest nesting of children a template may have.
   static constexpr int kMaxDepth = 64;
 
-  // Builds the tree under `parent` (or at the top of the active scene). Null with `error` set
-  // (and nothing left behind) for a template that is not an object, nests deeper than
-  // kMaxDepth, or names an unknown component type.
-  static GameObject* Build(const nlohmann::json& tmpl, Transform* parent, std::string* error);
-  static GameObject* BuildFromText(std::string_view json, Transform* parent, std::string* error);
+  // Builds the tree under `parent` (or at the top of the active scene) and returns its root. Fails
+  // (and leaves nothing behind) for a template that is not an object or not of the template's
+  // shape (kTemplateMalformed), nests deeper than kMaxDepth (kTemplateTooDeep), or names an
+  // unknown component type (kTemplateUnknownComponent); text that is not JSON is kTemplateNotJson.
+  [[nodiscard]] static Result<GameObject*> Build(const nlohmann::json& tmpl, Transform* parent);
+  [[nodiscard]] static Result<GameObject*> BuildFromText(std::string_view json, Transform* parent);
 };
 
 }  // namespace engine

@@ -26,13 +26,14 @@ class ObjectTemplateTest : public EngineTest {
 };
 
 TEST_F(ObjectTemplateTest, BuildsTheTreeWithComponentsByTypeName) {
-  std::string error;
-  GameObject* go = ObjectTemplate::BuildFromText(
+  Result<GameObject*> built = ObjectTemplate::BuildFromText(
       R"({"name":"root","layer":5,"components":[{"type":"Transform"},
           {"type":"Labelled","data":{"label":"hi"}}],
           "children":[{"name":"a","active":false,"children":[{"name":"b"}]},{}]})",
-      nullptr, &error);
-  ASSERT_NE(go, nullptr) << error;
+      nullptr);
+  ASSERT_TRUE(built.ok()) << built.message();
+  GameObject* go = *built;
+  ASSERT_NE(go, nullptr);
   EXPECT_EQ(go->layer(), 5);
   EXPECT_EQ(go->GetComponent<Labelled>()->label, "hi");
   ASSERT_NE(go->transform()->Find("a/b"), nullptr);
@@ -45,19 +46,28 @@ TEST_F(ObjectTemplateTest, BadTemplatesLeaveNothingBehind) {
   for (int i = 0; i <= ObjectTemplate::kMaxDepth; ++i) deep = R"({"children":[)" + deep + "]}";
   struct Case {
     std::string json;
+    ContentCode code;
     const char* error;
-  } cases[] = {{"[1]", "not a JSON object"},
-               {"{", "not valid JSON"},
-               {R"({"name":"p","children":[{"components":[{"type":"Missing"}]}]})",
-                "unknown component type \"Missing\""},
-               {R"({"components":[{"data":{}}]})", "without a \"type\""},
-               {R"({"name":3})", "name is not a text"},
-               {deep, "nests deeper"}};
+  } cases[] = {
+      {"[1]", ContentCode::kTemplateMalformed, "object template is not a JSON object"},
+      {"{", ContentCode::kTemplateNotJson, "object template is not valid JSON"},
+      {R"({"name":"p","children":[{"components":[{"type":"Missing"}]}]})",
+       ContentCode::kTemplateUnknownComponent,
+       "unknown component type \"Missing\" in object template \"GameObject\""},
+      {R"({"components":[{"data":{}}]})", ContentCode::kTemplateMalformed,
+       "object template component without a \"type\""},
+      {R"({"name":3})", ContentCode::kTemplateMalformed, "object template name is not a text"},
+      {R"({"components":{}})", ContentCode::kTemplateMalformed,
+       "object template \"components\" is not a list"},
+      {R"({"children":3})", ContentCode::kTemplateMalformed,
+       "object template \"children\" is not a list"},
+      {deep, ContentCode::kTemplateTooDeep, "object template nests deeper than 64"}};
   int before = engine().gameObjectCount();
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(ObjectTemplate::BuildFromText(c.json, nullptr, &error), nullptr) << c.json;
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    Result<GameObject*> built = ObjectTemplate::BuildFromText(c.json, nullptr);
+    EXPECT_FALSE(built.ok()) << c.json;
+    EXPECT_EQ(ContentCodeOf(built.status()), c.code) << c.json;
+    EXPECT_EQ(built.message(), c.error) << c.json;
   }
   EXPECT_EQ(engine().gameObjectCount(), before);
 }

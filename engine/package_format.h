@@ -18,7 +18,7 @@
 // package is always stored plain.
 //
 // Any thread; the functions here keep no state. ReadIndex never allocates more than the source's
-// size and reports a broken file as an error text, never by crashing.
+// size and reports a broken file as a failure (engine/content_code.h), never by crashing.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/content_code.h"
+#include "engine/result.h"
 
 namespace engine::package {
 
@@ -95,13 +98,13 @@ class Source {
   virtual ~Source() = default;
   virtual std::uint64_t Size() const = 0;
   // Reads exactly `size` bytes at `offset`; false when they cannot all be read.
-  virtual bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) = 0;
+  [[nodiscard]] virtual bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) = 0;
 };
 
-// Reads and checks the header and the entry table. Nothing, with `error` set, for a truncated
+// Reads and checks the header and the entry table. Fails (ContentCode::kPackage...) for a truncated
 // file, a bad magic (also a wrongly scrambled first byte), an unknown version, lengths or counts
-// beyond the file, or objects that end beyond the file.
-std::optional<Index> ReadIndex(Source& source, std::string* error);
+// beyond the file, or objects that end beyond the file; the message names what is wrong.
+[[nodiscard]] Result<Index> ReadIndex(Source& source);
 
 // Combines the first byte with the key (the same operation scrambles and restores).
 void Scramble(std::vector<std::uint8_t>& bytes, std::uint8_t key);

@@ -78,9 +78,8 @@ void PackageSceneSource::BuildScene(std::string_view name) {
     return;
   }
   for (const auto& root : *roots) {
-    std::string error;
-    if (!ObjectTemplate::Build(root, nullptr, &error))
-      Debug::LogError("Scene '" + path + "': " + error);
+    if (Result<GameObject*> built = ObjectTemplate::Build(root, nullptr); !built)
+      Debug::LogError("Scene '" + path + "': " + built.message());
   }
 }
 

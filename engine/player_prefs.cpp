@@ -15,6 +15,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/result.h"
 
 namespace engine {
 namespace {
@@ -44,14 +45,11 @@ struct KeyHash {
 };
 using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
-// The outcome of one SQLite call: its result code and message.
-struct Status {
-  int rc = SQLITE_OK;
-  std::string message;
-  bool ok() const { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
-};
-
-Status Failure(sqlite3* db, int rc) { return {rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)}; }
+// The outcome of one SQLite call is a Status holding SQLite's result code (the store's codes are
+// SQLite's, with its texts) and message; `rc` is a failure, never SQLITE_OK.
+Status Failure(sqlite3* db, int rc) {
+  return Status(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
 
 // Codes that say "not now" rather than "this file is broken": the file is left alone.
 bool IsPassing(int rc) {
@@ -79,7 +77,7 @@ class Statement {
   Status Prepare(sqlite3* db, const char* sql, unsigned flags = 0) {
     Reset();
     int rc = sqlite3_prepare_v3(db, sql, -1, flags, &stmt_, nullptr);
-    return rc == SQLITE_OK ? Status{} : Failure(db, rc);
+    return rc == SQLITE_OK ? Status() : Failure(db, rc);
   }
   void Reset() {
     sqlite3_finalize(stmt_);
@@ -113,7 +111,7 @@ struct Connection {
 
 Status Exec(sqlite3* db, const char* sql) {
   int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  return rc == SQLITE_OK ? Status{} : Failure(db, rc);
+  return rc == SQLITE_OK ? Status() : Failure(db, rc);
 }
 
 // Runs a one-row query and hands its first column to `read`.
@@ -182,7 +180,7 @@ Status PutRow(sqlite3* db, sqlite3_stmt* put, std::string_view key, const Value&
     sqlite3_bind_text64(put, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
   int rc = sqlite3_step(put);
-  Status status = rc == SQLITE_DONE ? Status{} : Failure(db, rc);
+  Status status = rc == SQLITE_DONE ? Status() : Failure(db, rc);
   sqlite3_reset(put);
   sqlite3_clear_bindings(put);
   return status;
@@ -191,7 +189,7 @@ Status PutRow(sqlite3* db, sqlite3_stmt* put, std::string_view key, const Value&
 Status RemoveRow(sqlite3* db, sqlite3_stmt* remove, std::string_view key) {
   sqlite3_bind_text64(remove, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
   int rc = sqlite3_step(remove);
-  Status status = rc == SQLITE_DONE ? Status{} : Failure(db, rc);
+  Status status = rc == SQLITE_DONE ? Status() : Failure(db, rc);
   sqlite3_reset(remove);
   sqlite3_clear_bindings(remove);
   return status;
@@ -199,7 +197,7 @@ Status RemoveRow(sqlite3* db, sqlite3_stmt* remove, std::string_view key) {
 
 Status StepOnce(sqlite3* db, sqlite3_stmt* stmt) {
   int rc = sqlite3_step(stmt);
-  Status status = rc == SQLITE_DONE ? Status{} : Failure(db, rc);
+  Status status = rc == SQLITE_DONE ? Status() : Failure(db, rc);
   sqlite3_reset(stmt);
   return status;
 }
@@ -224,7 +222,7 @@ struct OpenOutcome {
 };
 
 OpenOutcome FromStatus(const Status& s) {
-  return {IsPassing(s.rc) ? OpenResult::kUnavailable : OpenResult::kBroken, s.message, 0};
+  return {IsPassing(s.code()) ? OpenResult::kUnavailable : OpenResult::kBroken, s.message(), 0};
 }
 
 OpenOutcome Broken(std::string reason) { return {OpenResult::kBroken, std::move(reason), 0}; }
@@ -321,29 +319,24 @@ std::string TimeStamp() {
 
 constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
 
-// Renames the file and its journal files out of the way. Returns the new name, or the empty text
-// with `error` set. A journal that cannot be moved is removed, since it must never be applied to
-// the fresh file.
-std::string SetAside(const std::string& file, std::string& error) {
+// Renames the file and its journal files out of the way. Returns the new name; fails
+// (SQLITE_CANTOPEN) saying why not. A journal that cannot be moved is removed, since it must never
+// be applied to the fresh file.
+Result<std::string> SetAside(const std::string& file) {
   std::error_code ec;
   std::string base = file + ".corrupt-" + TimeStamp();
   std::string aside = base;
   for (int n = 1; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n)
     aside = base + "-" + std::to_string(n);
   fs::rename(file, aside, ec);
-  if (ec) {
-    error = ec.message();
-    return {};
-  }
+  if (ec) return Status(SQLITE_CANTOPEN, ec.message());
   for (const char* suffix : kSideFiles) {
     std::string side = file + suffix;
     if (!fs::exists(side, ec)) continue;
     fs::rename(side, aside + suffix, ec);
     if (ec) fs::remove(side, ec);
-    if (fs::exists(side, ec)) {
-      error = "its journal " + side + " could not be moved or removed";
-      return {};
-    }
+    if (fs::exists(side, ec))
+      return Status(SQLITE_CANTOPEN, "its journal " + side + " could not be moved or removed");
   }
   return aside;
 }
@@ -375,14 +368,14 @@ class Store {
     if (outcome.result == OpenResult::kBroken) {
       conn_.Close();
       values_.clear();
-      std::string error;
-      std::string aside = SetAside(file_, error);
-      if (aside.empty()) {
+      Result<std::string> setAside = SetAside(file_);
+      if (!setAside) {
         Debug::LogError("PlayerPrefs: " + file_ + " is not a usable settings file (" +
-                        outcome.reason + ") and could not be moved aside (" + error +
+                        outcome.reason + ") and could not be moved aside (" + setAside.message() +
                         "); settings are kept in memory only");
         return MemoryOnly();
       }
+      const std::string& aside = *setAside;
       OpenOutcome fresh = OpenFile(file_, conn_, values_);
       if (fresh.result != OpenResult::kOk) {
         Debug::LogError("PlayerPrefs: " + file_ + " is not a usable settings file (" +
@@ -490,38 +483,38 @@ class Store {
       if (wasFlush) behind_ = false;
       return;
     }
-    if (IsPassing(status.rc)) {
+    if (IsPassing(status.code())) {
       behind_ = true;
       if (!failing_) {
         failing_ = true;
-        Debug::LogError("PlayerPrefs: could not write " + file_ + " (" + status.message +
+        Debug::LogError("PlayerPrefs: could not write " + file_ + " (" + status.message() +
                         "); the values are kept and written again at the next change or Save");
       }
       return;
     }
-    ReplaceBrokenFile(status.message);
+    ReplaceBrokenFile(status.message());
   }
 
   // The file broke while open: move it aside and write everything into a fresh one.
   void ReplaceBrokenFile(const std::string& reason) {
     conn_.Close();
-    std::string error;
-    std::string aside = SetAside(file_, error);
-    if (aside.empty()) {
+    Result<std::string> setAside = SetAside(file_);
+    if (!setAside) {
       Debug::LogError("PlayerPrefs: " + file_ + " broke while in use (" + reason +
-                      ") and could not be moved aside (" + error +
+                      ") and could not be moved aside (" + setAside.message() +
                       "); settings are kept in memory only");
       MemoryOnly();
       return;
     }
+    const std::string& aside = *setAside;
     ValueMap none;
     OpenOutcome fresh = OpenFile(file_, conn_, none);
     Status written = fresh.result == OpenResult::kOk ? RewriteAll(conn_, values_)
-                                                     : Status{SQLITE_CANTOPEN, fresh.reason};
+                                                     : Status(SQLITE_CANTOPEN, fresh.reason);
     if (!written.ok()) {
       Debug::LogError("PlayerPrefs: " + file_ + " broke while in use (" + reason +
                       "); it was moved to " + aside + ", but a new file cannot be written (" +
-                      written.message + "); settings are kept in memory only");
+                      written.message() + "); settings are kept in memory only");
       MemoryOnly();
       return;
     }

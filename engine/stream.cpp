@@ -5,10 +5,24 @@
 
 namespace engine {
 
+std::string_view StreamCodeText(StreamCode code) {
+  switch (code) {
+    case StreamCode::kOk:
+      return "success";
+    case StreamCode::kCannotOpen:
+      return "cannot open the file";
+  }
+  return "unknown stream code";
+}
+
 FileStream::FileStream(const std::string& path, FileAccess access) : m_path(path) {
   const char* mode = access == FileAccess::Read ? "rb" : "r+b";
   m_file = std::fopen(path.c_str(), mode);
-  if (!m_file) throw IOException("Could not open file \"" + path + "\"");
+  if (!m_file) {
+    set_status(
+        Status(static_cast<int>(StreamCode::kCannotOpen), "Could not open file \"" + path + "\""));
+    return;
+  }
   if (std::fseek(m_file, 0, SEEK_END) == 0) {
     long end = std::ftell(m_file);
     m_length = end < 0 ? 0 : end;

@@ -2,6 +2,9 @@
 // (AssetBundle::LoadFromStream). Read keeps the (array, offset, count) form so that a derived
 // stream can change what a read returns, as the scrambled package streams do.
 //
+// A file that cannot be opened gives a closed FileStream whose status() says why
+// (StreamCode::kCannotOpen); nothing here throws.
+//
 // A stream is used by one thread at a time (the main thread for packages). Whoever makes a stream
 // owns it; a package opened from a stream shares it (std::shared_ptr) while it is open and reads
 // from it when an asset is loaded.
@@ -10,17 +13,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "engine/result.h"
 
 namespace engine {
 
-// The file error a FileStream raises when its file cannot be opened.
-class IOException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+// The streams' failure codes (0 is success).
+enum class StreamCode : int {
+  kOk = 0,
+  kCannotOpen = 1,  // the file does not exist or cannot be opened for the access asked
 };
+
+// "cannot open the file", ...; "unknown stream code" for other values.
+std::string_view StreamCodeText(StreamCode code);
 
 enum class SeekOrigin { Begin, Current, End };
 enum class FileAccess { Read, Write, ReadWrite };
@@ -40,14 +49,22 @@ class Stream {
   virtual std::int64_t Length() const = 0;
   virtual void Close() = 0;
   virtual bool IsClosed() const = 0;
+  // Why a stream is closed from the start (a file that cannot be opened); success otherwise, also
+  // after Close.
+  const Status& status() const { return m_status; }
 
  protected:
   Stream() = default;
+  void set_status(Status status) { m_status = std::move(status); }
+
+ private:
+  Status m_status;
 };
 
 class FileStream : public Stream {
  public:
-  // Opens an existing file; raises IOException when it cannot be opened.
+  // Opens an existing file. When it cannot be opened the stream is closed from the start and
+  // status() fails with kCannotOpen and the message "Could not open file \"<path>\"".
   explicit FileStream(const std::string& path, FileAccess access = FileAccess::Read);
   ~FileStream() override;
 

@@ -64,8 +64,19 @@ TEST(StreamTest, MemoryStreamReadsSeeksAndCloses) {
   EXPECT_EQ(s.Read(buf, 0, 1), 0);
 }
 
-TEST(StreamTest, FileStreamRaisesTheFileErrorForAMissingFile) {
-  EXPECT_THROW(FileStream("/nonexistent/file.bundle"), IOException);
+TEST(StreamTest, FileStreamOverAMissingFileIsClosedAndSaysWhy) {
+  FileStream s("/nonexistent/file.bundle");
+  EXPECT_TRUE(s.IsClosed());
+  EXPECT_EQ(s.status().code(), static_cast<int>(StreamCode::kCannotOpen));
+  EXPECT_EQ(s.status().message(), "Could not open file \"/nonexistent/file.bundle\"");
+  EXPECT_EQ(s.Length(), 0);
+  EXPECT_EQ(s.Seek(0, SeekOrigin::Begin), -1);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(s.Read(&byte, 0, 1), 0);
+  // An opened stream says nothing is wrong, also after it is closed.
+  MemoryStream memory(std::vector<std::uint8_t>{1});
+  memory.Close();
+  EXPECT_TRUE(memory.status().ok());
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ void InstallStopSignals(std::atomic<bool>* stop) {
 
 int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
   engine::LaunchConfig config;
-  if (std::string error = engine::ResolveLaunchConfig(args, config); !error.empty()) {
-    std::fprintf(stderr, "pokerclient: %s\n\n%.*s", error.c_str(),
+  if (engine::Status resolved = engine::ResolveLaunchConfig(args, config); !resolved) {
+    std::fprintf(stderr, "pokerclient: %s\n\n%.*s", resolved.message().c_str(),
                  static_cast<int>(engine::CommandLineUsage().size()),
                  engine::CommandLineUsage().data());
     return 2;

@@ -44,8 +44,8 @@ void PutField(char tag, std::string_view value, std::string* out) {
 // The envelope's bytes are written directly: RawPacket field 20 (key a2 01) holding RawAny's uri
 // (key 0a), raw (12) and passThrough (1a), in tag order. The uri and passThrough are never empty,
 // so this is exactly what the message classes encode.
-int WrapPacket(int32_t msg_id, std::optional<std::string_view> body, PassThrough pass_through,
-               std::string* out) {
+engine::Status WrapPacket(int32_t msg_id, std::optional<std::string_view> body,
+                          PassThrough pass_through, std::string* out) {
   char digits[16];
   const int digit_count = std::snprintf(digits, sizeof digits, "%d", msg_id);
   const std::string_view id(digits, static_cast<std::size_t>(digit_count));
@@ -54,7 +54,7 @@ int WrapPacket(int32_t msg_id, std::optional<std::string_view> body, PassThrough
   if (pass_through == PassThrough::kIdText) inner += 1 + VarintSize(id.size()) + id.size();
   if (inner > static_cast<std::size_t>(std::numeric_limits<int>::max()) - 16) {
     out->clear();
-    return WIRE_TOO_LARGE;
+    return Failure(Code::kTooLarge);
   }
   out->clear();
   out->reserve(2 + VarintSize(inner) + inner);
@@ -64,38 +64,37 @@ int WrapPacket(int32_t msg_id, std::optional<std::string_view> body, PassThrough
   PutField(0x0a, id, out);
   if (body) PutField(0x12, *body, out);
   if (pass_through == PassThrough::kIdText) PutField(0x1a, id, out);
-  return ENVELOPE_OK;
+  return engine::Status::Ok();
 }
 
-int UnwrapPacket(std::string_view bytes, ReceivedPacket* out) {
+engine::Status UnwrapPacket(std::string_view bytes, ReceivedPacket* out) {
   out->msg_id = 0;
   out->raw.reset();
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    return WIRE_TOO_LARGE;
+    return Failure(Code::kTooLarge);
   }
   // One packet object per thread keeps its buffers from frame to frame.
   thread_local RawPacket packet;
   if (!packet.ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
     packet.Clear();
-    return ENVELOPE_MALFORMED;
+    return Failure(Code::kMalformed);
   }
   const std::optional<int32_t> id = ParseDecimalInt32(packet.rawany().uri());
-  if (!id) return ENVELOPE_BAD_ID;
+  if (!id) return Failure(Code::kBadId);
   out->msg_id = *id;
   if (packet.rawany().has_raw()) out->raw = packet.rawany().raw();
-  return ENVELOPE_OK;
+  return engine::Status::Ok();
 }
 
-int DecodeErrorReply(std::string_view raw, ErrorReply* out) {
-  *out = ErrorReply{};
+engine::Result<ErrorReply> DecodeErrorReply(std::string_view raw) {
   ErrorResponse reply;
-  const int result = Decode(raw, &reply);
-  if (result != WIRE_OK) return result;
-  out->code = reply.code();
-  out->message = reply.message();
-  out->has_data = reply.has_data();
-  if (out->has_data) out->failed_request = ParseDecimalInt32(reply.data());
-  return ENVELOPE_OK;
+  if (engine::Status decoded = Decode(raw, &reply); !decoded) return decoded;
+  ErrorReply out;
+  out.code = reply.code();
+  out.message = reply.message();
+  out.has_data = reply.has_data();
+  if (out.has_data) out.failed_request = ParseDecimalInt32(reply.data());
+  return out;
 }
 
 void FillPing(double elapsed_seconds, PBPing* ping) {

@@ -2,7 +2,8 @@
 // exchange over HTTP) is a RawPacket holding one RawAny, which names the message by its id as
 // signed decimal text and carries the message's own bytes. Errors come back as an ErrorResponse
 // under id -1; the keep-alive is a PBPing under id -2. Framing (length prefixes) is the
-// transport's business, not the envelope's.
+// transport's business, not the envelope's. Failures are engine::Status values holding a
+// schema::Code (schema/schema_code.h), the same list as the wire rules'.
 // Any thread may call these functions on data it owns; they keep no state.
 #pragma once
 
@@ -11,25 +12,21 @@
 #include <string>
 #include <string_view>
 
+#include "engine/result.h"
 #include "schema/proto/envelope.pb.h"
+#include "schema/schema_code.h"
 
 namespace schema {
-
-// Result codes of the envelope functions (0 is success); 1 to 4 are the wire layer's codes.
-enum EnvelopeResult : int {
-  ENVELOPE_OK = 0,
-  ENVELOPE_MALFORMED = 1,  // the bytes are not a RawPacket (or the reply not an ErrorResponse)
-  ENVELOPE_BAD_ID = 5,     // the id text of the RawAny is not a signed 32-bit decimal integer
-};
 
 // What the sender puts in RawAny.passThrough: the game connection repeats the id text there,
 // the other senders (local notices, Protocol Buffers over HTTP) leave it out.
 enum class PassThrough { kIdText, kNone };
 
 // Encodes the envelope of one message: `body` is the message's encoded bytes, absent for a message
-// sent without a body (then RawAny has no `raw`). `out` is replaced by the envelope bytes.
-int WrapPacket(int32_t msg_id, std::optional<std::string_view> body, PassThrough pass_through,
-               std::string* out);
+// sent without a body (then RawAny has no `raw`). `out` is replaced by the envelope bytes (emptied
+// on failure: kTooLarge).
+[[nodiscard]] engine::Status WrapPacket(int32_t msg_id, std::optional<std::string_view> body,
+                                        PassThrough pass_through, std::string* out);
 
 // A received envelope: the message id read from RawAny.uri and the body when RawAny carries one.
 struct ReceivedPacket {
@@ -37,9 +34,10 @@ struct ReceivedPacket {
   std::optional<std::string> raw;
 };
 
-// Decodes an envelope. Reserved fields, passThrough and unknown fields are ignored; a uri that is
-// not a decimal id fails with ENVELOPE_BAD_ID.
-int UnwrapPacket(std::string_view bytes, ReceivedPacket* out);
+// Decodes an envelope into `out` (reset first, left reset on failure). Reserved fields,
+// passThrough and unknown fields are ignored. Fails with kMalformed for bytes that are not a
+// RawPacket, kBadId for a uri that is not a decimal id, kTooLarge past 2 GiB.
+[[nodiscard]] engine::Status UnwrapPacket(std::string_view bytes, ReceivedPacket* out);
 
 // The error reply under id -1, as the reader needs it: `data`, when present, is the decimal text
 // of the id of the request that failed.
@@ -50,7 +48,8 @@ struct ErrorReply {
   std::optional<int32_t> failed_request;  // its id, when `data` holds a decimal id
 };
 
-int DecodeErrorReply(std::string_view raw, ErrorReply* out);
+// Fails as Decode does for bytes that are not an ErrorResponse.
+[[nodiscard]] engine::Result<ErrorReply> DecodeErrorReply(std::string_view raw);
 
 // Fills the keep-alive's timestamp from the real time elapsed since start-up, in seconds: the
 // whole seconds and the fraction in nanoseconds, both truncated.

@@ -1,5 +1,9 @@
 // Decodes arbitrary bytes as a frame envelope and as the schema's message classes: every decode
 // must either succeed or fail with a result code, and what decodes must encode again.
+// The seeds in fuzz_corpus/envelope_fuzz are named after the path they take: replies with and
+// without a body, error replies (with, without and with a broken request id), bad ids, truncated
+// envelopes, and class choices by the first two bytes (their indexes follow SchemaClasses(), so a
+// schema change may move them to another class; they stay valid inputs).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,9 +19,9 @@ namespace {
 void DecodeAs(std::size_t index, std::string_view bytes) {
   const auto& classes = schema::SchemaClasses();
   std::unique_ptr<google::protobuf::Message> m(classes[index % classes.size()]->New());
-  if (schema::Decode(bytes, m.get()) != schema::WIRE_OK) return;
+  if (!schema::Decode(bytes, m.get()).ok()) return;
   std::string out;
-  if (schema::Encode(*m, &out) != schema::WIRE_OK) std::abort();
+  if (!schema::Encode(*m, &out).ok()) std::abort();
 }
 
 }  // namespace
@@ -26,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   schema::ReceivedPacket packet;
-  if (schema::UnwrapPacket(bytes, &packet) == schema::ENVELOPE_OK && packet.raw) {
+  if (schema::UnwrapPacket(bytes, &packet).ok() && packet.raw) {
     if (packet.msg_id == -1) {
-      schema::ErrorReply reply;
-      (void)schema::DecodeErrorReply(*packet.raw, &reply);
+      // A failed decode must say why.
+      const auto reply = schema::DecodeErrorReply(*packet.raw);
+      if (!reply.ok() && (reply.code() == 0 || reply.message().empty())) std::abort();
     }
     DecodeAs(static_cast<uint32_t>(packet.msg_id), *packet.raw);
   }

@@ -38,10 +38,10 @@ TEST(EnvelopeTest, WrapsGoldenBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string out;
-    ASSERT_EQ(WrapPacket(c.id, c.body, c.pass, &out), ENVELOPE_OK);
+    ASSERT_EQ(CodeOf(WrapPacket(c.id, c.body, c.pass, &out)), Code::kOk);
     EXPECT_EQ(Hex(out), c.hex);
     ReceivedPacket back;
-    ASSERT_EQ(UnwrapPacket(out, &back), ENVELOPE_OK);
+    ASSERT_EQ(CodeOf(UnwrapPacket(out, &back)), Code::kOk);
     EXPECT_EQ(back.msg_id, c.id);
     EXPECT_EQ(back.raw.has_value(), c.body.has_value());
     if (c.body) {
@@ -56,28 +56,30 @@ TEST(EnvelopeTest, UnwrapIgnoresReservedAndUnknownFields) {
   const std::string bytes =
       Bytes("0a 01 78 10 05 50 03 38 01 a2 01 0d 0a 02 2d 31 12 02 08 01 1a 01 39 48 01");
   ReceivedPacket packet;
-  ASSERT_EQ(UnwrapPacket(bytes, &packet), ENVELOPE_OK);
+  ASSERT_EQ(CodeOf(UnwrapPacket(bytes, &packet)), Code::kOk);
   EXPECT_EQ(packet.msg_id, -1);
   ASSERT_TRUE(packet.raw.has_value());
   EXPECT_EQ(Hex(*packet.raw), "08 01");
 }
 
 TEST(EnvelopeTest, UnwrapFailures) {
-  const std::pair<const char*, int> cases[] = {
-      {"", ENVELOPE_BAD_ID},                                              // no rawAny, so no id
-      {"a2 01 03 0a 01 61", ENVELOPE_BAD_ID},                             // uri "a"
-      {"a2 01 06 0a 04 31 2e 35 30", ENVELOPE_BAD_ID},                    // uri "1.50"
-      {"a2 01 0c 0a 0a 39 39 39 39 39 39 39 39 39 39", ENVELOPE_BAD_ID},  // out of range
-      {"a2 01 05 0a 01", ENVELOPE_MALFORMED},                             // truncated
-      {"a2", ENVELOPE_MALFORMED},
-      {"a2 01 ff ff ff ff 0f", ENVELOPE_MALFORMED},  // length beyond the input
+  const std::pair<const char*, Code> cases[] = {
+      {"", Code::kBadId},                                              // no rawAny, so no id
+      {"a2 01 03 0a 01 61", Code::kBadId},                             // uri "a"
+      {"a2 01 06 0a 04 31 2e 35 30", Code::kBadId},                    // uri "1.50"
+      {"a2 01 0c 0a 0a 39 39 39 39 39 39 39 39 39 39", Code::kBadId},  // out of range
+      {"a2 01 05 0a 01", Code::kMalformed},                            // truncated
+      {"a2", Code::kMalformed},
+      {"a2 01 ff ff ff ff 0f", Code::kMalformed},  // length beyond the input
   };
   for (const auto& [hex, result] : cases) {
     SCOPED_TRACE(hex);
     ReceivedPacket packet;
     packet.msg_id = 99;
     packet.raw = "stale";
-    EXPECT_EQ(UnwrapPacket(Bytes(hex), &packet), result);
+    const engine::Status status = UnwrapPacket(Bytes(hex), &packet);
+    EXPECT_EQ(CodeOf(status), result);
+    EXPECT_EQ(status.message(), CodeText(result));
     EXPECT_EQ(packet.msg_id, 0);
     EXPECT_FALSE(packet.raw.has_value());
   }
@@ -89,31 +91,38 @@ TEST(EnvelopeTest, ErrorReply) {
   reply.set_message("no coupons");
   reply.set_data("20007558");
   std::string bytes;
-  ASSERT_EQ(Encode(reply, &bytes), WIRE_OK);
-  ErrorReply read;
-  ASSERT_EQ(DecodeErrorReply(bytes, &read), ENVELOPE_OK);
+  ASSERT_EQ(CodeOf(Encode(reply, &bytes)), Code::kOk);
+  engine::Result<ErrorReply> decoded = DecodeErrorReply(bytes);
+  ASSERT_EQ(CodeOf(decoded.status()), Code::kOk);
+  ErrorReply read = *decoded;
   EXPECT_EQ(read.code, -52201);
   EXPECT_EQ(read.message, "no coupons");
   EXPECT_TRUE(read.has_data);
   EXPECT_EQ(read.failed_request, 20007558);
 
   // Without data the error belongs to no request.
-  ASSERT_EQ(DecodeErrorReply(Bytes("08 01"), &read), ENVELOPE_OK);
+  decoded = DecodeErrorReply(Bytes("08 01"));
+  ASSERT_EQ(CodeOf(decoded.status()), Code::kOk);
+  read = *decoded;
   EXPECT_EQ(read.code, 1);
   EXPECT_FALSE(read.has_data);
   EXPECT_FALSE(read.failed_request.has_value());
 
   // Data that is not a decimal id is reported as present but names no request.
-  ASSERT_EQ(DecodeErrorReply(Bytes("1a 02 78 79"), &read), ENVELOPE_OK);
+  decoded = DecodeErrorReply(Bytes("1a 02 78 79"));
+  ASSERT_EQ(CodeOf(decoded.status()), Code::kOk);
+  read = *decoded;
   EXPECT_TRUE(read.has_data);
   EXPECT_FALSE(read.failed_request.has_value());
 
-  EXPECT_EQ(DecodeErrorReply(Bytes("08"), &read), ENVELOPE_MALFORMED);
+  decoded = DecodeErrorReply(Bytes("08"));
+  EXPECT_EQ(CodeOf(decoded.status()), Code::kMalformed);
+  EXPECT_EQ(decoded.message(), "malformed bytes");
 }
 
 TEST(EnvelopeTest, LocalTextListWithoutTextsHasAnEmptyList) {
   cfg::PBLocalTextList list;
-  ASSERT_EQ(Decode(Bytes("0a 07 45 6e 67 6c 69 73 68"), &list), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode(Bytes("0a 07 45 6e 67 6c 69 73 68"), &list)), Code::kOk);
   EXPECT_EQ(list.language_type(), "English");
   EXPECT_EQ(list.texts_size(), 0);
 }
@@ -128,7 +137,7 @@ TEST(EnvelopeTest, PingTimestamp) {
   EXPECT_EQ(ping.timestamp().nanos(), 0);
   std::string bytes;
   FillPing(5.5, &ping);
-  ASSERT_EQ(Encode(ping, &bytes), WIRE_OK);
+  ASSERT_EQ(CodeOf(Encode(ping, &bytes)), Code::kOk);
   EXPECT_EQ(Hex(bytes), "0a 08 08 05 10 80 ca b5 ee 01");
 }
 

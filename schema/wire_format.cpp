@@ -54,46 +54,46 @@ const detail::WireRuleEntry* Find(const Message& message) {
 
 }  // namespace
 
-int Normalize(Message& message) {
+engine::Status Normalize(Message& message) {
   const detail::WireRuleEntry* entry = Find(message);
-  if (entry == nullptr) return WIRE_NOT_SCHEMA_CLASS;
+  if (entry == nullptr) return Failure(Code::kNotSchemaClass);
   entry->normalize(message);
-  return WIRE_OK;
+  return engine::Status::Ok();
 }
 
-int Encode(Message& message, std::string* out) {
+engine::Status Encode(Message& message, std::string* out) {
   out->clear();
   const detail::WireRuleEntry* entry = Find(message);
-  if (entry == nullptr) return WIRE_NOT_SCHEMA_CLASS;
+  if (entry == nullptr) return Failure(Code::kNotSchemaClass);
   entry->normalize(message);
   // Fails only past 2 GiB.
   if (!message.SerializePartialToString(out)) {
     out->clear();
-    return WIRE_TOO_LARGE;
+    return Failure(Code::kTooLarge);
   }
-  return WIRE_OK;
+  return engine::Status::Ok();
 }
 
-int Decode(std::string_view bytes, Message* message) {
+engine::Status Decode(std::string_view bytes, Message* message) {
   const detail::WireRuleEntry* entry = Find(*message);
   if (entry == nullptr) {
     message->Clear();
-    return WIRE_NOT_SCHEMA_CLASS;
+    return Failure(Code::kNotSchemaClass);
   }
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     message->Clear();
-    return WIRE_TOO_LARGE;
+    return Failure(Code::kTooLarge);
   }
   // Parsing clears the message first.
   if (!message->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
     message->Clear();
-    return WIRE_MALFORMED;
+    return Failure(Code::kMalformed);
   }
   if (!entry->check(*message)) {
     message->Clear();
-    return WIRE_UNDECLARED_ENUM;
+    return Failure(Code::kUndeclaredEnum);
   }
-  return WIRE_OK;
+  return engine::Status::Ok();
 }
 
 std::optional<std::string> TextForm(const Message& message) {

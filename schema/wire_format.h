@@ -8,6 +8,7 @@
 // - unknown fields are kept by the message classes and dropped by the plain records (the
 //   connection's housekeeping records and the envelope);
 // - repeated numbers are written one key per element; both forms are read.
+// Failures are engine::Status values holding a schema::Code (schema/schema_code.h).
 // Any thread may call these on messages it owns; the functions keep no state besides a table built
 // once on first use.
 #pragma once
@@ -19,26 +20,22 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/result.h"
+#include "schema/schema_code.h"
+
 namespace schema {
 
-// Result codes of the wire layer (0 is success).
-enum WireResult : int {
-  WIRE_OK = 0,
-  WIRE_MALFORMED = 1,         // the bytes are not a valid encoding of the class
-  WIRE_UNDECLARED_ENUM = 2,   // an enumeration field holds a value its enumeration lacks
-  WIRE_NOT_SCHEMA_CLASS = 3,  // the message is not one of the schema's generated classes
-  WIRE_TOO_LARGE = 4,         // the message does not fit in a 2 GiB encoding
-};
-
 // Brings `message` to its wire form (see above) and appends nothing: `out` is replaced by the
-// bytes. The message itself is normalised in place (a cleared default reads the same).
-int Encode(google::protobuf::Message& message, std::string* out);
+// bytes (emptied on failure). The message itself is normalised in place (a cleared default reads
+// the same). Fails with kNotSchemaClass or kTooLarge.
+[[nodiscard]] engine::Status Encode(google::protobuf::Message& message, std::string* out);
 
-// Decodes `bytes` into `message` (cleared first). On failure the message is cleared again.
-int Decode(std::string_view bytes, google::protobuf::Message* message);
+// Decodes `bytes` into `message` (cleared first). On failure (kMalformed, kUndeclaredEnum,
+// kNotSchemaClass, kTooLarge) the message is cleared again.
+[[nodiscard]] engine::Status Decode(std::string_view bytes, google::protobuf::Message* message);
 
-// Applies the encode-side rules in place without serialising.
-int Normalize(google::protobuf::Message& message);
+// Applies the encode-side rules in place without serialising. Fails with kNotSchemaClass.
+[[nodiscard]] engine::Status Normalize(google::protobuf::Message& message);
 
 // The text form of a schema class: the localisation records have their own forms, PBMsgEmpty has
 // none (nullopt, a null text), and every other class shows its full type name.

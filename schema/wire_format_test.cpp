@@ -122,45 +122,45 @@ TEST(WireFormatTest, EncodesGoldenBytes) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<Message> m = c.make();
     std::string out = "stale";
-    ASSERT_EQ(Encode(*m, &out), WIRE_OK);
+    ASSERT_EQ(CodeOf(Encode(*m, &out)), Code::kOk);
     EXPECT_EQ(Hex(out), c.hex);
   }
 }
 
 TEST(WireFormatTest, ZeroBytesDecodeToInitialValues) {
   cfg::PBMailData mail;
-  ASSERT_EQ(Decode("", &mail), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode("", &mail)), Code::kOk);
   EXPECT_EQ(mail.mail_type(), cfg::Mail_Normal);
   EXPECT_EQ(mail.title(), "");
   EXPECT_FALSE(mail.has_param());
   EXPECT_EQ(mail.attachment_size(), 0);
 
   cfg::PBActiveRankingResponse rank;
-  ASSERT_EQ(Decode("", &rank), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode("", &rank)), Code::kOk);
   EXPECT_EQ(rank.ranktype(), cfg::ActiveRank_Hour);
 
   // Enumeration fields with a declared default start there, not at 0.
   cfg::PBTableSyncPlayerInfoRequest sync;
-  ASSERT_EQ(Decode("", &sync), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode("", &sync)), Code::kOk);
   EXPECT_EQ(sync.synckey(), cfg::TableSyncCollectionId);
   cfg::PBTurnTableV2RwdInfo reward;
-  ASSERT_EQ(Decode("", &reward), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode("", &reward)), Code::kOk);
   EXPECT_EQ(reward.rwdtype(), cfg::RwdCoins);
   // The seat position reads 0 while absent, though PBPosInfo has no 0.
   cfg::PBTableRecordPlayerInfo seat;
-  ASSERT_EQ(Decode("", &seat), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode("", &seat)), Code::kOk);
   EXPECT_EQ(seat.posinfo(), 0);
 
   cfg::PBRoleHeadData head;
-  ASSERT_EQ(Decode("", &head), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode("", &head)), Code::kOk);
   EXPECT_EQ(head.headtype(), cfg::GuestHead);
 
   // A missing required field is not a decode error; a required text stays absent.
   cfg::PBGetRidJackpotRequest jackpot;
-  ASSERT_EQ(Decode("", &jackpot), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode("", &jackpot)), Code::kOk);
   EXPECT_FALSE(jackpot.has_qvid());
   cfg::PBErrorCodePush push;
-  ASSERT_EQ(Decode("", &push), WIRE_OK);
+  ASSERT_EQ(CodeOf(Decode("", &push)), Code::kOk);
   EXPECT_EQ(push.err_code(), cfg::CODE_Success);
   EXPECT_EQ(push.extra_msg(), "");
 }
@@ -169,42 +169,46 @@ struct DecodeCase {
   const char* what;
   const Message* prototype;
   const char* hex;
-  int result;
+  Code result;
 };
 
 const DecodeCase kDecodeCases[] = {
-    {"declared result code", &cfg::PBErrorCodePush::default_instance(), "08 01 12 01 78", WIRE_OK},
+    {"declared result code", &cfg::PBErrorCodePush::default_instance(), "08 01 12 01 78",
+     Code::kOk},
     {"negative declared result code", &cfg::PBErrorCodePush::default_instance(),
-     "08 f1 b1 ff ff ff ff ff ff ff 01", WIRE_OK},
+     "08 f1 b1 ff ff ff ff ff ff ff 01", Code::kOk},
     {"undeclared result code", &cfg::PBErrorCodePush::default_instance(), "08 03",
-     WIRE_UNDECLARED_ENUM},
-    {"undeclared mail type", &cfg::PBMailData::default_instance(), "08 05", WIRE_UNDECLARED_ENUM},
+     Code::kUndeclaredEnum},
+    {"undeclared mail type", &cfg::PBMailData::default_instance(), "08 05", Code::kUndeclaredEnum},
     {"undeclared head type nested two deep", &cfg::PBActiveRankingResponse::default_instance(),
-     "2a 04 2a 02 08 07", WIRE_UNDECLARED_ENUM},
+     "2a 04 2a 02 08 07", Code::kUndeclaredEnum},
     {"undeclared head type in a repeated record", &cfg::PBActiveRankingResponse::default_instance(),
-     "22 04 2a 02 08 01 22 04 2a 02 08 02", WIRE_UNDECLARED_ENUM},
-    {"seat position 10", &cfg::PBTableRecordPlayerInfo::default_instance(), "30 0a", WIRE_OK},
+     "22 04 2a 02 08 01 22 04 2a 02 08 02", Code::kUndeclaredEnum},
+    {"seat position 10", &cfg::PBTableRecordPlayerInfo::default_instance(), "30 0a", Code::kOk},
     {"seat position 0 is not declared", &cfg::PBTableRecordPlayerInfo::default_instance(), "30 00",
-     WIRE_UNDECLARED_ENUM},
+     Code::kUndeclaredEnum},
     {"seat position 4 is not declared", &cfg::PBTableRecordPlayerInfo::default_instance(), "30 04",
-     WIRE_UNDECLARED_ENUM},
-    {"truncated varint", &cfg::PBKickoutPlayerPush::default_instance(), "08", WIRE_MALFORMED},
-    {"truncated text", &cfg::PBGiftCodeDrawRequest::default_instance(), "0a 05 61", WIRE_MALFORMED},
+     Code::kUndeclaredEnum},
+    {"truncated varint", &cfg::PBKickoutPlayerPush::default_instance(), "08", Code::kMalformed},
+    {"truncated text", &cfg::PBGiftCodeDrawRequest::default_instance(), "0a 05 61",
+     Code::kMalformed},
     {"overlong varint", &cfg::PBKickoutPlayerPush::default_instance(),
-     "08 ff ff ff ff ff ff ff ff ff ff ff", WIRE_MALFORMED},
-    {"field number 0", &cfg::PBKickoutPlayerPush::default_instance(), "00 01", WIRE_MALFORMED},
+     "08 ff ff ff ff ff ff ff ff ff ff ff", Code::kMalformed},
+    {"field number 0", &cfg::PBKickoutPlayerPush::default_instance(), "00 01", Code::kMalformed},
     {"end-group without start", &cfg::PBKickoutPlayerPush::default_instance(), "0c",
-     WIRE_MALFORMED},
+     Code::kMalformed},
     {"nested length past the end", &cfg::PBUserDataResponse::default_instance(), "0a 7f 08 01",
-     WIRE_MALFORMED},
+     Code::kMalformed},
 };
 
 TEST(WireFormatTest, DecodeResults) {
   for (const DecodeCase& c : kDecodeCases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<Message> m(c.prototype->New());
-    EXPECT_EQ(Decode(Bytes(c.hex), m.get()), c.result);
-    if (c.result != WIRE_OK) {
+    const engine::Status status = Decode(Bytes(c.hex), m.get());
+    EXPECT_EQ(CodeOf(status), c.result);
+    if (c.result != Code::kOk) {
+      EXPECT_EQ(status.message(), CodeText(c.result));
       EXPECT_EQ(m->ByteSizeLong(), 0u) << "a failed decode leaves the message cleared";
     }
   }
@@ -244,9 +248,9 @@ TEST(WireFormatTest, DecodeThenEncode) {
   for (const RoundTripCase& c : kRoundTripCases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<Message> m(c.prototype->New());
-    ASSERT_EQ(Decode(Bytes(c.in), m.get()), WIRE_OK);
+    ASSERT_EQ(CodeOf(Decode(Bytes(c.in), m.get())), Code::kOk);
     std::string out;
-    ASSERT_EQ(Encode(*m, &out), WIRE_OK);
+    ASSERT_EQ(CodeOf(Encode(*m, &out)), Code::kOk);
     EXPECT_EQ(Hex(out), c.out);
   }
 }
@@ -255,8 +259,10 @@ TEST(WireFormatTest, RefusesMessagesOutsideTheGeneratedClasses) {
   google::protobuf::DynamicMessageFactory factory;
   std::unique_ptr<Message> dynamic(factory.GetPrototype(cfg::PBPushEntity::descriptor())->New());
   std::string out;
-  EXPECT_EQ(Encode(*dynamic, &out), WIRE_NOT_SCHEMA_CLASS);
-  EXPECT_EQ(Decode("08 01", dynamic.get()), WIRE_NOT_SCHEMA_CLASS);
+  const engine::Status encoded = Encode(*dynamic, &out);
+  EXPECT_EQ(CodeOf(encoded), Code::kNotSchemaClass);
+  EXPECT_EQ(encoded.message(), "not a schema message class");
+  EXPECT_EQ(CodeOf(Decode("08 01", dynamic.get())), Code::kNotSchemaClass);
 }
 
 TEST(WireFormatTest, EveryClassDecodesZeroBytesAndEncodesBack) {
@@ -264,14 +270,14 @@ TEST(WireFormatTest, EveryClassDecodesZeroBytesAndEncodesBack) {
   for (const Message* prototype : SchemaClasses()) {
     SCOPED_TRACE(prototype->GetDescriptor()->full_name());
     std::unique_ptr<Message> m(prototype->New());
-    ASSERT_EQ(Decode("", m.get()), WIRE_OK);
+    ASSERT_EQ(CodeOf(Decode("", m.get())), Code::kOk);
     std::string once;
-    ASSERT_EQ(Encode(*m, &once), WIRE_OK);
+    ASSERT_EQ(CodeOf(Encode(*m, &once)), Code::kOk);
     std::unique_ptr<Message> again(prototype->New());
     // Only classes whose start values are valid round-trip; the seat-position record does not.
-    if (Decode(once, again.get()) == WIRE_OK) {
+    if (Decode(once, again.get()).ok()) {
       std::string twice;
-      ASSERT_EQ(Encode(*again, &twice), WIRE_OK);
+      ASSERT_EQ(CodeOf(Encode(*again, &twice)), Code::kOk);
       EXPECT_EQ(once, twice);
     } else {
       EXPECT_EQ(prototype->GetDescriptor()->name(), "PBTableRecordPlayerInfo");

@@ -1,0 +1,48 @@
+#include "engine/content_code.h"
+
+#include <ostream>
+#include <utility>
+
+namespace engine {
+
+std::string_view ContentCodeText(ContentCode code) {
+  switch (code) {
+    case ContentCode::kOk:
+      return "success";
+    case ContentCode::kPackageTruncated:
+      return "truncated content package";
+    case ContentCode::kPackageBadMagic:
+      return "not a content package (bad magic)";
+    case ContentCode::kPackageBadVersion:
+      return "unsupported package version";
+    case ContentCode::kPackageBadTable:
+      return "broken package table";
+    case ContentCode::kPackageUnknownObjectType:
+      return "unknown object type in a package";
+    case ContentCode::kPackageObjectOutOfRange:
+      return "object beyond the end of the package";
+    case ContentCode::kManifestMalformed:
+      return "not a manifest document";
+    case ContentCode::kTemplateNotJson:
+      return "object template is not valid JSON";
+    case ContentCode::kTemplateMalformed:
+      return "object template of the wrong shape";
+    case ContentCode::kTemplateTooDeep:
+      return "object template nests too deep";
+    case ContentCode::kTemplateUnknownComponent:
+      return "unknown component type in object template";
+  }
+  return "unknown content code";
+}
+
+Status ContentFailure(ContentCode code, std::string message) {
+  if (code == ContentCode::kOk) return Status::Ok();
+  if (message.empty()) message = ContentCodeText(code);
+  return Status(static_cast<int>(code), std::move(message));
+}
+
+std::ostream& operator<<(std::ostream& os, ContentCode code) {
+  return os << static_cast<int>(code) << " (" << ContentCodeText(code) << ")";
+}
+
+}  // namespace engine
