@@ -142,6 +142,11 @@ bool AbLoader::GetAbPath(std::string_view assetPath, std::string& abPath,
   return m_bundleMap.GetAbPath(assetPath, abPath, assetName);
 }
 
+std::vector<std::string> AbLoader::ScenePathsOf(const engine::Object* package) const {
+  auto* bundle = dynamic_cast<const engine::AssetBundle*>(package);
+  return bundle ? bundle->GetAllScenePaths() : std::vector<std::string>{};
+}
+
 const AbLoader::AbInfo* AbLoader::GetLoadedAb(const std::string& abPath) const {
   auto it = loadedAbs.find(abPath);
   return it == loadedAbs.end() ? nullptr : it->second.get();

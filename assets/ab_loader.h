@@ -40,6 +40,7 @@
 #include "assets/asset_load_request.h"
 #include "assets/asset_ref.h"
 #include "assets/lru_cache.h"
+#include "assets/package_loader.h"
 #include "assets/priority_queue.h"
 #include "engine/asset_bundle.h"
 #include "engine/asset_bundle_manifest.h"
@@ -49,7 +50,7 @@
 
 namespace assets {
 
-class AbLoader {
+class AbLoader final : public IPackageLoader {
  public:
   // The engine's content-package class (what package handles hold).
   using Package = engine::AssetBundle;
@@ -119,11 +120,11 @@ class AbLoader {
   using InternalLoadPtr = std::shared_ptr<InternalAsyncAbLoadRequest>;
 
   // What LoadAssetBundleAsync hands out; a routine may wait on it (`co_await req->Wait();`).
-  class AsyncAbLoadRequest {
+  class AsyncAbLoadRequest final : public PackageRequest {
    public:
-    bool isDone() const { return m_done; }
+    bool isDone() const override { return m_done; }
     // The package and its record once done; the invalid handle before, or when it failed.
-    const AssetHandle& assetHandle() const { return m_assetHandle; }
+    const AssetHandle& assetHandle() const override { return m_assetHandle; }
     // The waitable step: true while not done.
     bool MoveNext() const { return !m_done; }
     // Not done, the invalid handle.
@@ -147,11 +148,11 @@ class AbLoader {
   static inline bool OUTPUT_LOG = false;
 
   AbLoader();
-  ~AbLoader();
+  ~AbLoader() override;
   AbLoader(const AbLoader&) = delete;
   AbLoader& operator=(const AbLoader&) = delete;
 
-  const std::string& rootPath() const { return m_rootPath; }
+  const std::string& rootPath() const override { return m_rootPath; }
   // The root's last path segment; also the name of the manifest package.
   const std::string& LoaderName() const { return m_LoaderName; }
   bool IsLoadFromWeb() const { return m_IsLoadFromWeb; }
@@ -172,15 +173,16 @@ class AbLoader {
   // Every package name of the manifest (empty before Init).
   std::vector<std::string> GetAllAssetBundles() const;
   // The bundle map names a package for `assetPath` (without extension).
-  bool ContainAsset(std::string_view assetPath) const;
-  bool GetAbPath(std::string_view assetPath, std::string& abPath, std::string& assetName) const;
+  bool ContainAsset(std::string_view assetPath) const override;
+  bool GetAbPath(std::string_view assetPath, std::string& abPath,
+                 std::string& assetName) const override;
 
   // The package (and its dependencies) opened synchronously; invalid when it cannot be opened.
-  AssetHandle LoadAssetBundle(const std::string& abPath);
+  AssetHandle LoadAssetBundle(const std::string& abPath) override;
   // The asset `assetName` of the package, loaded as `type` (null = whatever the entry holds);
   // the package itself when assetName is empty. Invalid on failure.
   AssetHandle LoadFromAb(const std::string& abPath, const std::string& assetName,
-                         const std::type_info* type);
+                         const std::type_info* type) override;
   // Always an asset by name, loaded as T.
   template <class T>
   AssetHandle LoadFromAb(const std::string& abPath, const std::string& assetName) {
@@ -188,11 +190,12 @@ class AbLoader {
   }
   // The package (empty assetName) or an asset already handed out from it, without loading.
   bool TryGetLoaded(const std::string& abPath, const std::string& assetName,
-                    AssetHandle& assetHandle);
+                    AssetHandle& assetHandle) override;
   // The package is loaded and its record holds references.
   bool HasBundleRef(const std::string& abPath) const;
   // Every shader of the package "shader/shader.bundle", with its record.
-  std::vector<AssetHandle> LoadAllShaders();
+  std::vector<AssetHandle> LoadAllShaders() override;
+  bool PreloadsShaders() const override { return preloadShader; }
 
   // Opens the package and its dependencies in the background. When all are there (possibly at
   // once, inside this call) the request's handle and done flag are set, then `completed` runs.
@@ -201,24 +204,31 @@ class AbLoader {
   // Loads the asset (or the package, for an empty name) for `req`, which is completed exactly
   // once, now or later, its handle set on success. True when the load was started or done.
   bool LoadFromAbAsync(const std::string& abPath, const std::string& assetName,
-                       AssetLoadRequest* req);
+                       AssetLoadRequest* req) override;
+  // LoadAssetBundleAsync without a completion callback.
+  std::shared_ptr<const PackageRequest> LoadPackageAsync(const std::string& abPath,
+                                                         int priority) override {
+    return LoadAssetBundleAsync(abPath, nullptr, priority);
+  }
+  // The scenes of a content package (none for any other object).
+  std::vector<std::string> ScenePathsOf(const engine::Object* package) const override;
   // Starts queued package loads, at most maxAsyncLoadAbCountPerFrame a frame; runs forever.
-  engine::Routine ProcessAsyncLoadAb();
+  engine::Routine ProcessAsyncLoadAb() override;
 
   // One unloading pass: at most maxUnload unloads (<= 0: no limit), stopped once the time spent
   // unloading exceeds autoBreakTime milliseconds (<= 0: no limit). True when the pass worked
   // through all its candidates.
-  bool UnloadUnused(int maxUnload, float autoBreakTime);
+  bool UnloadUnused(int maxUnload, float autoBreakTime) override;
   // Unloads every unreferenced package without an asset load in flight; true when there was none.
   bool UnloadUnusedStep();
   // Steps until nothing is left (at most 100 steps).
-  void UnloadUnusedTotal();
+  void UnloadUnusedTotal() override;
   // The gradual unloading routine: a bounded pass, then a frame's wait (more to do) or
   // autoUnloadFullUnloadInterval seconds of real time (done); runs forever.
-  engine::Routine AutoClear();
+  engine::Routine AutoClear() override;
 
   // Forgets every reference and unloads every package and the manifest.
-  void Release();
+  void Release() override;
 
   // Settings.
   int autoUnloadMaxCount = 5;

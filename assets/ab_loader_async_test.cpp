@@ -9,6 +9,7 @@
 #include "assets/ab_loader.h"
 #include "assets/ab_test_root.h"
 #include "engine/game_object.h"
+#include "engine/package_format.h"
 #include "engine/text_asset.h"
 #include "engine/time.h"
 #include "testing/engine_fixture.h"
@@ -340,6 +341,36 @@ TEST_F(AbLoaderAsyncTest, ARoutineWaitsForAPackageLoad) {
   req->Reset();
   EXPECT_FALSE(req->isDone());
   EXPECT_FALSE(req->assetHandle().isValid());
+}
+
+// What the asset manager's scene loads use of the loader: the background open through the
+// loader interface and the scene list of the opened package.
+TEST_F(AbLoaderAsyncTest, ThroughTheLoaderInterfaceAScenePackageOpensAndListsItsScenes) {
+  root.Add("scene/s.bundle", {}, {});
+  root.Add("ui/a.bundle", {}, {{"assets/ui/a", "text a"}});
+  root.Write();
+  engine::package::PackageWriter scene("scene/s.bundle");
+  scene.AddScene("Assets/Scenes/s.unity");
+  root.WriteFile("scene/s.bundle", scene.Build());
+  Init();
+  IPackageLoader& packages = loader;
+
+  std::shared_ptr<const IPackageLoader::PackageRequest> req =
+      packages.LoadPackageAsync("scene/s.bundle", AssetLoadRequest::Priority_Common);
+  for (int i = 0; i < 10 && !req->isDone(); ++i) Step();
+  ASSERT_TRUE(req->isDone());
+  ASSERT_TRUE(req->assetHandle().isValid());
+  EXPECT_EQ(packages.ScenePathsOf(req->assetHandle().asset()),
+            std::vector<std::string>{"Assets/Scenes/s.unity"});
+
+  // Neither an asset nor nothing lists a scene.
+  AssetHandle text = loader.LoadFromAb("ui/a.bundle", "assets/ui/a", nullptr);
+  ASSERT_TRUE(text.isValid());
+  EXPECT_TRUE(packages.ScenePathsOf(text.asset()).empty());
+  EXPECT_TRUE(packages.ScenePathsOf(nullptr).empty());
+  // The interface's shader switch is the loader's field.
+  loader.preloadShader = false;
+  EXPECT_FALSE(packages.PreloadsShaders());
 }
 
 }  // namespace

@@ -300,7 +300,8 @@ TEST_F(AbLoaderWebTest, FacadeInitFromWebAddsAWebLoaderForScrambledPackages) {
   ASSERT_TRUE(Run(facade->InitFromWeb(server.Url())));
   AssetManager* mgr = AssetManager::Instance();
   ASSERT_EQ(mgr->BundleLoaders().size(), 1u);
-  AbLoader* web = mgr->BundleLoaders()[0];
+  auto* web = dynamic_cast<AbLoader*>(mgr->BundleLoaders()[0]);
+  ASSERT_NE(web, nullptr);
   EXPECT_TRUE(web->IsLoadFromWeb());
   EXPECT_FALSE(web->preloadShader);
   EXPECT_EQ(AssetManager::forceMode(), ForceMode::ForceAsync);

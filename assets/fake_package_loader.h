@@ -1,5 +1,6 @@
 // FakePackageLoader: an in-memory package loader for the asset manager's tests and benchmarks.
-// It answers the asset manager's calls the way the package loader does (bundle map look-ups,
+// It implements the asset manager's package-loader interface (assets/package_loader.h) the way
+// the package loader does (bundle map look-ups,
 // asset records linked to package records, loads at once or completed by its per-frame routine,
 // unloading of unreferenced packages) and counts what it was asked, without package files.
 //
@@ -7,17 +8,19 @@
 // its records; handles it returns borrow them.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "assets/asset_load_request.h"
 #include "assets/asset_ref.h"
-#include "assets/asset_routines.h"
+#include "assets/package_loader.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -33,17 +36,15 @@ class FakePackage final : public engine::Object {
   std::vector<std::string> GetAllScenePaths() const { return scenes; }
 };
 
-class FakePackageLoader {
+class FakePackageLoader final : public IPackageLoader {
  public:
   bool preloadShader = false;  // a field, as the package loader has it
 
-  using Package = FakePackage;
-
-  struct AsyncAb {
+  struct AsyncAb final : PackageRequest {
     bool done = false;
     AssetHandle handle;
-    bool isDone() const { return done; }
-    AssetHandle assetHandle() const { return handle; }
+    bool isDone() const override { return done; }
+    const AssetHandle& assetHandle() const override { return handle; }
   };
 
   explicit FakePackageLoader(std::string root) : m_root(std::move(root)) {}
@@ -72,9 +73,12 @@ class FakePackageLoader {
   }
 
   // --- What the asset manager calls ---------------------------------------------------------
-  const std::string& rootPath() const { return m_root; }
-  bool ContainAsset(const std::string& assetPath) { return m_map.count(assetPath) != 0; }
-  bool GetAbPath(const std::string& assetPath, std::string& abPath, std::string& assetName) {
+  const std::string& rootPath() const override { return m_root; }
+  bool ContainAsset(std::string_view assetPath) const override {
+    return m_map.find(assetPath) != m_map.end();
+  }
+  bool GetAbPath(std::string_view assetPath, std::string& abPath,
+                 std::string& assetName) const override {
     auto it = m_map.find(assetPath);
     if (it == m_map.end()) {
       abPath.clear();
@@ -85,7 +89,8 @@ class FakePackageLoader {
     assetName = it->second.second;
     return true;
   }
-  std::vector<AssetHandle> LoadAllShaders() {
+  bool PreloadsShaders() const override { return preloadShader; }
+  std::vector<AssetHandle> LoadAllShaders() override {
     std::vector<AssetHandle> out;
     for (const std::string& path : shaderPaths) {
       std::string abPath, name;
@@ -93,22 +98,29 @@ class FakePackageLoader {
     }
     return out;
   }
-  engine::Routine AutoClear() { return Idle(&autoClearStarted); }
-  engine::Routine ProcessAsyncLoadAb() { return Pump(this); }
+  engine::Routine AutoClear() override {
+    autoClearStarted = true;
+    return Idle();
+  }
+  engine::Routine ProcessAsyncLoadAb() override {
+    pumpStarted = true;
+    return Pump();
+  }
 
-  bool UnloadUnused(int, float) {
+  bool UnloadUnused(int, float) override {
     ++unloadUnusedCalls;
     UnloadUnreferenced();
     return true;
   }
-  void UnloadUnusedTotal() {
+  void UnloadUnusedTotal() override {
     ++unloadTotalCalls;
     while (UnloadUnreferenced()) {
     }
   }
-  void Release() { ++releaseCalls; }
+  void Release() override { ++releaseCalls; }
 
-  bool TryGetLoaded(const std::string& abPath, const std::string& assetName, AssetHandle& out) {
+  bool TryGetLoaded(const std::string& abPath, const std::string& assetName,
+                    AssetHandle& out) override {
     auto it = m_packages.find(abPath);
     if (!reportLoaded || it == m_packages.end() || !it->second.loaded) {
       out = AssetHandle::invalid;
@@ -126,7 +138,7 @@ class FakePackageLoader {
     return true;
   }
   AssetHandle LoadFromAb(const std::string& abPath, const std::string& assetName,
-                         const std::type_info* type) {
+                         const std::type_info* type) override {
     ++syncLoads;
     return Load(abPath, assetName, type);
   }
@@ -137,21 +149,26 @@ class FakePackageLoader {
     m_packages[abPath].loadedAssets.insert(assetName);
     return AssetHandleOf(abPath, assetName);
   }
-  AssetHandle LoadAssetBundle(const std::string& abPath) {
+  AssetHandle LoadAssetBundle(const std::string& abPath) override {
     return OpenPackage(abPath) ? PackageHandle(abPath) : AssetHandle::invalid;
   }
   // Completed by the loader's routine in the next frame.
   bool LoadFromAbAsync(const std::string& abPath, const std::string& assetName,
-                       AssetLoadRequest* req) {
+                       AssetLoadRequest* req) override {
     ++asyncLoads;
     m_pending.push_back({abPath, assetName, req});
     return true;
   }
-  std::shared_ptr<AsyncAb> LoadAssetBundleAsync(const std::string& abPath, std::nullptr_t, int) {
+  // Done at once.
+  std::shared_ptr<const PackageRequest> LoadPackageAsync(const std::string& abPath, int) override {
     auto r = std::make_shared<AsyncAb>();
     r->done = true;
     r->handle = LoadAssetBundle(abPath);
     return r;
+  }
+  std::vector<std::string> ScenePathsOf(const engine::Object* package) const override {
+    auto* p = dynamic_cast<const FakePackage*>(package);
+    return p ? p->GetAllScenePaths() : std::vector<std::string>{};
   }
 
   // Completes every pending asynchronous load now.
@@ -242,19 +259,20 @@ class FakePackageLoader {
     return any;
   }
 
-  static engine::Routine Idle(bool* started) {
-    *started = true;
-    return detail::RunEachFrame(1, [] {});
+  // Both wait a frame, then run once per frame (the idle one doing nothing).
+  static engine::Routine Idle() {
+    for (;;) co_await engine::NextFrame{};
   }
-  static engine::Routine Pump(FakePackageLoader* self) {
-    self->pumpStarted = true;
-    return detail::RunEachFrame(1, [self] {
-      if (self->autoComplete) self->CompletePending();
-    });
+  engine::Routine Pump() {
+    co_await engine::NextFrame{};
+    for (;;) {
+      if (autoComplete) CompletePending();
+      co_await engine::NextFrame{};
+    }
   }
 
   std::string m_root;
-  std::map<std::string, std::pair<std::string, std::string>> m_map;
+  std::map<std::string, std::pair<std::string, std::string>, std::less<>> m_map;
   std::map<std::string, engine::Object*> m_objects;
   std::map<std::string, PackageState> m_packages;
   std::vector<std::unique_ptr<engine::TextAsset>> m_plain;

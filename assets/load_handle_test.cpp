@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "assets/asset_request_host.h"
 #include "engine/game_object.h"
 #include "engine/scene_manager.h"
 #include "testing/engine_fixture.h"
@@ -24,47 +25,64 @@ class FakePackage : public engine::Object {
   std::vector<std::string> m_scenes;
 };
 
-// Records what the handle asks of its loader.
-class FakeLoader {
+// Records what the handle asks of its loader; the rest of the interface is never called.
+class FakeLoader final : public IPackageLoader {
  public:
-  using Package = FakePackage;
-  struct AsyncRequest {
+  struct AsyncRequest final : PackageRequest {
     bool done = false;
     AssetHandle handle;
-    bool isDone() const { return done; }
-    const AssetHandle& assetHandle() const { return handle; }
+    bool isDone() const override { return done; }
+    const AssetHandle& assetHandle() const override { return handle; }
   };
 
-  bool TryGetLoaded(const std::string& abPath, const std::string& assetName, AssetHandle& out) {
+  bool TryGetLoaded(const std::string& abPath, const std::string& assetName,
+                    AssetHandle& out) override {
     calls.push_back("TryGetLoaded " + abPath + " " + assetName);
     out = AssetHandle::invalid;
     return false;
   }
   AssetHandle LoadFromAb(const std::string& abPath, const std::string& assetName,
-                         const std::type_info* type) {
+                         const std::type_info* type) override {
     calls.push_back("LoadFromAb " + abPath + " " + assetName + (type ? " typed" : ""));
     return AssetHandle::invalid;
   }
-  AssetHandle LoadAssetBundle(const std::string& abPath) {
+  AssetHandle LoadAssetBundle(const std::string& abPath) override {
     calls.push_back("LoadAssetBundle " + abPath);
     return AssetHandle::invalid;
   }
   bool LoadFromAbAsync(const std::string& abPath, const std::string& assetName,
-                       AssetLoadRequest* req) {
+                       AssetLoadRequest* req) override {
     calls.push_back("LoadFromAbAsync " + abPath + " " + assetName);
     req->Complete();
     return true;
   }
-  std::shared_ptr<AsyncRequest> LoadAssetBundleAsync(const std::string& abPath,
-                                                     std::function<void(AsyncRequest*)> completed,
-                                                     int priority) {
-    calls.push_back("LoadAssetBundleAsync " + abPath + " " + std::to_string(priority));
+  std::shared_ptr<const PackageRequest> LoadPackageAsync(const std::string& abPath,
+                                                         int priority) override {
+    calls.push_back("LoadPackageAsync " + abPath + " " + std::to_string(priority));
     pending = std::make_shared<AsyncRequest>();
     return pending;
   }
+  std::vector<std::string> ScenePathsOf(const engine::Object* package) const override {
+    auto* p = dynamic_cast<const FakePackage*>(package);
+    return p ? p->GetAllScenePaths() : std::vector<std::string>{};
+  }
+
+  const std::string& rootPath() const override { return m_root; }
+  bool ContainAsset(std::string_view) const override { return false; }
+  bool GetAbPath(std::string_view, std::string&, std::string&) const override { return false; }
+  bool PreloadsShaders() const override { return false; }
+  std::vector<AssetHandle> LoadAllShaders() override { return {}; }
+  engine::Routine AutoClear() override { co_return; }
+  engine::Routine ProcessAsyncLoadAb() override { co_return; }
+  bool UnloadUnused(int, float) override { return true; }
+  void UnloadUnusedTotal() override {}
+  void Release() override {}
 
   std::vector<std::string> calls;
   std::shared_ptr<AsyncRequest> pending;
+
+ private:
+  std::string m_root = "/fake";
 };
 
 class LoadHandleTest : public testing_support::EngineTest {
@@ -81,7 +99,7 @@ class LoadHandleTest : public testing_support::EngineTest {
 };
 
 TEST_F(LoadHandleTest, AbHandleForwardsToItsLoader) {
-  BasicAbHandle<FakeLoader> h(&loader, "ui/login.bundle", "ui/login.png");
+  AbHandle h(&loader, "ui/login.bundle", "ui/login.png");
   AssetHandle out;
   EXPECT_FALSE(h.TryGetLoaded(out));
   h.LoadNow(nullptr);
@@ -90,7 +108,7 @@ TEST_F(LoadHandleTest, AbHandleForwardsToItsLoader) {
   EXPECT_TRUE(h.BeginLoad(&req));
   EXPECT_TRUE(req.isDone());
 
-  BasicAbHandle<FakeLoader> package(&loader, "ui/login.bundle", "");
+  AbHandle package(&loader, "ui/login.bundle", "");
   package.LoadNow(nullptr);
   EXPECT_FALSE(package.LoadNow<FakePackage>().isValid());  // a typed load names an asset
   EXPECT_EQ(loader.calls, (std::vector<std::string>{
@@ -123,11 +141,11 @@ TEST_F(LoadHandleTest, InvalidHandleFailsAtOnce) {
 }
 
 TEST_F(LoadHandleTest, SceneLoadWithoutAPackageLogsAndEnds) {
-  BasicAbHandle<FakeLoader> h(&loader, "scenes/level.bundle", "level");
+  AbHandle h(&loader, "scenes/level.bundle", "level");
   Start(h.LoadScene(engine::LoadSceneMode::Single));
   EXPECT_FALSE(Ended());
   ASSERT_NE(loader.pending, nullptr);
-  EXPECT_EQ(loader.calls.back(), "LoadAssetBundleAsync scenes/level.bundle 1000");
+  EXPECT_EQ(loader.calls.back(), "LoadPackageAsync scenes/level.bundle 1000");
   loader.pending->done = true;  // failed: no package
   Step();
   EXPECT_TRUE(Ended());
@@ -135,7 +153,7 @@ TEST_F(LoadHandleTest, SceneLoadWithoutAPackageLogsAndEnds) {
 }
 
 TEST_F(LoadHandleTest, SceneLoadOfAPackageWithoutScenesLogsAndEnds) {
-  BasicAbHandle<FakeLoader> h(&loader, "scenes/empty.bundle", "empty");
+  AbHandle h(&loader, "scenes/empty.bundle", "empty");
   FakePackage package({});
   AssetRefManager table("BundleRefManager");
   Start(h.LoadScene(engine::LoadSceneMode::Single));
@@ -163,7 +181,7 @@ TEST_F(LoadHandleTest, SceneLoadKeepsThePackageAndLoadsItsFirstScene) {
   engine::SceneManager::RegisterScene("Assets/Scenes/level1.unity", [&] {
     built = engine::GameObject::Create("table") != nullptr;
   });
-  BasicAbHandle<FakeLoader> h(&loader, "scenes/level1.bundle", "level1");
+  AbHandle h(&loader, "scenes/level1.bundle", "level1");
   FakePackage package({"Assets/Scenes/level1.unity", "Assets/Scenes/other.unity"});
   AssetRefManager table("BundleRefManager");
   AssetRefPtr record = table.GetOrCreateRef(&package);

@@ -1,4 +1,4 @@
-// LuaPackageSource<Manager>: the content source of the Lua host (app/lua_bundle_source.h) over
+// LuaPackageSource: the content source of the Lua host (app/lua_bundle_source.h) over
 // the asset manager: a batch of script packages is one load batch of package requests; when it
 // completes, every loaded package is kept on the asset manager's strong list and read as a
 // script package (entries found by file name, as the packer stores them). The asset facade
@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -69,36 +68,10 @@ class LuaPackageBatch final : public app::ILuaBundleBatch {
   bool m_done = false;
 };
 
-template <class Manager>
 class LuaPackageSource final : public app::ILuaBundleSource {
  public:
   std::shared_ptr<app::ILuaBundleBatch> StartBatch(
-      std::vector<app::LuaBundleRequest> requests) override {
-    Manager* mgr = Manager::Instance();
-    if (!mgr) return app::LuaBundleSource::FailedBatch(std::move(requests));
-    auto result = std::make_shared<LuaPackageBatch>();
-    result->m_batch = std::make_unique<AssetsLoadBatch>();
-    for (app::LuaBundleRequest& r : requests) {
-      AssetLoadRequest* req = AssetLoadRequest::Get(true);
-      req->set_path(r.path);
-      req->set_type(&typeid(engine::AssetBundle));
-      req->AttachData("filePath", r.filePath);
-      result->m_filePaths.push_back(r.filePath);
-      result->m_batch->AddRequest(req);
-    }
-    result->m_packages.resize(result->m_filePaths.size());
-    if (requests.empty()) {
-      result->m_done = true;
-      return result;
-    }
-    std::weak_ptr<LuaPackageBatch> weak = result;
-    result->m_batch->Start([weak](AssetsLoadBatch* b) {
-      if (Manager* m = Manager::Instance())
-        for (AssetLoadRequest* r : b->GetRequests()) m->CacheAsset(r->assetHandle());
-      if (auto live = weak.lock()) live->Complete(b);
-    });
-    return result;
-  }
+      std::vector<app::LuaBundleRequest> requests) override;
 
   // This host has no engine web client yet: a remote list request fails.
   std::shared_ptr<app::ILuaTextRequest> RequestText(std::string) override {

@@ -11,23 +11,20 @@
 #include <memory>
 #include <string>
 
-#include "assets/basic_asset_manager.h"
+#include "assets/asset_manager.h"
 #include "assets/fake_package_loader.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
 namespace {
 
-class BenchAssetManager final
-    : public assets::BasicAssetManager<assets::FakePackageLoader, BenchAssetManager> {};
-
 constexpr int kPaths = 1000;
 
 struct Setup {
   Setup() {
     engine::Debug::SetEcho(false);
-    BenchAssetManager::ResetForTesting();
-    mgr = BenchAssetManager::Instance();
+    assets::AssetManager::ResetForTesting();
+    mgr = assets::AssetManager::Instance();
     auto owned = std::make_unique<assets::FakePackageLoader>("/bench/AssetBundle");
     loader = owned.get();
     loader->reportLoaded = false;
@@ -45,7 +42,7 @@ struct Setup {
   }
 
   engine::Engine engine;
-  BenchAssetManager* mgr = nullptr;
+  assets::AssetManager* mgr = nullptr;
   assets::FakePackageLoader* loader = nullptr;
   long completed = 0;
 };

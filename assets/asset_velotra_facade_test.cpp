@@ -1,4 +1,4 @@
-#include "assets/basic_asset_velotra.h"
+#include "assets/asset_velotra.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/basic_asset_manager.h"
+#include "app/lua_bundle_source.h"
+#include "app/resources_setting.h"
+#include "assets/asset_bundle_map.h"
+#include "assets/asset_manager.h"
 #include "assets/fake_package_loader.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
@@ -17,46 +20,42 @@
 namespace assets {
 namespace {
 
-class FacadeAssetManager final : public BasicAssetManager<FakePackageLoader, FacadeAssetManager> {};
-
-class TestAssetVelotra final : public BasicAssetVelotra<FacadeAssetManager, TestAssetVelotra> {
- public:
-  static inline FakePackageLoader* lastLoader = nullptr;
-  static std::unique_ptr<FakePackageLoader> CreateLoader(const std::string& root) {
-    auto l = std::make_unique<FakePackageLoader>(root);
-    l->AddTemplate("Assets/Arts/ui/panel/p_login", "ui/login.bundle");
-    l->AddTemplate("Assets/Arts/object/prefab/coin", "object.bundle");
-    l->AddTemplate("Assets/Arts/ui/particle/glow", "gui/uiparticle.bundle");
-    // Texts stand where the kind loaders expect textures: found, but of the wrong type.
-    l->AddText("Assets/Arts/ui/texture/HeroIcon/hero", "gui/texture.bundle");
-    l->AddText("Assets/Arts/ui/texture/hero", "gui/texture.bundle");
-    l->AddText("Assets/Arts/ui/texture/bg", "gui/texture.bundle");
-    lastLoader = l.get();
-    return l;
-  }
-};
+// The facade's package loader in these tests: an in-memory one with a few templates and texts.
+std::unique_ptr<IPackageLoader> MakeTestLoader(const std::string& root) {
+  auto l = std::make_unique<FakePackageLoader>(root);
+  l->AddTemplate("Assets/Arts/ui/panel/p_login", "ui/login.bundle");
+  l->AddTemplate("Assets/Arts/object/prefab/coin", "object.bundle");
+  l->AddTemplate("Assets/Arts/ui/particle/glow", "gui/uiparticle.bundle");
+  // Texts stand where the kind loaders expect textures: found, but of the wrong type.
+  l->AddText("Assets/Arts/ui/texture/HeroIcon/hero", "gui/texture.bundle");
+  l->AddText("Assets/Arts/ui/texture/hero", "gui/texture.bundle");
+  l->AddText("Assets/Arts/ui/texture/bg", "gui/texture.bundle");
+  return l;
+}
 
 class AssetFacadeTest : public testing_support::EngineTest {
  protected:
   AssetFacadeTest() {
-    FacadeAssetManager::ResetForTesting();
-    TestAssetVelotra::ResetForTesting();
+    AssetManager::ResetForTesting();
+    AssetVelotra::ResetForTesting();
+    AssetVelotra::SetLoaderFactoryForTesting(&MakeTestLoader);
     app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_AssetBundle;
   }
   ~AssetFacadeTest() override {
-    if (TestAssetVelotra::HasInstance()) TestAssetVelotra::Instance()->Release();
-    if (FacadeAssetManager::HasInstance()) FacadeAssetManager::Instance()->Release();
+    if (AssetVelotra::HasInstance()) AssetVelotra::Instance()->Release();
+    if (AssetManager::HasInstance()) AssetManager::Instance()->Release();
+    AssetVelotra::SetLoaderFactoryForTesting(nullptr);
     AssetBundleMap::forceLower = false;
     app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_AssetBundle;
   }
-  void Start() { ASSERT_NE(TestAssetVelotra::Instance(), nullptr); }
+  void Start() { ASSERT_NE(AssetVelotra::Instance(), nullptr); }
 };
 
 TEST_F(AssetFacadeTest, LoadersBeforeStartLogAndReturn) {
   bool called = false;
-  TestAssetVelotra::LoadObject("coin", [&called](engine::GameObject*) { called = true; });
-  EXPECT_EQ(TestAssetVelotra::LoadLua("lua"), nullptr);
-  EXPECT_EQ(TestAssetVelotra::BatchLoadLua({"lua"}), nullptr);
+  AssetVelotra::LoadObject("coin", [&called](engine::GameObject*) { called = true; });
+  EXPECT_EQ(AssetVelotra::LoadLua("lua"), nullptr);
+  EXPECT_EQ(AssetVelotra::BatchLoadLua({"lua"}), nullptr);
   EXPECT_EQ(log().Count(engine::LogType::Warning, "Assets not init yet."), 3);
   StepFrames(3);
   EXPECT_FALSE(called);
@@ -64,36 +63,36 @@ TEST_F(AssetFacadeTest, LoadersBeforeStartLogAndReturn) {
 
 TEST_F(AssetFacadeTest, StartConfiguresTheManager) {
   Start();
-  FacadeAssetManager* mgr = FacadeAssetManager::Instance();
+  AssetManager* mgr = AssetManager::Instance();
   EXPECT_EQ(mgr->maxLoadCountPerFrame(), 5);
   EXPECT_FALSE(mgr->isEditorMode);
   ASSERT_EQ(mgr->BundleLoaders().size(), 1u);
-  EXPECT_EQ(mgr->BundleLoaders()[0]->rootPath(), TestAssetVelotra::BundleRoot());
+  EXPECT_EQ(mgr->BundleLoaders()[0]->rootPath(), AssetVelotra::BundleRoot());
   EXPECT_TRUE(AssetBundleMap::forceLower);
   EXPECT_NE(app::LuaBundleSource::Get(), nullptr);
-  TestAssetVelotra::Instance()->Release();
+  AssetVelotra::Instance()->Release();
   EXPECT_EQ(app::LuaBundleSource::Get(), nullptr);
 }
 
 TEST_F(AssetFacadeTest, WithoutPackagesNoLoaderAndEditorMode) {
   app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_Local;
   Start();
-  EXPECT_TRUE(FacadeAssetManager::Instance()->isEditorMode);
-  EXPECT_TRUE(FacadeAssetManager::Instance()->BundleLoaders().empty());
+  EXPECT_TRUE(AssetManager::Instance()->isEditorMode);
+  EXPECT_TRUE(AssetManager::Instance()->BundleLoaders().empty());
 }
 
 TEST_F(AssetFacadeTest, PanelQueueMakesOnePanelPerName) {
   Start();
   std::vector<std::string> calls;
   engine::GameObject* panel = nullptr;
-  TestAssetVelotra::LoadPanel(
+  AssetVelotra::LoadPanel(
       "p_login",
       [&](const std::string& n, engine::GameObject* go) {
         calls.push_back("first:" + n);
         panel = go;
       },
       1000);
-  TestAssetVelotra::LoadPanel(
+  AssetVelotra::LoadPanel(
       "p_login", [&](const std::string& n, engine::GameObject*) { calls.push_back("second:" + n); },
       1000);
   StepFrames(10);
@@ -101,38 +100,38 @@ TEST_F(AssetFacadeTest, PanelQueueMakesOnePanelPerName) {
   EXPECT_EQ(calls[0], "first:p_login");
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->name(), "p_login");
-  EXPECT_TRUE(TestAssetVelotra::Instance()->loadingUIs.empty());
+  EXPECT_TRUE(AssetVelotra::Instance()->loadingUIs.empty());
 }
 
 TEST_F(AssetFacadeTest, PanelFailuresAndCancel) {
   Start();
   int calls = 0;
   auto count = [&calls](const std::string&, engine::GameObject*) { ++calls; };
-  TestAssetVelotra::LoadPanel("p_missing", count, 0);
+  AssetVelotra::LoadPanel("p_missing", count, 0);
   EXPECT_EQ(
       log().Count(engine::LogType::Warning, "load panel failed.Assets/Arts/ui/panel/p_missing"), 1);
-  TestAssetVelotra::LoadPanel("p_missing", count, 1000);
+  AssetVelotra::LoadPanel("p_missing", count, 1000);
   StepFrames(5);
   EXPECT_EQ(
       log().Count(engine::LogType::Warning, "load panel failed.Assets/Arts/ui/panel/p_missing"), 2);
   // The failure freed the name: it is queued again.
-  TestAssetVelotra::LoadPanel("p_missing", count, 1000);
-  EXPECT_EQ(TestAssetVelotra::Instance()->loadingUIs.count("p_missing"), 1u);
+  AssetVelotra::LoadPanel("p_missing", count, 1000);
+  EXPECT_EQ(AssetVelotra::Instance()->loadingUIs.count("p_missing"), 1u);
   // A cancelled panel is dropped without callback.
-  TestAssetVelotra::LoadPanel("p_login", count, 1000);
-  TestAssetVelotra::Instance()->loadingUIs.erase("p_login");
+  AssetVelotra::LoadPanel("p_login", count, 1000);
+  AssetVelotra::Instance()->loadingUIs.erase("p_login");
   StepFrames(10);
   EXPECT_EQ(calls, 0);
   // Priority 0 hands the copy back at once.
-  TestAssetVelotra::LoadPanel("p_login", count, 0);
+  AssetVelotra::LoadPanel("p_login", count, 0);
   EXPECT_EQ(calls, 1);
 }
 
 TEST_F(AssetFacadeTest, ObjectCopiesAreNamed) {
   Start();
   engine::GameObject* got = nullptr;
-  TestAssetVelotra::LoadObject("coin", [&got](engine::GameObject* go) { got = go; });
-  TestAssetVelotra::LoadObject("none", [](engine::GameObject*) { FAIL(); });
+  AssetVelotra::LoadObject("coin", [&got](engine::GameObject* go) { got = go; });
+  AssetVelotra::LoadObject("none", [](engine::GameObject*) { FAIL(); });
   StepFrames(4);
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->name(), "coin");
@@ -141,9 +140,9 @@ TEST_F(AssetFacadeTest, ObjectCopiesAreNamed) {
 
 TEST_F(AssetFacadeTest, TexturePathsPreferTheMostSpecificFolder) {
   Start();
-  EXPECT_EQ(TestAssetVelotra::GetTextureABPath("hero"), "Assets/Arts/ui/texture/HeroIcon/hero");
-  EXPECT_EQ(TestAssetVelotra::GetTextureABPath("bg"), "Assets/Arts/ui/texture/bg");
-  EXPECT_EQ(TestAssetVelotra::GetTextureABPath("none"), "");
+  EXPECT_EQ(AssetVelotra::GetTextureABPath("hero"), "Assets/Arts/ui/texture/HeroIcon/hero");
+  EXPECT_EQ(AssetVelotra::GetTextureABPath("bg"), "Assets/Arts/ui/texture/bg");
+  EXPECT_EQ(AssetVelotra::GetTextureABPath("none"), "");
   EXPECT_EQ(log().Count(engine::LogType::Warning, "can not find any.none"), 1);
 }
 
@@ -151,25 +150,24 @@ TEST_F(AssetFacadeTest, TextureAndSpriteLoadersCheckTheTypeAndCallBackAsTheKindS
   Start();
   // Unknown UI texture: the white texture at once, without a load.
   engine::Texture2D* white = nullptr;
-  TestAssetVelotra::LoadUITexture("none", nullptr, nullptr,
-                                  [&white](engine::Texture2D* t) { white = t; });
+  AssetVelotra::LoadUITexture("none", nullptr, nullptr,
+                              [&white](engine::Texture2D* t) { white = t; });
   EXPECT_EQ(white, engine::Texture2D::whiteTexture());
   // Found but not a texture: logged, no callback.
   int calls = 0;
-  TestAssetVelotra::LoadUITexture("bg", nullptr, nullptr,
-                                  [&calls](engine::Texture2D*) { ++calls; });
-  TestAssetVelotra::LoadTexture("hero", nullptr, [&calls](engine::Texture*) { ++calls; });
-  TestAssetVelotra::LoadUISprite("common", "btn", nullptr, nullptr,
-                                 [&calls](engine::Sprite*) { ++calls; });
+  AssetVelotra::LoadUITexture("bg", nullptr, nullptr, [&calls](engine::Texture2D*) { ++calls; });
+  AssetVelotra::LoadTexture("hero", nullptr, [&calls](engine::Texture*) { ++calls; });
+  AssetVelotra::LoadUISprite("common", "btn", nullptr, nullptr,
+                             [&calls](engine::Sprite*) { ++calls; });
   // These call back with null after a failure.
   std::vector<std::string> nulls;
-  TestAssetVelotra::LoadSprite("common", "btn", nullptr, nullptr, [&nulls](engine::Sprite* s) {
+  AssetVelotra::LoadSprite("common", "btn", nullptr, nullptr, [&nulls](engine::Sprite* s) {
     if (!s) nulls.push_back("sprite");
   });
-  TestAssetVelotra::LoadIcon("coin", [&nulls](engine::Texture2D* t) {
+  AssetVelotra::LoadIcon("coin", [&nulls](engine::Texture2D* t) {
     if (!t) nulls.push_back("icon");
   });
-  TestAssetVelotra::LoadUIParticle("missing", nullptr, [&nulls](engine::GameObject* go) {
+  AssetVelotra::LoadUIParticle("missing", nullptr, [&nulls](engine::GameObject* go) {
     if (!go) nulls.push_back("particle");
   });
   StepFrames(6);
@@ -186,11 +184,11 @@ TEST_F(AssetFacadeTest, UIParticleIsTheTemplateHeldByItsOwner) {
   Start();
   engine::GameObject* owner = engine::GameObject::Create("owner");
   engine::GameObject* got = nullptr;
-  TestAssetVelotra::LoadUIParticle("glow", owner, [&got](engine::GameObject* go) { got = go; });
+  AssetVelotra::LoadUIParticle("glow", owner, [&got](engine::GameObject* go) { got = go; });
   StepFrames(4);
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->name(), "Assets/Arts/ui/particle/glow");  // not a copy
-  AssetRefPtr ref = FacadeAssetManager::Instance()->GetAssetRef(got);
+  AssetRefPtr ref = AssetManager::Instance()->GetAssetRef(got);
   ASSERT_NE(ref, nullptr);
   EXPECT_EQ(ref->refCount, 1);
   engine::Object::DestroyImmediate(owner);
@@ -199,17 +197,17 @@ TEST_F(AssetFacadeTest, UIParticleIsTheTemplateHeldByItsOwner) {
 
 TEST_F(AssetFacadeTest, WebObjectsComeFromPackagesWhenPresent) {
   Start();
-  TestAssetVelotra::webDataPath = "http://127.0.0.1:1/data";
+  AssetVelotra::webDataPath = "http://127.0.0.1:1/data";
   std::vector<std::string> got;
   auto record = [&got](engine::GameObject* go) { got.push_back(go ? go->name() : "null"); };
-  TestAssetVelotra::LoadWebObject("coin", record);
+  AssetVelotra::LoadWebObject("coin", record);
   // Not in a package: fetched from the server address; this host has no web group, so the
   // request completes empty and the callback still runs.
-  TestAssetVelotra::LoadWebObject("remote", record);
-  TestAssetVelotra::LoadWebObject("", record);  // no object name: nothing
+  AssetVelotra::LoadWebObject("remote", record);
+  AssetVelotra::LoadWebObject("", record);  // no object name: nothing
   StepFrames(4);
   EXPECT_EQ(got, (std::vector<std::string>{"null", "coin"}));
-  TestAssetVelotra::webDataPath.clear();
+  AssetVelotra::webDataPath.clear();
 }
 
 // Editor mode: texture files are looked up on disk under the working folder.
@@ -228,12 +226,12 @@ TEST_F(AssetFacadeTest, EditorModeFindsTextureFilesAndTheirExtensions) {
   touch("Assets/Arts/ui/icon/zz_gem.jpg");
   touch("Assets/Arts/ui/icon/gem.tga");
   fs::current_path(dir);
-  EXPECT_EQ(TestAssetVelotra::GetTextureFolder("a"), "Assets/Arts/ui/texture/Alpha");
-  EXPECT_EQ(TestAssetVelotra::GetTextureFolder("b"), "");
-  EXPECT_EQ(TestAssetVelotra::GetTextureABPath("a"), "Assets/Arts/ui/texture/Alpha/a.png");
-  EXPECT_EQ(TestAssetVelotra::GetExtensions("Assets/Arts/ui/icon", "gem"), ".tga");
-  EXPECT_EQ(TestAssetVelotra::GetExtensions("Assets/Arts/ui/icon", "none"), ".png");
-  EXPECT_EQ(TestAssetVelotra::GetExtensions("Assets/Arts/missing", "gem"), ".png");
+  EXPECT_EQ(AssetVelotra::GetTextureFolder("a"), "Assets/Arts/ui/texture/Alpha");
+  EXPECT_EQ(AssetVelotra::GetTextureFolder("b"), "");
+  EXPECT_EQ(AssetVelotra::GetTextureABPath("a"), "Assets/Arts/ui/texture/Alpha/a.png");
+  EXPECT_EQ(AssetVelotra::GetExtensions("Assets/Arts/ui/icon", "gem"), ".tga");
+  EXPECT_EQ(AssetVelotra::GetExtensions("Assets/Arts/ui/icon", "none"), ".png");
+  EXPECT_EQ(AssetVelotra::GetExtensions("Assets/Arts/missing", "gem"), ".png");
   fs::current_path(old);
 }
 
@@ -241,8 +239,8 @@ TEST_F(AssetFacadeTest, LuaBatchKeepsOrderAndFilePaths) {
   Start();
   app::ILuaBundleSource* source = app::LuaBundleSource::Get();
   ASSERT_NE(source, nullptr);
-  auto batch = source->StartBatch({{TestAssetVelotra::LuaPackagePath("lua/lua"), "lua/lua.bundle"},
-                                   {TestAssetVelotra::LuaPackagePath("lua/none"), "lua/none"}});
+  auto batch = source->StartBatch({{AssetVelotra::LuaPackagePath("lua/lua"), "lua/lua.bundle"},
+                                   {AssetVelotra::LuaPackagePath("lua/none"), "lua/none"}});
   StepFrames(4);
   ASSERT_TRUE(batch->IsDone());
   ASSERT_EQ(batch->Count(), 2u);
@@ -250,8 +248,8 @@ TEST_F(AssetFacadeTest, LuaBatchKeepsOrderAndFilePaths) {
   EXPECT_EQ(batch->FilePath(1), "lua/none");
   // Nothing here is a content package.
   EXPECT_EQ(batch->Package(0), nullptr);
-  EXPECT_EQ(TestAssetVelotra::LuaPackagePath("Lua/Logic"),
-            TestAssetVelotra::BundleRoot() + "/lua/logic.bundle");
+  EXPECT_EQ(AssetVelotra::LuaPackagePath("Lua/Logic"),
+            AssetVelotra::BundleRoot() + "/lua/logic.bundle");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-#include "assets/basic_asset_manager.h"
+#include "assets/asset_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "assets/asset_ref_helper.h"
 #include "assets/assets_load_batch.h"
 #include "assets/fake_package_loader.h"
+#include "engine/asset_bundle.h"
 #include "engine/scene_manager.h"
 #include "engine/texture.h"
 #include "testing/engine_fixture.h"
@@ -14,14 +16,12 @@
 namespace assets {
 namespace {
 
-class TestAssetManager final : public BasicAssetManager<FakePackageLoader, TestAssetManager> {};
-
 class AssetManagerTest : public testing_support::EngineTest {
  protected:
   AssetManagerTest() {
-    TestAssetManager::ResetForTesting();
-    TestAssetManager::set_forceMode(ForceMode::None);
-    mgr = TestAssetManager::Instance();
+    AssetManager::ResetForTesting();
+    AssetManager::set_forceMode(ForceMode::None);
+    mgr = AssetManager::Instance();
     auto owned = std::make_unique<FakePackageLoader>("/data/AssetBundle");
     loader = owned.get();
     for (int i = 0; i < 12; ++i)
@@ -30,8 +30,8 @@ class AssetManagerTest : public testing_support::EngineTest {
     mgr->AddBundleLoader(std::move(owned));
   }
   ~AssetManagerTest() override {
-    if (TestAssetManager::HasInstance()) mgr->Release();
-    TestAssetManager::set_forceMode(ForceMode::None);
+    if (AssetManager::HasInstance()) mgr->Release();
+    AssetManager::set_forceMode(ForceMode::None);
   }
 
   // A request for path at priority, whose completions are appended to `order` with tag.
@@ -46,7 +46,7 @@ class AssetManagerTest : public testing_support::EngineTest {
         type, priority);
   }
 
-  TestAssetManager* mgr = nullptr;
+  AssetManager* mgr = nullptr;
   FakePackageLoader* loader = nullptr;
   engine::GameObject* tmpl = nullptr;
 };
@@ -117,7 +117,7 @@ TEST_F(AssetManagerTest, SynchronousPrioritiesAndForceModes) {
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(i);
-    TestAssetManager::set_forceMode(c.mode);
+    AssetManager::set_forceMode(c.mode);
     std::string path = "Assets/t" + std::to_string(i++);
     int sync0 = loader->syncLoads, async0 = loader->asyncLoads;
     bool done = false;
@@ -203,7 +203,7 @@ TEST_F(AssetManagerTest, ShadersArePreloadedOntoTheStrongList) {
   owned->preloadShader = true;
   FakePackageLoader* l = owned.get();
   int raised = 0;
-  mgr->OnShaderLoaded += [&raised, l](FakePackageLoader* got) { raised += got == l; };
+  mgr->OnShaderLoaded += [&raised, l](IPackageLoader* got) { raised += got == l; };
   mgr->AddBundleLoader(std::move(owned));
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(mgr->StrongRefs().Count(), 1);
