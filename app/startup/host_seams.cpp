@@ -15,6 +15,7 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/game_manager_bindings.h"
 #include "assets/asset_request_host.h"
+#include "assets/asset_velotra.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
 #include "platform/yl_game.h"
@@ -61,6 +62,7 @@ void ResetHostForTesting() {
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
   assets::AssetRequestHost::SetCurrent(nullptr);
+  assets::AssetVelotra::SetLoaderFactoryForTesting(nullptr);
   foundation::LogManager::SetOutputFactories({});
   LuaHotfixSettings::SetKeyInput({});
   PokerTableFocusStateMgr::callLuaFunc = nullptr;
