@@ -4,10 +4,11 @@
 // process's unhandled exceptions so that those messages enter the same outputs.
 //
 // Threads: Log/LogEx (and so FLog) may run on any thread; only the main thread creates the
-// manager (Instance() checks it), a first line from another thread never does. The settings (masks, module switches
-// and names, outputs, the engine-log hook) are changed from the main thread; they live in
-// process-wide storage guarded for concurrent readers (atomics for the masks, a lock for the
-// module maps and the outputs), so a logging thread never touches the engine component itself.
+// manager (Instance() checks it), a first line from another thread never does. The settings
+// (masks, module switches and names, outputs, the engine-log hook) are changed from the main
+// thread; they live in process-wide storage guarded for concurrent readers (atomics for the
+// masks, a lock for the module maps and the outputs), so a logging thread never touches the
+// engine component itself.
 // The persisted settings use the engine's settings store: main thread only.
 //
 // Lifetime: a component singleton (foundation/component_singleton.h) created on the first FLog
