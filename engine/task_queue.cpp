@@ -22,9 +22,8 @@ bool TaskQueue::Post(Task task) {
   return false;
 }
 
-std::size_t TaskQueue::RunPending() {
+std::size_t TaskQueue::RunBatch() {
   HOST_ASSERT_MAIN_THREAD("TaskQueue::RunPending");
-  if (!m_hasTasks.load(std::memory_order_acquire)) return 0;
   // A task that runs the queue again (a nested frame) finds the batch taken.
   std::vector<Task> batch = std::move(m_running);
   batch.clear();

@@ -35,7 +35,10 @@ class TaskQueue {
   // Main thread. Runs the tasks posted before this call, oldest first; tasks posted while they
   // run wait for the next call. A task that throws is logged and the others still run. Returns
   // the number of tasks run.
-  std::size_t RunPending() HOST_EXCLUDES(m_mutex);
+  std::size_t RunPending() HOST_EXCLUDES(m_mutex) {
+    // A frame without tasks takes no lock and makes no call.
+    return m_hasTasks.load(std::memory_order_acquire) ? RunBatch() : 0;
+  }
 
   // Drops the waiting tasks without running them and refuses later posts.
   void Close() HOST_EXCLUDES(m_mutex);
@@ -45,10 +48,12 @@ class TaskQueue {
   bool closed() const HOST_EXCLUDES(m_mutex);
 
  private:
+  std::size_t RunBatch() HOST_EXCLUDES(m_mutex);
+
   mutable Mutex m_mutex;
   std::vector<Task> m_tasks HOST_GUARDED_BY(m_mutex);
   bool m_closed HOST_GUARDED_BY(m_mutex) = false;
-  // Whether m_tasks may be non-empty, so that a frame without tasks takes no lock.
+  // Whether m_tasks may be non-empty.
   std::atomic<bool> m_hasTasks{false};
   // Main thread only: the batch being run (kept to reuse its storage).
   std::vector<Task> m_running;
