@@ -168,6 +168,8 @@ Engine::Engine() : m_previous(s_current) {
 }
 
 Engine::~Engine() {
+  HOST_ASSERT_MAIN_THREAD("Engine::~Engine");
+  m_tasks->Close();
   Engine* outer = s_current;
   s_current = this;
   if (!m_hasQuit) DestroyEverything();
@@ -206,6 +208,7 @@ void Engine::AdvanceTime(double dt) {
 }
 
 void Engine::Step(double dt) {
+  HOST_ASSERT_MAIN_THREAD("Engine::Step");
   if (m_hasQuit) return;
   if (m_inFrame) {
     Debug::LogError("Engine::Step called from inside a frame; ignored");
@@ -214,6 +217,7 @@ void Engine::Step(double dt) {
   Engine* outer = std::exchange(s_current, this);
   m_inFrame = true;
   AdvanceTime(dt);
+  m_tasks->RunPending();
   BuildPendingScenes();
 
   RunPendingStarts();
@@ -238,11 +242,13 @@ void Engine::Step(double dt) {
 }
 
 void Engine::StepFrames(int frames, double dt) {
+  HOST_ASSERT_MAIN_THREAD("Engine::StepFrames");
   for (int i = 0; i < frames && !m_hasQuit; ++i) Step(dt);
 }
 
 std::int64_t Engine::RunRealtime(int targetFps, std::optional<std::int64_t> frames,
                                  std::optional<double> seconds, std::atomic<bool>* stop) {
+  HOST_ASSERT_MAIN_THREAD("Engine::RunRealtime");
   if (m_inFrame) {
     Debug::LogError("Engine::RunRealtime called from inside a frame; ignored");
     return 0;
@@ -272,6 +278,7 @@ std::int64_t Engine::RunRealtime(int targetFps, std::optional<std::int64_t> fram
 }
 
 void Engine::Pause(bool paused) {
+  HOST_ASSERT_MAIN_THREAD("Engine::Pause");
   m_paused = paused;
   for (Component* c : ActiveComponents()) {
     if (c->IsAlive() && c->m_enabledCalled)
@@ -280,6 +287,7 @@ void Engine::Pause(bool paused) {
 }
 
 void Engine::Focus(bool focused) {
+  HOST_ASSERT_MAIN_THREAD("Engine::Focus");
   for (Component* c : ActiveComponents()) {
     if (c->IsAlive() && c->m_enabledCalled)
       Guard(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });

@@ -1,23 +1,27 @@
 // Engine: the runtime that owns every scene, game object and component and runs the frames.
 //
-// Main thread only. One engine is current at a time (the last one constructed that still
-// exists); the program makes one in main, tests one per test (testing/engine_fixture.h). Static
-// facades (GameObject::Create, Time, SceneManager, ...) work on the current engine.
+// Main thread only (the thread that constructs it; its entry points check it with
+// HOST_ASSERT_MAIN_THREAD, engine/main_thread.h), except Post, which any thread may call. One
+// engine is current at a time (the last one constructed that still exists); the program makes
+// one in main, tests one per test (testing/engine_fixture.h). Static facades
+// (GameObject::Create, Time, SceneManager, ...) work on the current engine.
 //
 // One frame (Step):
 //   1. time advances (frame count, time, delta time);
-//   2. scenes asked for in an earlier frame are built and activated;
-//   3. pending Start calls;
-//   4. FixedUpdate steps (as many fixed steps as fit into the time advanced);
-//   5. pending Start calls again (components enabled during the fixed steps);
-//   6. Update;
-//   7. routines waiting for a frame, seconds, conditions, routines or asynchronous operations;
-//   8. LateUpdate;
-//   9. routines waiting for the end of the frame;
-//  10. end-of-frame and due delayed destroys, then the unloading of Single scene loads;
-//  11. when quit was asked for: OnApplicationQuit to every active and enabled component, then
+//   2. posted tasks (Post, engine/task_queue.h) run, in posting order; tasks posted while they
+//      run wait for the next frame;
+//   3. scenes asked for in an earlier frame are built and activated;
+//   4. pending Start calls;
+//   5. FixedUpdate steps (as many fixed steps as fit into the time advanced);
+//   6. pending Start calls again (components enabled during the fixed steps);
+//   7. Update;
+//   8. routines waiting for a frame, seconds, conditions, routines or asynchronous operations;
+//   9. LateUpdate;
+//  10. routines waiting for the end of the frame;
+//  11. end-of-frame and due delayed destroys, then the unloading of Single scene loads;
+//  12. when quit was asked for: OnApplicationQuit to every active and enabled component, then
 //      every object is destroyed (see below) and the engine stops running frames;
-//  12. the memory of destroyed objects is reclaimed.
+//  13. the memory of destroyed objects is reclaimed.
 // Components added during a callback pass are first called in the next pass; destroyed ones are
 // skipped at once.
 //
@@ -27,6 +31,11 @@
 // engine quits (or is destroyed) it destroys the loaded scenes in load order, then the
 // "DontDestroyOnLoad" scene, each root tree in order. The engine's destructor does the same
 // without OnApplicationQuit.
+//
+// Posted tasks are how other threads reach the engine: a worker posts a task and the main thread
+// runs it at step 2. A worker that may outlive the engine keeps the queue itself (tasks(), a
+// std::shared_ptr) rather than the engine. The destructor closes the queue first: tasks still
+// waiting are dropped without running, and later posts are refused.
 #pragma once
 
 #include <atomic>
@@ -42,6 +51,7 @@
 
 #include "engine/handle.h"
 #include "engine/scene_manager.h"
+#include "engine/task_queue.h"
 
 namespace engine {
 
@@ -115,6 +125,12 @@ class Engine {
 
   // Number of live game objects (for tests and diagnostics).
   int gameObjectCount() const { return m_gameObjectCount; }
+
+  // Any thread while the engine exists: posts a task that the main thread runs at step 2 of a
+  // frame. False when it is refused (the engine is being destroyed).
+  bool Post(TaskQueue::Task task) { return m_tasks->Post(std::move(task)); }
+  // The queue behind Post, for a thread that may outlive the engine; taken on the main thread.
+  const std::shared_ptr<TaskQueue>& tasks() const { return m_tasks; }
 
  private:
   friend class Object;
@@ -195,6 +211,9 @@ class Engine {
 
   static inline Engine* s_current = nullptr;
   Engine* m_previous = nullptr;
+
+  // Posted tasks; made before and closed before anything else.
+  std::shared_ptr<TaskQueue> m_tasks = std::make_shared<TaskQueue>();
 
   // Time.
   int m_frameCount = 0;

@@ -4,14 +4,23 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/main_thread.h"
 #include "engine/routine.h"
+#include "engine/scene_manager.h"
+#include "engine/task_queue.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "engine/web_request.h"
 #include "testing/engine_fixture.h"
 
 namespace engine {
@@ -222,6 +231,168 @@ TEST_F(EngineTest, EnginesNestAndTheCurrentOneIsRestored) {
     EXPECT_EQ(engine().gameObjectCount(), 0);
   }
   EXPECT_EQ(&Engine::Current(), outer);
+}
+
+// ---- posted tasks ----
+
+TEST_F(EngineTest, PostedTasksRunAfterTimeAdvancesAndBeforeTheFrameCallbacks) {
+  g_order.clear();
+  GameObject::Create("probe")->AddComponent<OrderProbe>();
+  engine().Post([] { g_order.push_back("task in frame " + std::to_string(Time::frameCount())); });
+  engine().Post([] { g_order.push_back("second task"); });
+  EXPECT_EQ(engine().tasks()->pendingCount(), 2u);
+  EXPECT_TRUE(g_order.empty());  // nothing runs outside a frame
+  Step(0.02);
+  EXPECT_EQ(g_order,
+            (std::vector<std::string>{"task in frame 1", "second task", "Start", "FixedUpdate",
+                                      "Update", "LateUpdate", "end of frame"}));
+  EXPECT_EQ(engine().tasks()->pendingCount(), 0u);
+}
+
+TEST_F(EngineTest, TasksPostedWhileTasksRunWaitForTheNextFrame) {
+  std::vector<int> ran;
+  engine().Post([&] {
+    ran.push_back(Time::frameCount());
+    engine().Post([&] { ran.push_back(Time::frameCount()); });
+  });
+  Step();
+  EXPECT_EQ(ran, (std::vector<int>{1}));
+  Step();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  Step();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST_F(EngineTest, ATaskThatThrowsIsLoggedAndTheOthersRun) {
+  int ran = 0;
+  engine().Post([] { throw std::runtime_error("task broke"); });
+  engine().Post([&] { ++ran; });
+  Step();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(log().Count(LogType::Exception, "task broke"), 1);
+}
+
+TEST_F(EngineTest, TasksFromManyThreadsAllRunInEachPostersOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kTasks = 500;
+  std::vector<std::vector<int>> seen(kThreads);  // main thread only (inside the tasks)
+  std::shared_ptr<TaskQueue> tasks = engine().tasks();
+  std::atomic<int> started{0};
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t) {
+    posters.emplace_back([&, t, tasks] {
+      ++started;
+      for (int i = 0; i < kTasks; ++i)
+        EXPECT_TRUE(tasks->Post([&seen, t, i] { seen[t].push_back(i); }));
+    });
+  }
+  // Frames run while the workers post.
+  int total = 0;
+  for (int frame = 0; frame < 100000 && total < kThreads * kTasks; ++frame) {
+    Step();
+    total = 0;
+    for (const auto& v : seen) total += static_cast<int>(v.size());
+  }
+  for (auto& p : posters) p.join();
+  Step();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(seen[t].size(), static_cast<std::size_t>(kTasks)) << "poster " << t;
+    for (int i = 0; i < kTasks; ++i) ASSERT_EQ(seen[t][i], i) << "poster " << t;
+  }
+}
+
+// Records where (and whether) a task's captures were destroyed.
+struct DestroyProbe {
+  explicit DestroyProbe(std::function<void()> onDestroy) : m_onDestroy(std::move(onDestroy)) {}
+  ~DestroyProbe() { m_onDestroy(); }
+  std::function<void()> m_onDestroy;
+};
+
+TEST_F(EngineTest, TasksLeftWhenTheEngineGoesAreDroppedAndLaterPostsRefused) {
+  bool ran = false;
+  bool droppedOnMain = false;
+  auto inner = std::make_unique<Engine>();
+  std::shared_ptr<TaskQueue> tasks = inner->tasks();
+  {
+    auto probe = std::make_shared<DestroyProbe>([&] { droppedOnMain = IsMainThread(); });
+    EXPECT_TRUE(inner->Post([&ran, probe] { ran = true; }));
+  }
+  inner.reset();
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(droppedOnMain);  // the waiting task was destroyed with the engine, unrun
+  EXPECT_TRUE(tasks->closed());
+  EXPECT_EQ(tasks->pendingCount(), 0u);
+
+  // A worker that kept the queue posts after the engine is gone: refused, and its task destroyed
+  // on the worker.
+  bool refused = false;
+  bool destroyedOnWorker = false;
+  std::thread([&] {
+    auto probe = std::make_shared<DestroyProbe>([&] { destroyedOnWorker = true; });
+    refused = !tasks->Post([probe] {});
+  }).join();
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(destroyedOnWorker);
+  EXPECT_FALSE(tasks->Post(nullptr));
+  Step();  // the fixture's engine is unaffected
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(EngineTest, EachEngineRunsOnlyItsOwnTasks) {
+  std::vector<std::string> ran;
+  engine().Post([&] { ran.push_back("outer"); });
+  {
+    Engine inner;
+    inner.Post([&] { ran.push_back("inner"); });
+    inner.Step();
+    EXPECT_EQ(ran, (std::vector<std::string>{"inner"}));
+  }
+  Step();
+  EXPECT_EQ(ran, (std::vector<std::string>{"inner", "outer"}));
+}
+
+// ---- main-thread checks ----
+
+// The engine's entry points abort when called from another thread in builds with the checks
+// (debug and sanitizer builds).
+class EngineMainThreadDeathTest : public EngineTest {};
+
+TEST_F(EngineMainThreadDeathTest, EntryPointsAbortOffTheMainThread) {
+#if HOST_THREAD_CHECKS
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GameObject* go = GameObject::Create("target");
+  struct Plain : MonoBehaviour {};
+  struct Case {
+    const char* where;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"Engine::Step", [this] { engine().Step(); }},
+      {"Engine::StepFrames", [this] { engine().StepFrames(2); }},
+      {"Engine::RunRealtime", [this] { engine().RunRealtime(0, 1); }},
+      {"GameObject::Create", [] { GameObject::Create("off"); }},
+      {"GameObject::AddComponent", [go] { go->AddComponent<Plain>(); }},
+      {"GameObject::SetActive", [go] { go->SetActive(false); }},
+      {"Object::Destroy", [go] { Object::Destroy(go); }},
+      {"Object::DestroyImmediate", [go] { Object::DestroyImmediate(go); }},
+      {"Object::Instantiate", [go] { Object::Instantiate(go); }},
+      {"Object::DontDestroyOnLoad", [go] { Object::DontDestroyOnLoad(go); }},
+      {"SceneManager::LoadScene", [] { SceneManager::LoadScene("Other"); }},
+      {"SceneManager::LoadSceneAsync", [] { SceneManager::LoadSceneAsync("Other"); }},
+      {"WebRequest::SendWebRequest",
+       [] { WebRequest::Get("http://127.0.0.1:1/")->SendWebRequest(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    EXPECT_DEATH(std::thread(c.call).join(), std::string(c.where) + " called off the main thread");
+  }
+  // Posting is the one call other threads make.
+  bool posted = false;
+  std::thread([&] { posted = engine().Post([] {}); }).join();
+  EXPECT_TRUE(posted);
+#else
+  GTEST_SKIP() << "main-thread checks are compiled out of this build";
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/component_registry.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
 #include "engine/scene_manager.h"
 #include "engine/transform.h"
 
@@ -21,10 +22,12 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
+  HOST_ASSERT_MAIN_THREAD("GameObject::Create");
   return Engine::Current().NewGameObject(std::move(name), parent);
 }
 
 void GameObject::SetActive(bool active) {
+  HOST_ASSERT_MAIN_THREAD("GameObject::SetActive");
   if (!IsAlive() || m_destroying || m_activeSelf == active) return;
   m_activeSelf = active;
   Engine::Current().UpdateActivation(this);
@@ -40,6 +43,7 @@ void GameObject::set_layer(int layer) {
 }
 
 Component* GameObject::AddComponentOfType(const ComponentType& type) {
+  HOST_ASSERT_MAIN_THREAD("GameObject::AddComponent");
   if (!IsAlive() || m_destroying) {
     Debug::LogError("AddComponent<" + type.name + ">: the game object '" + name() +
                     "' is destroyed");

@@ -2,18 +2,20 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
+
+#include "engine/thread_annotations.h"
 
 namespace engine {
 namespace {
 
+// Shared by every logging thread.
 struct LogState {
-  std::mutex mutex;
-  std::vector<std::pair<int, std::shared_ptr<const Debug::Hook>>> hooks;
-  int nextId = 1;
-  bool echo = true;
+  Mutex mutex;
+  std::vector<std::pair<int, std::shared_ptr<const Debug::Hook>>> hooks HOST_GUARDED_BY(mutex);
+  int nextId HOST_GUARDED_BY(mutex) = 1;
+  bool echo HOST_GUARDED_BY(mutex) = true;
 };
 
 LogState& State() {
@@ -43,7 +45,7 @@ void Debug::Write(LogType type, std::string_view message, std::string_view stack
   LogState& s = State();
   std::vector<std::shared_ptr<const Hook>> hooks;
   {
-    std::lock_guard lock(s.mutex);
+    MutexLock lock(s.mutex);
     if (s.echo) {
       std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogTypeName(type).size()),
                    LogTypeName(type).data(), static_cast<int>(message.size()), message.data());
@@ -57,7 +59,7 @@ void Debug::Write(LogType type, std::string_view message, std::string_view stack
 
 int Debug::AddHook(Hook hook) {
   LogState& s = State();
-  std::lock_guard lock(s.mutex);
+  MutexLock lock(s.mutex);
   int id = s.nextId++;
   s.hooks.emplace_back(id, std::make_shared<const Hook>(std::move(hook)));
   return id;
@@ -65,13 +67,13 @@ int Debug::AddHook(Hook hook) {
 
 void Debug::RemoveHook(int id) {
   LogState& s = State();
-  std::lock_guard lock(s.mutex);
+  MutexLock lock(s.mutex);
   std::erase_if(s.hooks, [id](const auto& h) { return h.first == id; });
 }
 
 void Debug::SetEcho(bool echo) {
   LogState& s = State();
-  std::lock_guard lock(s.mutex);
+  MutexLock lock(s.mutex);
   s.echo = echo;
 }
 

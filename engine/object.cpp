@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/handle.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -87,11 +88,13 @@ detail::HandleBlock* Object::AcquireHandleBlock() const {
 }
 
 void Object::Destroy(Object* obj, float delaySeconds) {
+  HOST_ASSERT_MAIN_THREAD("Object::Destroy");
   if (!obj) return;
   Engine::Current().QueueDestroy(obj, delaySeconds);
 }
 
 void Object::DestroyImmediate(Object* obj) {
+  HOST_ASSERT_MAIN_THREAD("Object::DestroyImmediate");
   if (!obj || !obj->IsAlive()) return;
   Engine& e = Engine::Current();
   switch (obj->m_kind) {
@@ -108,6 +111,7 @@ void Object::DestroyImmediate(Object* obj) {
 }
 
 void Object::DontDestroyOnLoad(Object* obj) {
+  HOST_ASSERT_MAIN_THREAD("Object::DontDestroyOnLoad");
   if (!obj || !obj->IsAlive()) return;
   GameObject* go = nullptr;
   if (obj->m_kind == Kind::GameObject) go = static_cast<GameObject*>(obj);
@@ -120,6 +124,7 @@ void Object::DontDestroyOnLoad(Object* obj) {
 }
 
 Object* Object::InstantiateObject(const Object* original, Transform* parent) {
+  HOST_ASSERT_MAIN_THREAD("Object::Instantiate");
   if (!original || !original->IsAlive()) {
     Debug::LogError("Instantiate: the object to copy is null or destroyed");
     return nullptr;

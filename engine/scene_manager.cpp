@@ -4,10 +4,12 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
 
 namespace engine {
 
 int SceneManager::RegisterScene(std::string name, std::function<void()> build) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::RegisterScene");
   Engine& e = Engine::Current();
   for (std::size_t i = 0; i < e.m_registeredScenes.size(); ++i) {
     if (e.m_registeredScenes[i].name == name) {
@@ -20,6 +22,7 @@ int SceneManager::RegisterScene(std::string name, std::function<void()> build) {
 }
 
 void SceneManager::AddSceneSource(ISceneSource* source) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::AddSceneSource");
   if (!source) return;
   Engine& e = Engine::Current();
   if (std::find(e.m_sceneSources.begin(), e.m_sceneSources.end(), source) == e.m_sceneSources.end())
@@ -27,15 +30,18 @@ void SceneManager::AddSceneSource(ISceneSource* source) {
 }
 
 void SceneManager::RemoveSceneSource(ISceneSource* source) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::RemoveSceneSource");
   Engine& e = Engine::Current();
   std::erase(e.m_sceneSources, source);
 }
 
 bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::LoadScene");
   return Engine::Current().RequestSceneLoad(name, -1, mode, false) != nullptr;
 }
 
 bool SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::LoadScene");
   if (buildIndex < 0) {
     Debug::LogError("LoadScene: invalid build index " + std::to_string(buildIndex));
     return false;
@@ -44,10 +50,12 @@ bool SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
 }
 
 AsyncOperation* SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::LoadSceneAsync");
   return Engine::Current().RequestSceneLoad(name, -1, mode, true);
 }
 
 AsyncOperation* SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::LoadSceneAsync");
   if (buildIndex < 0) {
     Debug::LogError("LoadSceneAsync: invalid build index " + std::to_string(buildIndex));
     return nullptr;
@@ -58,6 +66,7 @@ AsyncOperation* SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode)
 Scene* SceneManager::GetActiveScene() { return Engine::Current().m_activeScene; }
 
 bool SceneManager::SetActiveScene(Scene* scene) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::SetActiveScene");
   Engine& e = Engine::Current();
   if (!scene || !scene->m_loaded ||
       std::find(e.m_loadedScenes.begin(), e.m_loadedScenes.end(), scene) == e.m_loadedScenes.end())

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -16,21 +13,27 @@
 #include "engine/game_object.h"
 #include "engine/handle.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/task_queue.h"
+#include "engine/thread_annotations.h"
 
 namespace engine {
 
 namespace detail {
 
 // One transfer, shared by the request (main thread) and the network worker. The worker owns the
-// result fields until it queues the transfer as finished; the main thread reads them only after
-// taking it from that queue (both under the completion lock).
+// result fields until it posts the transfer's completion to the engine's task queue; the main
+// thread reads them only in that task (the queue's lock orders the two).
 struct WebTransfer {
-  // Set on the main thread before the transfer is queued; read-only afterwards.
+  // Set on the main thread before the transfer is started; read-only afterwards.
   std::string url;
   std::string method;
   int timeout = 0;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The task queue of the engine that sent the request; the completion is posted there. Once that
+  // engine is gone the completion is refused and dropped.
+  std::weak_ptr<TaskQueue> completions;
 
   // Main thread only: the request that waits for this transfer, null once it was disposed.
   WebRequest* owner = nullptr;
@@ -46,6 +49,11 @@ struct WebTransfer {
 
   std::atomic<std::uint64_t> downloaded{0};
   std::atomic<std::uint64_t> total{0};
+
+  // Main thread, in the posted completion task.
+  void Complete() {
+    if (owner) owner->Finish();
+  }
 };
 
 namespace {
@@ -75,7 +83,7 @@ class NetworkWorker {
 
   void Start(std::shared_ptr<WebTransfer> t) {
     {
-      std::lock_guard lock(m_mutex);
+      MutexLock lock(m_mutex);
       m_adds.push_back(std::move(t));
     }
     curl_multi_wakeup(m_multi);
@@ -83,16 +91,10 @@ class NetworkWorker {
 
   void Cancel(const std::shared_ptr<WebTransfer>& t) {
     {
-      std::lock_guard lock(m_mutex);
+      MutexLock lock(m_mutex);
       m_cancels.push_back(t);
     }
     curl_multi_wakeup(m_multi);
-  }
-
-  // Main thread: the transfers that finished since the last call, in finishing order.
-  std::deque<std::shared_ptr<WebTransfer>> TakeFinished() {
-    std::lock_guard lock(m_doneMutex);
-    return std::exchange(m_done, {});
   }
 
  private:
@@ -244,9 +246,12 @@ class NetworkWorker {
     }
   }
 
-  void Finished(std::shared_ptr<WebTransfer> t) {
-    std::lock_guard lock(m_doneMutex);
-    m_done.push_back(std::move(t));
+  // Hands the finished transfer to the main thread of the engine that sent it: the request
+  // completes at the posted-task step of a frame, in finishing order.
+  static void Finished(std::shared_ptr<WebTransfer> t) {
+    std::shared_ptr<TaskQueue> queue = t->completions.lock();
+    if (!queue) return;
+    queue->Post([t = std::move(t)] { t->Complete(); });
   }
 
   void Run() {
@@ -254,7 +259,7 @@ class NetworkWorker {
       std::vector<std::shared_ptr<WebTransfer>> adds;
       std::vector<std::shared_ptr<WebTransfer>> cancels;
       {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         adds.swap(m_adds);
         cancels.swap(m_cancels);
       }
@@ -276,36 +281,27 @@ class NetworkWorker {
   // Worker only.
   std::unordered_map<CURL*, std::unique_ptr<Active>> m_active;
 
-  std::mutex m_mutex;  // guards m_adds, m_cancels
-  std::vector<std::shared_ptr<WebTransfer>> m_adds;
-  std::vector<std::shared_ptr<WebTransfer>> m_cancels;
-
-  std::mutex m_doneMutex;  // guards m_done
-  std::deque<std::shared_ptr<WebTransfer>> m_done;
+  Mutex m_mutex;
+  std::vector<std::shared_ptr<WebTransfer>> m_adds HOST_GUARDED_BY(m_mutex);
+  std::vector<std::shared_ptr<WebTransfer>> m_cancels HOST_GUARDED_BY(m_mutex);
 };
 
 }  // namespace
 }  // namespace detail
 
-// The kept scene object's component that completes finished transfers every frame, and owns the
-// requests handed over with WebRequest::Send until their callbacks have run.
-class WebRequestPump final : public MonoBehaviour {
+// The kept scene object's component that owns the requests handed over with WebRequest::Send
+// until their callbacks have run, and disposes of them (without callbacks) when the engine goes.
+class WebRequestKeeper final : public MonoBehaviour {
  public:
-  static WebRequestPump* Ensure() {
-    if (WebRequestPump* pump = s_pump.get()) return pump;
+  static WebRequestKeeper* Ensure() {
+    if (WebRequestKeeper* keeper = s_keeper.get()) return keeper;
     GameObject* go = GameObject::Create("[WebRequests]");
     Object::DontDestroyOnLoad(go);
-    WebRequestPump* pump = go->AddComponent<WebRequestPump>();
-    s_pump = pump;
-    return pump;
+    WebRequestKeeper* keeper = go->AddComponent<WebRequestKeeper>();
+    s_keeper = keeper;
+    return keeper;
   }
-  static WebRequestPump* Current() { return s_pump.get(); }
-
-  void Update() override {
-    for (auto& t : detail::NetworkWorker::Get().TakeFinished()) {
-      if (WebRequest* owner = t->owner) owner->Finish();
-    }
-  }
+  static WebRequestKeeper* Current() { return s_keeper.get(); }
 
   void OnDestroy() override {
     // The engine is going away: requests it was given end without their callbacks.
@@ -323,7 +319,7 @@ class WebRequestPump final : public MonoBehaviour {
   }
 
  private:
-  static inline Handle<WebRequestPump> s_pump;
+  static inline Handle<WebRequestKeeper> s_keeper;
   std::vector<std::unique_ptr<WebRequest>> m_owned;
 };
 
@@ -374,6 +370,7 @@ std::unique_ptr<WebRequest> WebRequest::Post(std::string url, std::string body,
 }
 
 void WebRequest::Send(std::unique_ptr<WebRequest> request, Callback done) {
+  HOST_ASSERT_MAIN_THREAD("WebRequest::Send");
   if (!request) return;
   if (request->m_operation) {
     Debug::LogError("WebRequest::Send: the request was already sent: " + request->m_url);
@@ -386,11 +383,10 @@ void WebRequest::Send(std::unique_ptr<WebRequest> request, Callback done) {
     if (done) done(*raw);
     return;
   }
-  WebRequestPump* pump = WebRequestPump::Current();
   op->completed += [raw, done = std::move(done)](AsyncOperation*) {
     if (done) done(*raw);
   };
-  pump->Adopt(std::move(request));
+  WebRequestKeeper::Ensure()->Adopt(std::move(request));
 }
 
 WebRequest::WebRequest(std::string url, std::string method)
@@ -451,17 +447,19 @@ void WebRequest::SetUploadData(std::string body, std::string_view contentType) {
 }
 
 WebRequestAsyncOperation* WebRequest::SendWebRequest() {
+  HOST_ASSERT_MAIN_THREAD("WebRequest::SendWebRequest");
   if (m_operation) return m_operation.get();
   m_operation = std::make_unique<WebRequestAsyncOperation>(this);
   m_transfer = std::make_shared<detail::WebTransfer>();
-  if (Engine::CurrentOrNull() == nullptr) {
+  Engine* engine = Engine::CurrentOrNull();
+  if (engine == nullptr) {
     m_result = Result::ConnectionError;
     m_error = "No engine runs to complete the request";
     Debug::LogError("WebRequest: " + m_error + ": " + m_url);
     m_operation->Complete();
     return m_operation.get();
   }
-  WebRequestPump::Ensure();
+  m_transfer->completions = engine->tasks();
   m_transfer->url = m_url;
   m_transfer->method = m_method;
   m_transfer->timeout = m_timeout;
@@ -473,6 +471,7 @@ WebRequestAsyncOperation* WebRequest::SendWebRequest() {
 }
 
 void WebRequest::Abort() {
+  HOST_ASSERT_MAIN_THREAD("WebRequest::Abort");
   if (m_transfer && !isDone()) detail::NetworkWorker::Get().Cancel(m_transfer);
 }
 
@@ -507,7 +506,7 @@ void WebRequest::Finish() {
   WebRequestAsyncOperation* op = m_operation.get();
   op->Complete();
   // A request handed over with Send is disposed of now; nothing may touch `this` afterwards.
-  if (WebRequestPump* pump = WebRequestPump::Current()) pump->Dispose(this);
+  if (WebRequestKeeper* keeper = WebRequestKeeper::Current()) keeper->Dispose(this);
 }
 
 }  // namespace engine

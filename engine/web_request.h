@@ -14,13 +14,16 @@
 // the request to the engine, which calls callback(request) on the main thread when it completes
 // and disposes of the request right after the callback returns.
 //
-// Threads: every member is main-thread only. Ownership: whoever creates a request owns it
+// Threads: every member is main-thread only (SendWebRequest, Send and Abort check it). The
+// transfer's end is handed back through the engine's posted tasks (engine/task_queue.h), so a
+// request completes at the posted-task step of a frame of the engine that sent it; a request
+// whose engine is gone never completes. Ownership: whoever creates a request owns it
 // (std::unique_ptr); destroying it (disposal) aborts a transfer in flight, destroys its
 // operation (routines waiting on it resume as if it had completed) and runs no callback. The
 // operation returned by SendWebRequest() belongs to the request.
 //
-// Completion needs the frame loop of the current engine: the first send creates a small kept
-// scene object "[WebRequests]" whose Update completes the requests whose transfers finished.
+// Requests handed over with Send belong to a small kept scene object "[WebRequests]" (made by the
+// first Send), which disposes of them without callbacks when the engine is destroyed.
 //
 // Results: Success for a 1xx-3xx answer; ProtocolError for an answer with status 400 or above
 // (the body is still downloaded; error() is "HTTP/1.1 404 Not Found" from the status line);
@@ -133,7 +136,7 @@ class WebRequest {
 
  private:
   friend struct detail::WebTransfer;
-  friend class WebRequestPump;
+  friend class WebRequestKeeper;
   void Finish();
 
   std::string m_url;

@@ -1,5 +1,6 @@
 // The component singleton: the base of services that live in the engine as a component on a scene
-// object. Main thread only (it creates and destroys engine objects).
+// object. Main thread only (it creates and destroys engine objects); Instance() checks it with
+// HOST_ASSERT_MAIN_THREAD (engine/main_thread.h).
 //
 // Instance() finds a loaded, active T among the scene objects or creates a scene object "!_T"
 // (T's class name) kept across scene loads and adds T to it; the component's creation step runs
@@ -15,6 +16,7 @@
 
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
 #include "engine/object.h"
 #include "foundation/type_name.h"
 
@@ -24,6 +26,7 @@ template <class T>
 class ComponentSingleton : public engine::MonoBehaviour {
  public:
   static T* Instance() {
+    HOST_ASSERT_MAIN_THREAD("ComponentSingleton::Instance");
     if (released_) {
       engine::Debug::LogError(std::string(ShortTypeName<T>()) + " singleton is released");
       return nullptr;
@@ -54,6 +57,7 @@ class ComponentSingleton : public engine::MonoBehaviour {
   }
 
   static void ReleaseSingle() {
+    HOST_ASSERT_MAIN_THREAD("ComponentSingleton::ReleaseSingle");
     if (T* live = instance_.get()) live->Release();
   }
 

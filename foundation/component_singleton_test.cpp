@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/main_thread.h"
 #include "engine/scene_manager.h"
 #include "testing/engine_fixture.h"
 
@@ -31,6 +33,19 @@ class ComponentSingletonTest : public testing_support::EngineTest {
     EngineTest::TearDown();
   }
 };
+
+using ComponentSingletonDeathTest = ComponentSingletonTest;
+
+TEST_F(ComponentSingletonDeathTest, InstanceAbortsOffTheMainThread) {
+#if HOST_THREAD_CHECKS
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(std::thread([] { Svc::Instance(); }).join(),
+               "ComponentSingleton::Instance called off the main thread");
+  EXPECT_FALSE(Svc::HasInstance());
+#else
+  GTEST_SKIP() << "main-thread checks are compiled out of this build";
+#endif
+}
 
 TEST_F(ComponentSingletonTest, UntouchedClassHasNoInstanceAndIsAlive) {
   EXPECT_FALSE(Svc::HasInstance());

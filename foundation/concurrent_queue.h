@@ -1,10 +1,11 @@
 // ConcurrentQueue<T>: a first-in-first-out queue shared between threads, optionally bounded, with
 // blocking (Enqueue, Dequeue) and non-blocking (TryEnqueue, TryDequeue, Peek) operations.
 //
-// Any number of producer and consumer threads. One mutex guards every operation; blocked callers
-// wait on one condition that every change (enqueue, dequeue, clear) signals to all waiters, so
-// producers and consumers re-test their own condition. The queue owns its items; Dequeue and
-// TryDequeue move them out to the caller, Peek copies.
+// Any number of producer and consumer threads. One mutex guards every operation (the items are
+// annotated for clang's thread-safety analysis); blocked callers wait on one condition that every
+// change (enqueue, dequeue, clear) signals to all waiters, so producers and consumers re-test
+// their own condition. The queue owns its items; Dequeue and TryDequeue move them out to the
+// caller, Peek copies.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +13,8 @@
 #include <deque>
 #include <mutex>
 #include <utility>
+
+#include "engine/thread_annotations.h"
 
 namespace foundation {
 
@@ -24,29 +27,29 @@ class ConcurrentQueue {
   ConcurrentQueue& operator=(const ConcurrentQueue&) = delete;
 
   int Count() const {
-    std::lock_guard lock(m_Lock);
+    engine::MutexLock lock(m_Lock);
     return static_cast<int>(m_Queue.size());
   }
   int MaxCount() const { return m_MaxCount; }
   bool Empty() const { return Count() == 0; }
   // Always false when unbounded.
   bool Full() const {
-    std::lock_guard lock(m_Lock);
+    engine::MutexLock lock(m_Lock);
     return FullLocked();
   }
 
   // Waits while the queue is full, then appends.
   void Enqueue(T item) {
-    std::unique_lock lock(m_Lock);
-    m_Changed.wait(lock, [this] { return !FullLocked(); });
+    engine::MutexLock lock(m_Lock);
+    while (FullLocked()) Wait();
     m_Queue.push_back(std::move(item));
     m_Changed.notify_all();
   }
 
   // Waits while the queue is empty, then takes the oldest item.
   void Dequeue(T& item) {
-    std::unique_lock lock(m_Lock);
-    m_Changed.wait(lock, [this] { return !m_Queue.empty(); });
+    engine::MutexLock lock(m_Lock);
+    while (m_Queue.empty()) Wait();
     item = std::move(m_Queue.front());
     m_Queue.pop_front();
     m_Changed.notify_all();
@@ -54,7 +57,7 @@ class ConcurrentQueue {
 
   // False at once when full; otherwise appends.
   bool TryEnqueue(T item) {
-    std::lock_guard lock(m_Lock);
+    engine::MutexLock lock(m_Lock);
     if (FullLocked()) return false;
     m_Queue.push_back(std::move(item));
     m_Changed.notify_all();
@@ -63,7 +66,7 @@ class ConcurrentQueue {
 
   // False at once when empty (item reset to T{}); otherwise takes the oldest item.
   bool TryDequeue(T& item) {
-    std::lock_guard lock(m_Lock);
+    engine::MutexLock lock(m_Lock);
     if (m_Queue.empty()) {
       item = T{};
       return false;
@@ -76,7 +79,7 @@ class ConcurrentQueue {
 
   // False when empty (item reset to T{}); otherwise a copy of the oldest item, left in the queue.
   bool Peek(T& item) const {
-    std::lock_guard lock(m_Lock);
+    engine::MutexLock lock(m_Lock);
     if (m_Queue.empty()) {
       item = T{};
       return false;
@@ -86,20 +89,27 @@ class ConcurrentQueue {
   }
 
   void Clear() {
-    std::lock_guard lock(m_Lock);
+    engine::MutexLock lock(m_Lock);
     m_Queue.clear();
     m_Changed.notify_all();
   }
 
  private:
-  bool FullLocked() const {
+  bool FullLocked() const HOST_REQUIRES(m_Lock) {
     return m_Bounded && m_Queue.size() >= static_cast<std::size_t>(m_MaxCount);
   }
 
-  std::deque<T> m_Queue;
+  // Waits for the next change with m_Lock held (it is released while waiting, held again after).
+  void Wait() HOST_REQUIRES(m_Lock) {
+    std::unique_lock<std::mutex> held(m_Lock.native(), std::adopt_lock);
+    m_Changed.wait(held);
+    held.release();  // the caller's MutexLock still owns the lock
+  }
+
+  mutable engine::Mutex m_Lock;
+  std::deque<T> m_Queue HOST_GUARDED_BY(m_Lock);
   const int m_MaxCount;
   const bool m_Bounded;
-  mutable std::mutex m_Lock;
   std::condition_variable m_Changed;
 };
 

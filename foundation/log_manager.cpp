@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <mutex>
 #include <system_error>
 #include <unordered_map>
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/main_thread.h"
 #include "engine/player_prefs.h"
+#include "engine/thread_annotations.h"
 
 namespace foundation {
 namespace {
@@ -30,14 +31,14 @@ struct Core {
   // Entries of moduleEnabled that are false: while 0, every module is enabled without a look-up.
   std::atomic<int> disabledModules{0};
 
-  std::mutex mapLock;  // guards the two maps
-  bool hasModuleMap = false;
-  std::unordered_map<int, bool> moduleEnabled;
-  std::unordered_map<int, std::string> moduleNames;
+  engine::Mutex mapLock;
+  bool hasModuleMap HOST_GUARDED_BY(mapLock) = false;
+  std::unordered_map<int, bool> moduleEnabled HOST_GUARDED_BY(mapLock);
+  std::unordered_map<int, std::string> moduleNames HOST_GUARDED_BY(mapLock);
 
-  std::mutex outputLock;  // guards the two outputs
-  std::shared_ptr<ILogClient> client;
-  std::shared_ptr<ILogFileSink> sink;
+  engine::Mutex outputLock;
+  std::shared_ptr<ILogClient> client HOST_GUARDED_BY(outputLock);
+  std::shared_ptr<ILogFileSink> sink HOST_GUARDED_BY(outputLock);
   std::atomic<bool> hasClient{false};
   std::atomic<bool> hasSink{false};
 
@@ -80,13 +81,13 @@ void ConsoleWrite(int level, std::string_view text) {
 bool ModeEnabled(int logType) {
   Core& c = C();
   if (c.disabledModules.load(std::memory_order_acquire) == 0) return true;
-  std::lock_guard lock(c.mapLock);
+  engine::MutexLock lock(c.mapLock);
   if (!c.hasModuleMap) return true;
   auto it = c.moduleEnabled.find(logType);
   return it == c.moduleEnabled.end() || it->second;
 }
 
-void RecountDisabledLocked(Core& c) {
+void RecountDisabledLocked(Core& c) HOST_REQUIRES(c.mapLock) {
   int n = 0;
   for (const auto& entry : c.moduleEnabled) n += entry.second ? 0 : 1;
   c.disabledModules.store(n, std::memory_order_release);
@@ -97,7 +98,7 @@ std::string ModuleName(int logType) {
   Core& c = C();
   std::string name;
   {
-    std::lock_guard lock(c.mapLock);
+    engine::MutexLock lock(c.mapLock);
     auto it = c.moduleNames.find(logType);
     if (it != c.moduleNames.end()) return it->second;
     name = "LogMode_" + std::to_string(logType);
@@ -236,7 +237,7 @@ void LogExCore(int logType, int logLevel, std::string_view logStr) {
   if (toNet) {
     std::shared_ptr<ILogClient> client;
     {
-      std::lock_guard lock(c.outputLock);
+      engine::MutexLock lock(c.outputLock);
       client = c.client;
     }
     if (client) client->SendLog("trace", payload);
@@ -245,7 +246,7 @@ void LogExCore(int logType, int logLevel, std::string_view logStr) {
   if (c.outputMask.load(std::memory_order_relaxed) & LogOutput_Mode_File) {
     std::shared_ptr<ILogFileSink> sink;
     {
-      std::lock_guard lock(c.outputLock);
+      engine::MutexLock lock(c.outputLock);
       sink = c.sink;
     }
     if (sink) sink->Log(PayloadJson(payload));
@@ -327,7 +328,7 @@ void ReleaseOutputs() {
   std::shared_ptr<ILogClient> client;
   std::shared_ptr<ILogFileSink> sink;
   {
-    std::lock_guard lock(c.outputLock);
+    engine::MutexLock lock(c.outputLock);
     client = std::move(c.client);
     sink = std::move(c.sink);
     c.client.reset();
@@ -444,7 +445,9 @@ bool LogManager::WouldLog(int logType, int logLevel) {
 void LogManager::Write(int logType, int logLevel, std::string_view logStr, bool framed) {
   Core& c = C();
   int state = c.state.load(std::memory_order_acquire);
-  if (state == kNone && engine::Engine::CurrentOrNull() != nullptr) {
+  // Only the main thread makes the manager (it creates engine objects); a line from another
+  // thread before that goes to the engine log below, so it is not lost.
+  if (state == kNone && engine::IsMainThread() && engine::Engine::CurrentOrNull() != nullptr) {
     Instance();
     state = c.state.load(std::memory_order_acquire);
   }
@@ -490,7 +493,7 @@ void LogManager::ResetForTesting() {
   c.engineLogOpen = false;
   LogManager::s_browser = false;
   {
-    std::lock_guard lock(c.mapLock);
+    engine::MutexLock lock(c.mapLock);
     c.hasModuleMap = false;
     c.moduleEnabled.clear();
     c.moduleNames.clear();
@@ -542,7 +545,7 @@ bool LogManager::ManualInit(const std::string& projectName, const std::string& s
                             bool isNoThread) {
   Core& c = C();
   {
-    std::lock_guard lock(c.mapLock);
+    engine::MutexLock lock(c.mapLock);
     c.moduleNames.clear();
     c.moduleNames.emplace(LogMode_Type_Engine, "LogMode_Type_Engine");
   }
@@ -567,7 +570,7 @@ bool LogManager::ManualInit(const std::string& projectName, const std::string& s
     client->SetDeviceID(engine::SystemInfo::deviceUniqueIdentifier());
   }
   {
-    std::lock_guard lock(c.mapLock);
+    engine::MutexLock lock(c.mapLock);
     c.hasModuleMap = true;
     c.moduleEnabled.clear();
     c.disabledModules = 0;
@@ -578,7 +581,7 @@ bool LogManager::ManualInit(const std::string& projectName, const std::string& s
     if (sink) sink->Init(c.pathPrefix, 0);
   }
   {
-    std::lock_guard lock(c.outputLock);
+    engine::MutexLock lock(c.outputLock);
     c.client = std::move(client);
     c.sink = std::move(sink);
     c.hasClient = c.client != nullptr;
@@ -601,7 +604,7 @@ void LogManager::OnSetting(const std::vector<int>& enableList, int levelSite, in
                            bool engineLogOpen) {
   Core& c = C();
   {
-    std::lock_guard lock(c.mapLock);
+    engine::MutexLock lock(c.mapLock);
     c.hasModuleMap = true;
     c.moduleEnabled.clear();
     for (int id : enableList) c.moduleEnabled[id] = true;
@@ -629,7 +632,7 @@ bool LogManager::IsLogEnabled(int logType) const {
 
 void LogManager::EnableModuleLog(int logType, bool enable) {
   Core& c = C();
-  std::lock_guard lock(c.mapLock);
+  engine::MutexLock lock(c.mapLock);
   c.hasModuleMap = true;
   c.moduleEnabled[logType] = enable;
   RecountDisabledLocked(c);
@@ -649,7 +652,7 @@ void LogManager::EnableLogMethod(int logMethod, bool enable) {
 
 void LogManager::SetLogModeName(int type, std::string name) {
   Core& c = C();
-  std::lock_guard lock(c.mapLock);
+  engine::MutexLock lock(c.mapLock);
   c.moduleNames[type] = std::move(name);
 }
 
@@ -695,7 +698,7 @@ const std::string& LogManager::S_outputSite() const { return C().outputKey; }
 const std::string& LogManager::S_engineLogOpen() const { return C().engineKey; }
 const std::string& LogManager::S_LogPathPrefix() const { return C().pathPrefix; }
 ILogClient* LogManager::LogClient() const {
-  std::lock_guard lock(C().outputLock);
+  engine::MutexLock lock(C().outputLock);
   return C().client.get();
 }
 int LogManager::LevelMask() const { return LogManager::s_levelMask.load(); }

@@ -3,10 +3,12 @@
 // client and the file writer, foundation/log_outputs.h); it can hook the engine's own log and the
 // process's unhandled exceptions so that those messages enter the same outputs.
 //
-// Threads: Log/LogEx (and so FLog) may run on any thread. The settings (masks, module switches
-// and names, outputs, the engine-log hook) are changed from the main thread; they live in
-// process-wide storage guarded for concurrent readers (atomics for the masks, a lock for the
-// module maps and the outputs), so a logging thread never touches the engine component itself.
+// Threads: Log/LogEx (and so FLog) may run on any thread; only the main thread creates the
+// manager (Instance() checks it), a first line from another thread never does. The settings
+// (masks, module switches and names, outputs, the engine-log hook) are changed from the main
+// thread; they live in process-wide storage guarded for concurrent readers (atomics for the
+// masks, a lock for the module maps and the outputs), so a logging thread never touches the
+// engine component itself.
 // The persisted settings use the engine's settings store: main thread only.
 //
 // Lifetime: a component singleton (foundation/component_singleton.h) created on the first FLog
@@ -115,10 +117,12 @@ class LogManager : public ComponentSingleton<LogManager> {
   };
   static void SetOutputFactories(OutputFactories factories);
 
-  // The facade's entry (any thread): creates the manager on first use when an engine exists,
-  // filters and writes; `framed` adds "[Type{0}] " as Log does. Without a live manager (none can
-  // be made, or it has been released) the line, filtered by the last settings, goes to the
-  // engine log.
+  // The facade's entry (any thread): on the main thread, creates the manager on first use when
+  // an engine exists; filters and writes; `framed` adds "[Type{0}] " as Log does. Another thread
+  // never creates the manager or touches engine objects: it writes to the live manager's outputs
+  // (which take lines from any thread). Without a live manager (none can be made, none made yet
+  // when the line comes from another thread, or it has been released) the line, filtered by the
+  // last settings, goes to the engine log.
   static void Write(int logType, int logLevel, std::string_view logStr, bool framed);
   // Whether a line of this module and level would pass the filters (cheap; any thread).
   static bool WouldLog(int logType, int logLevel);

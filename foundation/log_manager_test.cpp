@@ -507,6 +507,23 @@ TEST(LogManagerNoEngineTest, WithoutAnEngineLinesGoToTheEngineLog) {
   LogManager::ResetForTesting();
 }
 
+TEST_F(LogManagerTest, AWorkersFirstLineMakesNoManagerAndReachesTheEngineLog) {
+  const int objects = engine().gameObjectCount();
+  std::thread([] { FLog::LogError(5, "worker first"); }).join();
+  EXPECT_FALSE(LogManager::HasInstance());
+  EXPECT_EQ(engine().gameObjectCount(), objects);  // no "!_LogManager" object either
+  EXPECT_EQ(log().Count(LogType::Error, "[Type5] worker first"), 1);
+
+  // Once the main thread has made it, a worker's lines go to the manager's outputs.
+  FullSetUp();
+  Manager().OnSetting({}, LogManager::kAllLevels, LogOutput_Mode_Net, false);
+  log().Clear();
+  std::thread([] { FLog::LogError(5, "worker later"); }).join();
+  ASSERT_EQ(Contents().size(), 1u);
+  EXPECT_EQ(Unstamped(Contents()[0]), "[Type5] worker later");
+  EXPECT_EQ(log().Count("worker later"), 0);
+}
+
 TEST_F(LogManagerTest, LinesFromManyThreadsAllArrive) {
   FullSetUp();
   Manager().OnSetting({}, LogManager::kAllLevels, LogOutput_Mode_Net | LogOutput_Mode_File, false);
