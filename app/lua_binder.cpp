@@ -16,7 +16,6 @@
 #include "app/lua_client_event_manager.h"
 #include "app/lua_manager.h"
 #include "bridge/delegate.h"
-#include "bridge/engine_object_traits.h"
 #include "bridge/lua_ref.h"
 #include "engine/application.h"
 #include "engine/async_operation.h"
