@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "bridge/binder.h"
-#include "bridge/engine_object_traits.h"
 #include "engine/application.h"
 #include "engine/async_operation.h"
 #include "engine/component.h"

@@ -16,7 +16,6 @@
 #include "app/lua_manager_bindings.h"
 #include "app/platform_manager_bindings.h"
 #include "bridge/delegate.h"
-#include "bridge/engine_object_traits.h"
 #include "engine/async_operation.h"
 #include "engine/game_object.h"
 #include "engine/log.h"

@@ -8,7 +8,6 @@
 #include "app/app_const.h"
 #include "app/client_event_manager.h"
 #include "app/lua_manager.h"
-#include "bridge/engine_object_traits.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "foundation/log_manager.h"

@@ -28,7 +28,6 @@
 #include "app/facade.h"
 #include "app/lua_bundle_source.h"
 #include "app/lua_loader.h"
-#include "bridge/engine_object_traits.h"
 #include "bridge/lua_looper_component.h"
 #include "bridge/lua_stack.h"
 #include "bridge/lua_state.h"

@@ -4,7 +4,6 @@
 
 #include "app/lua_manager.h"
 #include "bridge/binder.h"
-#include "bridge/engine_object_traits.h"
 
 namespace app {
 

@@ -27,8 +27,8 @@ class AliveToken {
   template <class T>
   static AliveToken Watch(std::weak_ptr<T> owner) {
     AliveToken t;
-    t.block_ = std::make_shared<std::weak_ptr<const void>>(std::move(owner));
-    t.alive_ = [](const void* block) {
+    t.m_Block = std::make_shared<std::weak_ptr<const void>>(std::move(owner));
+    t.m_Alive = [](const void* block) {
       return !static_cast<const std::weak_ptr<const void>*>(block)->expired();
     };
     return t;
@@ -39,23 +39,23 @@ class AliveToken {
   static AliveToken Of(std::shared_ptr<Block> block, Pred) {
     static_assert(std::is_empty_v<Pred>, "the liveness predicate must not capture");
     AliveToken t;
-    t.block_ = std::move(block);
-    t.alive_ = [](const void* b) { return Pred{}(*static_cast<const Block*>(b)); };
+    t.m_Block = std::move(block);
+    t.m_Alive = [](const void* b) { return Pred{}(*static_cast<const Block*>(b)); };
     return t;
   }
 
   // A token that reads dead at once (for tests and for objects known to be gone).
   static AliveToken Dead() {
     AliveToken t;
-    t.alive_ = [](const void*) { return false; };
+    t.m_Alive = [](const void*) { return false; };
     return t;
   }
 
-  bool IsAlive() const { return alive_ == nullptr || alive_(block_.get()); }
+  bool IsAlive() const { return m_Alive == nullptr || m_Alive(m_Block.get()); }
 
  private:
-  std::shared_ptr<const void> block_;
-  bool (*alive_)(const void*) = nullptr;
+  std::shared_ptr<const void> m_Block;
+  bool (*m_Alive)(const void*) = nullptr;
 };
 
 }  // namespace bridge

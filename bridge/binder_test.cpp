@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/object.h"
 #include "testing/log_capture.h"
 #include "testing/lua_fixture.h"
 
@@ -49,35 +50,21 @@ struct Widget : Base {
 int Widget::instances = 0;
 int Widget::StaticValue = 11;
 
-// Stands in for an engine object whose handle block is nulled when it is destroyed.
-struct EngineThing {
-  struct Block {
-    EngineThing* object;
-  };
-  std::shared_ptr<Block> block = std::make_shared<Block>(Block{this});
+// A plain engine object: checked by default, with no trait of its own and no extra include.
+struct EngineThing : engine::Object {
   int hp = 10;
-  void Destroy() { block->object = nullptr; }
+  void Destroy() { MarkDestroyed(); }
   int Hp() const { return hp; }
 };
-
-}  // namespace
-
-template <>
-struct ObjectTraits<EngineThing> {
-  static AliveToken Token(EngineThing* t) {
-    return AliveToken::Of(t->block,
-                          [](const EngineThing::Block& b) { return b.object != nullptr; });
-  }
-};
-
-namespace {
+// A class derived from an engine object is checked too.
+struct EngineThingChild : EngineThing {};
 
 class BinderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Widget::instances = 0;
     g_guards = 0;
-    Binder b(state_);
+    Binder b(m_State);
     b.BeginModule("");
     // The derived class comes before its base on purpose.
     b.BeginClass<Widget, Base>("Widget")
@@ -114,6 +101,7 @@ class BinderTest : public ::testing::Test {
         .Function("Make", [] { return std::make_shared<Base>(); })
         .EndClass();
     b.BeginClass<EngineThing>("EngineThing").Property("Hp", &EngineThing::Hp).EndClass();
+    b.BeginClass<EngineThingChild, EngineThing>("EngineThingChild").EndClass();
     b.BeginEnum("Color").Value("Red", 1).Value("Blue", 2).EndEnum();
     b.BeginStaticLib("Util")
         .Function("Join",
@@ -153,17 +141,17 @@ class BinderTest : public ::testing::Test {
     b.EndModule();
   }
 
-  void Run(const std::string& code) { state_.DoString(code); }
-  std::string Error(const std::string& code) { return testing_support::LuaError(state_, code); }
-  std::string Str(const std::string& expr) { return testing_support::LuaEval(state_.L(), expr); }
+  void Run(const std::string& code) { m_State.DoString(code); }
+  std::string Error(const std::string& code) { return testing_support::LuaError(m_State, code); }
+  std::string Str(const std::string& expr) { return testing_support::LuaEval(m_State.L(), expr); }
   void SetGlobal(const char* name, auto value) {
-    Push(state_.L(), value);
-    lua_setglobal(state_.L(), name);
+    Push(m_State.L(), value);
+    lua_setglobal(m_State.L(), name);
   }
 
-  testing_support::LogCapture log_;
-  ScriptLoader loader_{false};
-  LuaState state_{&loader_};
+  testing_support::LogCapture m_Log;
+  ScriptLoader m_Loader{false};
+  LuaState m_State{&m_Loader};
 };
 
 TEST_F(BinderTest, MethodsFieldsPropertiesAndStatics) {
@@ -250,7 +238,7 @@ TEST_F(BinderTest, ArgumentErrorsNameTheClassAndMember) {
     EXPECT_NE(err.find(expected), std::string::npos) << code << " -> " << err;
     EXPECT_NE(err.find("[string"), std::string::npos) << "script position missing: " << err;
   }
-  EXPECT_EQ(state_.LuaGetTop(), 0);
+  EXPECT_EQ(m_State.LuaGetTop(), 0);
 }
 
 TEST_F(BinderTest, CallBoundaryConvertsHostExceptionsAndRunsDestructors) {
@@ -269,10 +257,10 @@ TEST_F(BinderTest, CallBoundaryConvertsHostExceptionsAndRunsDestructors) {
   EXPECT_EQ(g_guards, 0);
 
   // Lua -> host -> Lua (raises) -> host: the inner error is logged and the outer call goes on.
-  log_.Clear();
+  m_Log.Clear();
   EXPECT_EQ(Str("Util.CallBack(function() w:Throw() end)"), "false");
-  EXPECT_EQ(log_.Count(engine::LogType::Error, "Widget.Throw: widget failed"), 1);
-  EXPECT_EQ(log_.Count(engine::LogType::Error, "stack traceback"), 1);
+  EXPECT_EQ(m_Log.Count(engine::LogType::Error, "Widget.Throw: widget failed"), 1);
+  EXPECT_EQ(m_Log.Count(engine::LogType::Error, "stack traceback"), 1);
   EXPECT_EQ(g_guards, 0);
 }
 
@@ -292,7 +280,7 @@ TEST_F(BinderTest, DestroyedObjectsRaiseNamedErrorsAndIsAliveTellsSo) {
   EXPECT_EQ(Str("Bridge.IsAlive(nil)"), "false");
   EXPECT_EQ(Str("Bridge.IsAlive({})"), "true");
 
-  // An engine-style object with its own handle block.
+  // Engine objects read dead through their engine handle once destroyed.
   EngineThing thing;
   SetGlobal("thing", &thing);
   EXPECT_EQ(Str("thing.Hp"), "10");
@@ -300,6 +288,15 @@ TEST_F(BinderTest, DestroyedObjectsRaiseNamedErrorsAndIsAliveTellsSo) {
   thing.Destroy();
   EXPECT_NE(Error("local x = keep.Hp").find("EngineThing.Hp: the EngineThing has been destroyed"),
             std::string::npos);
+  EXPECT_EQ(Str("Bridge.IsAlive(keep)"), "false");
+  EngineThingChild child;
+  SetGlobal("child", &child);
+  EXPECT_EQ(Str("child.Hp"), "10");
+  child.Destroy();
+  // The member is named after the class that declares it, the object after its own class.
+  EXPECT_NE(
+      Error("local x = child.Hp").find("EngineThing.Hp: the EngineThingChild has been destroyed"),
+      std::string::npos);
   // Passing a destroyed object as an argument is refused too.
   Widget alive;
   SetGlobal("alive", &alive);
@@ -323,7 +320,7 @@ TEST_F(BinderTest, ConstructorsOwnershipEqualityAndText) {
   EXPECT_EQ(Str("a == e"), "false");
   EXPECT_EQ(Str("e.Name"), "a");
   Run("a, b, c, d, e = nil, nil, nil, nil, nil");
-  state_.LuaGC();
+  m_State.LuaGC();
   EXPECT_EQ(Widget::instances, 0);
 
   // A shared object stays alive while the script holds it.
@@ -334,7 +331,7 @@ TEST_F(BinderTest, ConstructorsOwnershipEqualityAndText) {
   EXPECT_FALSE(watch.expired());
   EXPECT_EQ(Str("s.Name"), "s");
   Run("s = nil");
-  state_.LuaGC();
+  m_State.LuaGC();
   EXPECT_TRUE(watch.expired());
 }
 
@@ -374,7 +371,7 @@ TEST_F(BinderTest, WorksInsideCoroutines) {
 }
 
 TEST_F(BinderTest, RegisteringAClassTwiceFails) {
-  Binder b(state_);
+  Binder b(m_State);
   EXPECT_THROW(b.BeginClass<Base>("Base2"), std::logic_error);
 }
 
@@ -382,7 +379,7 @@ TEST_F(BinderTest, StaticLibrariesTakeNoSlotOfAHostType) {
   // Host types whose ids are drawn only after the libraries are registered.
   struct Later {};
   struct AlsoLater {};
-  Binder b(state_);
+  Binder b(m_State);
   b.BeginModule("");
   b.BeginStaticLib("Lib").Function("Ping", [] { return 7; }).EndStaticLib();
   b.BeginEnum("Kind").Value("A", 1).EndEnum();
@@ -394,13 +391,13 @@ TEST_F(BinderTest, StaticLibrariesTakeNoSlotOfAHostType) {
   EXPECT_EQ(Str("type(Action_AlsoLater)"), "function");
   const int end = NextTypeId();
   for (int id = 0; id < end; ++id)
-    if (ClassInfo* c = FindClass(state_.L(), id))
+    if (ClassInfo* c = FindClass(m_State.L(), id))
       EXPECT_TRUE(c->name != "Lib" && c->name != "Kind") << c->name << " holds type id " << id;
 }
 
 TEST_F(BinderTest, UnregisteredTypesAreReportedNotCrashed) {
   struct Unknown {};
-  Binder b(state_);
+  Binder b(m_State);
   b.Function("MakeUnknown", [] {
     static Unknown u;
     return &u;
@@ -414,26 +411,26 @@ class DelegateTest : public BinderTest {
  protected:
   void SetUp() override {
     BinderTest::SetUp();
-    Binder b(state_);
+    Binder b(m_State);
     b.BeginModule("System");
     b.RegisterDelegate<void(int)>("Action_int");
     b.RegisterDelegate<int(int, int)>("Func_int_int_int");
     b.EndModule();
     b.BeginStaticLib("Bus")
-        .Function("Add", [this](Delegate<void(int)> d) { handlers_.push_back(std::move(d)); })
+        .Function("Add", [this](Delegate<void(int)> d) { m_Handlers.push_back(std::move(d)); })
         .Function("Remove",
                   [this](Delegate<void(int)> d) {
-                    auto before = handlers_.size();
-                    std::erase(handlers_, d);
-                    return static_cast<int>(before - handlers_.size());
+                    auto before = m_Handlers.size();
+                    std::erase(m_Handlers, d);
+                    return static_cast<int>(before - m_Handlers.size());
                   })
         .Function("Reduce", [](Delegate<int(int, int)> f) { return f(20, 22); })
         .EndStaticLib();
   }
   void Fire(int v) {
-    for (auto& h : handlers_) h(v);
+    for (auto& h : m_Handlers) h(v);
   }
-  std::vector<Delegate<void(int)>> handlers_;
+  std::vector<Delegate<void(int)>> m_Handlers;
 };
 
 TEST_F(DelegateTest, FactoryMakesEqualCallablesFromTheSameFunctionAndSelf) {
@@ -455,7 +452,7 @@ TEST_F(DelegateTest, FactoryMakesEqualCallablesFromTheSameFunctionAndSelf) {
   EXPECT_EQ(Str("Bus.Remove(System.Action_int(obj.OnEvent, obj))"), "1");
   EXPECT_EQ(Str("Bus.Remove(System.Action_int(OnEvent))"), "1");
   EXPECT_EQ(Str("Bus.Remove(OnEvent)"), "0");
-  EXPECT_EQ(handlers_.size(), 1u);
+  EXPECT_EQ(m_Handlers.size(), 1u);
   EXPECT_EQ(Str("Bus.Reduce(System.Func_int_int_int(function(a, b) return a + b end))"), "42");
   EXPECT_EQ(Str("Bus.Reduce(function(a, b) return a * b end)"), "440");
 }
@@ -474,14 +471,14 @@ TEST_F(DelegateTest, BadArgumentsAndFailingHandlers) {
     EXPECT_NE(err.find(expected), std::string::npos) << code << " -> " << err;
   }
   Run("Bus.Add(function(v) error('handler broke ' .. v) end); Bus.Add(function(v) last = v end)");
-  log_.Clear();
+  m_Log.Clear();
   Fire(7);
-  EXPECT_EQ(log_.Count(engine::LogType::Error, "handler broke 7"), 1);
+  EXPECT_EQ(m_Log.Count(engine::LogType::Error, "handler broke 7"), 1);
   EXPECT_EQ(Str("last"), "7");  // the next handler still ran
   // A delegate that outlives its state does nothing.
-  state_.Dispose();
+  m_State.Dispose();
   Fire(8);
-  EXPECT_EQ(handlers_.size(), 2u);
+  EXPECT_EQ(m_Handlers.size(), 2u);
 }
 
 TEST(DelegateNative, HostFunctionsCompareByIdentity) {

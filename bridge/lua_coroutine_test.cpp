@@ -45,17 +45,17 @@ int InMainCall(lua_State* L) {
 class LuaCoroutineTest : public testing_support::EngineTest {
  protected:
   LuaCoroutineTest() {
-    runnerObject_ = engine::GameObject::Create("Runner");
-    runner_ = runnerObject_->AddComponent<Runner>();
-    pump_ = engine::GameObject::Create("Pump")->AddComponent<Pump>();
-    pump_->state = &state_;
-    LuaCoroutine::Register(state_, runner_);
-    lua_register(state_.L(), "InMainCall", &InMainCall);
-    lua_register(state_.L(), "Frame", [](lua_State* L) {
+    m_RunnerObject = engine::GameObject::Create("Runner");
+    m_Runner = m_RunnerObject->AddComponent<Runner>();
+    m_Pump = engine::GameObject::Create("Pump")->AddComponent<Pump>();
+    m_Pump->state = &m_State;
+    LuaCoroutine::Register(m_State, m_Runner);
+    lua_register(m_State.L(), "InMainCall", &InMainCall);
+    lua_register(m_State.L(), "Frame", [](lua_State* L) {
       lua_pushinteger(L, engine::Time::frameCount());
       return 1;
     });
-    state_.DoString(R"(
+    m_State.DoString(R"(
       trace = {}
       function mark(what) trace[#trace + 1] = what .. Frame() end
       function OnFixed() mark('F') end
@@ -64,14 +64,14 @@ class LuaCoroutineTest : public testing_support::EngineTest {
     )");
   }
 
-  std::string Str(const std::string& expr) { return testing_support::LuaEval(state_.L(), expr); }
+  std::string Str(const std::string& expr) { return testing_support::LuaEval(m_State.L(), expr); }
   std::string Trace() { return Str("table.concat(trace, ' ')"); }
 
-  ScriptLoader loader_{false};
-  LuaState state_{&loader_};
-  engine::GameObject* runnerObject_ = nullptr;
-  Runner* runner_ = nullptr;
-  Pump* pump_ = nullptr;
+  ScriptLoader m_Loader{false};
+  LuaState m_State{&m_Loader};
+  engine::GameObject* m_RunnerObject = nullptr;
+  Runner* m_Runner = nullptr;
+  Pump* m_Pump = nullptr;
 };
 
 TEST_F(LuaCoroutineTest, EachWaitResumesWhereTheEngineResumesItsRoutines) {
@@ -94,11 +94,11 @@ TEST_F(LuaCoroutineTest, EachWaitResumesWhereTheEngineResumesItsRoutines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wait);
     ResetEngine();
-    runner_ = engine::GameObject::Create("Runner")->AddComponent<Runner>();
-    pump_ = engine::GameObject::Create("Pump")->AddComponent<Pump>();
-    pump_->state = &state_;
-    LuaCoroutine::Register(state_, runner_);
-    state_.DoString(
+    m_Runner = engine::GameObject::Create("Runner")->AddComponent<Runner>();
+    m_Pump = engine::GameObject::Create("Pump")->AddComponent<Pump>();
+    m_Pump->state = &m_State;
+    LuaCoroutine::Register(m_State, m_Runner);
+    m_State.DoString(
         std::string("trace = {} startInUpdate = function() StartCoroutine(function() ") + c.wait +
         " mark('R') end) end");
     StepFrames(c.frames, c.dt);
@@ -108,7 +108,7 @@ TEST_F(LuaCoroutineTest, EachWaitResumesWhereTheEngineResumesItsRoutines) {
 }
 
 TEST_F(LuaCoroutineTest, StartRunsAtOnceUpToTheFirstWaitAndDrivesEveryLaterWait) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     steps = {}
     co = StartCoroutine(function()
       steps[#steps + 1] = 'a' .. Frame()
@@ -130,7 +130,7 @@ TEST_F(LuaCoroutineTest, StartRunsAtOnceUpToTheFirstWaitAndDrivesEveryLaterWait)
 }
 
 TEST_F(LuaCoroutineTest, ResumesFromInsideACallOfTheMainThread) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     StartCoroutine(function() Yield() inCall = InMainCall() end)
   )");
   Step();
@@ -141,14 +141,14 @@ TEST_F(LuaCoroutineTest, AWaitOutsideACoroutineIsALuaError) {
   for (const char* call :
        {"WaitForSeconds(1)", "WaitForFixedUpdate()", "WaitForEndOfFrame()", "Yield()"}) {
     SCOPED_TRACE(call);
-    state_.DoString(std::string("ok, err = pcall(function() ") + call + " end)");
+    m_State.DoString(std::string("ok, err = pcall(function() ") + call + " end)");
     EXPECT_EQ(Str("ok"), "false");
     EXPECT_NE(Str("err").find("not inside a coroutine"), std::string::npos) << Str("err");
   }
 }
 
 TEST_F(LuaCoroutineTest, BadArgumentsAreLuaErrors) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     results = {}
     StartCoroutine(function()
       results[1] = select(2, pcall(WaitForSeconds, 'soon'))
@@ -166,7 +166,7 @@ TEST_F(LuaCoroutineTest, BadArgumentsAreLuaErrors) {
 }
 
 TEST_F(LuaCoroutineTest, AnErrorInsideAResumedCoroutineIsLoggedAndTheFrameGoesOn) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     others = 0
     StartCoroutine(function() Yield() error('boom after the wait') end)
     StartCoroutine(function() while true do Yield() others = others + 1 end end)
@@ -186,7 +186,7 @@ TEST_F(LuaCoroutineTest, AnErrorInsideAResumedCoroutineIsLoggedAndTheFrameGoesOn
 }
 
 TEST_F(LuaCoroutineTest, StopCoroutineCancelsTheWait) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     n = 0
     waiting = StartCoroutine(function() WaitForSeconds(0.05) n = n + 1 end)
     selfStop = StartCoroutine(function()
@@ -208,7 +208,7 @@ TEST_F(LuaCoroutineTest, StopCoroutineCancelsTheWait) {
 }
 
 TEST_F(LuaCoroutineTest, APlainCoroutineMayWaitToo) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     co = coroutine.create(function() Yield() done = Frame() end)
     coroutine.resume(co)
   )");
@@ -217,7 +217,7 @@ TEST_F(LuaCoroutineTest, APlainCoroutineMayWaitToo) {
 }
 
 TEST_F(LuaCoroutineTest, AResumeByHandVoidsThePendingWait) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     steps = {}
     co = StartCoroutine(function()
       WaitForSeconds(0.05)
@@ -252,16 +252,16 @@ TEST_F(LuaCoroutineTest, EndsQuietlyWithTheRunnerOrTheState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetEngine();
-    runnerObject_ = engine::GameObject::Create("Runner");
-    runner_ = runnerObject_->AddComponent<Runner>();
-    LuaCoroutine::Register(state_, runner_);
-    state_.DoString("n = 0 StartCoroutine(function() while true do Yield() n = n + 1 end end)");
+    m_RunnerObject = engine::GameObject::Create("Runner");
+    m_Runner = m_RunnerObject->AddComponent<Runner>();
+    LuaCoroutine::Register(m_State, m_Runner);
+    m_State.DoString("n = 0 StartCoroutine(function() while true do Yield() n = n + 1 end end)");
     Step();
-    c.end(runner_, runnerObject_);
+    c.end(m_Runner, m_RunnerObject);
     StepFrames(3);
     EXPECT_EQ(Str("n"), c.resumes);
     // Later waits of new coroutines end too, without a runner.
-    state_.DoString("m = 0 StartCoroutine(function() m = 1 Yield() m = 2 end)");
+    m_State.DoString("m = 0 StartCoroutine(function() m = 1 Yield() m = 2 end)");
     StepFrames(2);
     EXPECT_EQ(Str("m"), "1");
     EXPECT_EQ(log().Count(engine::LogType::Error, "inactive"), c.errorLines);
@@ -271,15 +271,15 @@ TEST_F(LuaCoroutineTest, EndsQuietlyWithTheRunnerOrTheState) {
 }
 
 TEST_F(LuaCoroutineTest, NeverResumesIntoAClosedState) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     StartCoroutine(function() while true do Yield() end end)
     StartCoroutine(function() WaitForSeconds(0.05) end)
     StartCoroutine(function() WaitForEndOfFrame() end)
   )");
   Step();
-  state_.Dispose();
+  m_State.Dispose();
   StepFrames(5);
-  engine::Object::DestroyImmediate(runnerObject_);
+  engine::Object::DestroyImmediate(m_RunnerObject);
   Step();
   EXPECT_TRUE(log().Lines().empty());
 }
@@ -288,7 +288,7 @@ TEST_F(LuaCoroutineTest, NeverResumesIntoAClosedState) {
 class LoadOperation : public engine::AsyncOperation {};
 
 TEST_F(LuaCoroutineTest, YieldWaitsForHostOperationsAndRoutines) {
-  Binder binder(state_);
+  Binder binder(m_State);
   binder.BeginModule("")
       .BeginClass<engine::AsyncOperation>("AsyncOperation")
       .EndClass()
@@ -300,19 +300,19 @@ TEST_F(LuaCoroutineTest, YieldWaitsForHostOperationsAndRoutines) {
   LoadOperation pending;
   engine::AsyncOperation done;
   done.Complete();
-  auto* hostRoutine = runner_->StartCoroutine([]() -> engine::Routine {
+  auto* hostRoutine = m_Runner->StartCoroutine([]() -> engine::Routine {
     engine::NextFrame next;
     co_await next;
     co_await next;
   }());
-  lua_State* L = state_.L();
+  lua_State* L = m_State.L();
   Push(L, &pending);
   lua_setglobal(L, "pending");
   Push(L, &done);
   lua_setglobal(L, "done");
   Push(L, hostRoutine);
   lua_setglobal(L, "hostRoutine");
-  state_.DoString(R"(
+  m_State.DoString(R"(
     steps = {}
     StartCoroutine(function() Yield(done) steps[#steps + 1] = 'done' .. Frame() end)
     StartCoroutine(function() Yield(pending) steps[#steps + 1] = 'pending' .. Frame() end)

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/main_thread.h"
 #include "testing/log_capture.h"
 #include "testing/lua_fixture.h"
 
@@ -10,23 +16,23 @@ namespace {
 
 class LuaLooperTest : public ::testing::Test {
  protected:
-  std::string Str(const char* expr) { return testing_support::LuaEval(state_.L(), expr); }
+  std::string Str(const char* expr) { return testing_support::LuaEval(m_State.L(), expr); }
   void Frame(double dt, double unscaled, int fixedSteps) {
-    for (int i = 0; i < fixedSteps; ++i) looper_.FixedUpdate(0.02);
-    looper_.Update(dt, unscaled);
-    looper_.LateUpdate();
+    for (int i = 0; i < fixedSteps; ++i) m_Looper.FixedUpdate(0.02);
+    m_Looper.Update(dt, unscaled);
+    m_Looper.LateUpdate();
   }
 
-  testing_support::LogCapture log_;
-  ScriptLoader loader_{false};
-  LuaState state_{&loader_};
-  LuaLooper looper_{state_};
+  testing_support::LogCapture m_Log;
+  ScriptLoader m_Loader{false};
+  LuaState m_State{&m_Loader};
+  LuaLooper m_Looper{m_State};
 };
 
 TEST_F(LuaLooperTest, CallsTheScriptEntriesWhenTheyExist) {
   Frame(0.016, 0.016, 1);  // nothing defined yet: silent
-  EXPECT_TRUE(log_.Lines().empty());
-  state_.DoString(R"(
+  EXPECT_TRUE(m_Log.Lines().empty());
+  m_State.DoString(R"(
     calls = {}
     function Update(dt, unscaled) calls[#calls + 1] = string.format('U%.3f/%.3f', dt, unscaled) end
     function LateUpdate() calls[#calls + 1] = 'L' end
@@ -34,18 +40,18 @@ TEST_F(LuaLooperTest, CallsTheScriptEntriesWhenTheyExist) {
   )");
   Frame(0.5, 0.25, 2);
   EXPECT_EQ(Str("table.concat(calls, ' ')"), "F0.02 F0.02 U0.500/0.250 L");
-  EXPECT_TRUE(log_.Lines().empty());
-  EXPECT_EQ(state_.LuaGetTop(), 0);
+  EXPECT_TRUE(m_Log.Lines().empty());
+  EXPECT_EQ(m_State.LuaGetTop(), 0);
 }
 
 TEST_F(LuaLooperTest, AnErrorIsLoggedWithItsTraceAndTheNextFrameRuns) {
-  state_.DoString(R"(
+  m_State.DoString(R"(
     frames = 0
     function Update(dt) frames = frames + 1; if frames == 1 then local t = nil; t.boom = 1 end end
     function LateUpdate() late = (late or 0) + 1 end
   )");
   Frame(0.1, 0.1, 0);
-  auto errors = log_.Messages(engine::LogType::Error);
+  auto errors = m_Log.Messages(engine::LogType::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("LuaLooper: Update"), std::string::npos);
   EXPECT_NE(errors[0].find("attempt to index"), std::string::npos);
@@ -53,28 +59,80 @@ TEST_F(LuaLooperTest, AnErrorIsLoggedWithItsTraceAndTheNextFrameRuns) {
   Frame(0.1, 0.1, 0);
   EXPECT_EQ(Str("frames"), "2");
   EXPECT_EQ(Str("late"), "2");  // the late update of the failing frame still ran
-  EXPECT_EQ(log_.Messages(engine::LogType::Error).size(), 1u);
-  EXPECT_EQ(state_.LuaGetTop(), 0);
+  EXPECT_EQ(m_Log.Messages(engine::LogType::Error).size(), 1u);
+  EXPECT_EQ(m_State.LuaGetTop(), 0);
 }
 
 TEST_F(LuaLooperTest, FreesQueuedReferencesAfterLateUpdate) {
-  state_.DoString("function F() end");
-  state_.Collect();
-  { LuaFunction held = state_.GetFunction("F"); }
-  EXPECT_EQ(state_.core()->QueuedCount(), 1u);
-  looper_.Update(0.1, 0.1);
-  EXPECT_EQ(state_.core()->QueuedCount(), 1u);
-  looper_.LateUpdate();
-  EXPECT_EQ(state_.core()->QueuedCount(), 0u);
+  m_State.DoString("function F() end");
+  m_State.Collect();
+  { LuaFunction held = m_State.GetFunction("F"); }
+  EXPECT_EQ(m_State.core()->QueuedCount(), 1u);
+  m_Looper.Update(0.1, 0.1);
+  EXPECT_EQ(m_State.core()->QueuedCount(), 1u);
+  m_Looper.LateUpdate();
+  EXPECT_EQ(m_State.core()->QueuedCount(), 0u);
+}
+
+// References may die on any thread: workers drop (and copy) theirs while the main thread runs
+// frames, and every value is freed once the looper has collected the queue.
+TEST_F(LuaLooperTest, ReferencesReleasedOnWorkerThreadsAreFreedByTheLooper) {
+  struct MainThread {
+    MainThread() { engine::SetMainThread(); }
+    ~MainThread() { engine::ClearMainThread(); }
+  } mainThread;
+  m_State.DoString(R"(
+    collected = 0
+    function MakeValue()
+      local p = newproxy(true)
+      getmetatable(p).__gc = function() collected = collected + 1 end
+      return p
+    end
+    function Update() frames = (frames or 0) + 1 end
+  )");
+  constexpr int kWorkers = 4;
+  constexpr int kPerWorker = 300;
+  lua_State* L = m_State.L();
+  std::vector<std::vector<LuaRef>> batches(kWorkers);
+  for (auto& batch : batches) {
+    for (int i = 0; i < kPerWorker; ++i) {
+      lua_getglobal(L, "MakeValue");
+      lua_call(L, 0, 1);
+      batch.emplace_back(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+  std::atomic<bool> go{false};
+  std::atomic<int> done{0};
+  std::vector<std::thread> workers;
+  for (auto& batch : batches) {
+    workers.emplace_back([&go, &done, refs = std::move(batch)]() mutable {
+      while (!go.load()) std::this_thread::yield();
+      while (!refs.empty()) {
+        LuaRef copy = refs.back();  // a second share of the slot, dropped on this thread too
+        refs.pop_back();
+        if (refs.size() % 16 == 0) std::this_thread::yield();
+      }
+      done.fetch_add(1);
+    });
+  }
+  go.store(true);
+  while (done.load() < kWorkers) Frame(0.016, 0.016, 1);
+  for (auto& w : workers) w.join();
+  Frame(0.016, 0.016, 0);
+  EXPECT_EQ(m_State.core()->QueuedCount(), 0u);
+  m_State.LuaGC();
+  EXPECT_EQ(Str("collected"), std::to_string(kWorkers * kPerWorker));
+  EXPECT_TRUE(m_Log.Lines().empty());
 }
 
 TEST_F(LuaLooperTest, DoesNothingAfterDestroyOrDispose) {
-  state_.DoString("n = 0 function Update() n = n + 1 end");
-  looper_.Destroy();
+  m_State.DoString("n = 0 function Update() n = n + 1 end");
+  m_Looper.Destroy();
   Frame(0.1, 0.1, 1);
   EXPECT_EQ(Str("n"), "0");
-  LuaLooper second(state_);
-  state_.Dispose();
+  LuaLooper second(m_State);
+  m_State.Dispose();
   second.Update(0.1, 0.1);
   second.LateUpdate();
   second.FixedUpdate(0.02);

@@ -10,10 +10,12 @@
 // copyable classes by value (a copy owned by the script).
 //
 // Host objects reach scripts as checked handles (ObjectBox): the box holds the pointer and an
-// AliveToken; ObjectTraits<T>::Token decides the token for a raw T* (by default the object counts
-// as living for ever: raw pointers are for host objects that outlive the state; objects that can
-// die are pushed as shared_ptr/weak_ptr or get an ObjectTraits specialisation, like the engine's
-// objects). A destroyed object used by a script raises a Lua error naming its class.
+// AliveToken; ObjectTraits<T>::Token decides the token for a raw T*. Every engine::Object (game
+// objects, components, singletons, and every class derived from them) carries its engine handle,
+// so it reads dead once destroyed; any other raw pointer counts as living for ever (raw pointers
+// of other classes are for host objects that outlive the state; objects that can die otherwise
+// are pushed as shared_ptr/weak_ptr). A destroyed object used by a script raises a Lua error
+// naming its class.
 //
 // Main thread only (the Lua state's thread). Nothing here raises a Lua error: mismatches throw
 // C++ exceptions that the binder's call boundary turns into Lua errors.
@@ -37,6 +39,8 @@
 #include "bridge/alive_token.h"
 #include "bridge/lua_ref.h"
 #include "bridge/state_core.h"
+#include "engine/handle.h"
+#include "engine/object.h"
 
 namespace bridge {
 
@@ -142,10 +146,21 @@ ClassInfo* FindClassByType(lua_State* L, std::type_index type);
 // Name of the Lua type at index, for messages ("number", "nil", "NetManager", ...).
 std::string TypeNameAt(lua_State* L, int index);
 
-// Liveness of raw pointers of T pushed to scripts; specialise for types with their own handles.
-template <class T, class = void>
+// Liveness of raw pointers of T pushed to scripts: engine objects are checked through their
+// engine handle (the token reads the handle, which is safe from any thread); anything else lives
+// for ever. The one definition for every type: do not specialise it.
+template <class T>
 struct ObjectTraits {
-  static AliveToken Token(T*) { return AliveToken::Forever(); }
+  static AliveToken Token(T* object) {
+    if constexpr (std::is_base_of_v<engine::Object, T>) {
+      if (!object || !object->IsAlive()) return AliveToken::Dead();
+      return AliveToken::Of(
+          std::make_shared<engine::Handle<engine::Object>>(static_cast<engine::Object*>(object)),
+          [](const engine::Handle<engine::Object>& h) { return h.get() != nullptr; });
+    } else {
+      return AliveToken::Forever();
+    }
+  }
 };
 
 // Boxed 64-bit integers.

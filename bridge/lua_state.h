@@ -13,8 +13,9 @@
 // Errors: DoFile, DoString and Require throw LuaException (message and stack trace) and leave the
 // stack as it was; look-ups return empty references and log a miss when asked to.
 //
-// Main thread only. The state owns the lua_State; references and handles that outlive it read
-// as invalid (see bridge/lua_ref.h).
+// Main thread only (debug and sanitizer builds check it at the entry points: creating and closing
+// the state, running scripts, look-ups, calls). The state owns the lua_State; references and
+// handles that outlive it read as invalid (see bridge/lua_ref.h).
 #pragma once
 
 #include <lua.hpp>

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/thread_annotations.h"
 
 struct lua_State;
 
@@ -35,16 +36,18 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
   std::vector<std::unique_ptr<ClassInfo>> classes;
   std::vector<std::unique_ptr<BoundCallable>> callables;
 
-  void QueueUnref(int ref);
-  // Frees the queued references; returns how many.
-  int FreeQueued();
-  size_t QueuedCount();
+  // Queues a registry reference for release; any thread.
+  void QueueUnref(int ref) HOST_EXCLUDES(m_PendingMutex);
+  // Frees the queued references (main thread); returns how many.
+  int FreeQueued() HOST_EXCLUDES(m_PendingMutex);
+  // How many references wait; any thread.
+  size_t QueuedCount() HOST_EXCLUDES(m_PendingMutex);
 
   ~StateCore();
 
  private:
-  std::mutex m_PendingMutex;
-  std::vector<int> m_Pending;
+  engine::Mutex m_PendingMutex;
+  std::vector<int> m_Pending HOST_GUARDED_BY(m_PendingMutex);
 };
 
 // The core of the state `L` belongs to (a coroutine of it included); null for foreign states.

@@ -5,19 +5,7 @@
 #include <vector>
 
 #include "bridge/binder.h"
-#include "engine/handle.h"
 #include "foundation/log_manager.h"
-
-namespace bridge {
-template <>
-struct ObjectTraits<foundation::LogManager> {
-  static AliveToken Token(foundation::LogManager* m) {
-    return AliveToken::Of(
-        std::make_shared<engine::Handle<foundation::LogManager>>(m),
-        [](const engine::Handle<foundation::LogManager>& h) { return h.get() != nullptr; });
-  }
-};
-}  // namespace bridge
 
 namespace foundation {
 

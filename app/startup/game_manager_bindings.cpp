@@ -2,7 +2,6 @@
 
 #include "app/lua_binder.h"
 #include "app/startup/game_manager.h"
-#include "bridge/engine_object_traits.h"
 #include "engine/component.h"
 
 namespace app {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "bridge/pb/pb_schema.h"
 #include "bridge/pb/pb_test_fixture.h"
 #include "pb_test.pb.h"
 #include "pb_test3.pb.h"
@@ -545,6 +546,38 @@ TEST_F(PbLuaTest, BadLoadFailsWithMessageAndKeepsEarlierTypes) {
     local ok, err2 = pb.loadfile('/nonexistent/file.pb')
     assert(ok == false and err2:find('nonexistent'))
   )");
+}
+
+// The schema reports its failures as codes of its own with the texts pb.load passes on.
+TEST(PbSchemaTest, LoadFailuresCarryTheirCodeAndKeepTheSchema) {
+  google::protobuf::FileDescriptorSet good;
+  pbtest::common::Point::descriptor()->file()->CopyTo(good.add_file());
+  google::protobuf::FileDescriptorSet nameless;
+  nameless.add_file()->set_package("nameless");
+  google::protobuf::FileDescriptorSet orphan;
+  auto* file = orphan.add_file();
+  file->set_name("orphan.proto");
+  file->add_dependency("missing.proto");
+  const struct {
+    const char* what;
+    std::string bytes;
+    int code;
+    const char* text;
+  } cases[] = {
+      {"garbage", "garbage\xff\xff", Schema::kInvalidSet, "invalid descriptor set"},
+      {"nameless", nameless.SerializeAsString(), Schema::kInvalidSet,
+       "invalid descriptor set: a file without a name"},
+      {"orphan", orphan.SerializeAsString(), Schema::kCannotBuild, "missing.proto"},
+  };
+  Schema schema;
+  ASSERT_TRUE(schema.Load(good.SerializeAsString()).ok());
+  for (const auto& c : cases) {
+    engine::Status status = schema.Load(c.bytes);
+    EXPECT_EQ(status.code(), c.code) << c.what;
+    EXPECT_NE(status.message().find(c.text), std::string::npos)
+        << c.what << ": " << status.message();
+    EXPECT_NE(schema.FindMessage("pbtest.common.Point"), nullptr) << c.what;
+  }
 }
 
 TEST_F(PbLuaTest, ClearOneTypeOrAll) {

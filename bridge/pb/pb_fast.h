@@ -4,8 +4,8 @@
 // table constructor, and of an encoder that writes tables holding the usual value types; the JIT
 // compiles them into straight-line machine code. Everything else (unknown or repeated-out-of-order
 // fields, 64-bit values beyond 2^53, maps, groups, oneofs, values of other Lua types, errors) makes
-// the fast path give up, and the general codec in lua_pb.cpp does the whole call again: that
-// codec is the reference, the fast paths only ever return what it would. pb.encode and
+// the fast path give up, and the general codec (pb_encode.cpp, pb_decode.cpp) does the whole call
+// again: that codec is the reference, the fast paths only ever return what it would. pb.encode and
 // pb.decode call a type's compiled function from C, so that each type's code gets a trace of its
 // own whatever the scripts' call sites. Main thread only.
 #pragma once

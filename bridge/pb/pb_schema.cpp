@@ -52,18 +52,16 @@ void CollectNames(const gp::DescriptorProto& d, const std::string& scope,
 Schema::Schema() = default;
 Schema::~Schema() = default;
 
-bool Schema::Load(std::string_view bytes, std::string* error) {
+engine::Status Schema::Load(std::string_view bytes) {
   gp::FileDescriptorSet set;
   if (!set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-    *error = "invalid descriptor set";
-    return false;
+    return engine::Status(kInvalidSet, "invalid descriptor set");
   }
   std::vector<gp::FileDescriptorProto> files = m_Files;
   std::vector<std::string> newNames;
   for (const auto& file : set.file()) {
     if (!file.has_name() || file.name().empty()) {
-      *error = "invalid descriptor set: a file without a name";
-      return false;
+      return engine::Status(kInvalidSet, "invalid descriptor set: a file without a name");
     }
     auto same = [&](const gp::FileDescriptorProto& f) { return f.name() == file.name(); };
     auto it = std::find_if(files.begin(), files.end(), same);
@@ -81,16 +79,15 @@ bool Schema::Load(std::string_view bytes, std::string* error) {
   auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
   for (const auto& f : files) {
     if (!database->Add(f)) {
-      *error = "invalid descriptor set: cannot add file " + f.name();
-      return false;
+      return engine::Status(kInvalidSet, "invalid descriptor set: cannot add file " + f.name());
     }
   }
   CollectErrors errors;
   auto pool = std::make_unique<gp::DescriptorPool>(database.get(), &errors);
   for (const auto& f : files) {
     if (!pool->FindFileByName(f.name())) {
-      *error = errors.Text().empty() ? "cannot build file " + f.name() : errors.Text();
-      return false;
+      return engine::Status(
+          kCannotBuild, errors.Text().empty() ? "cannot build file " + f.name() : errors.Text());
     }
   }
 
@@ -102,7 +99,7 @@ bool Schema::Load(std::string_view bytes, std::string* error) {
   for (const auto& n : newNames) m_Removed.erase(n);
   ++m_Generation;
   m_NextSlot = 1;
-  return true;
+  return engine::Status::Ok();
 }
 
 void Schema::Clear() {

@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/result.h"
+
 namespace bridge::pb {
 
 struct MessagePlan;
@@ -95,11 +97,17 @@ class Schema {
   Schema();
   ~Schema();
 
+  // Failure codes of Load, with the texts their messages start with.
+  enum Error : int {
+    kInvalidSet = 1,   // "invalid descriptor set" (unparsable, a file without a name, a file that
+                       // cannot be added)
+    kCannotBuild = 2,  // the pool's own errors, or "cannot build file <name>"
+  };
+
   // Parses a serialized FileDescriptorSet and builds it together with everything loaded before
   // (imports resolve within the set and against earlier loads; a file loaded again under the same
-  // name replaces the earlier one). On failure returns false with `error` set and keeps the
-  // previous schema untouched.
-  bool Load(std::string_view bytes, std::string* error);
+  // name replaces the earlier one). On failure keeps the previous schema untouched.
+  engine::Status Load(std::string_view bytes);
 
   // Forgets every type.
   void Clear();

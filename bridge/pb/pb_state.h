@@ -30,8 +30,9 @@ struct Options {
 };
 
 // Lookups keyed by the address of an interned Lua string. Every key string is anchored in the
-// Lua cache table (see lua_pb.cpp) for as long as the entry exists, so an address is never reused
-// by another string while it is in here; the maps are emptied whenever that table is dropped.
+// Lua cache table (see bridge/pb/pb_codec.h) for as long as the entry exists, so an address is
+// never reused by another string while it is in here; the maps are emptied whenever that table is
+// dropped.
 struct StringKeyCache {
   struct PairHash {
     size_t operator()(const std::pair<const void*, const void*>& k) const {
@@ -59,7 +60,7 @@ struct PbState {
   Options options;
   WireBuffer scratch;        // pb.encode's output when no buffer is given
   bool scratchBusy = false;  // set while an encode writes into `scratch`
-  int cacheRef = LUA_NOREF;  // registry ref of the Lua cache table (see lua_pb.cpp)
+  int cacheRef = LUA_NOREF;  // registry ref of the Lua cache table (see bridge/pb/pb_codec.h)
   uint64_t cacheGeneration = 0;
   StringKeyCache keys;          // valid with the Lua cache table at cacheRef
   bool fastEnabled = true;      // whether pb.encode / pb.decode may take their compiled fast paths

@@ -1,0 +1,603 @@
+// pb.decode: wire bytes of a message type to a Lua table (the general decoder; the fast paths of
+// bridge/pb/pb_fast.h come first when a type has one).
+#include <cstring>
+#include <string>
+
+#include "bridge/pb/pb_codec.h"
+#include "bridge/pb/pb_fast.h"
+#include "bridge/pb/pb_objects.h"
+#include "bridge/pb/pb_state.h"
+
+namespace bridge::pb {
+
+namespace gp = google::protobuf;
+using FD = gp::FieldDescriptor;
+
+namespace {
+
+class Decoder {
+ public:
+  Decoder(lua_State* L, PbState* s, int cache) : m_L(L), m_State(s), m_Cache(cache) {}
+
+  // Decodes the bytes of r into the existing table at t. On failure the error text is in m_Error.
+  bool Message(const MessagePlan* p, WireReader& r, int t, int depth, uint32_t group) {
+    return Fields(p, r, Target{t, 0, 0, 0}, depth, group);
+  }
+
+  // Decodes the bytes of r into a new message table left on top of the stack, with the defaults
+  // and absent-field tables the switches ask for. Without defaults to copy, every field's value
+  // is collected in a stack slot and the table is made at the end by the type's constructor (a
+  // Lua function returning a table constructor whose keys are all the field names: the table
+  // comes out with every key's slot in place, so no key is inserted one by one).
+  bool NewMessage(const MessagePlan* p, WireReader& r, int depth, uint32_t group) {
+    lua_State* L = m_L;
+    if (!UsesSlots(p)) {
+      lua_createtable(L, 0, static_cast<int>(std::min<size_t>(p->fields.size(), 64)));
+      int t = lua_gettop(L);
+      Prefill(p, t);
+      if (!Message(p, r, t, depth, group)) return false;
+      FillAbsent(p, t);
+      return true;
+    }
+    if (depth > kMaxDepth) return Fail("message nesting too deep");
+    int n = static_cast<int>(p->fields.size());
+    if (!lua_checkstack(L, n + 8)) return Fail("out of stack space");
+    PushConstructor(p);
+    int base = lua_gettop(L);
+    // Slot base + planIndex holds that field's value. Fields usually come in number order, so a
+    // value is pushed straight into its slot, the skipped slots filled with nil on the way.
+    if (!Fields(p, r, Target{0, base, 0, 0}, depth, group)) return false;
+    lua_settop(L, base + n);
+    lua_call(L, n, 1);
+    FillAbsent(p, lua_gettop(L));
+    return true;
+  }
+
+  // Sets the defaults a fresh message table gets under the switches.
+  void Prefill(const MessagePlan* p, int t) {
+    lua_State* L = m_L;
+    DefaultsMode mode = DefaultsOf(p);
+    if (mode == DefaultsMode::kCopy) {
+      PushDefaults(L, m_State, m_Cache, p);
+      lua_pushnil(L);
+      while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_tostring(L, -2)[0] == '_' &&
+            std::string_view(lua_tostring(L, -2)) == "__index") {
+          lua_pop(L, 1);
+          continue;
+        }
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, t);
+      }
+      lua_pop(L, 1);
+    } else if (mode == DefaultsMode::kMetatable) {
+      PushDefaults(L, m_State, m_Cache, p);
+      lua_getfield(L, -1, "__index");
+      bool has = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (!has) {
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -2, "__index");
+      }
+      lua_setmetatable(L, t);
+    }
+  }
+
+  // Gives absent repeated and message fields empty tables, under the switches.
+  void FillAbsent(const MessagePlan* p, int t) {
+    const Options& o = m_State->options;
+    if (!o.decodeDefaultArray && !o.decodeDefaultMessage) return;
+    lua_State* L = m_L;
+    for (const FieldPlan& f : p->fields) {
+      bool array = f.repeated && o.decodeDefaultArray;
+      bool message = !f.repeated && f.messageType && o.decodeDefaultMessage;
+      if (!array && !message) continue;
+      lua_pushstring(L, f.field->name().c_str());
+      lua_rawget(L, t);
+      bool absent = lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (!absent) continue;
+      lua_pushstring(L, f.field->name().c_str());
+      lua_newtable(L);
+      if (message) Prefill(m_State->schema.Resolve(f), lua_gettop(L));
+      lua_rawset(L, t);
+    }
+  }
+
+  const char* Error() const { return m_Error; }
+
+ private:
+  // Where the fields of the message being decoded go: the table at index t, or (t == 0) the
+  // stack slots after base, of which the first `filled` are on the stack (the stack top is
+  // base + filled between fields). names is the index of the plan's name table in the first case.
+  struct Target {
+    int t;
+    int base;
+    int names;
+    int filled;
+  };
+
+  // Messages with more fields than this are decoded straight into their table.
+  static constexpr size_t kMaxSlots = 100;
+
+  bool Fail(const char* text) {
+    m_Error = text;
+    return false;
+  }
+
+  DefaultsMode DefaultsOf(const MessagePlan* p) const {
+    DefaultsMode mode = m_State->options.defaults;
+    if (mode == DefaultsMode::kAuto) mode = p->proto3 ? DefaultsMode::kCopy : DefaultsMode::kNone;
+    return mode;
+  }
+  bool UsesSlots(const MessagePlan* p) const {
+    return DefaultsOf(p) == DefaultsMode::kNone && !p->fields.empty() &&
+           p->fields.size() <= kMaxSlots;
+  }
+
+  // Pushes the constructor of a plan's tables: a function of one parameter per field, in plan
+  // (number) order, returning {["name1"] = v1, ...}.
+  void PushConstructor(const MessagePlan* p) {
+    PushCompiled(m_L, m_Cache, ConstructorKey(p), [p] {
+      size_t n = p->fields.size();
+      std::string src = "return function(";
+      for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
+      src += ") return {";
+      for (size_t i = 0; i < n; ++i) {
+        src += '[';
+        AppendQuoted(&src, p->fields[i].field->name());
+        src += "]=v" + std::to_string(i + 1) + ",";
+      }
+      return src + "} end";
+    });
+  }
+
+  bool Fields(const MessagePlan* p, WireReader& r, Target to, int depth, uint32_t group) {
+    lua_State* L = m_L;
+    if (depth > kMaxDepth) return Fail("message nesting too deep");
+    if (!lua_checkstack(L, 8)) return Fail("out of stack space");
+    if (!to.base) {
+      PushNames(L, m_Cache, p);
+      to.names = lua_gettop(L);
+    }
+    while (!r.AtEnd()) {
+      if (to.base) {
+        SlotRun(p, r, to);
+        if (r.AtEnd()) break;
+      }
+      uint64_t tag;
+      if (!r.ReadVarint(&tag) || tag > UINT32_MAX) return Fail("invalid field tag");
+      uint32_t number = static_cast<uint32_t>(tag >> 3), wt = static_cast<uint32_t>(tag & 7);
+      if (number == 0) return Fail("invalid field number 0");
+      if (wt == kWireEndGroup) {
+        if (group != number) return Fail("unexpected end of group");
+        if (!to.base) lua_pop(L, 1);
+        return true;
+      }
+      const FieldPlan* f = p->FindNumber(number);
+      bool ok;
+      if (!f) {
+        ok = r.SkipValue(number, wt, depth);
+      } else if (wt == f->wireType && f->plainScalar && to.base) {
+        // The common case, inline: a singular number or string into its slot.
+        BeginStore(*f, to);
+        ok = Scalar(*f, r);
+        if (ok) EndStore(*f, to);
+      } else if (wt == f->wireType) {
+        ok = Field(p, *f, r, to, depth);
+      } else if (f->packable && wt == kWireBytes) {
+        ok = Packed(*f, r, to);
+      } else {
+        ok = r.SkipValue(number, wt, depth);  // a mismatching wire type is an unknown field
+      }
+      if (!ok) return m_Error ? false : Fail("truncated or malformed field");
+    }
+    if (group) return Fail("missing end of group");
+    if (!to.base) lua_pop(L, 1);
+    return true;
+  }
+
+  // Takes the run of fields at r that go straight into their empty stack slots (singular numbers
+  // and strings with their own wire type, each later in the plan than the last one stored) with
+  // the cursor in registers. Stops at the first field it does not take, or whose value is
+  // truncated, leaving r at that field's tag for the general loop to handle or report.
+  void SlotRun(const MessagePlan* p, WireReader& r, Target& to) {
+    lua_State* L = m_L;
+    const size_t small = p->byNumber.size();
+    const int16_t* byNumber = p->byNumber.data();
+    const FieldPlan* fields = p->fields.data();
+    const int base = to.base;
+    int filled = to.filled;
+    WireReader in = r;
+    const char* taken = in.Pos();  // the end of the last field taken
+    while (!in.AtEnd()) {
+      uint64_t tag;
+      if (!in.ReadVarint(&tag) || (tag >> 3) >= small) break;
+      int16_t i = byNumber[tag >> 3];
+      if (i < 0) break;
+      const FieldPlan& f = fields[i];
+      if (tag != f.slotTag || f.planIndex <= filled) break;
+      if (f.planIndex > filled + 1) {
+        lua_settop(L, base + f.planIndex - 1);  // nil for the fields skipped
+        filled = f.planIndex - 1;
+      }
+      if (!Scalar(f, in)) break;
+      filled = f.planIndex;
+      taken = in.Pos();
+    }
+    r.SetPos(taken);
+    to.filled = filled;
+  }
+
+  // Storing a field's value: BeginStore, push the value, EndStore.
+  void BeginStore(const FieldPlan& f, Target& to) {
+    if (!to.base) {
+      lua_rawgeti(m_L, to.names, f.nameIndex);
+    } else if (f.planIndex > to.filled + 1) {
+      lua_settop(m_L, to.base + f.planIndex - 1);  // nil for the fields skipped
+      to.filled = f.planIndex - 1;
+    }
+  }
+  void EndStore(const FieldPlan& f, Target& to) {
+    if (!to.base) {
+      lua_rawset(m_L, to.t);
+    } else if (f.planIndex > to.filled) {
+      to.filled = f.planIndex;  // pushed straight into its slot
+    } else {
+      lua_replace(m_L, to.base + f.planIndex);
+    }
+  }
+  // Pushes the field's current value.
+  void PushValue(const FieldPlan& f, const Target& to) {
+    if (!to.base) {
+      lua_rawgeti(m_L, to.names, f.nameIndex);
+      lua_rawget(m_L, to.t);
+    } else if (f.planIndex <= to.filled) {
+      lua_pushvalue(m_L, to.base + f.planIndex);
+    } else {
+      lua_pushnil(m_L);
+    }
+  }
+
+  // Pushes one scalar of field f read from r; false when the bytes are truncated.
+  [[gnu::always_inline]] bool Scalar(const FieldPlan& f, WireReader& r) {
+    lua_State* L = m_L;
+    const Options& o = m_State->options;
+    uint64_t v;
+    uint32_t v32;
+    // One dispatch on the type; the varint cases read their own value.
+    switch (f.type) {
+      case FD::TYPE_INT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, static_cast<int32_t>(v));
+        return true;
+      case FD::TYPE_INT64:
+        if (!r.ReadVarint(&v)) return false;
+        if (o.int64 == Int64Mode::kNumber && v + (UINT64_C(1) << 53) <= (UINT64_C(1) << 54)) {
+          lua_pushnumber(L, static_cast<double>(static_cast<int64_t>(v)));  // exact as a number
+        } else {
+          PushInt64(L, o, static_cast<int64_t>(v));
+        }
+        return true;
+      case FD::TYPE_STRING:
+      case FD::TYPE_BYTES: {
+        std::string_view s;
+        if (!r.ReadBytes(&s)) return false;
+        lua_pushlstring(L, s.data(), s.size());
+        return true;
+      }
+      case FD::TYPE_UINT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, static_cast<uint32_t>(v));
+        return true;
+      case FD::TYPE_SINT32:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnumber(L, UnZigZag32(static_cast<uint32_t>(v)));
+        return true;
+      case FD::TYPE_UINT64:
+        if (!r.ReadVarint(&v)) return false;
+        PushUInt64(L, o, v);
+        return true;
+      case FD::TYPE_SINT64:
+        if (!r.ReadVarint(&v)) return false;
+        PushInt64(L, o, UnZigZag64(v));
+        return true;
+      case FD::TYPE_BOOL:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushboolean(L, v != 0);
+        return true;
+      case FD::TYPE_ENUM: {
+        if (!r.ReadVarint(&v)) return false;
+        int32_t n = static_cast<int32_t>(v);
+        const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
+        if (name) {
+          lua_pushlstring(L, name->data(), name->size());
+        } else {
+          lua_pushnumber(L, n);  // unknown values keep their number
+        }
+        return true;
+      }
+      case FD::TYPE_DOUBLE:
+        if (!r.ReadFixed64(&v)) return false;
+        lua_pushnumber(L, BitsDouble(v));
+        return true;
+      case FD::TYPE_FLOAT:
+        if (!r.ReadFixed32(&v32)) return false;
+        lua_pushnumber(L, BitsFloat(v32));
+        return true;
+      case FD::TYPE_FIXED32:
+        if (!r.ReadFixed32(&v32)) return false;
+        lua_pushnumber(L, v32);
+        return true;
+      case FD::TYPE_SFIXED32:
+        if (!r.ReadFixed32(&v32)) return false;
+        lua_pushnumber(L, static_cast<int32_t>(v32));
+        return true;
+      case FD::TYPE_FIXED64:
+        if (!r.ReadFixed64(&v)) return false;
+        PushUInt64(L, o, v);
+        return true;
+      case FD::TYPE_SFIXED64:
+        if (!r.ReadFixed64(&v)) return false;
+        PushInt64(L, o, static_cast<int64_t>(v));
+        return true;
+      default:
+        if (!r.ReadVarint(&v)) return false;
+        lua_pushnil(L);
+        return true;
+    }
+  }
+
+  // Pushes the array (or map) table of field f, creating it (with room for `hint` array
+  // elements) when absent.
+  void PushContainer(const FieldPlan& f, Target& to, int hint) {
+    lua_State* L = m_L;
+    if (to.base && f.planIndex > to.filled) {
+      BeginStore(f, to);
+      lua_createtable(L, hint, 0);
+      EndStore(f, to);
+      lua_pushvalue(L, -1);
+      return;
+    }
+    PushValue(f, to);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_createtable(L, hint, 0);
+    if (to.base) {
+      lua_pushvalue(L, -1);
+      lua_replace(L, to.base + f.planIndex);
+      return;
+    }
+    lua_rawgeti(L, to.names, f.nameIndex);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, to.t);
+  }
+
+  void ClearOneof(const MessagePlan* p, const FieldPlan& f, const Target& to) {
+    for (const FieldPlan& other : p->fields) {
+      if (other.oneof != f.oneof || other.number == f.number) continue;
+      if (to.base) {
+        if (other.planIndex > to.filled) continue;  // not reached: nil already
+        lua_pushnil(m_L);
+        lua_replace(m_L, to.base + other.planIndex);
+        continue;
+      }
+      lua_rawgeti(m_L, to.names, other.nameIndex);
+      lua_pushnil(m_L);
+      lua_rawset(m_L, to.t);
+    }
+  }
+
+  // Pushes a new table decoded from a message value (length-delimited, or a group up to its end
+  // tag).
+  bool NewSubMessage(const FieldPlan& f, WireReader& r, int depth) {
+    const MessagePlan* sub = m_State->schema.Resolve(f);
+    if (f.type == FD::TYPE_GROUP) return NewMessage(sub, r, depth + 1, f.number);
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    return NewMessage(sub, inner, depth + 1, 0);
+  }
+
+  // Decodes a message value into the table on top, merging with what it holds.
+  bool SubMessage(const FieldPlan& f, WireReader& r, int depth) {
+    const MessagePlan* sub = m_State->schema.Resolve(f);
+    int t = lua_gettop(m_L);
+    if (f.type == FD::TYPE_GROUP) return Message(sub, r, t, depth + 1, f.number);
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    return Message(sub, inner, t, depth + 1, 0);
+  }
+
+  bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, Target& to, int depth) {
+    lua_State* L = m_L;
+    if (f.isMap) return MapEntry(f, r, to, depth);
+    bool isMessage = f.type == FD::TYPE_MESSAGE || f.type == FD::TYPE_GROUP;
+    if (f.repeated) {
+      if (!isMessage) return RepeatedScalars(f, r, to);
+      PushContainer(f, to, 0);
+      int array = lua_gettop(L);
+      int n = static_cast<int>(lua_objlen(L, array));
+      if (!NewSubMessage(f, r, depth)) return false;
+      lua_rawseti(L, array, n + 1);
+      lua_pop(L, 1);
+      return true;
+    }
+    if (f.oneof >= 0) ClearOneof(p, f, to);
+    if (isMessage) {
+      // A message field met twice merges into the first, as libprotobuf does.
+      PushValue(f, to);
+      if (lua_istable(L, -1)) {
+        if (!SubMessage(f, r, depth)) return false;
+        lua_pop(L, 1);
+        return true;
+      }
+      lua_pop(L, 1);
+      BeginStore(f, to);
+      if (!NewSubMessage(f, r, depth)) return false;
+      EndStore(f, to);
+      return true;
+    }
+    BeginStore(f, to);
+    if (!Scalar(f, r)) return false;
+    EndStore(f, to);
+    return true;
+  }
+
+  // Appends an unpacked element of a repeated scalar field, with the elements of the same field
+  // that directly follow it (the usual layout), to the field's array.
+  bool RepeatedScalars(const FieldPlan& f, WireReader& r, Target& to) {
+    lua_State* L = m_L;
+    // The run: this element and those right after it that start with the same tag bytes.
+    int run = 1;
+    WireReader peek = r;
+    if (peek.SkipScalar(f.wireType)) {
+      while (peek.StartsWith(f.tag, f.tagSize)) {
+        peek.Skip(f.tagSize);
+        if (!peek.SkipScalar(f.wireType)) break;
+        ++run;
+      }
+    }
+    bool fresh = to.base && f.planIndex > to.filled;  // no array yet
+    PushContainer(f, to, std::min(run, 1 << 16));
+    int array = lua_gettop(L);
+    int n = fresh ? 0 : static_cast<int>(lua_objlen(L, array));
+    for (int i = 0;;) {
+      if (!Scalar(f, r)) return false;
+      lua_rawseti(L, array, ++n);
+      if (++i == run) break;
+      r.Skip(f.tagSize);  // the same tag, as seen above
+    }
+    lua_pop(L, 1);
+    return true;
+  }
+
+  bool Packed(const FieldPlan& f, WireReader& r, Target& to) {
+    lua_State* L = m_L;
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    // The element count sizes a new array: varints end at bytes below 0x80.
+    size_t count = bytes.size();
+    if (f.wireType == kWireVarint) {
+      count = 0;
+      for (char c : bytes) count += static_cast<uint8_t>(c) < 0x80;
+    } else {
+      count /= f.wireType == kWireFixed32 ? 4 : 8;
+    }
+    PushContainer(f, to, static_cast<int>(std::min<size_t>(count, 1u << 16)));
+    int array = lua_gettop(L);
+    int n = static_cast<int>(lua_objlen(L, array));
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    while (!inner.AtEnd()) {
+      if (!Scalar(f, inner)) return Fail("truncated packed field");
+      lua_rawseti(L, array, ++n);
+    }
+    lua_pop(L, 1);
+    return true;
+  }
+
+  bool MapEntry(const FieldPlan& f, WireReader& r, Target& to, int depth) {
+    lua_State* L = m_L;
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    const MessagePlan* entry = m_State->schema.Resolve(f);
+    if (entry->fields.size() != 2) return Fail("malformed map entry type");
+    const FieldPlan& kf = entry->fields[0];
+    const FieldPlan& vf = entry->fields[1];
+    // Find the last key and value in the entry (later ones win), then push them.
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    const char* keyAt = nullptr;
+    std::vector<const char*> valueAt;  // message values merge
+    while (!inner.AtEnd()) {
+      uint64_t tag;
+      if (!inner.ReadVarint(&tag) || tag > UINT32_MAX || (tag >> 3) == 0)
+        return Fail("invalid field tag");
+      uint32_t number = static_cast<uint32_t>(tag >> 3), wt = static_cast<uint32_t>(tag & 7);
+      const char* at = inner.Pos();
+      if (number == kf.number && wt == kf.wireType) {
+        keyAt = at;
+      } else if (number == vf.number && wt == vf.wireType) {
+        if (vf.type != FD::TYPE_MESSAGE) valueAt.clear();
+        valueAt.push_back(at);
+      }
+      if (!inner.SkipValue(number, wt, depth)) return Fail("truncated map entry");
+    }
+    const char* end = bytes.data() + bytes.size();
+    PushContainer(f, to, 0);
+    int map = lua_gettop(L);
+    if (keyAt) {
+      WireReader kr(keyAt, end);
+      Scalar(kf, kr);
+    } else {
+      PushFieldDefault(L, m_State->options, kf.field);
+    }
+    if (vf.type == FD::TYPE_MESSAGE) {
+      lua_newtable(L);
+      const MessagePlan* sub = m_State->schema.Resolve(vf);
+      Prefill(sub, lua_gettop(L));
+      for (const char* at : valueAt) {
+        WireReader vr(at, end);
+        if (!SubMessage(vf, vr, depth + 1)) return false;
+      }
+      FillAbsent(sub, lua_gettop(L));
+    } else if (!valueAt.empty()) {
+      WireReader vr(valueAt.back(), end);
+      Scalar(vf, vr);
+    } else {
+      PushFieldDefault(L, m_State->options, vf.field);
+    }
+    lua_rawset(L, map);
+    lua_pop(L, 1);
+    return true;
+  }
+
+  lua_State* m_L;
+  PbState* m_State;
+  int m_Cache;
+  const char* m_Error = nullptr;
+};
+
+}  // namespace
+
+// pb.decode(type, data[, table]) -> table | nil, error
+int Decode(lua_State* L) {
+  CheckTypeName(L, 1);
+  std::string_view data = lua_isnoneornil(L, 2) ? std::string_view() : CheckData(L, 2);
+  if (!lua_isnoneornil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
+  lua_settop(L, 3);
+  PbState* s = UpState(L);
+  PushCache(L, s);
+  int cache = lua_gettop(L);
+  const MessagePlan* p = LookupPlan(L, s, cache, 1);
+  if (!p) return luaL_error(L, "type '%s' does not exist", lua_tostring(L, 1));
+  if (lua_isnil(L, 3) && lua_type(L, 2) == LUA_TSTRING && PushFastCodec(L, s, cache, p, false)) {
+    lua_pushvalue(L, 2);
+    lua_pushnumber(L, static_cast<lua_Number>(data.size()));
+    lua_call(L, 2, 1);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+  }
+  int top = lua_gettop(L);
+  Decoder d(L, s, cache);
+  WireReader r(data.data(), data.data() + data.size());
+  bool ok;
+  if (lua_isnil(L, 3)) {
+    ok = d.NewMessage(p, r, 0, 0);
+  } else {
+    lua_pushvalue(L, 3);
+    ok = d.Message(p, r, top + 1, 0, 0);
+    if (ok) d.FillAbsent(p, top + 1);
+  }
+  if (!ok) {
+    lua_settop(L, top);
+    lua_pushnil(L);
+    lua_pushfstring(L, "decode '%s' failed: %s", p->fullName.c_str(), d.Error());
+    return 2;
+  }
+  lua_settop(L, top + 1);
+  return 1;
+}
+
+}  // namespace bridge::pb

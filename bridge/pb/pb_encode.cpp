@@ -1,0 +1,445 @@
+// pb.encode: a Lua table of a message type to its wire bytes (the general encoder; the fast
+// paths of bridge/pb/pb_fast.h come first when a type has one).
+#include <cstring>
+#include <string>
+
+#include "bridge/pb/pb_codec.h"
+#include "bridge/pb/pb_fast.h"
+#include "bridge/pb/pb_objects.h"
+#include "bridge/pb/pb_state.h"
+
+namespace bridge::pb {
+
+namespace gp = google::protobuf;
+using FD = gp::FieldDescriptor;
+
+namespace {
+
+class Encoder {
+ public:
+  Encoder(lua_State* L, PbState* s, WireBuffer* out, int cache)
+      : m_L(L), m_State(s), m_Out(out), m_Cache(cache) {}
+
+  // Messages with this many fields are read through the type's reader function when the table
+  // has no metatable (fewer: the call costs more than it saves; more: too many results).
+  static constexpr size_t kMinReaderFields = 4;
+  static constexpr size_t kMaxReaderFields = 100;
+
+  // On failure the error text is on top of the stack (the stack above it is unspecified).
+  bool Message(const MessagePlan* p, int t, int depth) {
+    lua_State* L = m_L;
+    if (depth > kMaxDepth) return Fail("message nesting too deep (a table cycle?) in '%s'", p);
+    // Every field's value stays on the stack until the end of the message: one slot each.
+    if (!lua_checkstack(L, static_cast<int>(p->fields.size()) + 8))
+      return Fail("message nesting too deep in '%s'", p);
+    size_t count = p->fields.size();
+    if (count >= kMinReaderFields && count <= kMaxReaderFields) {
+      if (!lua_getmetatable(L, t)) {
+        // A plain table: the type's reader function fetches every field in one call.
+        PushReader(p);
+        lua_pushvalue(L, t);
+        int first = lua_gettop(L) - 1;
+        lua_call(L, 1, static_cast<int>(count));
+        const FieldPlan* fields = p->fields.data();
+        const bool keepZero = m_State->options.encodeDefaultValues;
+        for (size_t i = 0; i < count; ++i) {
+          int v = first + static_cast<int>(i);
+          int vt = lua_type(L, v);
+          if (vt == LUA_TNIL) continue;
+          const FieldPlan& f = fields[i];
+          if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+          if (!Field(p, f, v, vt, depth)) return false;
+        }
+        lua_settop(L, first - 1);
+        return true;
+      }
+      lua_pop(L, 1);
+    }
+    PushNames(L, m_Cache, p);
+    int names = lua_gettop(L);
+    int slot = names;
+    const bool keepZero = m_State->options.encodeDefaultValues;
+    for (const FieldPlan& f : p->fields) {
+      lua_rawgeti(L, names, f.nameIndex);
+      lua_rawget(L, t);
+      ++slot;
+      int vt = lua_type(L, slot);
+      if (vt == LUA_TNIL) continue;
+      if (f.plainScalar && PlainScalar(f, slot, vt, keepZero)) continue;
+      if (!Field(p, f, slot, vt, depth)) return false;
+    }
+    lua_settop(L, names - 1);
+    return true;
+  }
+
+ private:
+  bool Fail(const char* fmt, const MessagePlan* p) {
+    lua_pushfstring(m_L, fmt, p->fullName.c_str());
+    return false;
+  }
+  bool FieldError(const MessagePlan* p, const FieldPlan& f, int v, const char* what) {
+    lua_pushfstring(m_L, "bad field '%s' in '%s' (%s expected, got %s)", f.field->name().c_str(),
+                    p->fullName.c_str(), what, luaL_typename(m_L, v));
+    return false;
+  }
+
+  // Pushes the reader of a plan's tables: a function of a table returning its fields in plan
+  // order (t["name1"], ...). Only for tables without a metatable, where these reads are raw.
+  void PushReader(const MessagePlan* p) {
+    PushCompiled(m_L, m_Cache, ReaderKey(p), [p] {
+      std::string src = "return function(t) return ";
+      for (size_t i = 0; i < p->fields.size(); ++i) {
+        src += i ? ",t[" : "t[";
+        AppendQuoted(&src, p->fields[i].field->name());
+        src += ']';
+      }
+      return src + " end";
+    });
+  }
+
+  static bool IsNumberType(FD::Type t) {
+    return t != FD::TYPE_STRING && t != FD::TYPE_BYTES && t != FD::TYPE_MESSAGE &&
+           t != FD::TYPE_GROUP;
+  }
+
+  // Converts the number-like value at v to the bits written for type t; false on a type error
+  // (with the expected kind in *what).
+  bool NumberBits(const FieldPlan& f, int v, int vt, uint64_t* bits, const char** what) {
+    lua_State* L = m_L;
+    if (vt == LUA_TNUMBER && f.type != FD::TYPE_DOUBLE && f.type != FD::TYPE_FLOAT &&
+        f.type != FD::TYPE_BOOL) {
+      // The common case: a plain Lua number for an integer or enum field.
+      double d = lua_tonumber(L, v);
+      if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+        *bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        return true;
+      }
+    }
+    switch (f.type) {
+      case FD::TYPE_DOUBLE:
+      case FD::TYPE_FLOAT: {
+        *what = "number";
+        if (vt != LUA_TNUMBER && !(vt == LUA_TSTRING && lua_isnumber(L, v))) return false;
+        double d = lua_tonumber(L, v);
+        *bits = f.type == FD::TYPE_DOUBLE ? DoubleBits(d) : FloatBits(static_cast<float>(d));
+        return true;
+      }
+      case FD::TYPE_BOOL:
+        *what = "boolean";
+        if (vt == LUA_TBOOLEAN) {
+          *bits = lua_toboolean(L, v) ? 1 : 0;
+          return true;
+        }
+        if (vt == LUA_TNUMBER) {
+          *bits = lua_tonumber(L, v) != 0 ? 1 : 0;
+          return true;
+        }
+        return false;
+      case FD::TYPE_ENUM: {
+        *what = "enum name or number";
+        if (vt == LUA_TSTRING) {
+          size_t len;
+          const char* name = lua_tolstring(L, v, &len);
+          int32_t number;
+          if (EnumNumber(f.enumType, v, name, len, &number)) {
+            *bits = static_cast<uint64_t>(static_cast<int64_t>(number));
+            return true;
+          }
+          uint64_t n;
+          if (!ParseInteger(std::string_view(name, len), &n)) {
+            *what = "a name of the enum";
+            return false;
+          }
+          *bits = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(n)));
+          return true;
+        }
+        uint64_t n;
+        if (!ToInt64Bits(L, v, &n)) return false;
+        *bits = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(n)));
+        return true;
+      }
+      default: {
+        *what = "integer";
+        uint64_t n;
+        if (!ToInt64Bits(L, v, &n)) return false;
+        *bits = IntegerBits(f.type, n);
+        return true;
+      }
+    }
+  }
+
+  // The bits written for an integer or enum field holding the 64-bit value n.
+  static uint64_t IntegerBits(FD::Type type, uint64_t n) {
+    switch (type) {
+      case FD::TYPE_INT32:
+      case FD::TYPE_ENUM:
+        return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(n)));
+      case FD::TYPE_SINT32:
+        return ZigZag32(static_cast<int32_t>(n));
+      case FD::TYPE_SINT64:
+        return ZigZag64(static_cast<int64_t>(n));
+      case FD::TYPE_UINT32:
+      case FD::TYPE_FIXED32:
+      case FD::TYPE_SFIXED32:
+        return static_cast<uint32_t>(n);
+      default:
+        return n;
+    }
+  }
+
+  // The number of the enum value named by the string at v (`name`), remembered by the string's
+  // address once found.
+  bool EnumNumber(const gp::EnumDescriptor* e, int v, const char* name, size_t len,
+                  int32_t* number) {
+    StringKeyCache& keys = m_State->keys;
+    auto known = keys.enumNumbers.find({e, name});
+    if (known != keys.enumNumbers.end()) {
+      *number = known->second;
+      return true;
+    }
+    const gp::EnumValueDescriptor* ev = e->FindValueByName(std::string(name, len));
+    if (!ev) return false;
+    *number = ev->number();
+    if (keys.enumNumbers.size() < StringKeyCache::kMaxEntries) {
+      lua_State* L = m_L;
+      lua_getfield(L, m_Cache, "anchors");
+      lua_pushvalue(L, v);
+      lua_pushboolean(L, 1);
+      lua_rawset(L, -3);
+      lua_pop(L, 1);
+      keys.enumNumbers.emplace(std::make_pair(e, name), ev->number());
+    }
+    return true;
+  }
+
+  static uint8_t* PutNumber(uint8_t* w, uint32_t wireType, uint64_t bits) {
+    if (wireType == kWireVarint) return PutVarint(w, bits);
+    if (wireType == kWireFixed32) return PutFixed32(w, static_cast<uint32_t>(bits));
+    return PutFixed64(w, bits);
+  }
+  void WriteNumber(uint32_t wireType, uint64_t bits) {
+    m_Out->Commit(PutNumber(m_Out->Ensure(10), wireType, bits));
+  }
+  // Writes the tag of f and returns where the value goes (room for `extra` bytes after the tag).
+  uint8_t* PutTag(const FieldPlan& f, size_t extra) {
+    uint8_t* w = m_Out->Ensure(sizeof f.tag + extra);
+    std::memcpy(w, f.tag, sizeof f.tag);
+    return w + f.tagSize;
+  }
+
+  // Writes a singular number or string field from the value at v (type vt) in the common cases:
+  // a number for an integer, enum or floating-point field, a string for a string or bytes field.
+  // Returns false, having written nothing, for every other case (Element handles those).
+  [[gnu::always_inline]] bool PlainScalar(const FieldPlan& f, int v, int vt, bool keepZero) {
+    lua_State* L = m_L;
+    if (vt == LUA_TNUMBER) {
+      if (f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
+        double d = lua_tonumber(L, v);
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+        uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        if (bits == 0 && f.implicit && !keepZero) return true;
+        m_Out->Commit(PutVarint(PutTag(f, 10), bits));
+        return true;
+      }
+      if (f.type == FD::TYPE_DOUBLE || f.type == FD::TYPE_FLOAT) {
+        double d = lua_tonumber(L, v);
+        uint8_t* w = PutTag(f, 8);
+        if (f.type == FD::TYPE_DOUBLE) {
+          uint64_t bits = DoubleBits(d);
+          if (bits == 0 && f.implicit && !keepZero) return true;
+          m_Out->Commit(PutFixed64(w, bits));
+        } else {
+          uint32_t bits = FloatBits(static_cast<float>(d));
+          if (bits == 0 && f.implicit && !keepZero) return true;
+          m_Out->Commit(PutFixed32(w, bits));
+        }
+        return true;
+      }
+      return false;
+    }
+    if (vt == LUA_TSTRING && (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES)) {
+      size_t len;
+      const char* data = lua_tolstring(L, v, &len);
+      if (len == 0 && f.implicit && !keepZero) return true;
+      uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+      if (len) std::memcpy(w, data, len);
+      m_Out->Commit(w + len);
+      return true;
+    }
+    return false;
+  }
+
+  // Writes one element (tag included) of field f from the value at v. `always` writes zero
+  // values of fields without presence too (map entries, repeated elements).
+  bool Element(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth, bool always) {
+    lua_State* L = m_L;
+    if (vt == LUA_TNUMBER && f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
+      // The common case: a plain Lua number for an integer or enum field.
+      double d = lua_tonumber(L, v);
+      if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+        uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues)
+          return true;
+        m_Out->Commit(PutVarint(PutTag(f, 10), bits));
+        return true;
+      }
+    }
+    if (IsNumberType(f.type)) {
+      uint64_t bits;
+      const char* what;
+      if (!NumberBits(f, v, vt, &bits, &what)) return FieldError(p, f, v, what);
+      if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues) return true;
+      m_Out->Commit(PutNumber(PutTag(f, 10), f.wireType, bits));
+      return true;
+    }
+    if (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES) {
+      if (vt != LUA_TSTRING && vt != LUA_TNUMBER) return FieldError(p, f, v, "string");
+      size_t len;
+      const char* data = lua_tolstring(L, v, &len);
+      if (!always && f.implicit && len == 0 && !m_State->options.encodeDefaultValues) return true;
+      uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+      if (len) std::memcpy(w, data, len);
+      m_Out->Commit(w + len);
+      return true;
+    }
+    if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
+    const MessagePlan* sub = m_State->schema.Resolve(f);
+    if (f.type == FD::TYPE_GROUP) {
+      m_Out->AddTag(f.number, kWireStartGroup);
+      if (!Message(sub, v, depth + 1)) return false;
+      m_Out->AddTag(f.number, kWireEndGroup);
+      return true;
+    }
+    uint8_t* w = PutTag(f, 1);
+    *w++ = 0;
+    m_Out->Commit(w);
+    size_t start = m_Out->Size();
+    if (!Message(sub, v, depth + 1)) return false;
+    m_Out->FinishLength(start);
+    return true;
+  }
+
+  bool Field(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth) {
+    lua_State* L = m_L;
+    if (!f.repeated) return Element(p, f, v, vt, depth, false);
+    if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
+    if (f.isMap) return Map(p, f, v, depth);
+    int n = static_cast<int>(lua_objlen(L, v));
+    if (n == 0) return true;
+    if (f.packed) {
+      uint8_t* w = m_Out->Ensure(sizeof f.packedTag + 1);
+      std::memcpy(w, f.packedTag, sizeof f.packedTag);
+      w += f.packedTagSize;
+      *w++ = 0;
+      m_Out->Commit(w);
+      size_t start = m_Out->Size();
+      int e = lua_gettop(L) + 1;
+      for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, v, i);
+        uint64_t bits;
+        const char* what;
+        if (!NumberBits(f, e, lua_type(L, e), &bits, &what)) return FieldError(p, f, e, what);
+        WriteNumber(f.wireType, bits);
+        lua_pop(L, 1);
+      }
+      m_Out->FinishLength(start);
+      return true;
+    }
+    int e = lua_gettop(L) + 1;
+    for (int i = 1; i <= n; ++i) {
+      lua_rawgeti(L, v, i);
+      int et = lua_type(L, e);
+      if (!PlainScalar(f, e, et, true) && !Element(p, f, e, et, depth, true)) return false;
+      lua_pop(L, 1);
+    }
+    return true;
+  }
+
+  bool Map(const MessagePlan* p, const FieldPlan& f, int v, int depth) {
+    lua_State* L = m_L;
+    const MessagePlan* entry = m_State->schema.Resolve(f);
+    if (entry->fields.size() != 2) return Fail("malformed map entry type '%s'", entry);
+    const FieldPlan& kf = entry->fields[0];
+    const FieldPlan& vf = entry->fields[1];
+    lua_pushnil(L);
+    while (lua_next(L, v)) {
+      int val = lua_gettop(L), key = val - 1;
+      m_Out->AddTag(f.number, kWireBytes);
+      m_Out->AddByte(0);
+      size_t start = m_Out->Size();
+      // The key is copied first: converting a number key in place would break lua_next.
+      lua_pushvalue(L, key);
+      if (!Element(entry, kf, val + 1, lua_type(L, key), depth + 1, true)) return false;
+      lua_pop(L, 1);
+      if (!Element(entry, vf, val, lua_type(L, val), depth + 1, true)) return false;
+      m_Out->FinishLength(start);
+      lua_pop(L, 1);
+    }
+    return true;
+  }
+
+  lua_State* m_L;
+  PbState* m_State;
+  WireBuffer* m_Out;
+  int m_Cache;
+};
+
+// pb.encode(type, table[, buffer]) -> string | buffer
+bool DoEncode(lua_State* L, PbState* s) {
+  int cache = lua_gettop(L);
+  const MessagePlan* p = LookupPlan(L, s, cache, 1);
+  if (!p) {
+    lua_pushfstring(L, "type '%s' does not exist", lua_tostring(L, 1));
+    return false;
+  }
+  LuaBuffer* target = lua_gettop(L) >= 3 ? TestBuffer(L, 3) : nullptr;
+  if (!target && PushFastCodec(L, s, cache, p, true)) {
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, 1);
+    if (!lua_isnil(L, -1)) return true;
+    lua_pop(L, 1);
+  }
+  WireBuffer* out;
+  bool scratch = !target && !s->scratchBusy;
+  if (target) {
+    out = &target->bytes;
+  } else if (scratch) {
+    out = &s->scratch;
+    out->Clear();
+    s->scratchBusy = true;
+  } else {
+    out = &NewBuffer(L)->bytes;  // a nested encode: the stack keeps the buffer alive
+  }
+  Encoder e(L, s, out, cache);
+  int top = lua_gettop(L);
+  bool ok = e.Message(p, 2, 0);
+  if (!ok) {
+    if (scratch) s->scratchBusy = false;
+    return false;
+  }
+  lua_settop(L, top);
+  if (target) {
+    lua_pushvalue(L, 3);
+  } else {
+    // The scratch buffer stays taken until its bytes are copied: making the string may run a
+    // collection step, and a finalizer that encodes must not write into it meanwhile.
+    lua_pushlstring(L, out->Data(), out->Size());
+    if (scratch && out->Size() > (1u << 20)) out->Release();
+  }
+  if (scratch) s->scratchBusy = false;
+  return true;
+}
+
+}  // namespace
+
+int Encode(lua_State* L) {
+  CheckTypeName(L, 1);
+  luaL_checktype(L, 2, LUA_TTABLE);
+  lua_settop(L, 3);
+  PbState* s = UpState(L);
+  PushCache(L, s);
+  if (!DoEncode(L, s)) return lua_error(L);
+  return 1;
+}
+
+}  // namespace bridge::pb
