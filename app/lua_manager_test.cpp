@@ -594,7 +594,7 @@ namespace {
 
 // The sample content runs through the host as the demo runs it (search-path mode).
 TEST_F(LuaHostTest, TheSampleScriptsStartBeatAndInit) {
-  fs::path samples = fs::path(__FILE__).parent_path().parent_path() / "samples" / "lua";
+  fs::path samples = HOST_SAMPLES_LUA;
   ASSERT_TRUE(fs::exists(samples / "Main.lua"));
   fs::create_directories(LuaDir());
   fs::copy(samples, LuaDir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
