@@ -4,7 +4,8 @@
 # One static library per folder, named host_<folder> with the alias host::<folder>. Its sources are
 # the folder's .cpp files (recursively) except tests (*_test.cpp) and fuzz targets (*_fuzz.cpp).
 # The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest;
-# each *_fuzz.cpp becomes a libFuzzer target of the same name (see host_fuzz).
+# each *_fuzz.cpp becomes a libFuzzer target of the same name (see host_fuzz). The library, its
+# tests and its fuzz targets are built with the host's warning set (host_warnings, PRIVATE).
 function(host_module)
   cmake_parse_arguments(M "" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
@@ -37,6 +38,7 @@ function(host_module)
     add_library(${target} STATIC ${lib_sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_PUBLIC_LIBS})
+    target_link_libraries(${target} PRIVATE host_warnings)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -48,7 +50,7 @@ function(host_module)
   if(test_sources)
     add_executable(${M_NAME}_tests ${test_sources})
     target_link_libraries(${M_NAME}_tests PRIVATE ${target} host::testing ${M_TEST_LIBS}
-                          GTest::gmock GTest::gtest_main)
+                          GTest::gmock GTest::gtest_main host_warnings)
     gtest_discover_tests(${M_NAME}_tests
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_MODE PRE_TEST
@@ -77,7 +79,7 @@ function(host_fuzz)
   add_executable(${F_NAME} ${F_SOURCES})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${F_NAME} PRIVATE ${F_DEPS})
+  target_link_libraries(${F_NAME} PRIVATE ${F_DEPS} host_warnings)
   # libFuzzer writes new inputs into the first corpus folder: give it one in the build tree, so
   # the seeds in the source tree stay as they are.
   set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus)
