@@ -179,6 +179,8 @@ TEST_F(LuaStateTest, ReferencesShareASlotQueueTheirReleaseAndOutliveTheState) {
   state_.Collect();
   LuaFunction a = state_.GetFunction("F");
   {
+    // The copy is what the test checks.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     LuaFunction copy = a;
     EXPECT_EQ(copy, a);
   }

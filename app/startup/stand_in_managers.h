@@ -26,13 +26,16 @@ namespace app {
 
 class ICallLuaFuncAdapter;
 
-// A component singleton that does nothing of its own yet.
+// A component singleton that does nothing of its own yet. (Name is a class name: it cannot be
+// parenthesised.)
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define APP_STAND_IN_SINGLETON(Name)                         \
   class Name : public foundation::ComponentSingleton<Name> { \
    protected:                                                \
     void OnInit() override {}                                \
     void OnRelease() override {}                             \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 // Platform services.
 APP_STAND_IN_SINGLETON(FirebaseManager);
