@@ -13,7 +13,7 @@
 #include "app/resources_setting.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_velotra.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
 #include "app/startup/game_manager.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/engine_fixture.h"
 
 namespace app {
