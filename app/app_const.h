@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/game_object.h"
 #include "engine/handle.h"

@@ -12,7 +12,7 @@
 #include "app/resources_setting_bindings.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/log_capture.h"
 #include "testing/lua_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/log_capture.h"
 
 namespace app {

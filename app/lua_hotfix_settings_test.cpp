@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/log_capture.h"
 #include "testing/temp_dir.h"
 

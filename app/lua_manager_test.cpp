@@ -14,7 +14,7 @@
 #include "app/lua_loader.h"
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
 #include "testing/lua_fixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/resources_setting.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/log_capture.h"
 
 namespace app {

@@ -21,7 +21,7 @@
 #include "app/resources_setting.h"
 #include "app/routine_helper.h"
 #include "app/spy_manager.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/game_object.h"
 #include "engine/gui_utility.h"
 #include "engine/player_prefs.h"

@@ -23,9 +23,9 @@ class AssetRefTest : public testing_support::EngineTest {
   AssetRefTest() : packages("BundleRefManager"), assets("AssetRefManager") {}
 
   // An asset record linked to a package record, as the package loader makes them.
-  AssetRefPtr AssetOf(const TestObject& asset, const TestObject& package) {
+  AssetRefPtr AssetOf(const TestObject& asset, const TestObject& owner) {
     AssetRefPtr r = assets.GetOrCreateRef(&asset);
-    r->linkRef = packages.GetOrCreateRef(&package);
+    r->linkRef = packages.GetOrCreateRef(&owner);
     return r;
   }
 

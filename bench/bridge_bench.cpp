@@ -36,7 +36,8 @@ struct Fixture {
     bridge::Push(L, &point);
     lua_setglobal(L, "bound");
     // The plain C API reference: a userdata whose metatable holds the same method and property.
-    auto** raw = static_cast<Point**>(lua_newuserdata(L, sizeof(Point*)));
+    auto** raw = static_cast<Point**>(
+        lua_newuserdata(L, sizeof(Point*)));  // NOLINT(bugprone-sizeof-expression): one pointer
     *raw = &point;
     lua_newtable(L);  // metatable
     lua_newtable(L);  // methods

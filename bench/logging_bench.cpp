@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"

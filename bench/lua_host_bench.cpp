@@ -7,7 +7,7 @@
 #include "app/lua_manager.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"

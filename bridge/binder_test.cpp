@@ -483,6 +483,8 @@ TEST_F(DelegateTest, BadArgumentsAndFailingHandlers) {
 
 TEST(DelegateNative, HostFunctionsCompareByIdentity) {
   Delegate<int(int)> a(std::function<int(int)>([](int v) { return v + 1; }));
+  // The copy is what the test checks.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   Delegate<int(int)> b = a;
   Delegate<int(int)> c(std::function<int(int)>([](int v) { return v + 1; }));
   EXPECT_EQ(a(1), 2);

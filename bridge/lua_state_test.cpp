@@ -164,6 +164,8 @@ TEST_F(LuaStateTest, ReferencesShareASlotQueueTheirReleaseAndOutliveTheState) {
   m_State.Collect();
   LuaFunction a = m_State.GetFunction("F");
   {
+    // The copy is what the test checks.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     LuaFunction copy = a;
     EXPECT_EQ(copy, a);
   }

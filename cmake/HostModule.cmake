@@ -5,7 +5,8 @@
 # the folder's .cpp files (recursively) except tests (*_test.cpp) and fuzz targets (*_fuzz.cpp).
 # The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest,
 # linked with the shared fixtures (host::testing); each *_fuzz.cpp becomes a libFuzzer target of
-# the same name (see host_fuzz).
+# the same name (see host_fuzz). The library, its tests and its fuzz targets are built with the
+# host's warning set (host_warnings, PRIVATE).
 #
 # TEST_SUPPORT marks the shared fixtures themselves (testing/): their library is not one of the
 # host's libraries (HOST_LIBRARIES, which the benchmarks link) and their own tests do not link it
@@ -42,6 +43,7 @@ function(host_module)
     add_library(${target} STATIC ${lib_sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_PUBLIC_LIBS})
+    target_link_libraries(${target} PRIVATE host_warnings)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -58,7 +60,7 @@ function(host_module)
   if(test_sources)
     add_executable(${M_NAME}_tests ${test_sources})
     target_link_libraries(${M_NAME}_tests PRIVATE ${target} ${fixtures} ${M_TEST_LIBS}
-                          GTest::gmock GTest::gtest_main)
+                          GTest::gmock GTest::gtest_main host_warnings)
     gtest_discover_tests(${M_NAME}_tests
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_MODE PRE_TEST
@@ -87,7 +89,7 @@ function(host_fuzz)
   add_executable(${F_NAME} ${F_SOURCES})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${F_NAME} PRIVATE ${F_DEPS})
+  target_link_libraries(${F_NAME} PRIVATE ${F_DEPS} host_warnings)
   # libFuzzer writes new inputs into the first corpus folder: give it one in the build tree, so
   # the seeds in the source tree stay as they are.
   set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus)

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/application_facts.h"
 #include "engine/log.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 // Facts about the running application and the device: platform, folders, versions, language,
 // network reachability, frame-rate and background switches, quit, and the free-form settings of
-// the device profile (see engine/device_profile.h for where the facts come from).
+// the device profile (see engine/device_profile.h for where the facts come from). The facts
+// themselves are the record ApplicationFacts (engine/application_facts.h).
 //
 // Main thread only. The facts are process-wide; the program configures them once at start-up
 // from the device profile and its command line, tests set them directly with Configure() and
@@ -23,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -54,24 +55,9 @@ enum class NetworkReachability {
 std::string_view NetworkReachabilityName(NetworkReachability reachability);
 std::optional<NetworkReachability> ParseNetworkReachability(std::string_view name);
 
-// Everything Application answers. The defaults are what an unconfigured process reports.
-struct ApplicationFacts {
-  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
-  std::string dataPath;
-  std::string persistentDataPath;
-  std::string temporaryCachePath;
-  bool runInBackground = false;
-  int targetFrameRate = -1;  // -1: no target set, the frame driver's own default applies
-  std::string version = "1.0";
-  std::string identifier;
-  std::string productName = "pokerclient";
-  std::string systemLanguage =
-      "English";  // the language's name, e.g. "English", "ChineseSimplified"
-  NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-  // The whole device profile document (an object; empty when there is none), read through
-  // Application::ProfileSetting.
-  nlohmann::json settings = nlohmann::json::object();
-};
+// Everything Application answers: engine/application_facts.h (it carries the device profile's
+// JSON document, so only what builds or reads the facts includes it).
+struct ApplicationFacts;
 
 class Application {
  public:
@@ -112,7 +98,8 @@ class Application {
 
   // A value of the device profile by a dotted path of object keys ("AppConst.LuaBundleMode" is
   // member "LuaBundleMode" of the top-level object "AppConst"); none when any step is missing or
-  // not an object. The returned pointer borrows the facts.
+  // not an object. The returned pointer borrows the facts (include <nlohmann/json.hpp> to read
+  // the value).
   static const nlohmann::json* ProfileSetting(std::string_view path);
   // Typed reads of ProfileSetting: the fallback when the setting is absent; a setting of another
   // type also gives the fallback, with a warning line naming it. An integer read accepts only

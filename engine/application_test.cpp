@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/application_facts.h"
 #include "testing/log_capture.h"
 
 namespace engine {

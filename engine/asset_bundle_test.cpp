@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/asset_bundle_manifest.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"

@@ -40,7 +40,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/result.h"
 
 namespace engine {

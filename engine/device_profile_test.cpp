@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/log_capture.h"
 #include "testing/temp_dir.h"
 

@@ -1,5 +1,7 @@
 #include "engine/object_template.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"

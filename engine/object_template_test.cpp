@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"

@@ -130,6 +130,8 @@ TEST_F(EngineTest, HandlesCompareAndConvert) {
   GameObject* go = GameObject::Create("h");
   Counter* c = go->AddComponent<Counter>();
   Handle<Counter> a(c);
+  // The copy is what the test checks.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   Handle<Counter> b = a;
   Handle<MonoBehaviour> base = a;
   Handle<Counter> empty;
@@ -153,6 +155,8 @@ TEST_F(EngineTest, HandleReadsAndCopiesFromOtherThreads) {
   std::atomic<bool> go_on{true};
   std::thread reader([&] {
     while (go_on) {
+      // The copy is what the test checks.
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
       Handle<GameObject> copy = h;
       if (!copy) sawNull = true;
     }

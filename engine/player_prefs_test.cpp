@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/log_capture.h"
 #include "testing/temp_dir.h"
 

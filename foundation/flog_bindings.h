@@ -1,5 +1,5 @@
-// Lua bindings of the logging facade and the log manager: RegisterFLog (static library "FLog")
-// and RegisterLogManager (class "LogManager"). Main thread only (registration and calls).
+// Lua bindings of the logging facade: RegisterFLog (static library "FLog"); the log manager's
+// class is in foundation/lua_log_manager.h. Main thread only (registration and calls).
 #pragma once
 
 namespace bridge {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/player_prefs.h"
 #include "foundation/flog.h"
 #include "testing/engine_fixture.h"

@@ -12,7 +12,7 @@
 #include "app/startup/host_seams.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_velotra.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/game_object.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"

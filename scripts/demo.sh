@@ -12,8 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc 2>/dev/null || echo 4)" --target pokerclient pack_samples \
-  schema_content
-  >/dev/null
+  schema_content >/dev/null
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 mkdir -p "$data/DataPC"

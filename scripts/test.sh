@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test, then the same tests under ASan+UBSan, then
-# the tests of the folders that run threads under TSan.
+# Installs what is missing, checks the formatting, builds and runs every test, runs clang-tidy
+# over the dev build, then the same tests under ASan+UBSan, then the tests of the folders that run
+# threads under TSan.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,10 +9,16 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 scripts/deps.sh
 
+echo "== format (clang-format, .clang-format)"
+JOBS=$jobs tools/check_format.sh
+
 echo "== dev build"
 cmake --preset dev -DHOST_WERROR=ON >/dev/null
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs" --label-exclude bench
+
+echo "== tidy (clang-tidy, .clang-tidy, over the dev build)"
+JOBS=$jobs tools/check_tidy.sh build
 
 echo "== asan build"
 cmake --preset asan -DHOST_WERROR=ON >/dev/null

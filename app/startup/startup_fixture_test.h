@@ -14,7 +14,7 @@
 #include "app/app_const.h"
 #include "app/resources_setting.h"
 #include "app/startup/host_seams.h"
-#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 

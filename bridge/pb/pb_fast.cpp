@@ -387,14 +387,14 @@ class Generator {
     if (count) {
       s += "local ";
       for (size_t i = 0; i < count; ++i)
-        s += (i ? ", v" : "v") + Num(static_cast<long long>(i + 1));
+        s += (i ? ", v" : "v") + Num(static_cast<long long>(i) + 1);
       s += "\n";
     }
     for (size_t i = 0; i < count; ++i) {
       const FieldPlan& f = p->fields[i];
       Kind kind = KindOf(f, m_Encode);
       if (kind == Kind::kNone || (kind == Kind::kMessage && subs[i] < 0)) continue;
-      std::string v = "v" + Num(static_cast<long long>(i + 1));
+      std::string v = "v" + Num(static_cast<long long>(i) + 1);
       if (!f.repeated) {
         s += "if " + TagTest(f.tag, f.tagSize, "e") + " then i = i + " + Num(f.tagSize) + "\n";
         s += ReadValue(f, kind, subs[i], "e") + v + " = x\nend\n";
@@ -415,7 +415,7 @@ class Generator {
     for (size_t i = 0; i < count; ++i) {
       s += '[';
       AppendQuoted(&s, p->fields[i].field->name());
-      s += "]=v" + Num(static_cast<long long>(i + 1)) + ",";
+      s += "]=v" + Num(static_cast<long long>(i) + 1) + ",";
     }
     return s + "}\nend\n";
   }

@@ -41,7 +41,9 @@ PbState* GetState(lua_State* L) {
   auto* box = static_cast<PbState**>(lua_touserdata(L, -1));
   lua_pop(L, 1);
   if (box) return *box;
-  box = static_cast<PbState**>(lua_newuserdata(L, sizeof(PbState*)));
+  // The box holds one pointer.
+  box = static_cast<PbState**>(
+      lua_newuserdata(L, sizeof(PbState*)));  // NOLINT(bugprone-sizeof-expression)
   *box = nullptr;
   lua_newtable(L);
   lua_pushcfunction(L, StateGc);

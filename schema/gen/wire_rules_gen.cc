@@ -98,7 +98,7 @@ std::string Accessor(const FieldDescriptor* f) {
 }
 
 std::string HeaderOf(const FileDescriptor* file) {
-  std::string name = file->name();
+  const std::string& name = file->name();
   return name.substr(0, name.size() - 6) + ".pb.h";
 }
 

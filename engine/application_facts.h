@@ -1,0 +1,35 @@
+// ApplicationFacts: the record of everything engine::Application answers, with the device
+// profile's whole JSON document as its settings bag. A plain value; any thread may build one,
+// Application::Configure (main thread) makes it the process's facts. Kept apart from
+// engine/application.h so that only the code that builds or reads the record includes the JSON
+// library.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/application.h"
+
+namespace engine {
+
+// The defaults are what an unconfigured process reports.
+struct ApplicationFacts {
+  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+  std::string dataPath;
+  std::string persistentDataPath;
+  std::string temporaryCachePath;
+  bool runInBackground = false;
+  int targetFrameRate = -1;  // -1: no target set, the frame driver's own default applies
+  std::string version = "1.0";
+  std::string identifier;
+  std::string productName = "pokerclient";
+  std::string systemLanguage =
+      "English";  // the language's name, e.g. "English", "ChineseSimplified"
+  NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  // The whole device profile document (an object; empty when there is none), read through
+  // Application::ProfileSetting.
+  nlohmann::json settings = nlohmann::json::object();
+};
+
+}  // namespace engine
