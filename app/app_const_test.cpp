@@ -113,11 +113,9 @@ TEST_F(AppConstTest, SubAppVersionFromResourceVersion) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {1020304, "1.0.2.0304"},
-      {10203040, "1.2.0.3040"},  // the first digit falls back to v / 10,000,000
-      {20010005, "2.0.1.0005"},
-      {0, "0.0.0.0000"},
-      {312345678, "2.3.4.5678"},
+      {1020304, "1.0.2.0304"},  {10203040, "1.2.0.3040"},  // the first digit falls back to v /
+                                                           // 10,000,000
+      {20010005, "2.0.1.0005"}, {0, "0.0.0.0000"},        {312345678, "2.3.4.5678"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
@@ -136,9 +134,7 @@ TEST_F(AppConstTest, SubAppVersionIsKeptAfterTheVersionChanges) {
   EXPECT_EQ(AppConst::SubAppVersion(), "1.2.0.3040");
 }
 
-TEST_F(AppConstTest, ResVersionWithoutSourceIsZero) {
-  EXPECT_EQ(AppConst::ResVersion(), "0");
-}
+TEST_F(AppConstTest, ResVersionWithoutSourceIsZero) { EXPECT_EQ(AppConst::ResVersion(), "0"); }
 
 TEST_F(AppConstTest, AFConversionData) {
   EXPECT_EQ(AppConst::AFConversionData(), "");  // no attribution source
@@ -159,8 +155,9 @@ TEST_F(AppConstTest, AFConversionData) {
       []() -> std::optional<nlohmann::json> { throw std::runtime_error("sdk down"); });
   EXPECT_EQ(AppConst::AFConversionData(), "");
   // Text that is not valid UTF-8 still gives JSON instead of a failure.
-  AppConst::SetAttributionSource(
-      [] { return std::optional<nlohmann::json>(nlohmann::json{{"media", "a\xff"}}); });
+  AppConst::SetAttributionSource([] {
+    return std::optional<nlohmann::json>(nlohmann::json{{"media", "a\xff"}});
+  });
   EXPECT_THAT(AppConst::AFConversionData(), ::testing::StartsWith(R"({"media":"a)"));
 }
 
@@ -184,8 +181,7 @@ TEST_F(AppConstTest, ProfileOverridesAddressesAndSwitches) {
   EXPECT_EQ(AppConst::ServerPort(), 18101);
   EXPECT_EQ(AppConst::HttpAddr(), "localhost");
   EXPECT_EQ(AppConst::HttpPort(), 80);
-  EXPECT_EQ(AppConst::UpdateControlUrl(),
-            "https://localhost/client/config?keys=cfg_alpha_update");
+  EXPECT_EQ(AppConst::UpdateControlUrl(), "https://localhost/client/config?keys=cfg_alpha_update");
   EXPECT_EQ(AppConst::GlobalHttpAddr(), "http://127.0.0.1:7100/api/get-server-addr");
   EXPECT_EQ(AppConst::Google_Store_Url, "https://store.example/app");
   EXPECT_EQ(AppConst::App_Store_Url, "itms-apps://store.example/app");
@@ -216,12 +212,18 @@ TEST_F(AppConstTest, BadProfileValuesKeepDefaultsAndWarn) {
     nlohmann::json value;
   };
   const std::vector<Case> cases = {
-      {"LuaByteMode", "false"},       {"LuaBundleMode", 0},
-      {"BundleEncyptMode", nullptr},  {"ServerAddr", 1},
-      {"ServerPort", "8101"},         {"HttpAddr", ""},
-      {"HttpPort", 0},                {"HttpPort", 65536},
-      {"ServerPort", 81.5},           {"ServerPort", -1},
-      {"GlobalHttpAddr", false},      {"Google_Store_Url", nlohmann::json::array()},
+      {"LuaByteMode", "false"},
+      {"LuaBundleMode", 0},
+      {"BundleEncyptMode", nullptr},
+      {"ServerAddr", 1},
+      {"ServerPort", "8101"},
+      {"HttpAddr", ""},
+      {"HttpPort", 0},
+      {"HttpPort", 65536},
+      {"ServerPort", 81.5},
+      {"ServerPort", -1},
+      {"GlobalHttpAddr", false},
+      {"Google_Store_Url", nlohmann::json::array()},
       {"App_Store_Url", ""},
   };
   for (const auto& c : cases) {

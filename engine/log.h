@@ -18,8 +18,8 @@ std::string_view LogTypeName(LogType type);
 
 class Debug {
  public:
-  using Hook = std::function<void(std::string_view message, std::string_view stackTrace,
-                                  LogType type)>;
+  using Hook =
+      std::function<void(std::string_view message, std::string_view stackTrace, LogType type)>;
 
   static void Log(std::string_view message);
   static void LogWarning(std::string_view message);

@@ -28,8 +28,8 @@ bool IsMainThread();
 }  // namespace engine
 
 #if HOST_THREAD_CHECKS
-#define HOST_ASSERT_MAIN_THREAD(where)                              \
-  do {                                                              \
+#define HOST_ASSERT_MAIN_THREAD(where)                                   \
+  do {                                                                   \
     if (!::engine::IsMainThread()) ::engine::MainThreadViolation(where); \
   } while (0)
 #else

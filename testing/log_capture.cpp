@@ -4,11 +4,11 @@ namespace testing_support {
 
 LogCapture::LogCapture() {
   engine::Debug::SetEcho(false);
-  hook_ = engine::Debug::AddHook([this](std::string_view message, std::string_view,
-                                        engine::LogType type) {
-    std::lock_guard lock(mutex_);
-    lines_.push_back({type, std::string(message)});
-  });
+  hook_ = engine::Debug::AddHook(
+      [this](std::string_view message, std::string_view, engine::LogType type) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back({type, std::string(message)});
+      });
 }
 
 LogCapture::~LogCapture() {
