@@ -112,10 +112,10 @@ TEST_F(AppConstTest, SubAppVersionFromResourceVersion) {
     int version;
     const char* text;
   };
+  // In 10203040 the first digit falls back to v / 10,000,000.
   const std::vector<Case> cases = {
-      {1020304, "1.0.2.0304"},  {10203040, "1.2.0.3040"},  // the first digit falls back to v /
-                                                           // 10,000,000
-      {20010005, "2.0.1.0005"}, {0, "0.0.0.0000"},        {312345678, "2.3.4.5678"},
+      {1020304, "1.0.2.0304"}, {10203040, "1.2.0.3040"},  {20010005, "2.0.1.0005"},
+      {0, "0.0.0.0000"},       {312345678, "2.3.4.5678"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
