@@ -15,6 +15,7 @@
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/json_parse.h"
 #include "engine/log.h"
 #include "engine/object_template.h"
 #include "engine/package_format.h"
@@ -293,8 +294,11 @@ struct BundleData {
           if (index.objects[entry.firstObject + k].type == package::ObjectType::Texture2D)
             texture = dynamic_cast<Texture2D*>(Load(entryIndex, entry.firstObject + k));
         if (!texture) return broken("no texture in its entry");
-        auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (!doc.is_object()) return broken("not a JSON object");
+        Result<nlohmann::json> parsed =
+            ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      kContentJsonDepth);
+        if (!parsed || !parsed->is_object()) return broken("not a JSON object");
+        const nlohmann::json& doc = *parsed;
         auto num = [&](const char* key, float def) {
           auto it = doc.find(key);
           return it != doc.end() && it->is_number() ? it->get<float>() : def;
@@ -320,8 +324,14 @@ struct BundleData {
       case package::ObjectType::GameObject: {
         GameObject* holder = TemplateHolder();
         if (!holder) return broken("object templates need a running engine");
-        auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (doc.is_discarded()) return broken("not valid JSON");
+        Result<nlohmann::json> parsed =
+            ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      kContentJsonDepth);
+        if (!parsed)
+          return broken(parsed.code() == static_cast<int>(JsonCode::kTooDeep)
+                            ? "object template " + parsed.message()
+                            : std::string("not valid JSON"));
+        const nlohmann::json& doc = *parsed;
         Result<GameObject*> built = ObjectTemplate::Build(doc, holder->transform());
         if (!built) return broken(built.message());
         GameObject* go = *built;

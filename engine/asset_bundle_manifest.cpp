@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "engine/json_parse.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -50,8 +51,11 @@ Result<std::unique_ptr<AssetBundleManifest>> AssetBundleManifest::Parse(std::str
   auto fail = [](const char* text) {
     return ContentFailure(ContentCode::kManifestMalformed, text);
   };
-  nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return fail("manifest is not a JSON object");
+  Result<nlohmann::json> parsed = ParseJson(json, kContentJsonDepth);
+  if (!parsed && parsed.code() == static_cast<int>(JsonCode::kTooDeep))
+    return ContentFailure(ContentCode::kManifestMalformed, "manifest " + parsed.message());
+  if (!parsed || !parsed->is_object()) return fail("manifest is not a JSON object");
+  const nlohmann::json& doc = *parsed;
   auto it = doc.find("bundles");
   if (it == doc.end() || !it->is_array()) return fail("manifest has no \"bundles\" list");
   auto manifest = std::make_unique<AssetBundleManifest>();

@@ -414,8 +414,10 @@ TEST_F(AssetBundleTest, ManifestAnswersPackagesDependenciesAndHashes) {
   ASSERT_NE(*again, nullptr);
   EXPECT_EQ((*again)->GetAllDependencies("c.bundle"), m->GetAllDependencies("c.bundle"));
 
-  const std::pair<const char*, const char*> bad_cases[] = {
+  const std::pair<std::string, std::string> bad_cases[] = {
       {"", "manifest is not a JSON object"},
+      {R"({"bundles":[],"extra":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "manifest nests deeper than 256 levels"},
       {"[]", "manifest is not a JSON object"},
       {"{\"bundles\":3}", "manifest has no \"bundles\" list"},
       {"{\"bundles\":[3]}", "manifest bundle is not an object"},
@@ -423,9 +425,10 @@ TEST_F(AssetBundleTest, ManifestAnswersPackagesDependenciesAndHashes) {
   };
   for (const auto& [bad, message] : bad_cases) {
     auto refused = AssetBundleManifest::Parse(bad);
-    EXPECT_FALSE(refused.ok()) << bad;
-    EXPECT_EQ(ContentCodeOf(refused.status()), ContentCode::kManifestMalformed) << bad;
-    EXPECT_EQ(refused.message(), message) << bad;
+    EXPECT_FALSE(refused.ok()) << bad.substr(0, 40);
+    EXPECT_EQ(ContentCodeOf(refused.status()), ContentCode::kManifestMalformed)
+        << bad.substr(0, 40);
+    EXPECT_EQ(refused.message(), message) << bad.substr(0, 40);
   }
 }
 

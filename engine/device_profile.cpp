@@ -1,6 +1,7 @@
 #include "engine/device_profile.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,29 +14,13 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/json_parse.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// The library's DOM builder, keeping the parse error's text instead of throwing it.
-class ProfileParser : public nlohmann::detail::json_sax_dom_parser<json> {
- public:
-  explicit ProfileParser(json& root) : json_sax_dom_parser(root, false) {}
-
-  template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
-    std::string_view what = ex.what();
-    size_t tag = what.find("] ");  // drop the library's "[json.exception.parse_error.101] "
-    error = std::string(tag == std::string_view::npos ? what : what.substr(tag + 2));
-    return false;
-  }
-
-  std::string error;
-};
 
 std::string Quoted(std::string_view text) {
   std::string out = "'";
@@ -140,7 +125,9 @@ Status Assign(std::string_view section, const Field<Facts>& field, const json& v
           if (!value.is_boolean()) return TypeError(section, field.name, "true or false");
           facts.*member = value.get<bool>();
         } else {
-          if (!value.is_number()) return TypeError(section, field.name, "a number");
+          // The parser gives finite numbers only; past FLT_MAX a float cannot hold them.
+          if (!value.is_number() || std::fabs(value.get<double>()) > FLT_MAX)
+            return TypeError(section, field.name, "a number within the range of float");
           facts.*member = static_cast<float>(value.get<double>());
         }
         return Status::Ok();
@@ -248,7 +235,8 @@ Status ReadSystemInfo(const json& section, SystemInfoFacts& info) {
   return Status::Ok();
 }
 
-// The file's bytes; fails (kProfileUnreadable) with why it cannot be read.
+// The file's bytes; fails (kProfileUnreadable) with why it cannot be read, or (kProfileInvalid)
+// when it is larger than kMaxProfileBytes (reading stops one buffer past the bound).
 Result<std::string> ReadFile(const std::string& file) {
   auto unreadable = [](std::string why) {
     return Status(static_cast<int>(LaunchCode::kProfileUnreadable), std::move(why));
@@ -260,11 +248,14 @@ Result<std::string> ReadFile(const std::string& file) {
   std::string text;
   char buffer[8192];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  while (text.size() <= kMaxProfileBytes && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    text.append(buffer, n);
   bool failed = std::ferror(f) != 0;
   int readErrno = errno;
   std::fclose(f);
   if (failed) return unreadable(std::strerror(readErrno));
+  if (text.size() > kMaxProfileBytes)
+    return Invalid("larger than " + std::to_string(kMaxProfileBytes) + " bytes");
   return text;
 }
 
@@ -337,10 +328,9 @@ Status ParseCommandLine(std::span<const std::string_view> args, CommandLineOptio
 
 Status ParseDeviceProfile(std::string_view jsonText, const std::string& baseFolder,
                           DeviceProfile& out) {
-  json document;
-  ProfileParser parser(document);
-  if (!json::sax_parse(jsonText, &parser) || !parser.error.empty())
-    return Invalid(parser.error.empty() ? std::string("malformed JSON") : parser.error);
+  Result<json> parsed = ParseJson(jsonText, kMaxProfileDepth);
+  if (!parsed) return Invalid(parsed.message());
+  json& document = *parsed;
   if (!document.is_object()) return Invalid("the profile must be a JSON object");
   if (auto it = document.find("Application"); it != document.end()) {
     if (!it->is_object()) return Invalid("Application must be an object");
@@ -356,6 +346,8 @@ Status ParseDeviceProfile(std::string_view jsonText, const std::string& baseFold
 
 Status LoadDeviceProfile(const std::string& file, DeviceProfile& out) {
   Result<std::string> text = ReadFile(file);
+  if (!text && text.code() == static_cast<int>(LaunchCode::kProfileInvalid))
+    return Status(text.code(), "device profile " + file + ": " + text.message());
   if (!text)
     return Status(text.code(), "device profile " + file + " cannot be read: " + text.message());
   std::string base = fs::path(NormalFolder(file, {})).parent_path().string();

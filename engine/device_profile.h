@@ -25,6 +25,9 @@
 //                    "ReachableViaCarrierDataNetwork" | "ReachableViaLocalAreaNetwork" }
 //   "SystemInfo":  { every field of SystemInfoFacts by its name, with its type: texts, integers,
 //                    booleans, "batteryLevel" a number }
+// A number must fit its field (an integer field takes whole numbers within the range of int, a
+// float field numbers within the range of float); another is a wrong type. A profile larger than
+// kMaxProfileBytes or nesting deeper than kMaxProfileDepth is refused before it is kept.
 // Every other member is free-form: the whole document is kept as Application's settings bag, so
 // a manager reads its overrides, e.g. {"AppConst": {"LuaBundleMode": false}}, through
 // Application::ProfileBool("AppConst.LuaBundleMode", true).
@@ -34,6 +37,7 @@
 // "persistent"; temporaryCachePath is persistentDataPath + "/cache". Folders come out absolute.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -50,8 +54,14 @@ enum class LaunchCode : int {
   kOk = 0,
   kBadCommandLine = 1,     // unknown option, missing value, bad number
   kProfileUnreadable = 2,  // the profile file cannot be read
-  kProfileInvalid = 3,     // the profile is not JSON, or a member has the wrong key or type
+  kProfileInvalid = 3,     // the profile is not JSON, is too large or too deep, or a member has
+                           // the wrong key or type
 };
+
+// Bounds no device profile comes near: its size in bytes and the nesting of its objects and
+// arrays (the top-level object is level 1).
+inline constexpr size_t kMaxProfileBytes = 1 << 20;
+inline constexpr int kMaxProfileDepth = 64;
 
 // "bad command line", ...; "unknown launch code" for other values.
 std::string_view LaunchCodeText(LaunchCode code);

@@ -226,6 +226,51 @@ TEST(DeviceProfileParse, BadProfilesGiveAClearError) {
   }
 }
 
+TEST(DeviceProfileParse, LimitsOfDepthAndNumberRanges) {
+  auto nested = [](int levels) {  // `levels` objects in all, the innermost holding "x": 1
+    std::string text = "{\"x\": 1}";
+    for (int i = 1; i < levels; ++i) text = "{\"AppConst\": " + text + "}";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"as deep as allowed", nested(kMaxProfileDepth), ""},
+      {"one level too deep", nested(kMaxProfileDepth + 1), "nests deeper than 64 levels"},
+      {"hostile depth", std::string(100000, '[') + std::string(100000, ']'),
+       "nests deeper than 64 levels"},
+      {"largest float", R"({"SystemInfo": {"batteryLevel": 3.4028234663852886e38}})", ""},
+      {"lowest float", R"({"SystemInfo": {"batteryLevel": -3.4028234663852886e38}})", ""},
+      {"tiny float", R"({"SystemInfo": {"batteryLevel": 1e-60}})", ""},
+      {"past float", R"({"SystemInfo": {"batteryLevel": 1e39}})",
+       "SystemInfo.batteryLevel must be a number within the range of float"},
+      {"below float", R"({"SystemInfo": {"batteryLevel": -1e39}})",
+       "SystemInfo.batteryLevel must be a number within the range of float"},
+      {"past double", R"({"SystemInfo": {"batteryLevel": 1e400}})", "number overflow"},
+      {"largest int", R"({"SystemInfo": {"maxTextureSize": 2147483647}})", ""},
+      {"past int", R"({"SystemInfo": {"maxTextureSize": 2147483648}})",
+       "SystemInfo.maxTextureSize must be an integer within the range of int"},
+      {"below int", R"({"Application": {"targetFrameRate": -2147483649}})",
+       "Application.targetFrameRate must be an integer within the range of int"},
+      {"past uint64", R"({"SystemInfo": {"maxTextureSize": 18446744073709551616}})",
+       "SystemInfo.maxTextureSize must be an integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceProfile profile;
+    const Status parsed = ParseDeviceProfile(c.text, "/", profile);
+    if (c.error.empty()) {
+      EXPECT_EQ(Message(parsed), "");
+    } else {
+      EXPECT_EQ(CodeOf(parsed), LaunchCode::kProfileInvalid);
+      EXPECT_THAT(parsed.message(), HasSubstr(c.error));
+    }
+  }
+}
+
 class LaunchConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { Application::Reset(); }
@@ -308,6 +353,10 @@ TEST_F(LaunchConfigTest, HelpStopsAfterTheCommandLine) {
 
 TEST_F(LaunchConfigTest, ProfileErrorsNameTheFile) {
   std::string missing = folder_ + "/missing.json";
+  std::string large = folder_ + "/large.json";
+  std::ofstream(large) << "{\"a\": \"" << std::string(kMaxProfileBytes, 'x') << "\"}";
+  std::string deep = folder_ + "/deep.json";
+  std::ofstream(deep) << std::string(100000, '[') << std::string(100000, ']');
   std::string malformed = WriteProfile("{\"Application\": ");
   struct Case {
     std::string file;
@@ -320,6 +369,12 @@ TEST_F(LaunchConfigTest, ProfileErrorsNameTheFile) {
       {folder_, LaunchCode::kProfileUnreadable,
        "device profile " + folder_ + " cannot be read: is a folder"},
       {malformed, LaunchCode::kProfileInvalid, "device profile " + malformed + ": parse error"},
+      {large, LaunchCode::kProfileInvalid,
+       "device profile " + large + ": larger than 1048576 bytes"},
+      {deep, LaunchCode::kProfileInvalid,
+       "device profile " + deep + ": nests deeper than 64 levels"},
+      {"/dev/zero", LaunchCode::kProfileInvalid,
+       "device profile /dev/zero: larger than 1048576 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

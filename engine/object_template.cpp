@@ -4,6 +4,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/json_parse.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -65,6 +66,15 @@ GameObject* Make(const nlohmann::json& t, Transform* parent) {
   return go;
 }
 
+// The template text's document, refused past the nesting any content needs.
+Result<nlohmann::json> ParseText(std::string_view json) {
+  Result<nlohmann::json> doc = ParseJson(json, kContentJsonDepth);
+  if (doc) return doc;
+  if (doc.code() == static_cast<int>(JsonCode::kTooDeep))
+    return ContentFailure(ContentCode::kTemplateTooDeep, "object template " + doc.message());
+  return ContentFailure(ContentCode::kTemplateNotJson, "object template is not valid JSON");
+}
+
 }  // namespace
 
 Result<GameObject*> ObjectTemplate::Build(const nlohmann::json& tmpl, Transform* parent) {
@@ -73,10 +83,9 @@ Result<GameObject*> ObjectTemplate::Build(const nlohmann::json& tmpl, Transform*
 }
 
 Result<GameObject*> ObjectTemplate::BuildFromText(std::string_view json, Transform* parent) {
-  nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-  if (doc.is_discarded())
-    return ContentFailure(ContentCode::kTemplateNotJson, "object template is not valid JSON");
-  return Build(doc, parent);
+  Result<nlohmann::json> doc = ParseText(json);
+  if (!doc) return doc.status();
+  return Build(*doc, parent);
 }
 
 }  // namespace engine

@@ -63,7 +63,10 @@ TEST_F(ObjectTemplateTest, BadTemplatesLeaveNothingBehind) {
        "object template \"components\" is not a list"},
       {R"({"children":3})", ContentCode::kTemplateMalformed,
        "object template \"children\" is not a list"},
-      {deep, ContentCode::kTemplateTooDeep, "object template nests deeper than 64"}};
+      {deep, ContentCode::kTemplateTooDeep, "object template nests deeper than 64"},
+      {R"({"components":[{"type":"Labelled","data":)" + std::string(100000, '[') +
+           std::string(100000, ']') + "}]}",
+       ContentCode::kTemplateTooDeep, "object template nests deeper than 256 levels"}};
   int before = engine().gameObjectCount();
   for (const auto& c : cases) {
     Result<GameObject*> built = ObjectTemplate::BuildFromText(c.json, nullptr);

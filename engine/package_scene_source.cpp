@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/asset_bundle.h"
+#include "engine/json_parse.h"
 #include "engine/log.h"
 #include "engine/object_template.h"
 
@@ -70,9 +72,12 @@ void PackageSceneSource::BuildScene(std::string_view name) {
                     "' is no longer in an open content package; it is left empty");
     return;
   }
-  auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  Result<nlohmann::json> parsed =
+      ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                kContentJsonDepth);
+  const nlohmann::json doc = parsed ? std::move(*parsed) : nlohmann::json();
   auto roots = doc.is_object() ? doc.find("roots") : doc.end();
-  if (doc.is_discarded() || !doc.is_object() || roots == doc.end() || !roots->is_array()) {
+  if (!doc.is_object() || roots == doc.end() || !roots->is_array()) {
     Debug::LogError("Scene '" + path + "' of content package " + bundle->packageName() +
                     " is broken: no \"roots\" list");
     return;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <ctime>
@@ -213,34 +214,100 @@ Status RewriteAll(Connection& conn, const ValueMap& values) {
   return status;
 }
 
-enum class OpenResult { kOk, kBroken, kUnavailable };
+// Codes that say "this file (or its folder) cannot be written by us" rather than "this is not a
+// settings file": the file may well be intact and readable.
+bool IsNotWritable(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+enum class OpenResult { kOk, kBroken, kUnavailable, kNotWritable };
 
 struct OpenOutcome {
   OpenResult result = OpenResult::kOk;
   std::string reason;
   int skippedRows = 0;
+  int code = SQLITE_OK;  // SQLite's code when SQLite gave the failure
 };
 
 OpenOutcome FromStatus(const Status& s) {
-  return {IsPassing(s.code()) ? OpenResult::kUnavailable : OpenResult::kBroken, s.message(), 0};
+  OpenResult result = IsNotWritable(s.code()) ? OpenResult::kNotWritable
+                      : IsPassing(s.code())   ? OpenResult::kUnavailable
+                                              : OpenResult::kBroken;
+  return {result, s.message(), 0, s.code()};
 }
 
 OpenOutcome Broken(std::string reason) { return {OpenResult::kBroken, std::move(reason), 0}; }
 
-// Opens (creating when missing) and checks the file, and reads its rows into `values`.
-OpenOutcome OpenFile(const std::string& file, Connection& conn, ValueMap& values) {
+// How a file is opened: for use, or only to read what it holds when it cannot be written.
+// kImmutable reads the main file without locks or journal files (nothing is created beside it);
+// it is only used when no write-ahead journal exists, so no connection has the file open and
+// nothing is missed.
+enum class Access { kReadWrite, kReadOnly, kImmutable };
+
+// "file:" URI of a path (for the read-only modes), with the characters a URI reserves escaped.
+std::string FileUri(const std::string& file, Access access) {
+  std::string uri = "file:";
+  for (unsigned char c : file) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xf];
+    }
+  }
+  uri += access == Access::kImmutable ? "?immutable=1" : "?mode=ro";
+  return uri;
+}
+
+// Reads every row of the prepared `select` into `values`, counting the rows that hold no valid
+// value.
+OpenOutcome ReadRows(sqlite3* db, sqlite3_stmt* select, ValueMap& values) {
+  OpenOutcome out;
+  std::string key;
+  Value value;
+  int rc;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    if (ReadRow(select, key, value)) {
+      values.insert_or_assign(std::move(key), std::move(value));
+    } else {
+      ++out.skippedRows;
+    }
+  }
+  if (rc != SQLITE_DONE) return FromStatus(Failure(db, rc));
+  return out;
+}
+
+// Opens and checks the file, and reads its rows into `values`. kReadWrite creates a missing file,
+// sets up the journal and prepares the statements that write; the read-only modes write nothing.
+OpenOutcome OpenFile(const std::string& file, Connection& conn, ValueMap& values,
+                     Access access = Access::kReadWrite) {
   std::error_code ec;
   if (fs::is_directory(file, ec)) return Broken("a folder is in its place");
-  int rc =
-      sqlite3_open_v2(file.c_str(), &conn.db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const bool writable = access == Access::kReadWrite;
+  int rc = writable ? sqlite3_open_v2(
+                          file.c_str(), &conn.db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+                    : sqlite3_open_v2(FileUri(file, access).c_str(), &conn.db,
+                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                      nullptr);
   if (rc != SQLITE_OK) {
     OpenOutcome out = FromStatus(Failure(conn.db, rc));
     conn.Close();
     return out;
   }
   sqlite3_busy_timeout(conn.db, kBusyTimeoutMs);
-  if (sqlite3_db_readonly(conn.db, "main") == 1) return Broken("it is read-only");
+  if (writable && sqlite3_db_readonly(conn.db, "main") == 1)
+    return {OpenResult::kNotWritable, "it is read-only", 0, SQLITE_READONLY};
 
   sqlite3* db = conn.db;
   int applicationId = 0;
@@ -273,6 +340,7 @@ OpenOutcome OpenFile(const std::string& file, Connection& conn, ValueMap& values
   if (!fresh) {
     if (Status s = select.Prepare(db, kSelectAll); !s.ok()) return FromStatus(s);
   }
+  if (!writable) return fresh ? OpenOutcome{} : ReadRows(db, select.get(), values);
   if (Status s = QueryOne(db, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) {}); !s.ok())
     return FromStatus(s);
   if (Status s = Exec(db, "PRAGMA synchronous=NORMAL"); !s.ok()) return FromStatus(s);
@@ -289,23 +357,33 @@ OpenOutcome OpenFile(const std::string& file, Connection& conn, ValueMap& values
   if (fresh) {
     if (Status s = select.Prepare(db, kSelectAll); !s.ok()) return FromStatus(s);
   }
-  OpenOutcome out;
-  std::string key;
-  Value value;
-  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-    if (ReadRow(select.get(), key, value)) {
-      values.insert_or_assign(std::move(key), std::move(value));
-    } else {
-      ++out.skippedRows;
-    }
-  }
-  if (rc != SQLITE_DONE) return FromStatus(Failure(db, rc));
+  OpenOutcome out = ReadRows(db, select.get(), values);
+  if (out.result != OpenResult::kOk) return out;
 
   for (auto [stmt, sql] : {std::pair{&conn.put, kPut}, std::pair{&conn.remove, kRemove},
                            std::pair{&conn.clear, kClear}}) {
     if (Status s = stmt->Prepare(db, sql, SQLITE_PREPARE_PERSISTENT); !s.ok()) return FromStatus(s);
   }
   return out;
+}
+
+// Whether a file the read-write open could not use may still be read: it exists, and the failure
+// was not a lock another connection holds (reading around it could see a half-written state).
+bool MayReadInstead(const OpenOutcome& outcome, const std::string& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return false;
+  if (outcome.result == OpenResult::kNotWritable) return true;
+  int code = outcome.code & 0xff;
+  return outcome.result == OpenResult::kUnavailable && code != SQLITE_BUSY && code != SQLITE_LOCKED;
+}
+
+// Reads the store's values without writing anything: through its write-ahead journal when one is
+// left, otherwise from the main file alone.
+OpenOutcome ReadWithoutWriting(const std::string& file, ValueMap& values) {
+  std::error_code ec;
+  Access access = fs::exists(file + "-wal", ec) ? Access::kReadOnly : Access::kImmutable;
+  Connection conn;
+  return OpenFile(file, conn, values, access);
 }
 
 std::string TimeStamp() {
@@ -365,6 +443,22 @@ class Store {
     }
     file_ = (fs::path(folder) / PlayerPrefs::kFileName).string();
     OpenOutcome outcome = OpenFile(file_, conn_, values_);
+    if (outcome.result != OpenResult::kOk && outcome.result != OpenResult::kBroken &&
+        MayReadInstead(outcome, file_)) {
+      // An intact store that cannot be written is read and left as it is.
+      conn_.Close();
+      values_.clear();
+      OpenOutcome read = ReadWithoutWriting(file_, values_);
+      if (read.result == OpenResult::kOk) {
+        Debug::LogWarning("PlayerPrefs: " + file_ + " cannot be written (" + outcome.reason +
+                          "); its settings are read, but changes are kept in memory only and "
+                          "will not be saved");
+        ReportSkipped(read.skippedRows);
+        return MemoryOnly();
+      }
+      values_.clear();
+      if (read.result == OpenResult::kBroken) outcome = std::move(read);
+    }
     if (outcome.result == OpenResult::kBroken) {
       conn_.Close();
       values_.clear();
@@ -389,16 +483,13 @@ class Store {
                       " and a new settings file was started");
       return true;
     }
-    if (outcome.result == OpenResult::kUnavailable) {
+    if (outcome.result != OpenResult::kOk) {
       Debug::LogError("PlayerPrefs: " + file_ + " cannot be opened now (" + outcome.reason +
                       "); settings are kept in memory only");
       values_.clear();
       return MemoryOnly();
     }
-    if (outcome.skippedRows > 0) {
-      Debug::LogError("PlayerPrefs: " + std::to_string(outcome.skippedRows) +
-                      " unreadable entries in " + file_ + " were skipped");
-    }
+    ReportSkipped(outcome.skippedRows);
     return true;
   }
 
@@ -464,6 +555,13 @@ class Store {
  private:
   void EnsureOpen() {
     if (!open_) Open(Application::persistentDataPath());
+  }
+
+  void ReportSkipped(int skippedRows) {
+    if (skippedRows > 0) {
+      Debug::LogError("PlayerPrefs: " + std::to_string(skippedRows) + " unreadable entries in " +
+                      file_ + " were skipped");
+    }
   }
 
   bool MemoryOnly() {

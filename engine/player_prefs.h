@@ -15,6 +15,10 @@
 // and always reach SQLite as bound parameters.
 //
 // Failures never throw and never lose what the caller set:
+// - a store that reads but cannot be opened for writing (a read-only file, folder or mount,
+//   another user's file, no room for its journal) is never set aside: its values are read, one
+//   warning line says that changes are kept in memory only and will not be saved, and the file and
+//   its journal are left as they were;
 // - a file that is not a settings store (garbage, another program's SQLite file, a failed integrity
 //   check, a folder in the way, an unknown store version) is set aside: renamed to
 //   "settings.sqlite.corrupt-YYYYMMDD-HHMMSS" (with its journal files), one error line names both
@@ -26,7 +30,8 @@
 // - a store that breaks while open (its table gone, corruption found) is set aside and replaced by
 //   a fresh file holding everything in memory, with one error line;
 // - when no file can be used at all (no persistent folder, a folder that cannot be created, a
-//   locked file at open) the store works in memory only for the session, with one error line.
+//   locked file at open, a file that cannot be read) the store works in memory only for the
+//   session, with one error line.
 //
 // Opening: Open(folder) explicitly (tests use temporary folders), or lazily on first use from
 // Application::persistentDataPath(). Close() writes anything pending, closes the file and forgets
@@ -58,7 +63,8 @@ class PlayerPrefs {
   static bool Save();
 
   // Opens the store in `folder` (created when missing), closing any open one first. True when it
-  // is backed by a file, false when it works in memory only.
+  // is backed by a file, false when it works in memory only (also when it read a file it cannot
+  // write).
   static bool Open(const std::string& folder);
   static void Close();
   static bool IsOpen();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -469,6 +471,156 @@ TEST_F(PlayerPrefsTest, AStoreBrokenWhileOpenIsReplacedWithEveryValue) {
   EXPECT_EQ(PlayerPrefs::GetFloat("three"), 3.0f);
   EXPECT_EQ(Errors().size(), 1u);
 }
+
+// Tests often run as root, who may write any file whatever its permission bits. While one of these
+// lives, root acts with the ids of "nobody", so the bits apply as they do to the program's user;
+// for any other user nothing changes.
+constexpr uid_t kNobody = 65534;
+
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    if (geteuid() != 0) return;
+    if (setegid(kNobody) != 0) return;
+    if (seteuid(kNobody) != 0) {
+      (void)setegid(0);
+      return;
+    }
+    m_switched = true;
+  }
+  ~AsOrdinaryUser() {
+    if (!m_switched) return;
+    (void)seteuid(0);
+    (void)setegid(0);
+  }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+  bool ok() const { return geteuid() != 0; }
+
+ private:
+  bool m_switched = false;
+};
+
+// Makes the ordinary user of AsOrdinaryUser the owner of `path` (only root can; for anyone else
+// the path is theirs already).
+void GiveToOrdinaryUser(const std::string& path) {
+  if (geteuid() == 0) EXPECT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+}
+
+std::set<std::string> FolderListing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct UnwritableCase {
+  const char* name;
+  bool lastSessionDied;  // its last values are still in the write-ahead journal
+  bool needsRoot;        // the file stays root's, as a run under sudo leaves it
+  std::function<void(const std::string& folder, const std::string& file)> restrict;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerPrefsUnwritableTest : public PlayerPrefsTest,
+                                  public ::testing::WithParamInterface<UnwritableCase> {
+ protected:
+  void TearDown() override {
+    PlayerPrefs::Close();
+    fs::permissions(folder_, fs::perms::owner_all);  // so that the folder can be removed
+    PlayerPrefsTest::TearDown();
+  }
+};
+
+TEST_P(PlayerPrefsUnwritableTest, IsReadAndLeftAsItWasWithOneWarning) {
+  const UnwritableCase& c = GetParam();
+  if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "only root can leave a file of another user";
+  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  PlayerPrefs::SetInt("kept int", 7);
+  PlayerPrefs::SetString("kept text", "saved");
+  PlayerPrefs::Close();
+  if (c.lastSessionDied) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PlayerPrefs::Open(folder_);
+      PlayerPrefs::SetString("journal only", "in the journal");
+      _exit(0);  // no Close: the value stays in the journal
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(File() + "-wal"));
+  }
+  GiveToOrdinaryUser(folder_);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    if (fs::exists(File() + suffix) && !c.needsRoot) GiveToOrdinaryUser(File() + suffix);
+  }
+  c.restrict(folder_, File());
+  const std::string bytes = ReadBytes(File());
+  const std::string journal = ReadBytes(File() + "-wal");
+  const std::set<std::string> listing = FolderListing(folder_);
+
+  {
+    AsOrdinaryUser user;
+    if (!user.ok()) GTEST_SKIP() << "cannot act as an ordinary user";
+    EXPECT_FALSE(PlayerPrefs::Open(folder_)) << "the store is not backed by a writable file";
+    EXPECT_EQ(PlayerPrefs::GetInt("kept int"), 7);
+    EXPECT_EQ(PlayerPrefs::GetString("kept text"), "saved");
+    if (c.lastSessionDied) EXPECT_EQ(PlayerPrefs::GetString("journal only"), "in the journal");
+    PlayerPrefs::SetInt("kept int", 8);
+    PlayerPrefs::SetString("new", "only in memory");
+    PlayerPrefs::DeleteKey("kept text");
+    EXPECT_EQ(PlayerPrefs::GetInt("kept int"), 8);
+    EXPECT_EQ(PlayerPrefs::GetString("new"), "only in memory");
+    EXPECT_FALSE(PlayerPrefs::HasKey("kept text"));
+    EXPECT_FALSE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+  }
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+  const std::vector<std::string> warnings = log_.Messages(LogType::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], HasSubstr(File() + " cannot be written"));
+  EXPECT_THAT(warnings[0], HasSubstr("will not be saved"));
+  EXPECT_TRUE(ReadBytes(File()) == bytes) << "the file was changed";
+  EXPECT_TRUE(ReadBytes(File() + "-wal") == journal) << "the journal was changed";
+  EXPECT_EQ(FolderListing(folder_), listing) << "nothing is moved, added or removed";
+
+  fs::permissions(folder_, fs::perms::owner_all);
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+  Reopen();  // as the file's owner again: what it held before the session
+  EXPECT_EQ(PlayerPrefs::GetInt("kept int"), 7);
+  EXPECT_EQ(PlayerPrefs::GetString("kept text"), "saved");
+  EXPECT_FALSE(PlayerPrefs::HasKey("new"));
+}
+
+void ReadOnlyFile(const std::string&, const std::string& file) {
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+void ReadOnlyFileAndJournal(const std::string& folder, const std::string& file) {
+  ReadOnlyFile(folder, file);
+  ReadOnlyFile(folder, file + "-wal");
+  ReadOnlyFile(folder, file + "-shm");
+}
+
+void ReadOnlyFolder(const std::string& folder, const std::string&) {
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+}
+
+void LeftByRoot(const std::string&, const std::string&) {}  // root's file in the user's folder
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, PlayerPrefsUnwritableTest,
+    ::testing::Values(UnwritableCase{"ReadOnlyFile", false, false, ReadOnlyFile},
+                      UnwritableCase{"ReadOnlyFileAfterACrash", true, false,
+                                     ReadOnlyFileAndJournal},
+                      UnwritableCase{"ReadOnlyFolder", false, false, ReadOnlyFolder},
+                      UnwritableCase{"LeftByRoot", false, true, LeftByRoot},
+                      UnwritableCase{"LeftByRootAfterACrash", true, true, LeftByRoot}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerPrefsTest, WithoutAUsableFolderTheStoreWorksInMemory) {
   WriteBytes(folder_ + "/plain-file", "x");

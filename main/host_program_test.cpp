@@ -71,6 +71,19 @@ TEST_F(HostProgramTest, BadOptionsAndHelp) {
   EXPECT_EQ(log_.Count("quit cleanly"), 0) << "nothing ran";
 }
 
+TEST_F(HostProgramTest, AProfileNestedTooDeeplyIsRefusedWithExitCode2) {
+  std::filesystem::create_directories(folder_);
+  const std::string profile = (folder_ / "deep.json").string();
+  std::ofstream(profile) << R"({"AppConst": )" << std::string(100000, '[')
+                         << std::string(100000, ']') << "}";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunWith({"--profile", profile}), 2);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("device profile " + profile + ": nests deeper than 64 levels"),
+            std::string::npos)
+      << errors;
+}
+
 TEST_F(HostProgramTest, TheFirstSceneRunsTheStartUpOverTheSampleScriptsAndQuitsInOrder) {
   std::filesystem::create_directories(folder_ / "data" / "DataPC");
   std::filesystem::copy(HOST_SAMPLES_LUA, folder_ / "data" / "DataPC" / "lua",
