@@ -78,10 +78,12 @@ case "$mode" in
   startup)
     content="${3:-}"
     landed=0
-    # Right after the program's first line the start-up has not begun; the later delays land
-    # in step 0 while the Lua packages load, or later. Wherever it lands, the quit is clean.
-    for delay in 0 0.01 0.02 0.03 0.04 0.06 0.1 0.2; do
-      data="$work/run-$delay"
+    run=0
+    # The signal follows the program's first line (its handlers are in place) after a delay:
+    # the quit lands in step 0 while the Lua packages load, or later. Wherever it lands, it is
+    # clean.
+    for delay in 0 0 0.005 0.01 0.02 0.04 0.06 0.1; do
+      data="$work/run-$((++run))"
       mkdir -p "$data/DataPC"
       [ -d "$content" ] && cp -r "$content/." "$data/DataPC/"
       out="$data/out.txt"
@@ -94,7 +96,7 @@ case "$mode" in
       code=$?
       if [ "$code" -ne 0 ] || ! grep -q "quit cleanly after .* frames; settings saved" "$out" ||
          grep -q "Destory but not call Release" "$out"; then
-        fail "SIGTERM $delay s into the run: exit code $code" "$out"
+        fail "SIGTERM $delay s after the first line: exit code $code" "$out"
       fi
       grep -q "AppFacade: start-up done" "$out" || landed=$((landed + 1))
     done
