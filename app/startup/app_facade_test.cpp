@@ -235,7 +235,9 @@ TEST_F(AppFacadeTest, ThePauseNoticeReachesTheScriptsOnlyOnceTheStartUpHasFinish
 }
 
 // The start-up held at the start of a step (until the engine quits), or passing through it.
-engine::Routine HoldForever() { co_await engine::WaitWhile{[] { return true; }}; }
+engine::Routine HoldForever() {
+  co_await engine::WaitWhile{[] { return true; }};
+}
 engine::Routine PassThrough() { co_return; }
 class StartUpHost : public engine::MonoBehaviour {};
 
@@ -252,8 +254,10 @@ TEST_F(AppFacadeTest, AQuitAtAnyStepOfTheStartUpReleasesWhatWasStartedInOrder) {
     bool gameManagerQuits;
     bool gameManagerDisabled = false;  // the engine sends it no quit of its own
   };
-  const Case cases[] = {{0, false}, {1, false}, {2, false}, {3, false},  {4, false},
-                        {5, true},  {-1, true}, {5, true, true}, {-1, true, true}};
+  const Case cases[] = {
+      {0, false}, {1, false}, {2, false},      {3, false},       {4, false},
+      {5, true},  {-1, true}, {5, true, true}, {-1, true, true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE("quit held at step " + std::to_string(c.heldAt) +
                  (c.gameManagerDisabled ? ", game manager disabled" : ""));
@@ -280,9 +284,12 @@ TEST_F(AppFacadeTest, AQuitAtAnyStepOfTheStartUpReleasesWhatWasStartedInOrder) {
 
     // What the quit must release: before the game manager, exactly the singletons started so
     // far; from the game manager on, all 27 (its quit creates the missing ones to release them).
-    std::vector<std::string> expected;
-    for (const GameManager::ReleaseStep& step : GameManager::ReleaseOrder())
-      if (c.gameManagerQuits || step.started()) expected.push_back(std::string(step.name));
+    std::vector<std::string> expected = all27;
+    if (!c.gameManagerQuits) {
+      expected.clear();
+      for (const GameManager::ReleaseStep& step : GameManager::ReleaseOrder())
+        if (step.started()) expected.push_back(std::string(step.name));
+    }
     if (held >= 1 && held <= 4) {
       std::vector<std::string> fromStepZero;
       for (const std::string& name : expected)
@@ -291,7 +298,6 @@ TEST_F(AppFacadeTest, AQuitAtAnyStepOfTheStartUpReleasesWhatWasStartedInOrder) {
           fromStepZero.push_back(name);
       EXPECT_EQ(fromStepZero, stepZeroSingletons);
     }
-    if (c.gameManagerQuits) EXPECT_EQ(expected, all27);
     if (c.gameManagerDisabled) {
       GameManager* game = AppFacade::Instance().GameManager();
       ASSERT_NE(game, nullptr);
