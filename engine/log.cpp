@@ -52,6 +52,8 @@ void Debug::Write(LogType type, std::string_view message, std::string_view stack
   {
     MutexLock lock(s.mutex);
     if (s.echo) {
+      // A failed console write (its reader gone; the program ignores SIGPIPE) loses this line
+      // only: nothing retries or reports it, the hooks below still run, later lines are tried.
       std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogTypeName(type).size()),
                    LogTypeName(type).data(), static_cast<int>(message.size()), message.data());
     }

@@ -1,7 +1,7 @@
 // The host program: resolves the command line and device profile into the application facts,
 // opens the settings store, boots the first scene and runs the real-time frame loop until it
-// quits (a frame or time limit, Application::Quit, or SIGINT/SIGTERM), then quits through the
-// engine (every component gets its quit and destroy callbacks) and saves the settings.
+// quits (a frame or time limit, Application::Quit, or SIGINT/SIGTERM/SIGHUP), then quits through
+// the engine (every component gets its quit and destroy callbacks) and saves the settings.
 //
 // Main thread only. Run() returns the process exit code: 0 after a clean quit, 2 for bad options
 // or an unreadable profile (the message and the usage go to standard error).
@@ -20,7 +20,12 @@ inline constexpr std::string_view kFirstScene = "Start";
 // watched each frame: once true the host quits cleanly (the signal handlers set it).
 int Run(std::span<const std::string_view> args, std::atomic<bool>* stop);
 
-// Installs SIGINT and SIGTERM handlers that set `stop`; a second signal ends the process at once.
+// Installs SIGINT, SIGTERM and SIGHUP handlers that set `stop`; a second signal ends the process
+// at once.
 void InstallStopSignals(std::atomic<bool>* stop);
+
+// Ignores SIGPIPE for the whole process: a console or log reader that goes away (`| head`) costs
+// the lines it would have read, never the process; writes to it fail and are dropped.
+void IgnoreBrokenPipe();
 
 }  // namespace host_main

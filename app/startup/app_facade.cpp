@@ -18,6 +18,7 @@
 #include "assets/particle_manager.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "platform/agora_manager.h"
 #include "platform/bi_log.h"
@@ -51,12 +52,21 @@ using ui::LuaBehaviour;
 using ui::PanelManager;
 using widgets::AudioMgr;
 
-void StepLine(int step) { engine::Debug::Log("AppFacade: start-up step " + std::to_string(step)); }
-
 template <class T>
 void AddSync(AppFacade& facade, const char* name) {
   facade.AddManagerSync<T>(name, std::make_shared<SyncManagerWrapper>());
 }
+
+// On the registry's root object, added before any manager, so that the engine's quit pass
+// reaches it ahead of the managers.
+class QuitWatcher : public engine::MonoBehaviour {
+ public:
+  void OnApplicationQuit() override {
+    if (AppFacade::HasInstance()) AppFacade::Instance().OnApplicationQuit();
+  }
+};
+
+engine::Routine Nothing() { co_return; }
 
 }  // namespace
 
@@ -68,9 +78,38 @@ AppFacade& AppFacade::Instance() {
   return *s_instance;
 }
 
-AppFacade::AppFacade() = default;
+AppFacade::AppFacade() {
+  engine::GameObject* root = RootObject();
+  if (root != nullptr && root->GetComponent<QuitWatcher>() == nullptr)
+    root->AddComponent<QuitWatcher>();
+}
 
-void AppFacade::ResetForTesting() { s_instance.reset(); }
+void AppFacade::ResetForTesting() {
+  s_instance.reset();
+  holdStepForTesting = nullptr;
+}
+
+void AppFacade::OnApplicationQuit() {
+  if (m_quit) return;
+  m_quit = true;
+  engine::GameObject* root = RootObject();
+  app::GameManager* game = root ? root->GetComponent<app::GameManager>() : nullptr;
+  if (game != nullptr && game->IsAlive()) {
+    game->OnApplicationQuit();
+    return;
+  }
+  const std::string when =
+      m_step < 0 ? "before the start-up" : "in start-up step " + std::to_string(m_step);
+  engine::Debug::Log("AppFacade: quit " + when + "; releasing what was started");
+  net::NetManager::GetInstance()->DisconnectServer();
+  GameManager::ReleaseStartedManagers();
+}
+
+engine::Routine AppFacade::BeginStep(int step) {
+  m_step = step;
+  engine::Debug::Log("AppFacade: start-up step " + std::to_string(step));
+  co_await (holdStepForTesting ? holdStepForTesting(step) : Nothing());
+}
 
 template <class T>
 T* AppFacade::Cached(engine::Handle<T>& field, const char* name) {
@@ -99,7 +138,7 @@ schema::GameConfigManager* AppFacade::gameConfigManager() { return GameConfigMan
 
 engine::Routine AppFacade::SetUpManager() {
   // Step 0: the asset facade (and with it the package loader), analytics, CDN, the Lua host.
-  StepLine(0);
+  co_await BeginStep(0);
   const bool assetsReady =
       getAssetsInstance ? getAssetsInstance() : assets::AssetVelotra::GetInstance() != nullptr;
   if (!assetsReady) engine::Debug::LogWarning("Assets.GetInstance() faild");
@@ -109,30 +148,30 @@ engine::Routine AppFacade::SetUpManager() {
   co_await AddManager<app::LuaManager>("LuaManager", std::move(lua));
 
   // Step 1: object pools, configuration groups for the current language.
-  StepLine(1);
+  co_await BeginStep(1);
   AddSync<ObjectPoolManager>(*this, "ObjectPoolManager");
   auto config = std::make_shared<ManagerWrapper>([this] { return StartUpGameCfg(); }, nullptr);
   co_await AddManager<GameConfigManager>("GameConfigManager", std::move(config));
 
   // Step 2: the local key-value database.
-  StepLine(2);
+  co_await BeginStep(2);
   auto database = std::make_shared<ManagerWrapper>();
   co_await AddManager<LocalDatabaseManager>("LocalDatabaseManager", std::move(database));
 
   // Step 3: the login and connection manager.
-  StepLine(3);
+  co_await BeginStep(3);
   auto login = std::make_shared<ManagerWrapper>();
   co_await AddManager<NetManagertoLua>("NetManagertoLua", std::move(login));
 
   // Step 4: the panel manager, then the game manager (it hands over to the scripts' game module).
-  StepLine(4);
+  co_await BeginStep(4);
   AddManagerSync<PanelManager>(
       "PanelManager", std::make_shared<SyncManagerWrapper>([this] { SetUpPanelResManager(); },
                                                            [this] { ReleasePanelResManager(); }));
   co_await AddManager<app::GameManager>("GameManager");
 
   // Step 5: platform services and audio, then the atlas loader.
-  StepLine(5);
+  co_await BeginStep(5);
   AddSync<FaceUnityManager>(*this, "FaceUnityManager");
   AddSync<PermissionManager>(*this, "PermissionManager");
   AddSync<IronSourceManager>(*this, "IronSourceManager");

@@ -1,7 +1,9 @@
 // AppFacade: the application's manager registry. Its start-up adds every manager of the host in
 // six steps, each manager's start-up finishing before the next is added; it carries the start-up
 // callbacks of the Lua host, the configuration store and the panel manager, and cached accessors
-// of the registered managers.
+// of the registered managers. It also owns the application's quit at any moment of the start-up:
+// a watcher component on the registry's root object runs the game manager's quit, or, before the
+// game manager was added, releases the singletons started so far in the same order.
 //
 // Main thread only. Instance() creates the registry at its first call and keeps it for the run;
 // the accessors return borrowed pointers (null when the manager is not registered, with the
@@ -50,8 +52,22 @@ class AppFacade : public Facade {
   // asset facade's GetInstance(), which creates it (and the package loader) on the first call.
   static inline std::function<bool()> getAssetsInstance;
 
+  // Tests only: when set, awaited at the start of every start-up step (after its line) with the
+  // step's number, so that a test can hold the start-up at a step across frames. Reset by
+  // ResetForTesting().
+  static inline std::function<engine::Routine(int step)> holdStepForTesting;
+
   // True once the last start-up step has run.
   bool hasSetupManager = false;
+  // The start-up step begun last; -1 before the first.
+  int startUpStep() const { return m_step; }
+
+  // The application quits (the root object's watcher calls it from the engine's quit pass, ahead
+  // of the managers' own quit callbacks; runs once): the game manager's quit when it was added
+  // (disconnect, the 27 singletons released in order; its own call later does nothing); before
+  // that, the disconnect and only the singletons started so far, in the same order, so that none
+  // is destroyed unreleased.
+  void OnApplicationQuit();
 
   app::LuaManager* LuaManager();
   net::NetManagertoLua* NetManager();
@@ -87,6 +103,7 @@ class AppFacade : public Facade {
   AppFacade();
   template <class T>
   T* Cached(engine::Handle<T>& field, const char* name);
+  engine::Routine BeginStep(int step);
 
   static inline std::unique_ptr<AppFacade> s_instance;
 
@@ -98,6 +115,8 @@ class AppFacade : public Facade {
   engine::Handle<net::NetManagertoLua> m_netmanager;
   engine::Handle<app::LocalDatabaseManager> m_LocalDatabaseMgr;
   engine::Handle<ui::CdnDownLoadManager> cdnManager;
+  int m_step = -1;
+  bool m_quit = false;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/startup/startup_fixture_test.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
+#include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "platform/agora_manager.h"
 #include "platform/face_unity_manager.h"
@@ -230,6 +232,96 @@ TEST_F(AppFacadeTest, ThePauseNoticeReachesTheScriptsOnlyOnceTheStartUpHasFinish
   game->OnApplicationPause(false);
   EXPECT_EQ(log().Count("paused true"), 1);
   EXPECT_EQ(log().Count("paused false"), 1);
+}
+
+// The start-up held at the start of a step (until the engine quits), or passing through it.
+engine::Routine HoldForever() {
+  co_await engine::WaitWhile{[] { return true; }};
+}
+engine::Routine PassThrough() { co_return; }
+class StartUpHost : public engine::MonoBehaviour {};
+
+TEST_F(AppFacadeTest, AQuitAtAnyStepOfTheStartUpReleasesWhatWasStartedInOrder) {
+  // Step 0 (its Lua start-up waits for the script packages in bundle mode) is where a quit
+  // usually lands: from step 1 on the analytics, CDN and asset singletons of step 0 are started.
+  const std::vector<std::string> stepZeroSingletons = {"AssetVelotra", "AssetManager",
+                                                       "FirebaseManager", "CdnDownLoadManager"};
+  std::vector<std::string> all27;
+  for (const GameManager::ReleaseStep& step : GameManager::ReleaseOrder())
+    all27.push_back(std::string(step.name));
+  struct Case {
+    int heldAt;  // -1: not held, the start-up is done when the quit comes
+    bool gameManagerQuits;
+    bool gameManagerDisabled = false;  // the engine sends it no quit of its own
+  };
+  const Case cases[] = {
+      {0, false}, {1, false}, {2, false},      {3, false},       {4, false},
+      {5, true},  {-1, true}, {5, true, true}, {-1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("quit held at step " + std::to_string(c.heldAt) +
+                 (c.gameManagerDisabled ? ", game manager disabled" : ""));
+    ResetHostForTesting();
+    ResetEngine();
+    log().Clear();
+    AppConst::ApplyProfile();
+    ResourcesSetting::SetPlatform(engine::Application::platform());
+    WriteSampleScripts();
+    const int held = c.heldAt;
+    AppFacade::holdStepForTesting = [held](int step) {
+      return step == held ? HoldForever() : PassThrough();
+    };
+    auto* host = engine::GameObject::Create("StartUp")->AddComponent<StartUpHost>();
+    host->StartCoroutine(AppFacade::Instance().StartUp());
+    Step();
+    Step();
+    if (held >= 0) {
+      ASSERT_EQ(AppFacade::Instance().startUpStep(), held);
+      ASSERT_EQ(log().Count("AppFacade: start-up step " + std::to_string(held + 1)), 0);
+    } else {
+      ASSERT_TRUE(AppFacade::Instance().hasSetupManager);
+    }
+
+    // What the quit must release: before the game manager, exactly the singletons started so
+    // far; from the game manager on, all 27 (its quit creates the missing ones to release them).
+    std::vector<std::string> expected = all27;
+    if (!c.gameManagerQuits) {
+      expected.clear();
+      for (const GameManager::ReleaseStep& step : GameManager::ReleaseOrder())
+        if (step.started()) expected.push_back(std::string(step.name));
+    }
+    if (held >= 1 && held <= 4) {
+      std::vector<std::string> fromStepZero;
+      for (const std::string& name : expected)
+        if (std::find(stepZeroSingletons.begin(), stepZeroSingletons.end(), name) !=
+            stepZeroSingletons.end())
+          fromStepZero.push_back(name);
+      EXPECT_EQ(fromStepZero, stepZeroSingletons);
+    }
+    if (c.gameManagerDisabled) {
+      GameManager* game = AppFacade::Instance().GameManager();
+      ASSERT_NE(game, nullptr);
+      game->set_enabled(false);
+    }
+
+    engine().RequestQuit();
+    Step();
+    ASSERT_TRUE(engine().hasQuit());
+    EXPECT_EQ(log().Count("is Destory but not call Release()"), 0)
+        << ::testing::PrintToString(log().Messages(LogType::Error));
+    EXPECT_EQ(log().Count(LogType::Error, "singleton is released"), 0);
+    const std::string prefix =
+        c.gameManagerQuits ? "ReleaseAllManagers: " : "ReleaseStartedManagers: ";
+    std::vector<std::string> released;
+    for (const std::string& line : log().Messages(LogType::Log))
+      if (line.rfind(prefix, 0) == 0) released.push_back(line.substr(prefix.size()));
+    EXPECT_EQ(released, expected) << "in the release order, each once";
+    EXPECT_EQ(log().Count("GameManager: OnApplicationQuit"), c.gameManagerQuits ? 1 : 0);
+    EXPECT_EQ(log().Count("AppFacade: quit in start-up step " + std::to_string(held) +
+                          "; releasing what was started"),
+              c.gameManagerQuits ? 0 : 1);
+    EXPECT_EQ(net::NetManager::GetInstance()->disconnects(), 1);
+  }
 }
 
 TEST_F(AppFacadeTest, ConfigurationPathsByLoaderType) {

@@ -61,8 +61,13 @@ bool ReleaseSingleton() {
 }
 
 template <class T>
+bool SingletonStarted() {
+  return !T::IsReleased() && T::HasInstance();
+}
+
+template <class T>
 constexpr GameManager::ReleaseStep Step(std::string_view name) {
-  return {name, &ReleaseSingleton<T>, [] { T::ResetForTesting(); }};
+  return {name, &ReleaseSingleton<T>, [] { T::ResetForTesting(); }, &SingletonStarted<T>};
 }
 
 }  // namespace
@@ -153,6 +158,13 @@ void GameManager::ReleaseAllManagers() {
   for (const ReleaseStep& step : ReleaseOrder()) {
     if (step.release == nullptr || !step.release()) continue;
     engine::Debug::Log("ReleaseAllManagers: " + std::string(step.name));
+  }
+}
+
+void GameManager::ReleaseStartedManagers() {
+  for (const ReleaseStep& step : ReleaseOrder()) {
+    if (step.started == nullptr || !step.started() || !step.release()) continue;
+    engine::Debug::Log("ReleaseStartedManagers: " + std::string(step.name));
   }
 }
 

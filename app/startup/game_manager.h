@@ -36,6 +36,7 @@ class GameManager : public engine::MonoBehaviour, public IManager {
     std::string_view name;
     bool (*release)();          // false when the singleton was already released
     void (*resetForTesting)();  // tests: ResetHostForTesting() (app/startup/host_seams.h)
+    bool (*started)();          // a live instance exists (never creates one)
   };
   // The 27 singletons in the order the quit releases them.
   static const std::vector<ReleaseStep>& ReleaseOrder();
@@ -63,6 +64,9 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   // One frame of the frame-rate measure (the engine's scaled frame time).
   void ChechFPS();
   static void ReleaseAllManagers();
+  // The quit before the game manager was added: releases, in the same order, only the singletons
+  // that were started (creates none); one line "ReleaseStartedManagers: <name>" each.
+  static void ReleaseStartedManagers();
 
   // The server's log-setting and quality-setting answers.
   void OnLogSettingRespose(int msgId, int ret_code,
