@@ -114,10 +114,12 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
   std::int64_t frames =
       engine.RunRealtime(fps, config.options.frames, config.options.seconds, stop);
 
-  engine::PlayerPrefs::Close();  // saves what is pending
+  // A store that works in memory only (unwritable, locked or unreadable file) saves nothing.
+  const bool saved = engine::PlayerPrefs::Save();
+  engine::PlayerPrefs::Close();
   engine::Application::SetQuitHandler(nullptr);
-  engine::Debug::Log("pokerclient: quit cleanly after " + std::to_string(frames) +
-                     " frames; settings saved");
+  engine::Debug::Log("pokerclient: quit cleanly after " + std::to_string(frames) + " frames; " +
+                     (saved ? "settings saved" : "settings not saved (kept in memory only)"));
   return 0;
 }
 

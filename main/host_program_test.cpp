@@ -1,6 +1,7 @@
 #include "main/host_program.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +45,24 @@ TEST_F(HostProgramTest, RunsTheFramesAskedForThenQuitsCleanlyAndSavesTheSettings
   EXPECT_EQ(log_.Count("pokerclient: quit cleanly after 5 frames; settings saved"), 1);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / engine::PlayerPrefs::kFileName));
   EXPECT_FALSE(engine::PlayerPrefs::IsOpen());
+}
+
+// A store that works in memory only (here another program holds the file locked for the whole
+// run) saves nothing: the closing line must not claim that the settings were saved.
+TEST_F(HostProgramTest, AMemoryOnlySettingsStoreIsNotReportedAsSaved) {
+  const std::filesystem::path file = folder_ / "data" / engine::PlayerPrefs::kFileName;
+  std::filesystem::create_directories(file.parent_path());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE t(x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(RunWith({"--frames", "2"}), 0);
+  sqlite3_close(other);
+  EXPECT_EQ(log_.Count("settings saved"), 0);
+  EXPECT_EQ(log_.Count("pokerclient: quit cleanly after 2 frames; settings not saved (kept in "
+                       "memory only)"),
+            1);
 }
 
 TEST_F(HostProgramTest, StopFlagQuitsThroughTheEngine) {
