@@ -78,14 +78,21 @@ function(host_module)
   endforeach()
 endfunction()
 
-# host_fuzz(NAME <name> SOURCES <files>... DEPS <targets>... [CORPUS <dir>])
+# host_fuzz(NAME <name> SOURCES <files>... DEPS <targets>... [CORPUS <dir>] [MIN_EDGES <n>])
 #
-# A libFuzzer target, built only with HOST_FUZZ on clang; a short run of it is a CTest test.
+# A libFuzzer target, built only with HOST_FUZZ on clang; a short run of it is a CTest test, which
+# also fails when the run covers MIN_EDGES coverage edges or fewer (default 500). A target whose
+# libraries carry no coverage instrumentation sees only its own file, about 200 edges, and mutates
+# blind (tools/check_fuzz_coverage.py).
 function(host_fuzz)
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;CORPUS;MIN_EDGES" "SOURCES;DEPS" ${ARGN})
   if(NOT HOST_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
+  if(NOT F_MIN_EDGES)
+    set(F_MIN_EDGES 500)
+  endif()
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
   add_executable(${F_NAME} ${F_SOURCES})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
@@ -99,6 +106,8 @@ function(host_fuzz)
     list(APPEND corpus_args ${F_CORPUS})
   endif()
   add_test(NAME fuzz.${F_NAME}
-           COMMAND ${F_NAME} -runs=20000 -max_len=4096 -rss_limit_mb=2048 ${corpus_args})
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_fuzz_coverage.py
+                   ${F_MIN_EDGES} $<TARGET_FILE:${F_NAME}>
+                   -runs=20000 -max_len=4096 -rss_limit_mb=2048 ${corpus_args})
   set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz)
 endfunction()

@@ -4,8 +4,11 @@
 // without a body, error replies (with, without and with a broken request id), bad ids, truncated
 // envelopes, and class choices by the first two bytes (their indexes follow SchemaClasses(), so a
 // schema change may move them to another class; they stay valid inputs).
+#include <google/protobuf/stubs/logging.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +19,16 @@
 
 namespace {
 
+// libprotobuf logs a line for every string field of invalid UTF-8 it parses, which random input
+// hits on most runs (tens of millions of lines in a long run): drop its lines, except a fatal one,
+// which says why the run ends.
+void QuietProtobufLog(google::protobuf::LogLevel level, const char* file, int line,
+                      const std::string& message) {
+  if (level == google::protobuf::LOGLEVEL_FATAL) {
+    std::fprintf(stderr, "[libprotobuf FATAL %s:%d] %s\n", file, line, message.c_str());
+  }
+}
+
 void DecodeAs(std::size_t index, std::string_view bytes) {
   const auto& classes = schema::SchemaClasses();
   std::unique_ptr<google::protobuf::Message> m(classes[index % classes.size()]->New());
@@ -25,6 +38,11 @@ void DecodeAs(std::size_t index, std::string_view bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  google::protobuf::SetLogHandler(QuietProtobufLog);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -35,10 +35,3 @@ endif()
 if(TARGET pb_decode_fuzz)
   target_link_libraries(pb_decode_fuzz PRIVATE host_pb_testdata)
 endif()
-# Coverage feedback for the fuzz target: instrument the pb sources it exercises.
-if(HOST_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  file(GLOB pb_sources ${CMAKE_CURRENT_SOURCE_DIR}/pb/*.cpp)
-  list(FILTER pb_sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
-  set_source_files_properties(${pb_sources} TARGET_DIRECTORY host_bridge
-                              PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
-endif()
