@@ -23,7 +23,7 @@ class LuaConstPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAll();
-    bridge::Binder b(state_);
+    bridge::Binder b(m_state);
     b.BeginModule("");
     RegisterAppConst(b);
     RegisterManagerName(b);
@@ -45,13 +45,13 @@ class LuaConstPathsTest : public ::testing::Test {
     ResourcesPath::Reset();
   }
 
-  void Run(const std::string& code) { state_.DoString(code); }
-  std::string Str(const std::string& expr) { return testing_support::LuaEval(state_.L(), expr); }
-  std::string Error(const std::string& code) { return testing_support::LuaError(state_, code); }
+  void Run(const std::string& code) { m_state.DoString(code); }
+  std::string Str(const std::string& expr) { return testing_support::LuaEval(m_state.L(), expr); }
+  std::string Error(const std::string& code) { return testing_support::LuaError(m_state, code); }
 
-  testing_support::LogCapture log_;
-  bridge::ScriptLoader loader_{false};
-  bridge::LuaState state_{&loader_};
+  testing_support::LogCapture m_log;
+  bridge::ScriptLoader m_loader{false};
+  bridge::LuaState m_state{&m_loader};
 };
 
 TEST_F(LuaConstPathsTest, AppConstFieldsConstantsAndProperties) {

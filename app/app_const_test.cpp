@@ -36,7 +36,7 @@ class AppConstTest : public ::testing::Test {
   static void UseResVersion(int v) {
     AppConst::SetLocalResVersionSource([v] { return v; });
   }
-  testing_support::LogCapture log_;
+  testing_support::LogCapture m_log;
 };
 
 TEST_F(AppConstTest, InitialValuesAndTexts) {
@@ -148,9 +148,9 @@ TEST_F(AppConstTest, AFConversionData) {
   });
   const std::string expected = R"({"af_status":"Organic","is_first_launch":true})";
   EXPECT_EQ(AppConst::AFConversionData(), expected);
-  EXPECT_EQ(log_.Count(LogType::Log, "AFConversionData:" + expected), 1);
+  EXPECT_EQ(m_log.Count(LogType::Log, "AFConversionData:" + expected), 1);
 
-  log_.Clear();
+  m_log.Clear();
   AppConst::SetAttributionSource(
       []() -> std::optional<nlohmann::json> { throw std::runtime_error("sdk down"); });
   EXPECT_EQ(AppConst::AFConversionData(), "");
@@ -185,7 +185,7 @@ TEST_F(AppConstTest, ProfileOverridesAddressesAndSwitches) {
   EXPECT_EQ(AppConst::GlobalHttpAddr(), "http://127.0.0.1:7100/api/get-server-addr");
   EXPECT_EQ(AppConst::Google_Store_Url, "https://store.example/app");
   EXPECT_EQ(AppConst::App_Store_Url, "itms-apps://store.example/app");
-  EXPECT_TRUE(log_.Messages(LogType::Warning).empty());
+  EXPECT_TRUE(m_log.Messages(LogType::Warning).empty());
 }
 
 TEST_F(AppConstTest, ProfileWithoutOverridesKeepsDefaults) {
@@ -203,7 +203,7 @@ TEST_F(AppConstTest, ProfileWithoutOverridesKeepsDefaults) {
   EXPECT_EQ(AppConst::Google_Store_Url,
             "https://play.google.com/store/apps/details?id=com.velotra.poker");
   EXPECT_EQ(AppConst::App_Store_Url, AppConst::DefaultAppStoreUrl);
-  EXPECT_TRUE(log_.Lines().empty());
+  EXPECT_TRUE(m_log.Lines().empty());
 }
 
 TEST_F(AppConstTest, BadProfileValuesKeepDefaultsAndWarn) {
@@ -228,7 +228,7 @@ TEST_F(AppConstTest, BadProfileValuesKeepDefaultsAndWarn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
-    log_.Clear();
+    m_log.Clear();
     AppConst::Reset();
     UseProfile({{"AppConst", {{c.key, c.value}}}}, "com.velotra.poker");
     AppConst::ApplyProfile();
@@ -243,7 +243,7 @@ TEST_F(AppConstTest, BadProfileValuesKeepDefaultsAndWarn) {
     EXPECT_EQ(AppConst::Google_Store_Url,
               "https://play.google.com/store/apps/details?id=com.velotra.poker");
     EXPECT_EQ(AppConst::App_Store_Url, AppConst::DefaultAppStoreUrl);
-    const auto warnings = log_.Messages(LogType::Warning);
+    const auto warnings = m_log.Messages(LogType::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_THAT(warnings[0], ::testing::HasSubstr(std::string("AppConst.") + c.key));
   }

@@ -7,14 +7,14 @@
 namespace app {
 
 void BIBase::Init(std::string game_version_, std::string res_version_, Sink fun,
-                  std::optional<int> eventType_) {
+                  std::optional<int> m_eventType) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   s_sid = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   s_gameVersion = std::move(game_version_);
   s_resVersion = std::move(res_version_);
   s_sink = std::move(fun);
   s_initialised = true;
-  s_eventType = eventType_;
+  s_eventType = m_eventType;
 }
 
 void BIBase::SetServerIp(std::string ip) { s_server_ip = std::move(ip); }

@@ -25,7 +25,7 @@ class BIBase {
   // Session id (milliseconds since 1970-01-01 00:00 UTC, as decimal text), versions, sink and
   // event type; marks the envelope initialised.
   static void Init(std::string game_version_, std::string res_version_, Sink fun,
-                   std::optional<int> eventType_);
+                   std::optional<int> m_eventType);
   static void SetServerIp(std::string ip);
   static const std::string& getSid();
 

@@ -114,20 +114,20 @@ TEST(ClientTimeConversions, StandardTimes) {
 class ScopedZone {
  public:
   explicit ScopedZone(const char* rule) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
+    if (const char* old = std::getenv("TZ")) m_saved = old;
     setenv("TZ", rule, 1);
     tzset();
   }
   ~ScopedZone() {
-    if (saved_.empty())
+    if (m_saved.empty())
       unsetenv("TZ");
     else
-      setenv("TZ", saved_.c_str(), 1);
+      setenv("TZ", m_saved.c_str(), 1);
     tzset();
   }
 
  private:
-  std::string saved_;
+  std::string m_saved;
 };
 
 TEST(ClientTimeConversions, UnixSecondsBecomeLocalDates) {

@@ -27,7 +27,7 @@ using engine::LogType;
 class CsToLuaHelperTest : public testing_support::EngineTest {
  protected:
   CsToLuaHelperTest() {
-    manager_ = engine::GameObject::Create("GameManager")->AddComponent<LuaManager>();
+    m_manager = engine::GameObject::Create("GameManager")->AddComponent<LuaManager>();
   }
   ~CsToLuaHelperTest() override {
     CsToLuaHelper::SetHost({});
@@ -45,8 +45,8 @@ class CsToLuaHelperTest : public testing_support::EngineTest {
     AppConst::ApplyProfile();
     ResourcesSetting::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
     ResourcesPath::Reset();
-    RunRoutine(manager_->InitStart(true));  // no Main.lua: the state stays without a looper
-    manager_->lua()->DoString(R"(
+    RunRoutine(m_manager->InitStart(true));  // no Main.lua: the state stays without a looper
+    m_manager->lua()->DoString(R"(
       calls = {}
       local function rec(name)
         return function(...)
@@ -74,13 +74,13 @@ class CsToLuaHelperTest : public testing_support::EngineTest {
     log().Clear();
   }
   std::string Calls() {
-    std::string out = testing_support::LuaEval(manager_->lua()->L(), "table.concat(calls, '|')");
-    manager_->lua()->DoString("calls = {}");
+    std::string out = testing_support::LuaEval(m_manager->lua()->L(), "table.concat(calls, '|')");
+    m_manager->lua()->DoString("calls = {}");
     return out;
   }
 
   CsToLuaHelper& helper() { return *CsToLuaHelper::GetInstance(); }
-  LuaManager* manager_;
+  LuaManager* m_manager;
 };
 
 TEST_F(CsToLuaHelperTest, EachOperationCallsItsFunctionWithItsArguments) {
@@ -160,19 +160,19 @@ TEST_F(CsToLuaHelperTest, WithoutAStateEveryOperationFindsNothing) {
 
 TEST_F(CsToLuaHelperTest, MissingFunctionsAndOddResults) {
   StartState();
-  manager_->lua()->DoString(R"(
+  m_manager->lua()->DoString(R"(
     LoginManager = nil
     function PlayerDataManager.GetGroupId() return nil end
   )");
   helper().AutoLogin();
   EXPECT_EQ(log().Count(LogType::Log, "AutoLogin is null"), 1);
   EXPECT_EQ(helper().GetGroupId(), "");
-  manager_->lua()->DoString("function PlayerDataManager.GetGroupId() return 42 end");
+  m_manager->lua()->DoString("function PlayerDataManager.GetGroupId() return 42 end");
   EXPECT_EQ(helper().GetGroupId(), "42");
-  manager_->lua()->DoString("function PlayerDataManager.GetGroupId() error('no group') end");
+  m_manager->lua()->DoString("function PlayerDataManager.GetGroupId() error('no group') end");
   EXPECT_EQ(helper().GetGroupId(), "");
   EXPECT_EQ(log().Count(LogType::Error, "no group"), 1);
-  EXPECT_EQ(manager_->lua()->LuaGetTop(), 0);
+  EXPECT_EQ(m_manager->lua()->LuaGetTop(), 0);
 }
 
 // Messages built by the host reach the game-server connection's hand-over as (class name, bytes).
@@ -186,12 +186,12 @@ class SendPBToLuaTest : public ::testing::Test {
   void Record() {
     CsToLuaHelper::SetMessageHandOver(
         [this](const std::string& name, std::vector<std::uint8_t> bytes) {
-          handed_.push_back({name, std::move(bytes)});
+          m_handed.push_back({name, std::move(bytes)});
         });
   }
   CsToLuaHelper& helper() { return *CsToLuaHelper::GetInstance(); }
-  std::vector<Handed> handed_;
-  testing_support::LogCapture log_;
+  std::vector<Handed> m_handed;
+  testing_support::LogCapture m_log;
 };
 
 TEST_F(SendPBToLuaTest, HandsTheEncodedMessageToTheConnection) {
@@ -202,16 +202,16 @@ TEST_F(SendPBToLuaTest, HandsTheEncodedMessageToTheConnection) {
   helper().SendPBToLua(stamp, "PBPing");
   google::protobuf::Timestamp empty;
   helper().SendPBToLua(empty, "PBMsgEmpty");
-  ASSERT_EQ(handed_.size(), 2u);
-  EXPECT_EQ(handed_[0].name, "PBPing");
+  ASSERT_EQ(m_handed.size(), 2u);
+  EXPECT_EQ(m_handed[0].name, "PBPing");
   google::protobuf::Timestamp back;
   ASSERT_TRUE(
-      back.ParseFromArray(handed_[0].bytes.data(), static_cast<int>(handed_[0].bytes.size())));
+      back.ParseFromArray(m_handed[0].bytes.data(), static_cast<int>(m_handed[0].bytes.size())));
   EXPECT_EQ(back.seconds(), 1700000000);
   EXPECT_EQ(back.nanos(), 5);
-  EXPECT_EQ(handed_[1].name, "PBMsgEmpty");
-  EXPECT_TRUE(handed_[1].bytes.empty());
-  EXPECT_TRUE(log_.Lines().empty());
+  EXPECT_EQ(m_handed[1].name, "PBMsgEmpty");
+  EXPECT_TRUE(m_handed[1].bytes.empty());
+  EXPECT_TRUE(m_log.Lines().empty());
 }
 
 TEST_F(SendPBToLuaTest, AMessageMissingRequiredFieldsGoesAsItIs) {
@@ -219,9 +219,9 @@ TEST_F(SendPBToLuaTest, AMessageMissingRequiredFieldsGoesAsItIs) {
   google::protobuf::UninterpretedOption::NamePart part;  // both fields required
   part.set_name_part("x");
   helper().SendPBToLua(part, "NamePart");
-  ASSERT_EQ(handed_.size(), 1u);
-  EXPECT_EQ(handed_[0].bytes, (std::vector<std::uint8_t>{0x0a, 0x01, 'x'}));
-  EXPECT_TRUE(log_.Lines().empty());
+  ASSERT_EQ(m_handed.size(), 1u);
+  EXPECT_EQ(m_handed[0].bytes, (std::vector<std::uint8_t>{0x0a, 0x01, 'x'}));
+  EXPECT_TRUE(m_log.Lines().empty());
 }
 
 TEST_F(SendPBToLuaTest, WithoutAConnectionItWarnsAndHandsNothing) {
@@ -230,8 +230,8 @@ TEST_F(SendPBToLuaTest, WithoutAConnectionItWarnsAndHandsNothing) {
   Record();
   CsToLuaHelper::SetMessageHandOver({});
   helper().SendPBToLua(stamp, "PBPing");
-  EXPECT_TRUE(handed_.empty());
-  EXPECT_EQ(log_.Count(LogType::Warning, "CsToLuaHelper.SendPBToLua( PBPing )"), 2);
+  EXPECT_TRUE(m_handed.empty());
+  EXPECT_EQ(m_log.Count(LogType::Warning, "CsToLuaHelper.SendPBToLua( PBPing )"), 2);
 }
 
 }  // namespace

@@ -8,15 +8,15 @@
 namespace app {
 
 void ManagerWrapperBase::OnRelease() {
-  if (doRelease_) doRelease_();
+  if (m_doRelease) m_doRelease();
 }
 
 engine::Routine ManagerWrapper::StartUp() {
-  if (doStartUp_) co_await doStartUp_();
+  if (m_doStartUp) co_await m_doStartUp();
 }
 
 void SyncManagerWrapper::StartUpSync() {
-  if (doStartUpSync_) doStartUpSync_();
+  if (m_doStartUpSync) m_doStartUpSync();
 }
 
 engine::Routine SyncManagerWrapper::StartUp() {
@@ -28,13 +28,13 @@ Facade::Facade() {
   engine::GameObject* root = engine::GameObject::Find(RootObjectName);
   if (root == nullptr) root = engine::GameObject::Create(std::string(RootObjectName));
   engine::Object::DontDestroyOnLoad(root);
-  rootObject_ = root;
+  m_rootObject = root;
 }
 
 Facade::~Facade() = default;
 
 const Facade::Entry* Facade::Find(std::string_view name) const {
-  for (const Entry& e : managers_)
+  for (const Entry& e : m_managers)
     if (e.name == name) return &e;
   return nullptr;
 }
@@ -46,13 +46,13 @@ bool Facade::HasAlready(std::string_view name) const {
 }
 
 bool Facade::CanAttach(ManagerWrapperBase& wrapper) const {
-  if (!wrapper.attachedComponent_) return true;
+  if (!wrapper.m_attachedComponent) return true;
   engine::Debug::LogError("wrapper already attach component");
   return false;
 }
 
 void Facade::Attach(ManagerWrapperBase& wrapper, engine::Component* component) {
-  wrapper.attachedComponent_ = component;
+  wrapper.m_attachedComponent = component;
 }
 
 IManager* Facade::Live(const Entry& entry) {
@@ -62,8 +62,8 @@ IManager* Facade::Live(const Entry& entry) {
 
 void Facade::Register(std::string name, std::shared_ptr<IManager> manager,
                       engine::Component* component, IManager* componentManager) {
-  managers_.push_back(Entry{std::move(name), std::move(manager),
-                            engine::Handle<engine::Component>(component), componentManager});
+  m_managers.push_back(Entry{std::move(name), std::move(manager),
+                             engine::Handle<engine::Component>(component), componentManager});
 }
 
 engine::Routine Facade::AddManager(std::string typeName, std::shared_ptr<IManager> obj) {
@@ -125,16 +125,16 @@ void Facade::ReleaseManager(Entry& entry) {
 void Facade::Release() {
   // Walk a copy: a manager's OnRelease may look managers up (the table is still whole) but cannot
   // disturb the walk.
-  std::vector<Entry> entries = managers_;
+  std::vector<Entry> entries = m_managers;
   for (Entry& entry : entries) ReleaseManager(entry);
-  managers_.clear();
+  m_managers.clear();
 }
 
 bool Facade::RemoveMananger(std::string_view name, bool destroy) {
-  for (auto it = managers_.begin(); it != managers_.end(); ++it) {
+  for (auto it = m_managers.begin(); it != m_managers.end(); ++it) {
     if (it->name != name) continue;
     Entry entry = std::move(*it);
-    managers_.erase(it);
+    m_managers.erase(it);
     if (destroy) ReleaseManager(entry);
     return true;
   }

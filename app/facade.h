@@ -37,39 +37,39 @@ using DoRelease = std::function<void()>;
 class ManagerWrapperBase : public IManager {
  public:
   void OnRelease() override;
-  engine::Component* AttachedComponent() const { return attachedComponent_.get(); }
+  engine::Component* AttachedComponent() const { return m_attachedComponent.get(); }
 
  protected:
-  explicit ManagerWrapperBase(DoRelease release) : doRelease_(std::move(release)) {}
+  explicit ManagerWrapperBase(DoRelease release) : m_doRelease(std::move(release)) {}
 
  private:
   friend class Facade;
-  DoRelease doRelease_;
-  engine::Handle<engine::Component> attachedComponent_;
+  DoRelease m_doRelease;
+  engine::Handle<engine::Component> m_attachedComponent;
 };
 
 class ManagerWrapper : public ManagerWrapperBase {
  public:
   ManagerWrapper() : ManagerWrapperBase(nullptr) {}
   ManagerWrapper(DoStartUp startup, DoRelease release)
-      : ManagerWrapperBase(std::move(release)), doStartUp_(std::move(startup)) {}
+      : ManagerWrapperBase(std::move(release)), m_doStartUp(std::move(startup)) {}
   engine::Routine StartUp() override;
 
  private:
-  DoStartUp doStartUp_;
+  DoStartUp m_doStartUp;
 };
 
 class SyncManagerWrapper : public ManagerWrapperBase {
  public:
   SyncManagerWrapper() : ManagerWrapperBase(nullptr) {}
   SyncManagerWrapper(DoStartUpSync startUpSync, DoRelease release)
-      : ManagerWrapperBase(std::move(release)), doStartUpSync_(std::move(startUpSync)) {}
+      : ManagerWrapperBase(std::move(release)), m_doStartUpSync(std::move(startUpSync)) {}
   void StartUpSync();
   // Always fails: a synchronous wrapper has no asynchronous start-up (std::logic_error).
   engine::Routine StartUp() override;
 
  private:
-  DoStartUpSync doStartUpSync_;
+  DoStartUpSync m_doStartUpSync;
 };
 
 class Facade {
@@ -112,11 +112,11 @@ class Facade {
 
   // Releases what is registered, then runs SetUpManager() to its end.
   engine::Routine StartUp();
-  std::size_t ManagerCount() const { return managers_.size(); }
+  std::size_t ManagerCount() const { return m_managers.size(); }
 
  protected:
   virtual engine::Routine SetUpManager();
-  engine::GameObject* RootObject() const { return rootObject_.get(); }
+  engine::GameObject* RootObject() const { return m_rootObject.get(); }
 
  private:
   struct Entry {
@@ -136,8 +136,8 @@ class Facade {
   void Register(std::string name, std::shared_ptr<IManager> manager, engine::Component* component,
                 IManager* componentManager);
 
-  std::vector<Entry> managers_;  // in insertion order
-  engine::Handle<engine::GameObject> rootObject_;
+  std::vector<Entry> m_managers;  // in insertion order
+  engine::Handle<engine::GameObject> m_rootObject;
 };
 
 template <class T>

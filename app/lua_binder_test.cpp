@@ -21,17 +21,17 @@ using engine::LogType;
 
 class LuaBinderTest : public testing_support::EngineTest {
  protected:
-  std::string Eval(std::string_view expr) { return testing_support::LuaEval(state_.L(), expr); }
-  bridge::ScriptLoader loader_{false};
-  bridge::LuaState state_{&loader_};
+  std::string Eval(std::string_view expr) { return testing_support::LuaEval(m_state.L(), expr); }
+  bridge::ScriptLoader m_loader{false};
+  bridge::LuaState m_state{&m_loader};
 };
 
 TEST_F(LuaBinderTest, BindRegistersTheTreeAndLogsItsTime) {
-  LuaBinder::Bind(state_);
+  LuaBinder::Bind(m_state);
   EXPECT_EQ(log().Count(LogType::Log, "Register lua type cost time: "), 1);
-  EXPECT_EQ(state_.LuaGetTop(), 0);
+  EXPECT_EQ(m_state.LuaGetTop(), 0);
   // The debug logger, engine classes, delegates and the Lua host are reachable by their names.
-  state_.DoString("Debugger.Log('from lua')");
+  m_state.DoString("Debugger.Log('from lua')");
   EXPECT_EQ(log().Count(LogType::Log, "from lua"), 1);
   EXPECT_EQ(Eval("type(Engine.GameObject.Find)"), "function");
   EXPECT_EQ(Eval("type(System.Action_int)"), "function");
@@ -43,23 +43,24 @@ TEST_F(LuaBinderTest, BindRegistersTheTreeAndLogsItsTime) {
 }
 
 TEST_F(LuaBinderTest, EngineObjectsAreCheckedHandles) {
-  LuaBinder::Bind(state_);
+  LuaBinder::Bind(m_state);
   engine::GameObject* go = engine::GameObject::Create("Door");
-  state_.DoString("door = Engine.GameObject.Find('Door'); name = door.name; door:SetActive(false)");
+  m_state.DoString(
+      "door = Engine.GameObject.Find('Door'); name = door.name; door:SetActive(false)");
   EXPECT_EQ(Eval("name"), "Door");
   EXPECT_FALSE(go->activeSelf());
   EXPECT_EQ(Eval("door.transform.gameObject == door"), "true");
   engine::Object::DestroyImmediate(go);
   EXPECT_EQ(Eval("Bridge.IsAlive(door)"), "false");
   try {
-    state_.DoString("door:SetActive(true)");
+    m_state.DoString("door:SetActive(true)");
     ADD_FAILURE() << "a destroyed object must raise";
   } catch (const bridge::LuaException& e) {
     EXPECT_NE(std::string(e.what()).find("GameObject"), std::string::npos) << e.what();
   }
   // A wrong argument raises a Lua error naming the member.
   try {
-    state_.DoString("Engine.GameObject.Find({})");
+    m_state.DoString("Engine.GameObject.Find({})");
     ADD_FAILURE() << "a wrong argument must raise";
   } catch (const bridge::LuaException& e) {
     EXPECT_NE(std::string(e.what()).find("GameObject.Find"), std::string::npos) << e.what();
@@ -76,10 +77,10 @@ TEST_F(LuaBinderTest, TheWalkFollowsTheTreeOrder) {
   tree.modules.push_back({"M.N", {{"B", rec("B")}}, {}, {{"Sub", {}, {{"dB", rec("dB")}}, {}}}});
   tree.modules.push_back({"Z", {{"C", rec("C")}}, {}, {}});
   {
-    bridge::Binder binder(state_);
+    bridge::Binder binder(m_state);
     LuaBinder::BindTree(binder, tree);
   }
-  EXPECT_EQ(state_.LuaGetTop(), 0);
+  EXPECT_EQ(m_state.LuaGetTop(), 0);
   ASSERT_EQ(order.size(), 5u);
   EXPECT_EQ(order[0].substr(0, 2), "A@");
   EXPECT_EQ(order[1].substr(0, 3), "dA@");
@@ -98,13 +99,13 @@ TEST_F(LuaBinderTest, TheClassesOfThisLayerSitInTheirSlots) {
       AppConst::Reset();
     }
   } reset;
-  LuaBinder::Bind(state_);
+  LuaBinder::Bind(m_state);
   // The application constants, in the framework's module.
   EXPECT_EQ(Eval("LuaFramework.AppConst.AppName"), "LuaFramework");
-  state_.DoString("LuaFramework.AppConst.LuaBundleMode = false");
+  m_state.DoString("LuaFramework.AppConst.LuaBundleMode = false");
   EXPECT_FALSE(AppConst::LuaBundleMode);
   // The event bus: the helper, the record and the handler type, under either factory name.
-  state_.DoString(R"(
+  m_state.DoString(R"(
     local CE = Velotra.Engine.ClientEvents
     got = ''
     Panel = { tag = 'p' }
@@ -123,8 +124,9 @@ TEST_F(LuaBinderTest, TheClassesOfThisLayerSitInTheirSlots) {
   EXPECT_EQ(Eval("type(HttpRequestManager)"), "table");
   EXPECT_EQ(ClientEventManager::instance()->HandlerCount(5001), 0);
   // A handler needs a function.
-  EXPECT_THROW(state_.DoString("Velotra.Engine.ClientEvents.ClientEventManager.EventDelegate('x')"),
-               bridge::LuaException);
+  EXPECT_THROW(
+      m_state.DoString("Velotra.Engine.ClientEvents.ClientEventManager.EventDelegate('x')"),
+      bridge::LuaException);
 }
 
 struct Provided {
@@ -145,7 +147,7 @@ TEST_F(LuaBinderTest, ProvideFillsASlotByItsPath) {
   }));
   EXPECT_EQ(LuaBinder::FilledSlots(), filled + 1);
   EXPECT_EQ(LuaBinder::EmptySlots(), empty - 1);
-  LuaBinder::Bind(state_);
+  LuaBinder::Bind(m_state);
   EXPECT_EQ(Eval("QNNetwork.NetManager.New():Ping()"), "7");
   LuaBinder::Provide("QNNetwork.NetManager", {});  // back to empty
   EXPECT_EQ(LuaBinder::FilledSlots(), filled);
@@ -160,14 +162,14 @@ TEST_F(LuaBinderTest, AStaticLibraryInASlotBeforeTheDelegates) {
   ASSERT_TRUE(LuaBinder::Provide("Solkrat.Utils.LogUtils", [](bridge::Binder& b) {
     b.BeginStaticLib("LogUtils").Function("Ping", [] { return 7; }).EndStaticLib();
   }));
-  LuaBinder::Bind(state_);
+  LuaBinder::Bind(m_state);
   EXPECT_EQ(Eval("Solkrat.Utils.LogUtils.Ping()"), "7");
 }
 
 TEST_F(LuaBinderTest, TwoDelegateNamesOfOneSignatureCollide) {
   // The bridge keys a delegate type by its signature: a second name for the same signature is a
   // registration error, so slots of one signature need distinct host types.
-  bridge::Binder binder(state_);
+  bridge::Binder binder(m_state);
   binder.BeginModule("");
   binder.RegisterDelegate<void(int, int)>("First");
   EXPECT_THROW(binder.RegisterDelegate<void(int, int)>("Second"), std::logic_error);
@@ -175,27 +177,27 @@ TEST_F(LuaBinderTest, TwoDelegateNamesOfOneSignatureCollide) {
 }
 
 TEST_F(LuaBinderTest, AFailingRegistrationStopsTheBind) {
-  LuaBinder::Bind(state_);
+  LuaBinder::Bind(m_state);
   // A second registration of the same classes is the binder's error.
-  EXPECT_THROW(LuaBinder::Bind(state_), std::logic_error);
+  EXPECT_THROW(LuaBinder::Bind(m_state), std::logic_error);
 }
 
 TEST_F(LuaBinderTest, DelegatesCallTheirLuaFunctions) {
-  LuaBinder::Bind(state_);
-  state_.DoString(R"(
+  LuaBinder::Bind(m_state);
+  m_state.DoString(R"(
     got = {}
     d1 = System.Action_int_string(function(n, s) got[#got + 1] = n .. s end)
     d2 = System.Action_int(function(self, n) got[#got + 1] = self.tag .. n end, { tag = 't' })
   )");
-  lua_getglobal(state_.L(), "d1");
-  auto d1 = bridge::Stack<bridge::Delegate<void(int, std::string)>>::Get(state_.L(), -1);
-  lua_getglobal(state_.L(), "d2");
-  auto d2 = bridge::Stack<bridge::Delegate<void(int)>>::Get(state_.L(), -1);
-  lua_pop(state_.L(), 2);
+  lua_getglobal(m_state.L(), "d1");
+  auto d1 = bridge::Stack<bridge::Delegate<void(int, std::string)>>::Get(m_state.L(), -1);
+  lua_getglobal(m_state.L(), "d2");
+  auto d2 = bridge::Stack<bridge::Delegate<void(int)>>::Get(m_state.L(), -1);
+  lua_pop(m_state.L(), 2);
   d1(4, "x");
   d2(5);
   EXPECT_EQ(Eval("table.concat(got, ',')"), "4x,t5");
-  EXPECT_THROW(state_.DoString("System.Action_int(42)"), bridge::LuaException);
+  EXPECT_THROW(m_state.DoString("System.Action_int(42)"), bridge::LuaException);
 }
 
 }  // namespace

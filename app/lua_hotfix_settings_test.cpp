@@ -23,24 +23,24 @@ class LuaHotfixSettingsTest : public ::testing::Test {
  protected:
   LuaHotfixSettingsTest() {
     engine::ApplicationFacts facts;
-    facts.dataPath = root_.generic_string();
+    facts.dataPath = m_root.generic_string();
     engine::Application::Configure(facts);
-    luaDir_ = root_.generic_string() + "/client-code/LuaFramework/Lua";
+    m_luaDir = m_root.generic_string() + "/client-code/LuaFramework/Lua";
   }
   ~LuaHotfixSettingsTest() override {
     LuaHotfixSettings::SetKeyInput({});
     engine::Application::Reset();
   }
   void Touch(const std::string& relative) {
-    fs::path p = fs::path(luaDir_) / relative;
+    fs::path p = fs::path(m_luaDir) / relative;
     fs::create_directories(p.parent_path());
     std::ofstream(p) << "-- script\n";
   }
 
   testing_support::TempDir m_temp{"lua_hotfix"};
-  fs::path root_ = m_temp / "root";  // made by the test where it needs it
-  std::string luaDir_;
-  testing_support::LogCapture log_;
+  fs::path m_root = m_temp / "root";  // made by the test where it needs it
+  std::string m_luaDir;
+  testing_support::LogCapture m_log;
 };
 
 TEST_F(LuaHotfixSettingsTest, TheInstanceHoldsTheDefaults) {
@@ -63,7 +63,7 @@ TEST_F(LuaHotfixSettingsTest, SpecFilesUnderAssetsMapToTheLuaFolder) {
       "Assets/Plugins/Tool.lua",  // under "Assets/" but not the Lua folder: kept as it is
       "assets/client-code/LuaFramework/Lua/x.lua",  // the prefix is case-sensitive
   };
-  EXPECT_EQ(s.GetReloadFiles(), (Files{luaDir_ + "/Logic/Game.lua", "Assets/Plugins/Tool.lua"}));
+  EXPECT_EQ(s.GetReloadFiles(), (Files{m_luaDir + "/Logic/Game.lua", "Assets/Plugins/Tool.lua"}));
 }
 
 TEST_F(LuaHotfixSettingsTest, SearchesLuaFilesRecursively) {
@@ -74,18 +74,19 @@ TEST_F(LuaHotfixSettingsTest, SearchesLuaFilesRecursively) {
   Touch("UI/Panel.lua");
   LuaHotfixSettings s;
   EXPECT_EQ(s.GetReloadFiles(),
-            (Files{luaDir_ + "/Logic/Deep/Rules.lua", luaDir_ + "/Logic/Game.lua",
-                   luaDir_ + "/Main.lua", luaDir_ + "/UI/Panel.lua"}));
+            (Files{m_luaDir + "/Logic/Deep/Rules.lua", m_luaDir + "/Logic/Game.lua",
+                   m_luaDir + "/Main.lua", m_luaDir + "/UI/Panel.lua"}));
   s.searchFolders = {"UI", "Missing", "Logic"};
-  EXPECT_EQ(s.GetReloadFiles(), (Files{luaDir_ + "/UI/Panel.lua", luaDir_ + "/Logic/Deep/Rules.lua",
-                                       luaDir_ + "/Logic/Game.lua"}));
-  EXPECT_EQ(log_.Count(engine::LogType::Warning, "Missing"), 1);
+  EXPECT_EQ(s.GetReloadFiles(),
+            (Files{m_luaDir + "/UI/Panel.lua", m_luaDir + "/Logic/Deep/Rules.lua",
+                   m_luaDir + "/Logic/Game.lua"}));
+  EXPECT_EQ(m_log.Count(engine::LogType::Warning, "Missing"), 1);
 }
 
 TEST_F(LuaHotfixSettingsTest, NoLuaFolderGivesNoFiles) {
   LuaHotfixSettings s;
   EXPECT_TRUE(s.GetReloadFiles().empty());
-  EXPECT_EQ(log_.Count(engine::LogType::Warning, "LuaHotfixSettings"), 1);
+  EXPECT_EQ(m_log.Count(engine::LogType::Warning, "LuaHotfixSettings"), 1);
 }
 
 TEST_F(LuaHotfixSettingsTest, HotfixKeyCombinations) {

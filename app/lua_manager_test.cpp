@@ -96,7 +96,7 @@ class LuaHostTest : public testing_support::EngineTest {
     LuaManager::OutLog = false;
   }
   ~LuaHostTest() override {
-    if (LuaManager* m = manager_.get()) engine::Object::DestroyImmediate(m->gameObject());
+    if (LuaManager* m = m_manager.get()) engine::Object::DestroyImmediate(m->gameObject());
     LuaBundleSource::Register(nullptr);
     LuaManager::OutLog = false;
     AppConst::Reset();
@@ -109,8 +109,8 @@ class LuaHostTest : public testing_support::EngineTest {
   // the platform's persistent folder.
   void Configure(bool bundleMode, bool byteMode) {
     engine::ApplicationFacts facts;
-    facts.persistentDataPath = root_.string();
-    facts.dataPath = (root_ / "app").string();
+    facts.persistentDataPath = m_root.string();
+    facts.dataPath = (m_root / "app").string();
     facts.settings = {{"AppConst", {{"LuaBundleMode", bundleMode}, {"LuaByteMode", byteMode}}}};
     engine::Application::Configure(facts);
     AppConst::ApplyProfile();
@@ -118,9 +118,9 @@ class LuaHostTest : public testing_support::EngineTest {
     ResourcesPath::Reset();
   }
 
-  std::string LuaDir() const { return (root_ / "DataPC" / "lua").string(); }
+  std::string LuaDir() const { return (m_root / "DataPC" / "lua").string(); }
   std::string ListPath(const char* folder) const {
-    return root_.string() + "/DataPC//AssetBundle/" + folder + "/ab_files.txt";
+    return m_root.string() + "/DataPC//AssetBundle/" + folder + "/ab_files.txt";
   }
   void Write(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
@@ -131,8 +131,9 @@ class LuaHostTest : public testing_support::EngineTest {
   }
 
   LuaManager* Manager() {
-    if (!manager_) manager_ = engine::GameObject::Create("GameManager")->AddComponent<LuaManager>();
-    return manager_.get();
+    if (!m_manager)
+      m_manager = engine::GameObject::Create("GameManager")->AddComponent<LuaManager>();
+    return m_manager.get();
   }
   bool Start(bool loadFromLocal = true) {
     LuaManager* m = Manager();
@@ -145,8 +146,8 @@ class LuaHostTest : public testing_support::EngineTest {
   }
 
   testing_support::TempDir m_temp{"luahost_test"};
-  fs::path root_ = m_temp.path();
-  engine::Handle<LuaManager> manager_;
+  fs::path m_root = m_temp.path();
+  engine::Handle<LuaManager> m_manager;
 };
 
 constexpr const char* kMain = R"(
@@ -458,7 +459,7 @@ TEST_F(LuaHostTest, BatchRequestsSkipEmptyEntriesAndKeepOneExtension) {
       LuaManager::SplitList("lua/Lua.bundle\r\nlua/lua_logic\r\n\r\nlua/Lua_UI.bundle\n");
   ASSERT_EQ(entries.size(), 7u);  // the Windows line ends leave empty entries between lines
   auto requests = LuaManager::BatchRequests(entries);
-  std::string root = root_.string() + "/DataPC/AssetBundle/";
+  std::string root = m_root.string() + "/DataPC/AssetBundle/";
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].path, root + "lua/lua.bundle");
   EXPECT_EQ(requests[0].filePath, "lua/Lua.bundle");
@@ -488,7 +489,7 @@ TEST_F(LuaHostTest, BundleModeLoadsTheListedPackagesAndRunsMain) {
   Configure(true, false);
   Write(ListPath("lua"), "lua/Lua.bundle\r\nlua/Lua_Logic.bundle\r\nlua/lua_missing\r\n");
   auto source = std::make_shared<FakeSource>();
-  std::string root = root_.string() + "/DataPC/AssetBundle/lua/";
+  std::string root = m_root.string() + "/DataPC/AssetBundle/lua/";
   source->packages[root + "lua.bundle"] =
       std::make_shared<MemoryPackage>(std::map<std::string, std::string>{
           {"Main.lua", "function Main() require('Logic/Game') end"}});
@@ -570,14 +571,14 @@ TEST_F(LuaHostTest, TheHostFollowsTheApplicationConstantsAndPaths) {
   ResourcesSetting::SetPlatform(engine::RuntimePlatform::Android);
   ResourcesPath::Reset();
   EXPECT_EQ(LuaManager::BatchRequests({"lua/Lua"})[0].path,
-            root_.string() + "/DataAndroid/AssetBundle/lua/lua.bundle");
+            m_root.string() + "/DataAndroid/AssetBundle/lua/lua.bundle");
 }
 
 TEST_F(LuaHostTest, ByteModeReadsTheFolderOfTheWordSize) {
   Configure(true, true);
   Write(ListPath("lua64"), "lua64/lua.bundle\n");
   auto source = std::make_shared<FakeSource>();
-  source->packages[root_.string() + "/DataPC/AssetBundle/lua64/lua.bundle"] =
+  source->packages[m_root.string() + "/DataPC/AssetBundle/lua64/lua.bundle"] =
       std::make_shared<MemoryPackage>(
           std::map<std::string, std::string>{{"Main.lua", "function Main() byteMode = true end"}});
   LuaBundleSource::Register(source);

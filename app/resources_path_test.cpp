@@ -33,7 +33,7 @@ class ResourcesTest : public ::testing::Test {
     facts.persistentDataPath = "/home/Player/poker";
     engine::Application::Configure(facts);
   }
-  testing_support::LogCapture log_;
+  testing_support::LogCapture m_log;
 };
 
 constexpr const char* kNotSet =
@@ -43,7 +43,7 @@ TEST_F(ResourcesTest, PlatformNotSetLogsOnceAndTakesTheRunningPlatform) {
   Run(RuntimePlatform::LinuxPlayer);
   EXPECT_EQ(ResourcesSetting::Platform(), RuntimePlatform::LinuxPlayer);
   EXPECT_EQ(ResourcesSetting::Platform(), RuntimePlatform::LinuxPlayer);
-  const auto errors = log_.Messages(LogType::Error);
+  const auto errors = m_log.Messages(LogType::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], std::string(kNotSet) + "LinuxPlayer");
 
@@ -53,14 +53,14 @@ TEST_F(ResourcesTest, PlatformNotSetLogsOnceAndTakesTheRunningPlatform) {
   EXPECT_EQ(ResourcesSetting::Platform(), RuntimePlatform::LinuxPlayer);
   ResourcesSetting::SetPlatform(RuntimePlatform::Android);
   EXPECT_EQ(ResourcesSetting::Platform(), RuntimePlatform::Android);
-  EXPECT_EQ(log_.Count(kNotSet), 1);
+  EXPECT_EQ(m_log.Count(kNotSet), 1);
 }
 
 TEST_F(ResourcesTest, PlatformSetFirstLogsNothing) {
   Run(RuntimePlatform::LinuxPlayer);
   ResourcesSetting::SetPlatform(RuntimePlatform::Android);
   EXPECT_EQ(ResourcesSetting::Platform(), RuntimePlatform::Android);
-  EXPECT_TRUE(log_.Lines().empty());
+  EXPECT_TRUE(m_log.Lines().empty());
 }
 
 TEST_F(ResourcesTest, PackageFolderNamesByPlatform) {
@@ -135,7 +135,7 @@ TEST_F(ResourcesTest, PathsByPlatform) {
     EXPECT_EQ(ResourcesPath::AppContentBundlePath(), ResourcesPath::streamingAssetsBundlePath());
     EXPECT_EQ(ResourcesPath::AppContentBundlePathZip(),
               ResourcesPath::streamingAssetsBundlePathZip());
-    EXPECT_TRUE(log_.Lines().empty());
+    EXPECT_TRUE(m_log.Lines().empty());
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(ResourcesTest, PathsAreRememberedExceptLocalPath) {
 TEST_F(ResourcesTest, PathsBeforePlatformSetUseTheRunningPlatform) {
   Run(RuntimePlatform::IPhonePlayer);
   EXPECT_EQ(ResourcesPath::localBundlePath(), "/home/Player/poker/DataIOS/");
-  EXPECT_EQ(log_.Count(LogType::Error, kNotSet), 1);
+  EXPECT_EQ(m_log.Count(LogType::Error, kNotSet), 1);
 }
 
 TEST_F(ResourcesTest, LuaFoldersKeepTheDataFolderAsItIs) {

@@ -19,16 +19,16 @@ class TempFolder {
  public:
   TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "player_prefs_bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
+    if (mkdtemp(pattern.data())) m_path = pattern;
   }
   ~TempFolder() {
     std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
   }
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return m_path; }
 
  private:
-  std::string path_;
+  std::string m_path;
 };
 
 const std::string kReceipt(200, 'r');  // a purchase report waiting for the server's answer
@@ -38,12 +38,12 @@ class OpenStore {
  public:
   OpenStore() {
     engine::Debug::SetEcho(false);
-    engine::PlayerPrefs::Open(folder_.path());
+    engine::PlayerPrefs::Open(m_folder.path());
   }
   ~OpenStore() { engine::PlayerPrefs::Close(); }
 
  private:
-  TempFolder folder_;
+  TempFolder m_folder;
 };
 
 void BM_PlayerPrefsSetInt(benchmark::State& state) {
@@ -73,52 +73,52 @@ BENCHMARK(BM_PlayerPrefsSetStringAndSave);
 class PlainDb {
  public:
   PlainDb() {
-    std::string file = folder_.path() + "/plain.sqlite";
-    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db_,
+    std::string file = m_folder.path() + "/plain.sqlite";
+    sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(m_db,
                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
                  " WITHOUT ROWID",
                  nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1,
-                       &put_, nullptr);
-    sqlite3_prepare_v2(db_, "SELECT type, value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
+    sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)",
+                       -1, &m_put, nullptr);
+    sqlite3_prepare_v2(m_db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &m_get, nullptr);
   }
   ~PlainDb() {
-    sqlite3_finalize(put_);
-    sqlite3_finalize(get_);
-    sqlite3_close(db_);
+    sqlite3_finalize(m_put);
+    sqlite3_finalize(m_get);
+    sqlite3_close(m_db);
   }
 
   void PutInt(const char* key, int value) {
-    sqlite3_bind_text(put_, 1, key, -1, SQLITE_STATIC);
-    sqlite3_bind_int(put_, 2, 0);
-    sqlite3_bind_int(put_, 3, value);
-    sqlite3_step(put_);
-    sqlite3_reset(put_);
+    sqlite3_bind_text(m_put, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(m_put, 2, 0);
+    sqlite3_bind_int(m_put, 3, value);
+    sqlite3_step(m_put);
+    sqlite3_reset(m_put);
   }
   void PutText(const char* key, const std::string& value) {
-    sqlite3_bind_text(put_, 1, key, -1, SQLITE_STATIC);
-    sqlite3_bind_int(put_, 2, 2);
-    sqlite3_bind_text(put_, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    sqlite3_step(put_);
-    sqlite3_reset(put_);
+    sqlite3_bind_text(m_put, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(m_put, 2, 2);
+    sqlite3_bind_text(m_put, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    sqlite3_step(m_put);
+    sqlite3_reset(m_put);
   }
   int GetInt(const char* key) {
-    sqlite3_bind_text(get_, 1, key, -1, SQLITE_STATIC);
-    int value = sqlite3_step(get_) == SQLITE_ROW ? sqlite3_column_int(get_, 1) : 0;
-    sqlite3_reset(get_);
+    sqlite3_bind_text(m_get, 1, key, -1, SQLITE_STATIC);
+    int value = sqlite3_step(m_get) == SQLITE_ROW ? sqlite3_column_int(m_get, 1) : 0;
+    sqlite3_reset(m_get);
     return value;
   }
   void Checkpoint() {
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 
  private:
-  TempFolder folder_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* put_ = nullptr;
-  sqlite3_stmt* get_ = nullptr;
+  TempFolder m_folder;
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_put = nullptr;
+  sqlite3_stmt* m_get = nullptr;
 };
 
 void BM_SqliteInsertReference(benchmark::State& state) {

@@ -18,7 +18,7 @@ class ApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override { Application::Reset(); }
   void TearDown() override { Application::Reset(); }
-  testing_support::LogCapture log_;
+  testing_support::LogCapture m_log;
 };
 
 TEST_F(ApplicationTest, UnconfiguredFacts) {
@@ -136,7 +136,7 @@ TEST_F(ApplicationTest, ProfileSettingsByPathWithTypedReads) {
   EXPECT_DOUBLE_EQ(Application::ProfileNumber("AppConst.SocketPort", 1), 9000.0);
   EXPECT_EQ(Application::ProfileString("AppConst.Host", "x"), "127.0.0.1");
   EXPECT_EQ(Application::ProfileString("AppConst.None", "fallback"), "fallback");
-  EXPECT_EQ(log_.Count(LogType::Warning, ""), 0);
+  EXPECT_EQ(m_log.Count(LogType::Warning, ""), 0);
 
   // Wrong types give the fallback with a warning naming the setting.
   EXPECT_TRUE(Application::ProfileBool("AppConst.SocketPort", true));
@@ -144,8 +144,8 @@ TEST_F(ApplicationTest, ProfileSettingsByPathWithTypedReads) {
   EXPECT_EQ(Application::ProfileInt("AppConst.Big", 7), 7);
   EXPECT_EQ(Application::ProfileString("AppConst.SocketPort", "s"), "s");
   EXPECT_DOUBLE_EQ(Application::ProfileNumber("AppConst.Host", 2.0), 2.0);
-  EXPECT_EQ(log_.Count(LogType::Warning, "AppConst."), 5);
-  EXPECT_EQ(log_.Count(LogType::Warning, "AppConst.Big is number"), 1);
+  EXPECT_EQ(m_log.Count(LogType::Warning, "AppConst."), 5);
+  EXPECT_EQ(m_log.Count(LogType::Warning, "AppConst.Big is number"), 1);
 }
 
 TEST_F(ApplicationTest, SystemInfoIsConfiguredAndReset) {

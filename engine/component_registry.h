@@ -40,4 +40,4 @@ class ComponentRegistry {
 #define ENGINE_REGISTER_COMPONENT_CONCAT(a, b) ENGINE_REGISTER_COMPONENT_CONCAT2(a, b)
 #define ENGINE_REGISTER_COMPONENT(T)                                   \
   [[maybe_unused]] static const bool ENGINE_REGISTER_COMPONENT_CONCAT( \
-      engineRegistered_, __COUNTER__) = ::engine::ComponentRegistry::Register<T>(#T)
+      m_engineRegistered, __COUNTER__) = ::engine::ComponentRegistry::Register<T>(#T)

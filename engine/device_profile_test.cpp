@@ -277,14 +277,14 @@ class LaunchConfigTest : public ::testing::Test {
   void TearDown() override { Application::Reset(); }
 
   std::string WriteProfile(const std::string& text) {
-    std::string file = folder_ + "/profiles/device.json";
-    fs::create_directories(folder_ + "/profiles");
+    std::string file = m_folder + "/profiles/device.json";
+    fs::create_directories(m_folder + "/profiles");
     std::ofstream(file) << text;
     return file;
   }
 
   testing_support::TempDir m_temp{"launch_config_test"};
-  std::string folder_ = m_temp.str();
+  std::string m_folder = m_temp.str();
 };
 
 TEST_F(LaunchConfigTest, CommandLineOverridesTheProfile) {
@@ -301,14 +301,14 @@ TEST_F(LaunchConfigTest, CommandLineOverridesTheProfile) {
   const ApplicationFacts& app = config.profile.application;
   EXPECT_EQ(app.persistentDataPath, "/cmd/data");        // option wins
   EXPECT_EQ(app.targetFrameRate, 50);                    // option wins
-  EXPECT_EQ(app.dataPath, folder_ + "/profiles/app");    // from the profile
+  EXPECT_EQ(app.dataPath, m_folder + "/profiles/app");   // from the profile
   EXPECT_EQ(app.temporaryCachePath, "/cmd/data/cache");  // default under the data
   EXPECT_EQ(app.platform, RuntimePlatform::Android);
   EXPECT_TRUE(app.runInBackground);
 
   ApplyLaunchConfig(config);
   EXPECT_EQ(Application::persistentDataPath(), "/cmd/data");
-  EXPECT_EQ(Application::streamingAssetsPath(), folder_ + "/profiles/app/StreamingAssets");
+  EXPECT_EQ(Application::streamingAssetsPath(), m_folder + "/profiles/app/StreamingAssets");
   EXPECT_EQ(Application::targetFrameRate(), 50);
   EXPECT_TRUE(Application::isMobilePlatform());
   EXPECT_EQ(SystemInfo::deviceModel(), "Tablet");
@@ -328,7 +328,7 @@ TEST_F(LaunchConfigTest, ProfileFoldersWinOverDefaultsAndAppOptionIsAbsolute) {
 TEST_F(LaunchConfigTest, DefaultsWithoutProfileOrOptions) {
   const char* oldXdg = getenv("XDG_DATA_HOME");
   std::optional<std::string> saved = oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
-  setenv("XDG_DATA_HOME", (folder_ + "/xdg").c_str(), 1);
+  setenv("XDG_DATA_HOME", (m_folder + "/xdg").c_str(), 1);
   LaunchConfig config;
   EXPECT_EQ(Message(ResolveLaunchConfig({}, config)), "");
   if (saved) {
@@ -338,8 +338,8 @@ TEST_F(LaunchConfigTest, DefaultsWithoutProfileOrOptions) {
   }
   const ApplicationFacts& app = config.profile.application;
   EXPECT_EQ(app.dataPath, fs::current_path().string());
-  EXPECT_EQ(app.persistentDataPath, folder_ + "/xdg/pokerclient");
-  EXPECT_EQ(app.temporaryCachePath, folder_ + "/xdg/pokerclient/cache");
+  EXPECT_EQ(app.persistentDataPath, m_folder + "/xdg/pokerclient");
+  EXPECT_EQ(app.temporaryCachePath, m_folder + "/xdg/pokerclient/cache");
   EXPECT_EQ(app.platform, RuntimePlatform::LinuxPlayer);
   EXPECT_EQ(app.targetFrameRate, -1);
 }
@@ -352,10 +352,10 @@ TEST_F(LaunchConfigTest, HelpStopsAfterTheCommandLine) {
 }
 
 TEST_F(LaunchConfigTest, ProfileErrorsNameTheFile) {
-  std::string missing = folder_ + "/missing.json";
-  std::string large = folder_ + "/large.json";
+  std::string missing = m_folder + "/missing.json";
+  std::string large = m_folder + "/large.json";
   std::ofstream(large) << "{\"a\": \"" << std::string(kMaxProfileBytes, 'x') << "\"}";
-  std::string deep = folder_ + "/deep.json";
+  std::string deep = m_folder + "/deep.json";
   std::ofstream(deep) << std::string(100000, '[') << std::string(100000, ']');
   std::string malformed = WriteProfile("{\"Application\": ");
   struct Case {
@@ -366,8 +366,8 @@ TEST_F(LaunchConfigTest, ProfileErrorsNameTheFile) {
   const std::vector<Case> cases = {
       {missing, LaunchCode::kProfileUnreadable,
        "device profile " + missing + " cannot be read: No such file or directory"},
-      {folder_, LaunchCode::kProfileUnreadable,
-       "device profile " + folder_ + " cannot be read: is a folder"},
+      {m_folder, LaunchCode::kProfileUnreadable,
+       "device profile " + m_folder + " cannot be read: is a folder"},
       {malformed, LaunchCode::kProfileInvalid, "device profile " + malformed + ": parse error"},
       {large, LaunchCode::kProfileInvalid,
        "device profile " + large + ": larger than 1048576 bytes"},

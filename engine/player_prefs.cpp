@@ -77,17 +77,17 @@ class Statement {
 
   Status Prepare(sqlite3* db, const char* sql, unsigned flags = 0) {
     Reset();
-    int rc = sqlite3_prepare_v3(db, sql, -1, flags, &stmt_, nullptr);
+    int rc = sqlite3_prepare_v3(db, sql, -1, flags, &m_stmt, nullptr);
     return rc == SQLITE_OK ? Status() : Failure(db, rc);
   }
   void Reset() {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
   }
-  sqlite3_stmt* get() const { return stmt_; }
+  sqlite3_stmt* get() const { return m_stmt; }
 
  private:
-  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3_stmt* m_stmt = nullptr;
 };
 
 struct Connection {
@@ -428,7 +428,7 @@ class Store {
 
   bool Open(const std::string& folder) {
     Close();
-    open_ = true;
+    m_open = true;
     if (folder.empty()) {
       Debug::LogError(
           "PlayerPrefs: no persistent data folder is set; settings are kept in memory only");
@@ -441,52 +441,52 @@ class Store {
                       "); settings are kept in memory only");
       return false;
     }
-    file_ = (fs::path(folder) / PlayerPrefs::kFileName).string();
-    OpenOutcome outcome = OpenFile(file_, conn_, values_);
+    m_file = (fs::path(folder) / PlayerPrefs::kFileName).string();
+    OpenOutcome outcome = OpenFile(m_file, m_conn, m_values);
     if (outcome.result != OpenResult::kOk && outcome.result != OpenResult::kBroken &&
-        MayReadInstead(outcome, file_)) {
+        MayReadInstead(outcome, m_file)) {
       // An intact store that cannot be written is read and left as it is.
-      conn_.Close();
-      values_.clear();
-      OpenOutcome read = ReadWithoutWriting(file_, values_);
+      m_conn.Close();
+      m_values.clear();
+      OpenOutcome read = ReadWithoutWriting(m_file, m_values);
       if (read.result == OpenResult::kOk) {
-        Debug::LogWarning("PlayerPrefs: " + file_ + " cannot be written (" + outcome.reason +
+        Debug::LogWarning("PlayerPrefs: " + m_file + " cannot be written (" + outcome.reason +
                           "); its settings are read, but changes are kept in memory only and "
                           "will not be saved");
         ReportSkipped(read.skippedRows);
         return MemoryOnly();
       }
-      values_.clear();
+      m_values.clear();
       if (read.result == OpenResult::kBroken) outcome = std::move(read);
     }
     if (outcome.result == OpenResult::kBroken) {
-      conn_.Close();
-      values_.clear();
-      Result<std::string> setAside = SetAside(file_);
+      m_conn.Close();
+      m_values.clear();
+      Result<std::string> setAside = SetAside(m_file);
       if (!setAside) {
-        Debug::LogError("PlayerPrefs: " + file_ + " is not a usable settings file (" +
+        Debug::LogError("PlayerPrefs: " + m_file + " is not a usable settings file (" +
                         outcome.reason + ") and could not be moved aside (" + setAside.message() +
                         "); settings are kept in memory only");
         return MemoryOnly();
       }
       const std::string& aside = *setAside;
-      OpenOutcome fresh = OpenFile(file_, conn_, values_);
+      OpenOutcome fresh = OpenFile(m_file, m_conn, m_values);
       if (fresh.result != OpenResult::kOk) {
-        Debug::LogError("PlayerPrefs: " + file_ + " is not a usable settings file (" +
+        Debug::LogError("PlayerPrefs: " + m_file + " is not a usable settings file (" +
                         outcome.reason + "); it was moved to " + aside +
                         ", but a new file cannot be started (" + fresh.reason +
                         "); settings are kept in memory only");
         return MemoryOnly();
       }
-      Debug::LogError("PlayerPrefs: " + file_ + " is not a usable settings file (" +
+      Debug::LogError("PlayerPrefs: " + m_file + " is not a usable settings file (" +
                       outcome.reason + "); it was moved to " + aside +
                       " and a new settings file was started");
       return true;
     }
     if (outcome.result != OpenResult::kOk) {
-      Debug::LogError("PlayerPrefs: " + file_ + " cannot be opened now (" + outcome.reason +
+      Debug::LogError("PlayerPrefs: " + m_file + " cannot be opened now (" + outcome.reason +
                       "); settings are kept in memory only");
-      values_.clear();
+      m_values.clear();
       return MemoryOnly();
     }
     ReportSkipped(outcome.skippedRows);
@@ -494,98 +494,98 @@ class Store {
   }
 
   void Close() {
-    if (conn_.db && behind_) Flush();
-    conn_.Close();
-    values_.clear();
-    file_.clear();
-    open_ = behind_ = failing_ = unsaved_ = false;
+    if (m_conn.db && m_behind) Flush();
+    m_conn.Close();
+    m_values.clear();
+    m_file.clear();
+    m_open = m_behind = m_failing = m_unsaved = false;
   }
 
-  bool IsOpen() const { return open_; }
-  std::string FilePath() const { return conn_.db ? file_ : std::string(); }
+  bool IsOpen() const { return m_open; }
+  std::string FilePath() const { return m_conn.db ? m_file : std::string(); }
 
   const Value* Find(std::string_view key) {
     EnsureOpen();
-    auto it = values_.find(key);
-    return it == values_.end() ? nullptr : &it->second;
+    auto it = m_values.find(key);
+    return it == m_values.end() ? nullptr : &it->second;
   }
 
   void Put(std::string_view key, Value value) {
     EnsureOpen();
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-      it = values_.emplace(std::string(key), std::move(value)).first;
+    auto it = m_values.find(key);
+    if (it == m_values.end()) {
+      it = m_values.emplace(std::string(key), std::move(value)).first;
     } else {
       it->second = std::move(value);
     }
-    if (!conn_.db) return;
-    if (behind_) return Flush();
-    Written(PutRow(conn_.db, conn_.put.get(), it->first, it->second));
+    if (!m_conn.db) return;
+    if (m_behind) return Flush();
+    Written(PutRow(m_conn.db, m_conn.put.get(), it->first, it->second));
   }
 
   void Remove(std::string_view key) {
     EnsureOpen();
-    auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
-    if (!conn_.db) return;
-    if (behind_) return Flush();
-    Written(RemoveRow(conn_.db, conn_.remove.get(), key));
+    auto it = m_values.find(key);
+    if (it != m_values.end()) m_values.erase(it);
+    if (!m_conn.db) return;
+    if (m_behind) return Flush();
+    Written(RemoveRow(m_conn.db, m_conn.remove.get(), key));
   }
 
   void RemoveAll() {
     EnsureOpen();
-    values_.clear();
-    if (!conn_.db) return;
-    if (behind_) return Flush();
-    Written(StepOnce(conn_.db, conn_.clear.get()));
+    m_values.clear();
+    if (!m_conn.db) return;
+    if (m_behind) return Flush();
+    Written(StepOnce(m_conn.db, m_conn.clear.get()));
   }
 
   bool Save() {
     EnsureOpen();
-    if (conn_.db && behind_) Flush();
-    if (!conn_.db || behind_) return false;
-    if (unsaved_) {
+    if (m_conn.db && m_behind) Flush();
+    if (!m_conn.db || m_behind) return false;
+    if (m_unsaved) {
       // Passive: never waits for readers; whatever it cannot copy stays safe in the journal.
-      sqlite3_wal_checkpoint_v2(conn_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-      unsaved_ = false;
+      sqlite3_wal_checkpoint_v2(m_conn.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      m_unsaved = false;
     }
     return true;
   }
 
  private:
   void EnsureOpen() {
-    if (!open_) Open(Application::persistentDataPath());
+    if (!m_open) Open(Application::persistentDataPath());
   }
 
   void ReportSkipped(int skippedRows) {
     if (skippedRows > 0) {
       Debug::LogError("PlayerPrefs: " + std::to_string(skippedRows) + " unreadable entries in " +
-                      file_ + " were skipped");
+                      m_file + " were skipped");
     }
   }
 
   bool MemoryOnly() {
-    conn_.Close();
-    file_.clear();
-    behind_ = failing_ = unsaved_ = false;
+    m_conn.Close();
+    m_file.clear();
+    m_behind = m_failing = m_unsaved = false;
     return false;
   }
 
   // Writes every value again, after a failed write.
-  void Flush() { Written(RewriteAll(conn_, values_), /*wasFlush=*/true); }
+  void Flush() { Written(RewriteAll(m_conn, m_values), /*wasFlush=*/true); }
 
   void Written(const Status& status, bool wasFlush = false) {
     if (status.ok()) {
-      unsaved_ = true;
-      failing_ = false;
-      if (wasFlush) behind_ = false;
+      m_unsaved = true;
+      m_failing = false;
+      if (wasFlush) m_behind = false;
       return;
     }
     if (IsPassing(status.code())) {
-      behind_ = true;
-      if (!failing_) {
-        failing_ = true;
-        Debug::LogError("PlayerPrefs: could not write " + file_ + " (" + status.message() +
+      m_behind = true;
+      if (!m_failing) {
+        m_failing = true;
+        Debug::LogError("PlayerPrefs: could not write " + m_file + " (" + status.message() +
                         "); the values are kept and written again at the next change or Save");
       }
       return;
@@ -595,10 +595,10 @@ class Store {
 
   // The file broke while open: move it aside and write everything into a fresh one.
   void ReplaceBrokenFile(const std::string& reason) {
-    conn_.Close();
-    Result<std::string> setAside = SetAside(file_);
+    m_conn.Close();
+    Result<std::string> setAside = SetAside(m_file);
     if (!setAside) {
-      Debug::LogError("PlayerPrefs: " + file_ + " broke while in use (" + reason +
+      Debug::LogError("PlayerPrefs: " + m_file + " broke while in use (" + reason +
                       ") and could not be moved aside (" + setAside.message() +
                       "); settings are kept in memory only");
       MemoryOnly();
@@ -606,30 +606,30 @@ class Store {
     }
     const std::string& aside = *setAside;
     ValueMap none;
-    OpenOutcome fresh = OpenFile(file_, conn_, none);
-    Status written = fresh.result == OpenResult::kOk ? RewriteAll(conn_, values_)
+    OpenOutcome fresh = OpenFile(m_file, m_conn, none);
+    Status written = fresh.result == OpenResult::kOk ? RewriteAll(m_conn, m_values)
                                                      : Status(SQLITE_CANTOPEN, fresh.reason);
     if (!written.ok()) {
-      Debug::LogError("PlayerPrefs: " + file_ + " broke while in use (" + reason +
+      Debug::LogError("PlayerPrefs: " + m_file + " broke while in use (" + reason +
                       "); it was moved to " + aside + ", but a new file cannot be written (" +
                       written.message() + "); settings are kept in memory only");
       MemoryOnly();
       return;
     }
-    Debug::LogError("PlayerPrefs: " + file_ + " broke while in use (" + reason +
+    Debug::LogError("PlayerPrefs: " + m_file + " broke while in use (" + reason +
                     "); it was moved to " + aside +
                     " and a new settings file holds the current values");
-    behind_ = failing_ = false;
-    unsaved_ = true;
+    m_behind = m_failing = false;
+    m_unsaved = true;
   }
 
-  bool open_ = false;
-  std::string file_;
-  Connection conn_;
-  ValueMap values_;
-  bool behind_ = false;   // the file lacks changes since a failed write
-  bool failing_ = false;  // the failed write has been reported
-  bool unsaved_ = false;  // written since the last Save
+  bool m_open = false;
+  std::string m_file;
+  Connection m_conn;
+  ValueMap m_values;
+  bool m_behind = false;   // the file lacks changes since a failed write
+  bool m_failing = false;  // the failed write has been reported
+  bool m_unsaved = false;  // written since the last Save
 };
 
 Store& TheStore() {

@@ -33,16 +33,16 @@ using ::testing::HasSubstr;
 class RawDb {
  public:
   explicit RawDb(const std::string& file) {
-    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
-    sqlite3_busy_timeout(db_, 2000);
+    EXPECT_EQ(sqlite3_open(file.c_str(), &m_db), SQLITE_OK);
+    sqlite3_busy_timeout(m_db, 2000);
   }
-  ~RawDb() { sqlite3_close(db_); }
+  ~RawDb() { sqlite3_close(m_db); }
   RawDb(const RawDb&) = delete;
   RawDb& operator=(const RawDb&) = delete;
 
   void Exec(const std::string& sql) {
     char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+    EXPECT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
         << sql << ": " << (error ? error : "");
     sqlite3_free(error);
   }
@@ -50,7 +50,7 @@ class RawDb {
   std::string Text(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
     std::string out;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
       if (text) out = text;
@@ -60,7 +60,7 @@ class RawDb {
   }
 
  private:
-  sqlite3* db_ = nullptr;
+  sqlite3* m_db = nullptr;
 };
 
 std::string ReadBytes(const std::string& file) {
@@ -81,17 +81,17 @@ class PlayerPrefsTest : public ::testing::Test {
     Application::Reset();
   }
 
-  std::string File() const { return folder_ + "/settings.sqlite"; }
+  std::string File() const { return m_folder + "/settings.sqlite"; }
 
   void Reopen() {
     PlayerPrefs::Close();
-    ASSERT_TRUE(PlayerPrefs::Open(folder_));
+    ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   }
 
   // The set-aside copies of the settings file (without their journal files).
   std::vector<std::string> AsideFiles() const {
     std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
+    for (const auto& entry : fs::directory_iterator(m_folder)) {
       std::string name = entry.path().filename().string();
       if (name.starts_with("settings.sqlite.corrupt-") && !name.ends_with("-wal") &&
           !name.ends_with("-shm"))
@@ -100,15 +100,15 @@ class PlayerPrefsTest : public ::testing::Test {
     return out;
   }
 
-  std::vector<std::string> Errors() const { return log_.Messages(LogType::Error); }
+  std::vector<std::string> Errors() const { return m_log.Messages(LogType::Error); }
 
-  testing_support::LogCapture log_;
+  testing_support::LogCapture m_log;
   testing_support::TempDir m_temp{"player_prefs_test"};
-  std::string folder_ = m_temp.str();
+  std::string m_folder = m_temp.str();
 };
 
 TEST_F(PlayerPrefsTest, ValuesSurviveCloseAndReopenWithoutSave) {
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   EXPECT_EQ(PlayerPrefs::FilePath(), File());
   PlayerPrefs::SetInt("ClientVersionKey", 1002);
   PlayerPrefs::SetInt("negative", std::numeric_limits<int>::min());
@@ -130,7 +130,7 @@ TEST_F(PlayerPrefsTest, AValueSetJustBeforeTheProcessDiesIsKept) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    PlayerPrefs::Open(folder_);
+    PlayerPrefs::Open(m_folder);
     PlayerPrefs::SetString("ReceiptKey", "order-1");
     PlayerPrefs::SetInt("ResVersionKey", 10020003);
     _exit(0);  // no Save, no Close, no static destructors
@@ -139,25 +139,25 @@ TEST_F(PlayerPrefsTest, AValueSetJustBeforeTheProcessDiesIsKept) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
 
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   EXPECT_EQ(PlayerPrefs::GetString("ReceiptKey"), "order-1");
   EXPECT_EQ(PlayerPrefs::GetInt("ResVersionKey"), 10020003);
   EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(PlayerPrefsTest, SaveLeavesEveryValueInTheMainFile) {
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   PlayerPrefs::SetString("AgeGate_Mode", "adult");
   ASSERT_TRUE(PlayerPrefs::Save());
   // A copy of the main file alone (no journal) already holds the value.
-  std::string copy = folder_ + "/copy.sqlite";
+  std::string copy = m_folder + "/copy.sqlite";
   fs::copy_file(File(), copy);
   RawDb raw(copy);
   EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'AgeGate_Mode'"), "adult");
 }
 
 TEST_F(PlayerPrefsTest, ReadingAnotherTypeGivesTheDefaultAndSetChangesTheType) {
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   PlayerPrefs::SetInt("i", 7);
   PlayerPrefs::SetFloat("f", 2.5f);
   PlayerPrefs::SetString("s", "12");
@@ -186,7 +186,7 @@ TEST_F(PlayerPrefsTest, ReadingAnotherTypeGivesTheDefaultAndSetChangesTheType) {
 }
 
 TEST_F(PlayerPrefsTest, HasKeyDeleteKeyAndDeleteAllPersist) {
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   PlayerPrefs::SetInt("a", 1);
   PlayerPrefs::SetFloat("b", 2.0f);
   PlayerPrefs::SetString("c", "3");
@@ -233,7 +233,7 @@ TEST_F(PlayerPrefsTest, HostileKeysAndValuesAreStoredVerbatim) {
       std::string(5000, 'k'),
       std::string("embedded\0nul", 12),
   };
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   for (const auto& key : keys) PlayerPrefs::SetString(key, "value of " + key);
   Reopen();
   for (const auto& key : keys) {
@@ -261,7 +261,7 @@ TEST_F(PlayerPrefsTest, SpecialFloatsSurviveReopen) {
                                      std::numeric_limits<float>::infinity(),
                                      -std::numeric_limits<float>::infinity(),
                                      std::numeric_limits<float>::quiet_NaN()};
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   for (size_t i = 0; i < values.size(); ++i) PlayerPrefs::SetFloat(std::to_string(i), values[i]);
   Reopen();
   for (size_t i = 0; i < values.size(); ++i) {
@@ -343,7 +343,7 @@ TEST_P(PlayerPrefsBadFileTest, IsSetAsideWithOneErrorLineAndAFreshStoreWorks) {
   bool wasFolder = fs::is_directory(File());
   std::string original = wasFolder ? std::string() : ReadBytes(File());
 
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_THAT(Errors()[0], HasSubstr(File()));
   EXPECT_THAT(Errors()[0], HasSubstr("moved to " + File() + ".corrupt-"));
@@ -379,16 +379,16 @@ INSTANTIATE_TEST_SUITE_P(Files, PlayerPrefsBadFileTest,
 
 TEST_F(PlayerPrefsTest, TwoBadFilesInOneSecondGetDistinctAsideNames) {
   Garbage(File());
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   PlayerPrefs::Close();
   Garbage(File());
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   EXPECT_EQ(AsideFiles().size(), 2u);
   EXPECT_EQ(Errors().size(), 2u);
 }
 
 TEST_F(PlayerPrefsTest, UnreadableRowsAreSkippedAndTheOtherKeysLoad) {
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   PlayerPrefs::SetInt("good int", 1);
   PlayerPrefs::SetString("good text", "t");
   PlayerPrefs::Close();
@@ -400,7 +400,7 @@ TEST_F(PlayerPrefsTest, UnreadableRowsAreSkippedAndTheOtherKeysLoad) {
     raw.Exec("INSERT INTO prefs VALUES('float too big', 1, 1e300)");
     raw.Exec("INSERT INTO prefs VALUES('text as blob', 2, x'00ff')");
   }
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_THAT(Errors()[0], HasSubstr("5 unreadable entries"));
   EXPECT_EQ(PlayerPrefs::GetInt("good int"), 1);
@@ -416,7 +416,7 @@ TEST_F(PlayerPrefsTest, UnreadableRowsAreSkippedAndTheOtherKeysLoad) {
 }
 
 TEST_F(PlayerPrefsTest, WritesBlockedByAnotherProcessAreKeptAndWrittenLater) {
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   PlayerPrefs::SetInt("before", 1);
   {
     RawDb other(File());
@@ -441,7 +441,7 @@ TEST_F(PlayerPrefsTest, WritesBlockedByAnotherProcessAreKeptAndWrittenLater) {
 }
 
 TEST_F(PlayerPrefsTest, PendingWritesAreWrittenOnClose) {
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   {
     RawDb other(File());
     other.Exec("BEGIN IMMEDIATE");
@@ -453,7 +453,7 @@ TEST_F(PlayerPrefsTest, PendingWritesAreWrittenOnClose) {
 }
 
 TEST_F(PlayerPrefsTest, AStoreBrokenWhileOpenIsReplacedWithEveryValue) {
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   PlayerPrefs::SetInt("one", 1);
   PlayerPrefs::SetString("two", "2");
   {
@@ -528,7 +528,7 @@ class PlayerPrefsUnwritableTest : public PlayerPrefsTest,
  protected:
   void TearDown() override {
     PlayerPrefs::Close();
-    fs::permissions(folder_, fs::perms::owner_all);  // so that the folder can be removed
+    fs::permissions(m_folder, fs::perms::owner_all);  // so that the folder can be removed
     PlayerPrefsTest::TearDown();
   }
 };
@@ -536,7 +536,7 @@ class PlayerPrefsUnwritableTest : public PlayerPrefsTest,
 TEST_P(PlayerPrefsUnwritableTest, IsReadAndLeftAsItWasWithOneWarning) {
   const UnwritableCase& c = GetParam();
   if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "only root can leave a file of another user";
-  ASSERT_TRUE(PlayerPrefs::Open(folder_));
+  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
   PlayerPrefs::SetInt("kept int", 7);
   PlayerPrefs::SetString("kept text", "saved");
   PlayerPrefs::Close();
@@ -544,7 +544,7 @@ TEST_P(PlayerPrefsUnwritableTest, IsReadAndLeftAsItWasWithOneWarning) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      PlayerPrefs::Open(folder_);
+      PlayerPrefs::Open(m_folder);
       PlayerPrefs::SetString("journal only", "in the journal");
       _exit(0);  // no Close: the value stays in the journal
     }
@@ -552,19 +552,19 @@ TEST_P(PlayerPrefsUnwritableTest, IsReadAndLeftAsItWasWithOneWarning) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(fs::exists(File() + "-wal"));
   }
-  GiveToOrdinaryUser(folder_);
+  GiveToOrdinaryUser(m_folder);
   for (const char* suffix : {"", "-wal", "-shm"}) {
     if (fs::exists(File() + suffix) && !c.needsRoot) GiveToOrdinaryUser(File() + suffix);
   }
-  c.restrict(folder_, File());
+  c.restrict(m_folder, File());
   const std::string bytes = ReadBytes(File());
   const std::string journal = ReadBytes(File() + "-wal");
-  const std::set<std::string> listing = FolderListing(folder_);
+  const std::set<std::string> listing = FolderListing(m_folder);
 
   {
     AsOrdinaryUser user;
     if (!user.ok()) GTEST_SKIP() << "cannot act as an ordinary user";
-    EXPECT_FALSE(PlayerPrefs::Open(folder_)) << "the store is not backed by a writable file";
+    EXPECT_FALSE(PlayerPrefs::Open(m_folder)) << "the store is not backed by a writable file";
     EXPECT_EQ(PlayerPrefs::GetInt("kept int"), 7);
     EXPECT_EQ(PlayerPrefs::GetString("kept text"), "saved");
     if (c.lastSessionDied) EXPECT_EQ(PlayerPrefs::GetString("journal only"), "in the journal");
@@ -578,15 +578,15 @@ TEST_P(PlayerPrefsUnwritableTest, IsReadAndLeftAsItWasWithOneWarning) {
     PlayerPrefs::Close();
   }
   EXPECT_TRUE(Errors().empty()) << Errors().front();
-  const std::vector<std::string> warnings = log_.Messages(LogType::Warning);
+  const std::vector<std::string> warnings = m_log.Messages(LogType::Warning);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], HasSubstr(File() + " cannot be written"));
   EXPECT_THAT(warnings[0], HasSubstr("will not be saved"));
   EXPECT_TRUE(ReadBytes(File()) == bytes) << "the file was changed";
   EXPECT_TRUE(ReadBytes(File() + "-wal") == journal) << "the journal was changed";
-  EXPECT_EQ(FolderListing(folder_), listing) << "nothing is moved, added or removed";
+  EXPECT_EQ(FolderListing(m_folder), listing) << "nothing is moved, added or removed";
 
-  fs::permissions(folder_, fs::perms::owner_all);
+  fs::permissions(m_folder, fs::perms::owner_all);
   fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
   Reopen();  // as the file's owner again: what it held before the session
   EXPECT_EQ(PlayerPrefs::GetInt("kept int"), 7);
@@ -623,8 +623,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerPrefsTest, WithoutAUsableFolderTheStoreWorksInMemory) {
-  WriteBytes(folder_ + "/plain-file", "x");
-  EXPECT_FALSE(PlayerPrefs::Open(folder_ + "/plain-file/sub"));
+  WriteBytes(m_folder + "/plain-file", "x");
+  EXPECT_FALSE(PlayerPrefs::Open(m_folder + "/plain-file/sub"));
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_THAT(Errors()[0], HasSubstr("in memory only"));
   EXPECT_TRUE(PlayerPrefs::IsOpen());
@@ -637,12 +637,12 @@ TEST_F(PlayerPrefsTest, WithoutAUsableFolderTheStoreWorksInMemory) {
 
 TEST_F(PlayerPrefsTest, OpensLazilyInThePersistentFolder) {
   ApplicationFacts facts;
-  facts.persistentDataPath = folder_ + "/persistent";
+  facts.persistentDataPath = m_folder + "/persistent";
   Application::Configure(facts);
   EXPECT_FALSE(PlayerPrefs::IsOpen());
   PlayerPrefs::SetInt("lazy", 1);
-  EXPECT_EQ(PlayerPrefs::FilePath(), folder_ + "/persistent/settings.sqlite");
-  EXPECT_TRUE(fs::exists(folder_ + "/persistent/settings.sqlite"));
+  EXPECT_EQ(PlayerPrefs::FilePath(), m_folder + "/persistent/settings.sqlite");
+  EXPECT_TRUE(fs::exists(m_folder + "/persistent/settings.sqlite"));
   PlayerPrefs::Close();
   EXPECT_EQ(PlayerPrefs::GetInt("lazy"), 1);  // reopened on first use
   EXPECT_TRUE(Errors().empty());

@@ -27,25 +27,25 @@ class ComponentSingleton : public engine::MonoBehaviour {
  public:
   static T* Instance() {
     HOST_ASSERT_MAIN_THREAD("ComponentSingleton::Instance");
-    if (released_) {
+    if (m_released) {
       engine::Debug::LogError(std::string(ShortTypeName<T>()) + " singleton is released");
       return nullptr;
     }
-    if (T* found = instance_.get()) return found;
-    instance_ = engine::Object::FindObjectOfType<T>();
-    if (T* found = instance_.get()) return found;
+    if (T* found = m_instance.get()) return found;
+    m_instance = engine::Object::FindObjectOfType<T>();
+    if (T* found = m_instance.get()) return found;
     engine::GameObject* go = engine::GameObject::Create("!_" + std::string(ShortTypeName<T>()));
     engine::Object::DontDestroyOnLoad(go);
     T* created = go->AddComponent<T>();  // the creation step below stores it and runs OnInit
-    if (!instance_) instance_ = created;
-    return instance_.get();
+    if (!m_instance) m_instance = created;
+    return m_instance.get();
   }
   static T* GetInstance() { return Instance(); }
 
   // True when an instance is stored and not destroyed; never creates one.
-  static bool HasInstance() { return static_cast<bool>(instance_); }
-  static bool IsReleased() { return released_; }
-  static bool IsAlive() { return !released_; }
+  static bool HasInstance() { return static_cast<bool>(m_instance); }
+  static bool IsReleased() { return m_released; }
+  static bool IsAlive() { return !m_released; }
 
   // Creates (or finds) the instance and hands it to funAfterInit when it is live.
   static T* Create(const std::function<void(T*)>& funAfterInit) {
@@ -58,16 +58,16 @@ class ComponentSingleton : public engine::MonoBehaviour {
 
   static void ReleaseSingle() {
     HOST_ASSERT_MAIN_THREAD("ComponentSingleton::ReleaseSingle");
-    if (T* live = instance_.get()) live->Release();
+    if (T* live = m_instance.get()) live->Release();
   }
 
   // Ends the singleton of T: OnRelease(), the released flag, then the stored component is
   // destroyed immediately (its scene object stays).
   void Release() {
     OnRelease();
-    released_ = true;
-    if (T* stored = instance_.get()) {
-      instance_ = nullptr;
+    m_released = true;
+    if (T* stored = m_instance.get()) {
+      m_instance = nullptr;
       engine::Object::DestroyImmediate(stored);
     }
   }
@@ -75,8 +75,8 @@ class ComponentSingleton : public engine::MonoBehaviour {
   // Tests only: forgets the released flag and the instance, so that one process can run many
   // independent scenarios. The running host never calls it.
   static void ResetForTesting() {
-    released_ = false;
-    instance_ = nullptr;
+    m_released = false;
+    m_instance = nullptr;
   }
 
  protected:
@@ -87,21 +87,21 @@ class ComponentSingleton : public engine::MonoBehaviour {
 
   // The creation step: the first component of T becomes the instance; every one gets OnInit.
   void Awake() final {
-    if (!instance_) instance_ = static_cast<T*>(this);
+    if (!m_instance) m_instance = static_cast<T*>(this);
     OnInit();
   }
 
   // The destruction step: a component destroyed without Release() reports it and releases.
   void OnDestroy() final {
-    if (released_) return;
+    if (m_released) return;
     engine::Debug::LogError(std::string(FullTypeName<T>()) + " is Destory but not call Release()");
     OnRelease();
-    released_ = true;
+    m_released = true;
   }
 
  private:
-  static inline engine::Handle<T> instance_;
-  static inline bool released_ = false;
+  static inline engine::Handle<T> m_instance;
+  static inline bool m_released = false;
 };
 
 }  // namespace foundation

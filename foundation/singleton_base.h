@@ -13,12 +13,12 @@ template <class T>
 class SingletonBase {
  public:
   static T* GetInstance() {
-    if (T* existing = instance_.load(std::memory_order_acquire)) return existing;
-    std::lock_guard lock(syslock_);
-    T* current = instance_.load(std::memory_order_relaxed);
+    if (T* existing = m_instance.load(std::memory_order_acquire)) return existing;
+    std::lock_guard lock(m_syslock);
+    T* current = m_instance.load(std::memory_order_relaxed);
     if (current == nullptr) {
       current = new T();  // an exception propagates; the guard releases the lock
-      instance_.store(current, std::memory_order_release);
+      m_instance.store(current, std::memory_order_release);
     }
     return current;
   }
@@ -30,8 +30,8 @@ class SingletonBase {
   SingletonBase& operator=(const SingletonBase&) = delete;
 
  private:
-  static inline std::atomic<T*> instance_{nullptr};
-  static inline std::mutex syslock_;
+  static inline std::atomic<T*> m_instance{nullptr};
+  static inline std::mutex m_syslock;
 };
 
 }  // namespace foundation

@@ -24,25 +24,25 @@ namespace fs = std::filesystem;
 class BundleModeTest : public testing_support::EngineTest {
  protected:
   BundleModeTest() {
-    fs::create_directories(data_ / "DataPC");
-    fs::copy(HOST_BUNDLE_ROOT, data_ / "DataPC" / "AssetBundle", fs::copy_options::recursive);
+    fs::create_directories(m_data / "DataPC");
+    fs::copy(HOST_BUNDLE_ROOT, m_data / "DataPC" / "AssetBundle", fs::copy_options::recursive);
     engine::ApplicationFacts facts;
-    facts.persistentDataPath = data_.string();
-    facts.dataPath = (data_ / "app").string();
+    facts.persistentDataPath = m_data.string();
+    facts.dataPath = (m_data / "app").string();
     engine::Application::Configure(facts);
     app::ResetHostForTesting();
     app::ResourcesSetting::SetPlatform(engine::Application::platform());
   }
   ~BundleModeTest() override {
-    if (lua_) engine::Object::DestroyImmediate(lua_->gameObject());
+    if (m_lua) engine::Object::DestroyImmediate(m_lua->gameObject());
     if (assets::AssetVelotra* v = assets::AssetVelotra::Instance()) v->Release();
     if (assets::AssetManager* m = assets::AssetManager::Instance()) m->Release();
     app::ResetHostForTesting();
     engine::Application::Reset();
   }
   testing_support::TempDir m_temp{"bundle_mode_test"};
-  fs::path data_ = m_temp.path();
-  engine::Handle<app::LuaManager> lua_;
+  fs::path m_data = m_temp.path();
+  engine::Handle<app::LuaManager> m_lua;
 };
 
 TEST_F(BundleModeTest, TheSampleScriptsRunFromThePackedContent) {
@@ -50,12 +50,12 @@ TEST_F(BundleModeTest, TheSampleScriptsRunFromThePackedContent) {
   ASSERT_TRUE(app::AppConst::BundleEncyptMode);
   ASSERT_NE(assets::AssetVelotra::Instance(), nullptr);  // registers the loader and Lua source
 
-  lua_ = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
-  ASSERT_TRUE(RunRoutine(lua_->InitStart(true)));
+  m_lua = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
+  ASSERT_TRUE(RunRoutine(m_lua->InitStart(true)));
   EXPECT_EQ(log().Count("Main.lua: Main started"), 1);
 
-  lua_->RequireFile("Logic/Game");
-  lua_->CallLuaFunc("Game.OnInitOK");
+  m_lua->RequireFile("Logic/Game");
+  m_lua->CallLuaFunc("Game.OnInitOK");
   EXPECT_EQ(log().Count("Logic/Game: Game.OnInitOK"), 1);
   StepFrames(70, 1.0 / 60);
   EXPECT_GE(log().Count("Main.lua: looper beat"), 1);

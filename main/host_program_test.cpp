@@ -29,28 +29,28 @@ class HostProgramTest : public ::testing::Test {
   }
   int RunWith(std::vector<std::string> extra, std::atomic<bool>* stop = nullptr) {
     std::vector<std::string> args = {
-        "--data", (folder_ / "data").string(), "--app", folder_.string(), "--fps", "1000"};
+        "--data", (m_folder / "data").string(), "--app", m_folder.string(), "--fps", "1000"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<std::string_view> views(args.begin(), args.end());
     return host_main::Run(views, stop);
   }
   testing_support::TempDir m_temp{"host_program_test"};
-  std::filesystem::path folder_ = m_temp / "run";  // made by the run
-  testing_support::LogCapture log_;
+  std::filesystem::path m_folder = m_temp / "run";  // made by the run
+  testing_support::LogCapture m_log;
 };
 
 TEST_F(HostProgramTest, RunsTheFramesAskedForThenQuitsCleanlyAndSavesTheSettings) {
   EXPECT_EQ(RunWith({"--frames", "5"}), 0);
-  EXPECT_EQ(log_.Count("pokerclient: quitting"), 1) << "components get their quit callback";
-  EXPECT_EQ(log_.Count("pokerclient: quit cleanly after 5 frames; settings saved"), 1);
-  EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / engine::PlayerPrefs::kFileName));
+  EXPECT_EQ(m_log.Count("pokerclient: quitting"), 1) << "components get their quit callback";
+  EXPECT_EQ(m_log.Count("pokerclient: quit cleanly after 5 frames; settings saved"), 1);
+  EXPECT_TRUE(std::filesystem::exists(m_folder / "data" / engine::PlayerPrefs::kFileName));
   EXPECT_FALSE(engine::PlayerPrefs::IsOpen());
 }
 
 // A store that works in memory only (here another program holds the file locked for the whole
 // run) saves nothing: the closing line must not claim that the settings were saved.
 TEST_F(HostProgramTest, AMemoryOnlySettingsStoreIsNotReportedAsSaved) {
-  const std::filesystem::path file = folder_ / "data" / engine::PlayerPrefs::kFileName;
+  const std::filesystem::path file = m_folder / "data" / engine::PlayerPrefs::kFileName;
   std::filesystem::create_directories(file.parent_path());
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
@@ -59,17 +59,17 @@ TEST_F(HostProgramTest, AMemoryOnlySettingsStoreIsNotReportedAsSaved) {
             SQLITE_OK);
   EXPECT_EQ(RunWith({"--frames", "2"}), 0);
   sqlite3_close(other);
-  EXPECT_EQ(log_.Count("settings saved"), 0);
-  EXPECT_EQ(log_.Count("pokerclient: quit cleanly after 2 frames; settings not saved (kept in "
-                       "memory only)"),
+  EXPECT_EQ(m_log.Count("settings saved"), 0);
+  EXPECT_EQ(m_log.Count("pokerclient: quit cleanly after 2 frames; settings not saved (kept in "
+                        "memory only)"),
             1);
 }
 
 TEST_F(HostProgramTest, StopFlagQuitsThroughTheEngine) {
   std::atomic<bool> stop{true};  // as if a signal arrived before the first frame
   EXPECT_EQ(RunWith({"--seconds", "60"}, &stop), 0);
-  EXPECT_EQ(log_.Count("pokerclient: quitting"), 1);
-  EXPECT_EQ(log_.Count("pokerclient: quit cleanly after 1 frames"), 1);
+  EXPECT_EQ(m_log.Count("pokerclient: quitting"), 1);
+  EXPECT_EQ(m_log.Count("pokerclient: quit cleanly after 1 frames"), 1);
 }
 
 TEST_F(HostProgramTest, BadOptionsAndHelp) {
@@ -87,12 +87,12 @@ TEST_F(HostProgramTest, BadOptionsAndHelp) {
     SCOPED_TRACE(c.args.front());
     EXPECT_EQ(RunWith(c.args), c.code);
   }
-  EXPECT_EQ(log_.Count("quit cleanly"), 0) << "nothing ran";
+  EXPECT_EQ(m_log.Count("quit cleanly"), 0) << "nothing ran";
 }
 
 TEST_F(HostProgramTest, AProfileNestedTooDeeplyIsRefusedWithExitCode2) {
-  std::filesystem::create_directories(folder_);
-  const std::string profile = (folder_ / "deep.json").string();
+  std::filesystem::create_directories(m_folder);
+  const std::string profile = (m_folder / "deep.json").string();
   std::ofstream(profile) << R"({"AppConst": )" << std::string(100000, '[')
                          << std::string(100000, ']') << "}";
   ::testing::internal::CaptureStderr();
@@ -104,11 +104,11 @@ TEST_F(HostProgramTest, AProfileNestedTooDeeplyIsRefusedWithExitCode2) {
 }
 
 TEST_F(HostProgramTest, TheFirstSceneRunsTheStartUpOverTheSampleScriptsAndQuitsInOrder) {
-  std::filesystem::create_directories(folder_ / "data" / "DataPC");
-  std::filesystem::copy(HOST_SAMPLES_LUA, folder_ / "data" / "DataPC" / "lua",
+  std::filesystem::create_directories(m_folder / "data" / "DataPC");
+  std::filesystem::copy(HOST_SAMPLES_LUA, m_folder / "data" / "DataPC" / "lua",
                         std::filesystem::copy_options::recursive);
-  std::ofstream(folder_ / "profile.json") << R"({"AppConst": {"LuaBundleMode": false}})";
-  EXPECT_EQ(RunWith({"--profile", (folder_ / "profile.json").string(), "--frames", "10"}), 0);
+  std::ofstream(m_folder / "profile.json") << R"({"AppConst": {"LuaBundleMode": false}})";
+  EXPECT_EQ(RunWith({"--profile", (m_folder / "profile.json").string(), "--frames", "10"}), 0);
 
   std::vector<std::string> wanted = {"AppFacade: start-up step 0",
                                      "Main.lua: Main started",
@@ -124,7 +124,7 @@ TEST_F(HostProgramTest, TheFirstSceneRunsTheStartUpOverTheSampleScriptsAndQuitsI
                                      "GameManager: OnApplicationQuit",
                                      "pokerclient: quit cleanly after 10 frames"};
   std::size_t next = 0;
-  for (const auto& line : log_.Lines())
+  for (const auto& line : m_log.Lines())
     if (next < wanted.size() && line.message.find(wanted[next]) != std::string::npos) ++next;
   EXPECT_EQ(next, wanted.size()) << "missing or out of order: "
                                  << wanted[std::min(next, wanted.size() - 1)];

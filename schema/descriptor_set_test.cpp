@@ -64,18 +64,18 @@ class DescriptorSetTest : public ::testing::Test {
   void SetUp() override {
     std::ifstream in(HOST_SCHEMA_DESCRIPTOR_SET, std::ios::binary);
     ASSERT_TRUE(in) << HOST_SCHEMA_DESCRIPTOR_SET;
-    ASSERT_TRUE(set_.ParseFromIstream(&in));
-    for (const auto& file : set_.file()) ASSERT_NE(pool_.BuildFile(file), nullptr) << file.name();
+    ASSERT_TRUE(m_set.ParseFromIstream(&in));
+    for (const auto& file : m_set.file()) ASSERT_NE(m_pool.BuildFile(file), nullptr) << file.name();
   }
-  FileDescriptorSet set_;
-  DescriptorPool pool_;
+  FileDescriptorSet m_set;
+  DescriptorPool m_pool;
 };
 
 TEST_F(DescriptorSetTest, EveryGroupHasItsClassesAndEnumerations) {
   int messages = 0;
   for (const FileCount& c : kFileCounts) {
     SCOPED_TRACE(c.file);
-    const FileDescriptor* file = pool_.FindFileByName(c.file);
+    const FileDescriptor* file = m_pool.FindFileByName(c.file);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->package(), "Velotra.Common.Config");
     EXPECT_EQ(file->message_type_count(), c.messages);
@@ -84,20 +84,20 @@ TEST_F(DescriptorSetTest, EveryGroupHasItsClassesAndEnumerations) {
   }
   // Every file of the set is listed above, apart from the well-known timestamp.
   int schema_files = 0;
-  for (const auto& file : set_.file()) {
+  for (const auto& file : m_set.file()) {
     if (file.name().rfind("schema/proto/", 0) == 0) ++schema_files;
   }
   EXPECT_EQ(schema_files, static_cast<int>(std::size(kFileCounts)));
   // The wire-rule table covers the same classes (plus the timestamp).
   EXPECT_EQ(static_cast<int>(SchemaClasses().size()), messages + 1);
   for (const auto* prototype : SchemaClasses()) {
-    EXPECT_NE(pool_.FindMessageTypeByName(prototype->GetDescriptor()->full_name()), nullptr);
+    EXPECT_NE(m_pool.FindMessageTypeByName(prototype->GetDescriptor()->full_name()), nullptr);
   }
 }
 
 TEST_F(DescriptorSetTest, CataloguesHaveAllTheirValues) {
-  const auto* ids = pool_.FindEnumTypeByName("Velotra.Common.Config.EMessageId");
-  const auto* codes = pool_.FindEnumTypeByName("Velotra.Common.Config.EMessageCode");
+  const auto* ids = m_pool.FindEnumTypeByName("Velotra.Common.Config.EMessageId");
+  const auto* codes = m_pool.FindEnumTypeByName("Velotra.Common.Config.EMessageCode");
   ASSERT_NE(ids, nullptr);
   ASSERT_NE(codes, nullptr);
   EXPECT_EQ(ids->value_count(), 489);

@@ -31,9 +31,9 @@ class LogCapture {
   void Clear();
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<LogLine> lines_;
-  int hook_ = 0;
+  mutable std::mutex m_mutex;
+  std::vector<LogLine> m_lines;
+  int m_hook = 0;
 };
 
 }  // namespace testing_support

@@ -345,7 +345,7 @@ TEST_F(AppFacadeTest, ConfigurationPathsByLoaderType) {
   ResourcesSetting::LoaderType = saved;
   // The package form has no slash between the package path and the configuration folder.
   EXPECT_EQ(AppFacade::GetConfPath("a.dat"),
-            root_.string() + "/DataPC/" + ResourcesSetting::BundleConfFolder + "/a.dat");
+            m_root.string() + "/DataPC/" + ResourcesSetting::BundleConfFolder + "/a.dat");
 }
 
 }  // namespace

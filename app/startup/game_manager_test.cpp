@@ -28,10 +28,10 @@ using widgets::AudioMgr;
 class GameManagerTest : public StartupTest {
  protected:
   GameManager* Make() {
-    if (!game_) game_ = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
-    return game_.get();
+    if (!m_game) m_game = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    return m_game.get();
   }
-  engine::Handle<GameManager> game_;
+  engine::Handle<GameManager> m_game;
 };
 
 TEST_F(GameManagerTest, FrameRateWindow) {
@@ -52,7 +52,7 @@ TEST_F(GameManagerTest, FrameRateWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetEngine();
-    game_.reset();
+    m_game.reset();
     GameManager* g = Make();
     StepFrames(c.frames, c.dt);
     EXPECT_FLOAT_EQ(g->FPS(), c.fps);

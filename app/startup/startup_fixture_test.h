@@ -25,8 +25,8 @@ class StartupTest : public testing_support::EngineTest {
   StartupTest() {
     ResetHostForTesting();
     engine::ApplicationFacts facts;
-    facts.persistentDataPath = root_.string();
-    facts.dataPath = (root_ / "app").string();
+    facts.persistentDataPath = m_root.string();
+    facts.dataPath = (m_root / "app").string();
     facts.settings = {{"AppConst", {{"LuaBundleMode", false}}}};
     engine::Application::Configure(facts);
     ResourcesSetting::SetPlatform(engine::Application::platform());
@@ -39,7 +39,7 @@ class StartupTest : public testing_support::EngineTest {
   }
 
   void WriteScript(const std::string& name, std::string_view text) {
-    std::filesystem::path path = root_ / "DataPC" / "lua" / name;
+    std::filesystem::path path = m_root / "DataPC" / "lua" / name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
@@ -61,7 +61,7 @@ class StartupTest : public testing_support::EngineTest {
   }
 
   testing_support::TempDir m_temp{"startup_test"};
-  std::filesystem::path root_ = m_temp.path();
+  std::filesystem::path m_root = m_temp.path();
 };
 
 }  // namespace app

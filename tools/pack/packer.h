@@ -14,7 +14,7 @@
 // a text asset. A template or scene that names another packed asset's path in any of its texts
 // depends on it, and its package on that asset's package; "dependencies" adds packages by hand.
 // The Lua scripts under "source" go, per Lua folder F, into F/lua.bundle (scripts at the top),
-// F/lua_<folder>.bundle (scripts of one folder, "/" as "_", in lower case), with the list
+// F/m_lua<folder>.bundle (scripts of one folder, "/" as "_", in lower case), with the list
 // F/ab_files.txt; the scripts are stored as written (LuaJIT reads source and byte code alike).
 //
 // Output in the root: the package files with their first byte scrambled with the key, the
