@@ -328,7 +328,7 @@ struct BundleData {
             ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                       kContentJsonDepth);
         if (!parsed)
-          return broken(parsed.code() == static_cast<int>(JsonCode::kTooDeep)
+          return broken(CodeOf<JsonCode>(parsed.status()) == JsonCode::kTooDeep
                             ? "object template " + parsed.message()
                             : std::string("not valid JSON"));
         const nlohmann::json& doc = *parsed;

@@ -48,12 +48,10 @@ Hash128 Hash128::Compute(std::span<const std::uint8_t> bytes) {
 }
 
 Result<std::unique_ptr<AssetBundleManifest>> AssetBundleManifest::Parse(std::string_view json) {
-  auto fail = [](const char* text) {
-    return ContentFailure(ContentCode::kManifestMalformed, text);
-  };
+  auto fail = [](const char* text) { return Failure(ContentCode::kManifestMalformed, text); };
   Result<nlohmann::json> parsed = ParseJson(json, kContentJsonDepth);
-  if (!parsed && parsed.code() == static_cast<int>(JsonCode::kTooDeep))
-    return ContentFailure(ContentCode::kManifestMalformed, "manifest " + parsed.message());
+  if (!parsed && CodeOf<JsonCode>(parsed.status()) == JsonCode::kTooDeep)
+    return Failure(ContentCode::kManifestMalformed, "manifest " + parsed.message());
   if (!parsed || !parsed->is_object()) return fail("manifest is not a JSON object");
   const nlohmann::json& doc = *parsed;
   auto it = doc.find("bundles");

@@ -426,7 +426,7 @@ TEST_F(AssetBundleTest, ManifestAnswersPackagesDependenciesAndHashes) {
   for (const auto& [bad, message] : bad_cases) {
     auto refused = AssetBundleManifest::Parse(bad);
     EXPECT_FALSE(refused.ok()) << bad.substr(0, 40);
-    EXPECT_EQ(ContentCodeOf(refused.status()), ContentCode::kManifestMalformed)
+    EXPECT_EQ(CodeOf<ContentCode>(refused.status()), ContentCode::kManifestMalformed)
         << bad.substr(0, 40);
     EXPECT_EQ(refused.message(), message) << bad.substr(0, 40);
   }

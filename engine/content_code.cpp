@@ -5,7 +5,7 @@
 
 namespace engine {
 
-std::string_view ContentCodeText(ContentCode code) {
+std::string_view CodeText(ContentCode code) {
   switch (code) {
     case ContentCode::kOk:
       return "success";
@@ -35,14 +35,8 @@ std::string_view ContentCodeText(ContentCode code) {
   return "unknown content code";
 }
 
-Status ContentFailure(ContentCode code, std::string message) {
-  if (code == ContentCode::kOk) return Status::Ok();
-  if (message.empty()) message = ContentCodeText(code);
-  return Status(static_cast<int>(code), std::move(message));
-}
-
 std::ostream& operator<<(std::ostream& os, ContentCode code) {
-  return os << static_cast<int>(code) << " (" << ContentCodeText(code) << ")";
+  return os << static_cast<int>(code) << " (" << CodeText(code) << ")";
 }
 
 }  // namespace engine

@@ -30,16 +30,9 @@ enum class ContentCode : int {
 };
 
 // The text of a code ("truncated content package", ...); "unknown content code" for others.
-std::string_view ContentCodeText(ContentCode code);
-
-// A failure with `code` and `message` (the code's text when `message` is empty).
-Status ContentFailure(ContentCode code, std::string message = {});
+std::string_view CodeText(ContentCode code);
 
 // Writes the code's number and text, for logs and test failures.
 std::ostream& operator<<(std::ostream& os, ContentCode code);
-
-inline ContentCode ContentCodeOf(const Status& status) {
-  return static_cast<ContentCode>(status.code());
-}
 
 }  // namespace engine

@@ -67,11 +67,11 @@ bool ParseWhole(std::string_view text, double& out) {
 // --- profile sections -------------------------------------------------------------------------
 
 Status Invalid(std::string message) {
-  return Status(static_cast<int>(LaunchCode::kProfileInvalid), std::move(message));
+  return Failure(LaunchCode::kProfileInvalid, std::move(message));
 }
 
 Status BadCommandLine(std::string message) {
-  return Status(static_cast<int>(LaunchCode::kBadCommandLine), std::move(message));
+  return Failure(LaunchCode::kBadCommandLine, std::move(message));
 }
 
 Status TypeError(std::string_view section, std::string_view key, std::string_view wanted) {
@@ -239,7 +239,7 @@ Status ReadSystemInfo(const json& section, SystemInfoFacts& info) {
 // when it is larger than kMaxProfileBytes (reading stops one buffer past the bound).
 Result<std::string> ReadFile(const std::string& file) {
   auto unreadable = [](std::string why) {
-    return Status(static_cast<int>(LaunchCode::kProfileUnreadable), std::move(why));
+    return Failure(LaunchCode::kProfileUnreadable, std::move(why));
   };
   std::error_code ec;
   if (fs::is_directory(file, ec)) return unreadable("is a folder, not a file");
@@ -346,7 +346,7 @@ Status ParseDeviceProfile(std::string_view jsonText, const std::string& baseFold
 
 Status LoadDeviceProfile(const std::string& file, DeviceProfile& out) {
   Result<std::string> text = ReadFile(file);
-  if (!text && text.code() == static_cast<int>(LaunchCode::kProfileInvalid))
+  if (!text && CodeOf<LaunchCode>(text.status()) == LaunchCode::kProfileInvalid)
     return Status(text.code(), "device profile " + file + ": " + text.message());
   if (!text)
     return Status(text.code(), "device profile " + file + " cannot be read: " + text.message());
@@ -375,7 +375,7 @@ Status ResolveLaunchConfig(std::span<const std::string_view> args, LaunchConfig&
   return Status::Ok();
 }
 
-std::string_view LaunchCodeText(LaunchCode code) {
+std::string_view CodeText(LaunchCode code) {
   switch (code) {
     case LaunchCode::kOk:
       return "success";

@@ -64,7 +64,7 @@ inline constexpr size_t kMaxProfileBytes = 1 << 20;
 inline constexpr int kMaxProfileDepth = 64;
 
 // "bad command line", ...; "unknown launch code" for other values.
-std::string_view LaunchCodeText(LaunchCode code);
+std::string_view CodeText(LaunchCode code);
 
 struct CommandLineOptions {
   std::optional<std::string> data;

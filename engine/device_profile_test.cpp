@@ -28,8 +28,6 @@ Status Parse(std::vector<std::string_view> args, CommandLineOptions& out) {
 // The message of a failure; empty for success.
 std::string Message(const Status& status) { return status.ok() ? std::string() : status.message(); }
 
-LaunchCode CodeOf(const Status& status) { return static_cast<LaunchCode>(status.code()); }
-
 TEST(CommandLine, GoodOptions) {
   struct Case {
     std::vector<std::string_view> args;
@@ -113,7 +111,7 @@ TEST(CommandLine, BadOptionsGiveAClearError) {
     SCOPED_TRACE(joined);
     CommandLineOptions got;
     const Status parsed = Parse(c.args, got);
-    EXPECT_EQ(CodeOf(parsed), LaunchCode::kBadCommandLine);
+    EXPECT_EQ(CodeOf<LaunchCode>(parsed), LaunchCode::kBadCommandLine);
     EXPECT_THAT(parsed.message(), HasSubstr(c.error));
   }
 }
@@ -221,7 +219,7 @@ TEST(DeviceProfileParse, BadProfilesGiveAClearError) {
     SCOPED_TRACE(c.text);
     DeviceProfile profile;
     const Status parsed = ParseDeviceProfile(c.text, "/", profile);
-    EXPECT_EQ(CodeOf(parsed), LaunchCode::kProfileInvalid);
+    EXPECT_EQ(CodeOf<LaunchCode>(parsed), LaunchCode::kProfileInvalid);
     EXPECT_THAT(parsed.message(), HasSubstr(c.error));
   }
 }
@@ -265,7 +263,7 @@ TEST(DeviceProfileParse, LimitsOfDepthAndNumberRanges) {
     if (c.error.empty()) {
       EXPECT_EQ(Message(parsed), "");
     } else {
-      EXPECT_EQ(CodeOf(parsed), LaunchCode::kProfileInvalid);
+      EXPECT_EQ(CodeOf<LaunchCode>(parsed), LaunchCode::kProfileInvalid);
       EXPECT_THAT(parsed.message(), HasSubstr(c.error));
     }
   }
@@ -381,13 +379,13 @@ TEST_F(LaunchConfigTest, ProfileErrorsNameTheFile) {
     std::vector<std::string_view> args = {"--profile", c.file};
     LaunchConfig config;
     const Status resolved = ResolveLaunchConfig(args, config);
-    EXPECT_EQ(CodeOf(resolved), c.code);
+    EXPECT_EQ(CodeOf<LaunchCode>(resolved), c.code);
     EXPECT_THAT(resolved.message(), HasSubstr(c.error));
   }
   std::vector<std::string_view> bad = {"--frames", "x", "--profile", missing};
   LaunchConfig config;
   const Status resolved = ResolveLaunchConfig(bad, config);
-  EXPECT_EQ(CodeOf(resolved), LaunchCode::kBadCommandLine);
+  EXPECT_EQ(CodeOf<LaunchCode>(resolved), LaunchCode::kBadCommandLine);
   EXPECT_THAT(resolved.message(), HasSubstr("--frames"));
 }
 

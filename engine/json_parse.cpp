@@ -61,7 +61,7 @@ class BoundedParser : public nlohmann::detail::json_sax_dom_parser<json> {
 
 }  // namespace
 
-std::string_view JsonCodeText(JsonCode code) {
+std::string_view CodeText(JsonCode code) {
   switch (code) {
     case JsonCode::kOk:
       return "success";
@@ -78,11 +78,10 @@ Result<json> ParseJson(std::string_view text, int maxDepth) {
   BoundedParser parser(document, maxDepth);
   bool parsed = json::sax_parse(text, &parser);
   if (parser.tooDeep())
-    return Status(static_cast<int>(JsonCode::kTooDeep),
-                  "nests deeper than " + std::to_string(maxDepth) + " levels");
+    return Failure(JsonCode::kTooDeep, "nests deeper than " + std::to_string(maxDepth) + " levels");
   if (!parsed || !parser.error().empty())
-    return Status(static_cast<int>(JsonCode::kMalformed),
-                  parser.error().empty() ? std::string("malformed JSON") : parser.error());
+    return Failure(JsonCode::kMalformed,
+                   parser.error().empty() ? std::string("malformed JSON") : parser.error());
   return document;
 }
 

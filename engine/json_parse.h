@@ -25,7 +25,7 @@ enum class JsonCode : int {
 };
 
 // "success", "malformed JSON", "nested too deeply"; "unknown JSON code" for other values.
-std::string_view JsonCodeText(JsonCode code);
+std::string_view CodeText(JsonCode code);
 
 // Nesting that no package content needs: an object template ObjectTemplate::kMaxDepth (64)
 // children deep with its components' data stays well inside it.

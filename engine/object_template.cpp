@@ -13,13 +13,12 @@ namespace {
 // Checks the whole template before anything is created.
 Status Check(const nlohmann::json& t, int depth) {
   auto malformed = [](std::string text) {
-    return ContentFailure(ContentCode::kTemplateMalformed, std::move(text));
+    return Failure(ContentCode::kTemplateMalformed, std::move(text));
   };
   if (!t.is_object()) return malformed("object template is not a JSON object");
   if (depth > ObjectTemplate::kMaxDepth)
-    return ContentFailure(
-        ContentCode::kTemplateTooDeep,
-        "object template nests deeper than " + std::to_string(ObjectTemplate::kMaxDepth));
+    return Failure(ContentCode::kTemplateTooDeep, "object template nests deeper than " +
+                                                      std::to_string(ObjectTemplate::kMaxDepth));
   if (auto n = t.find("name"); n != t.end() && !n->is_string())
     return malformed("object template name is not a text");
   if (auto c = t.find("components"); c != t.end()) {
@@ -30,9 +29,9 @@ Status Check(const nlohmann::json& t, int depth) {
         return malformed("object template component without a \"type\"");
       const std::string& name = type->get_ref<const std::string&>();
       if (name != "Transform" && !ComponentRegistry::Find(name))
-        return ContentFailure(ContentCode::kTemplateUnknownComponent,
-                              "unknown component type \"" + name + "\" in object template \"" +
-                                  t.value("name", std::string("GameObject")) + "\"");
+        return Failure(ContentCode::kTemplateUnknownComponent,
+                       "unknown component type \"" + name + "\" in object template \"" +
+                           t.value("name", std::string("GameObject")) + "\"");
     }
   }
   if (auto ch = t.find("children"); ch != t.end()) {
@@ -70,9 +69,9 @@ GameObject* Make(const nlohmann::json& t, Transform* parent) {
 Result<nlohmann::json> ParseText(std::string_view json) {
   Result<nlohmann::json> doc = ParseJson(json, kContentJsonDepth);
   if (doc) return doc;
-  if (doc.code() == static_cast<int>(JsonCode::kTooDeep))
-    return ContentFailure(ContentCode::kTemplateTooDeep, "object template " + doc.message());
-  return ContentFailure(ContentCode::kTemplateNotJson, "object template is not valid JSON");
+  if (CodeOf<JsonCode>(doc.status()) == JsonCode::kTooDeep)
+    return Failure(ContentCode::kTemplateTooDeep, "object template " + doc.message());
+  return Failure(ContentCode::kTemplateNotJson, "object template is not valid JSON");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(ObjectTemplateTest, BadTemplatesLeaveNothingBehind) {
   for (const auto& c : cases) {
     Result<GameObject*> built = ObjectTemplate::BuildFromText(c.json, nullptr);
     EXPECT_FALSE(built.ok()) << c.json;
-    EXPECT_EQ(ContentCodeOf(built.status()), c.code) << c.json;
+    EXPECT_EQ(CodeOf<ContentCode>(built.status()), c.code) << c.json;
     EXPECT_EQ(built.message(), c.error) << c.json;
   }
   EXPECT_EQ(engine().gameObjectCount(), before);

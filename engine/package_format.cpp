@@ -62,8 +62,6 @@ void PutStr(std::vector<std::uint8_t>& out, std::string_view s) {
   out.insert(out.end(), s.begin(), s.end());
 }
 
-Status Fail(ContentCode code, std::string text) { return ContentFailure(code, std::move(text)); }
-
 }  // namespace
 
 std::string_view ObjectTypeName(ObjectType type) {
@@ -90,53 +88,54 @@ bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 7; }
 
 Result<Index> ReadIndex(Source& source) {
   const std::uint64_t size = source.Size();
-  if (size < kHeaderSize) return Fail(ContentCode::kPackageTruncated, "truncated package header");
+  if (size < kHeaderSize)
+    return Failure(ContentCode::kPackageTruncated, "truncated package header");
   std::uint8_t header[kHeaderSize];
   if (!source.ReadAt(0, header, kHeaderSize))
-    return Fail(ContentCode::kPackageTruncated, "truncated package header");
+    return Failure(ContentCode::kPackageTruncated, "truncated package header");
   if (std::memcmp(header, kMagic, 4) != 0)
-    return Fail(ContentCode::kPackageBadMagic, "not a content package (bad magic)");
+    return Failure(ContentCode::kPackageBadMagic, "not a content package (bad magic)");
   std::uint16_t version = std::uint16_t(header[4] | (header[5] << 8));
   if (version != kVersion)
-    return Fail(ContentCode::kPackageBadVersion,
-                "unsupported package version " + std::to_string(version));
+    return Failure(ContentCode::kPackageBadVersion,
+                   "unsupported package version " + std::to_string(version));
   Index index;
   index.flags = std::uint16_t(header[6] | (header[7] << 8));
   std::uint32_t tableSize = 0, entryCount = 0;
   for (int i = 0; i < 4; ++i) tableSize |= std::uint32_t(header[8 + i]) << (8 * i);
   for (int i = 0; i < 4; ++i) entryCount |= std::uint32_t(header[12 + i]) << (8 * i);
   if (tableSize > size - kHeaderSize)
-    return Fail(ContentCode::kPackageTruncated, "truncated package table");
+    return Failure(ContentCode::kPackageTruncated, "truncated package table");
   // Every entry takes at least 8 bytes of the table.
   if (entryCount > tableSize / 8)
-    return Fail(ContentCode::kPackageBadTable, "entry count beyond the package table");
+    return Failure(ContentCode::kPackageBadTable, "entry count beyond the package table");
   index.table = std::make_unique_for_overwrite<std::uint8_t[]>(tableSize);
   index.tableSize = tableSize;
   if (tableSize && !source.ReadAt(kHeaderSize, index.table.get(), tableSize))
-    return Fail(ContentCode::kPackageTruncated, "truncated package table");
+    return Failure(ContentCode::kPackageTruncated, "truncated package table");
   index.dataOffset = kHeaderSize + tableSize;
   index.fileSize = size;
   const std::uint64_t dataSize = size - index.dataOffset;
 
   TableReader r(index.table.get(), tableSize);
-  if (!r.Str(&index.name)) return Fail(ContentCode::kPackageBadTable, "bad package name");
+  if (!r.Str(&index.name)) return Failure(ContentCode::kPackageBadTable, "bad package name");
   std::uint32_t sceneCount = 0;
   if (!r.U32(&sceneCount) || sceneCount > r.left() / 4)
-    return Fail(ContentCode::kPackageBadTable, "bad scene list");
+    return Failure(ContentCode::kPackageBadTable, "bad scene list");
   index.scenes.reserve(sceneCount);
   for (std::uint32_t i = 0; i < sceneCount; ++i) {
     std::string s;
-    if (!r.Str(&s)) return Fail(ContentCode::kPackageBadTable, "bad scene list");
+    if (!r.Str(&s)) return Failure(ContentCode::kPackageBadTable, "bad scene list");
     index.scenes.push_back(std::move(s));
   }
   if (entryCount > r.left() / 8)
-    return Fail(ContentCode::kPackageBadTable, "entry count beyond the package table");
+    return Failure(ContentCode::kPackageBadTable, "entry count beyond the package table");
   index.entries.reserve(entryCount);
   index.objects.reserve(entryCount);
   for (std::uint32_t i = 0; i < entryCount; ++i) {
     Entry e;
     if (!r.View(&e.name) || !r.U32(&e.objectCount) || std::uint64_t(e.objectCount) * 17 > r.left())
-      return Fail(ContentCode::kPackageBadTable, "bad entry " + std::to_string(i));
+      return Failure(ContentCode::kPackageBadTable, "bad entry " + std::to_string(i));
     e.firstObject = static_cast<std::uint32_t>(index.objects.size());
     for (std::uint32_t k = 0; k < e.objectCount; ++k) {
       std::uint8_t type = 0;
@@ -145,12 +144,12 @@ Result<Index> ReadIndex(Source& source) {
       r.U64(&o.offset);
       r.U64(&o.size);
       if (!IsKnownObjectType(type))
-        return Fail(
+        return Failure(
             ContentCode::kPackageUnknownObjectType,
             "unknown object type " + std::to_string(type) + " in entry " + std::string(e.name));
       if (o.offset > dataSize || o.size > dataSize - o.offset)
-        return Fail(ContentCode::kPackageObjectOutOfRange,
-                    "object beyond the end of the package in entry " + std::string(e.name));
+        return Failure(ContentCode::kPackageObjectOutOfRange,
+                       "object beyond the end of the package in entry " + std::string(e.name));
       o.type = static_cast<ObjectType>(type);
       index.objects.push_back(o);
     }

@@ -2,7 +2,9 @@
 //
 // The rule (every layer): a failure is an integer code from the subsystem's own list, 0 meaning
 // success, with a message for the log. Where the game's own rules give codes, those are the codes;
-// otherwise the subsystem keeps one enumeration of its codes next to the text of each. A function
+// otherwise the subsystem keeps one enumeration of its codes (over int, 0 for success) with a
+// function `std::string_view CodeText(Code)` beside it, and makes its failures with
+// engine::Failure(code, message) and reads them back with engine::CodeOf<Code>(status). A function
 // that can fail returns Status (nothing else to return) or Result<T> (a value on success); both
 // are [[nodiscard]]. No out-parameters for errors, no error text as the return value, no
 // exceptions for the host's own failures (a script error or a throwing callback is caught at the
@@ -19,9 +21,14 @@
 #include <cassert>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
+
+// A subsystem's enumeration of failure codes.
+template <class Code>
+concept CodeList = std::is_enum_v<Code>;
 
 class [[nodiscard]] Status {
  public:
@@ -31,6 +38,8 @@ class [[nodiscard]] Status {
   Status(int code, std::string message) : m_code(code), m_message(std::move(message)) {
     assert(code != 0);
   }
+  template <CodeList Code>
+  Status(Code code, std::string message) : Status(static_cast<int>(code), std::move(message)) {}
   static Status Ok() { return Status(); }
 
   bool ok() const { return m_code == 0; }
@@ -75,5 +84,20 @@ class [[nodiscard]] Result {
   std::optional<T> m_value;
   Status m_status;
 };
+
+// The failure `code` with `message`, or with the code's own text (CodeText(code), found beside the
+// enumeration) when `message` is empty; success when `code` is 0.
+template <CodeList Code>
+Status Failure(Code code, std::string message = {}) {
+  if (static_cast<int>(code) == 0) return Status();
+  if (message.empty()) message = std::string(CodeText(code));
+  return Status(code, std::move(message));
+}
+
+// The code a status holds, as the subsystem's enumeration (its 0 value for success).
+template <CodeList Code>
+Code CodeOf(const Status& status) {
+  return static_cast<Code>(status.code());
+}
 
 }  // namespace engine

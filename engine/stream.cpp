@@ -5,7 +5,7 @@
 
 namespace engine {
 
-std::string_view StreamCodeText(StreamCode code) {
+std::string_view CodeText(StreamCode code) {
   switch (code) {
     case StreamCode::kOk:
       return "success";
@@ -19,8 +19,7 @@ FileStream::FileStream(const std::string& path, FileAccess access) : m_path(path
   const char* mode = access == FileAccess::Read ? "rb" : "r+b";
   m_file = std::fopen(path.c_str(), mode);
   if (!m_file) {
-    set_status(
-        Status(static_cast<int>(StreamCode::kCannotOpen), "Could not open file \"" + path + "\""));
+    set_status(Failure(StreamCode::kCannotOpen, "Could not open file \"" + path + "\""));
     return;
   }
   if (std::fseek(m_file, 0, SEEK_END) == 0) {

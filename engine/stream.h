@@ -29,7 +29,7 @@ enum class StreamCode : int {
 };
 
 // "cannot open the file", ...; "unknown stream code" for other values.
-std::string_view StreamCodeText(StreamCode code);
+std::string_view CodeText(StreamCode code);
 
 enum class SeekOrigin { Begin, Current, End };
 enum class FileAccess { Read, Write, ReadWrite };

@@ -38,10 +38,10 @@ TEST(EnvelopeTest, WrapsGoldenBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string out;
-    ASSERT_EQ(CodeOf(WrapPacket(c.id, c.body, c.pass, &out)), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(WrapPacket(c.id, c.body, c.pass, &out)), Code::kOk);
     EXPECT_EQ(Hex(out), c.hex);
     ReceivedPacket back;
-    ASSERT_EQ(CodeOf(UnwrapPacket(out, &back)), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(UnwrapPacket(out, &back)), Code::kOk);
     EXPECT_EQ(back.msg_id, c.id);
     EXPECT_EQ(back.raw.has_value(), c.body.has_value());
     if (c.body) {
@@ -56,7 +56,7 @@ TEST(EnvelopeTest, UnwrapIgnoresReservedAndUnknownFields) {
   const std::string bytes =
       Bytes("0a 01 78 10 05 50 03 38 01 a2 01 0d 0a 02 2d 31 12 02 08 01 1a 01 39 48 01");
   ReceivedPacket packet;
-  ASSERT_EQ(CodeOf(UnwrapPacket(bytes, &packet)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(UnwrapPacket(bytes, &packet)), Code::kOk);
   EXPECT_EQ(packet.msg_id, -1);
   ASSERT_TRUE(packet.raw.has_value());
   EXPECT_EQ(Hex(*packet.raw), "08 01");
@@ -78,7 +78,7 @@ TEST(EnvelopeTest, UnwrapFailures) {
     packet.msg_id = 99;
     packet.raw = "stale";
     const engine::Status status = UnwrapPacket(Bytes(hex), &packet);
-    EXPECT_EQ(CodeOf(status), result);
+    EXPECT_EQ(CodeOf<Code>(status), result);
     EXPECT_EQ(status.message(), CodeText(result));
     EXPECT_EQ(packet.msg_id, 0);
     EXPECT_FALSE(packet.raw.has_value());
@@ -91,9 +91,9 @@ TEST(EnvelopeTest, ErrorReply) {
   reply.set_message("no coupons");
   reply.set_data("20007558");
   std::string bytes;
-  ASSERT_EQ(CodeOf(Encode(reply, &bytes)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Encode(reply, &bytes)), Code::kOk);
   engine::Result<ErrorReply> decoded = DecodeErrorReply(bytes);
-  ASSERT_EQ(CodeOf(decoded.status()), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(decoded.status()), Code::kOk);
   ErrorReply read = *decoded;
   EXPECT_EQ(read.code, -52201);
   EXPECT_EQ(read.message, "no coupons");
@@ -102,7 +102,7 @@ TEST(EnvelopeTest, ErrorReply) {
 
   // Without data the error belongs to no request.
   decoded = DecodeErrorReply(Bytes("08 01"));
-  ASSERT_EQ(CodeOf(decoded.status()), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(decoded.status()), Code::kOk);
   read = *decoded;
   EXPECT_EQ(read.code, 1);
   EXPECT_FALSE(read.has_data);
@@ -110,19 +110,19 @@ TEST(EnvelopeTest, ErrorReply) {
 
   // Data that is not a decimal id is reported as present but names no request.
   decoded = DecodeErrorReply(Bytes("1a 02 78 79"));
-  ASSERT_EQ(CodeOf(decoded.status()), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(decoded.status()), Code::kOk);
   read = *decoded;
   EXPECT_TRUE(read.has_data);
   EXPECT_FALSE(read.failed_request.has_value());
 
   decoded = DecodeErrorReply(Bytes("08"));
-  EXPECT_EQ(CodeOf(decoded.status()), Code::kMalformed);
+  EXPECT_EQ(CodeOf<Code>(decoded.status()), Code::kMalformed);
   EXPECT_EQ(decoded.message(), "malformed bytes");
 }
 
 TEST(EnvelopeTest, LocalTextListWithoutTextsHasAnEmptyList) {
   cfg::PBLocalTextList list;
-  ASSERT_EQ(CodeOf(Decode(Bytes("0a 07 45 6e 67 6c 69 73 68"), &list)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode(Bytes("0a 07 45 6e 67 6c 69 73 68"), &list)), Code::kOk);
   EXPECT_EQ(list.language_type(), "English");
   EXPECT_EQ(list.texts_size(), 0);
 }
@@ -137,7 +137,7 @@ TEST(EnvelopeTest, PingTimestamp) {
   EXPECT_EQ(ping.timestamp().nanos(), 0);
   std::string bytes;
   FillPing(5.5, &ping);
-  ASSERT_EQ(CodeOf(Encode(ping, &bytes)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Encode(ping, &bytes)), Code::kOk);
   EXPECT_EQ(Hex(bytes), "0a 08 08 05 10 80 ca b5 ee 01");
 }
 

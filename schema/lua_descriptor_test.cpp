@@ -48,7 +48,7 @@ Builder Make(std::function<void(T&)> fill = [](T&) {}) {
 std::string CppEncode(const Builder& make) {
   std::unique_ptr<Message> m = make();
   std::string out;
-  EXPECT_EQ(CodeOf(Encode(*m, &out)), Code::kOk);
+  EXPECT_EQ(CodeOf<Code>(Encode(*m, &out)), Code::kOk);
   return out;
 }
 
@@ -296,9 +296,9 @@ TEST_F(LuaDescriptorTest, LuaAndGeneratedClassesWriteAndReadTheSameBytes) {
 
     // The host decodes what the scripts write.
     std::unique_ptr<Message> back(c.cpp()->New());
-    ASSERT_EQ(CodeOf(Decode(lua, back.get())), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Decode(lua, back.get())), Code::kOk);
     std::string again;
-    ASSERT_EQ(CodeOf(Encode(*back, &again)), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Encode(*back, &again)), Code::kOk);
     EXPECT_EQ(Hex(again), Hex(cpp));
   }
 }
@@ -337,19 +337,19 @@ TEST_F(LuaDescriptorTest, EncodersDifferOnlyOnDefaultsAndUnsetRequiredFields) {
     // Both forms decode to the same message on the host's side.
     std::unique_ptr<Message> from_lua(c.cpp()->New());
     std::unique_ptr<Message> from_cpp(c.cpp()->New());
-    ASSERT_EQ(CodeOf(Decode(Bytes(c.lua_hex), from_lua.get())), Code::kOk);
-    ASSERT_EQ(CodeOf(Decode(Bytes(c.cpp_hex), from_cpp.get())), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Decode(Bytes(c.lua_hex), from_lua.get())), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Decode(Bytes(c.cpp_hex), from_cpp.get())), Code::kOk);
     std::string a;
     std::string b;
-    ASSERT_EQ(CodeOf(Encode(*from_lua, &a)), Code::kOk);
-    ASSERT_EQ(CodeOf(Encode(*from_cpp, &b)), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Encode(*from_lua, &a)), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Encode(*from_cpp, &b)), Code::kOk);
     EXPECT_EQ(Hex(a), Hex(b));
   }
 }
 
 TEST_F(LuaDescriptorTest, AbsentFieldsReadTheirDefaultsWhenScriptsAskForThem) {
   cfg::PBActiveRankingResponse cpp;
-  ASSERT_EQ(CodeOf(Decode("", &cpp)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &cpp)), Code::kOk);
   EXPECT_EQ(cpp.ranktype(), cfg::ActiveRank_Hour);
   // Under the default switches a proto2 field that is absent stays nil; with use_default_values
   // the decoded table carries the declared defaults, as the generated class does.
@@ -371,7 +371,7 @@ TEST_F(LuaDescriptorTest, DecodersDifferOnUndeclaredEnumValuesAndUnknownFields) 
   // keeps the number.
   const std::string undeclared = Bytes("10 07");
   cfg::PBActiveRankingRequest request;
-  EXPECT_EQ(CodeOf(Decode(undeclared, &request)), Code::kUndeclaredEnum);
+  EXPECT_EQ(CodeOf<Code>(Decode(undeclared, &request)), Code::kUndeclaredEnum);
   SetBytes("undeclared", undeclared);
   EXPECT_EQ(Eval("local t = assert(pb.decode('Velotra.Common.Config.PBActiveRankingRequest',"
                  " undeclared)) return tostring(t.rankType)"),
@@ -381,9 +381,9 @@ TEST_F(LuaDescriptorTest, DecodersDifferOnUndeclaredEnumValuesAndUnknownFields) 
   // the script's decoder skips it.
   const std::string with_unknown = Bytes("0a 01 41 28 01 10 01");
   cfg::FriendData friend_data;
-  ASSERT_EQ(CodeOf(Decode(with_unknown, &friend_data)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode(with_unknown, &friend_data)), Code::kOk);
   std::string again;
-  ASSERT_EQ(CodeOf(Encode(friend_data, &again)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Encode(friend_data, &again)), Code::kOk);
   EXPECT_EQ(Hex(again), "0a 01 41 10 01 28 01");
   SetBytes("with_unknown", with_unknown);
   EXPECT_EQ(Hex(Eval("local T = 'Velotra.Common.Config.FriendData'\n"

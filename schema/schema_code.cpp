@@ -23,11 +23,6 @@ std::string_view CodeText(Code code) {
   return "unknown schema code";
 }
 
-engine::Status Failure(Code code) {
-  if (code == Code::kOk) return engine::Status::Ok();
-  return engine::Status(static_cast<int>(code), std::string(CodeText(code)));
-}
-
 std::ostream& operator<<(std::ostream& os, Code code) {
   const char* name = "unknown";
   switch (code) {

@@ -23,13 +23,11 @@ enum class Code : int {
 // The text of a code ("malformed bytes", ...); "unknown schema code" for a value not listed.
 std::string_view CodeText(Code code);
 
-// The failure with `code` and its text; success for Code::kOk.
-engine::Status Failure(Code code);
-
 // Writes the code's name and number, e.g. "kMalformed (1)", for logs and test failures.
 std::ostream& operator<<(std::ostream& os, Code code);
 
-// The schema code a status holds (Code::kOk for success).
-inline Code CodeOf(const engine::Status& status) { return static_cast<Code>(status.code()); }
+// Failures are made with engine::Failure(code) and read back with engine::CodeOf<Code>(status).
+using engine::CodeOf;
+using engine::Failure;
 
 }  // namespace schema

@@ -122,45 +122,45 @@ TEST(WireFormatTest, EncodesGoldenBytes) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<Message> m = c.make();
     std::string out = "stale";
-    ASSERT_EQ(CodeOf(Encode(*m, &out)), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Encode(*m, &out)), Code::kOk);
     EXPECT_EQ(Hex(out), c.hex);
   }
 }
 
 TEST(WireFormatTest, ZeroBytesDecodeToInitialValues) {
   cfg::PBMailData mail;
-  ASSERT_EQ(CodeOf(Decode("", &mail)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &mail)), Code::kOk);
   EXPECT_EQ(mail.mail_type(), cfg::Mail_Normal);
   EXPECT_EQ(mail.title(), "");
   EXPECT_FALSE(mail.has_param());
   EXPECT_EQ(mail.attachment_size(), 0);
 
   cfg::PBActiveRankingResponse rank;
-  ASSERT_EQ(CodeOf(Decode("", &rank)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &rank)), Code::kOk);
   EXPECT_EQ(rank.ranktype(), cfg::ActiveRank_Hour);
 
   // Enumeration fields with a declared default start there, not at 0.
   cfg::PBTableSyncPlayerInfoRequest sync;
-  ASSERT_EQ(CodeOf(Decode("", &sync)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &sync)), Code::kOk);
   EXPECT_EQ(sync.synckey(), cfg::TableSyncCollectionId);
   cfg::PBTurnTableV2RwdInfo reward;
-  ASSERT_EQ(CodeOf(Decode("", &reward)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &reward)), Code::kOk);
   EXPECT_EQ(reward.rwdtype(), cfg::RwdCoins);
   // The seat position reads 0 while absent, though PBPosInfo has no 0.
   cfg::PBTableRecordPlayerInfo seat;
-  ASSERT_EQ(CodeOf(Decode("", &seat)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &seat)), Code::kOk);
   EXPECT_EQ(seat.posinfo(), 0);
 
   cfg::PBRoleHeadData head;
-  ASSERT_EQ(CodeOf(Decode("", &head)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &head)), Code::kOk);
   EXPECT_EQ(head.headtype(), cfg::GuestHead);
 
   // A missing required field is not a decode error; a required text stays absent.
   cfg::PBGetRidJackpotRequest jackpot;
-  ASSERT_EQ(CodeOf(Decode("", &jackpot)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &jackpot)), Code::kOk);
   EXPECT_FALSE(jackpot.has_qvid());
   cfg::PBErrorCodePush push;
-  ASSERT_EQ(CodeOf(Decode("", &push)), Code::kOk);
+  ASSERT_EQ(CodeOf<Code>(Decode("", &push)), Code::kOk);
   EXPECT_EQ(push.err_code(), cfg::CODE_Success);
   EXPECT_EQ(push.extra_msg(), "");
 }
@@ -206,7 +206,7 @@ TEST(WireFormatTest, DecodeResults) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<Message> m(c.prototype->New());
     const engine::Status status = Decode(Bytes(c.hex), m.get());
-    EXPECT_EQ(CodeOf(status), c.result);
+    EXPECT_EQ(CodeOf<Code>(status), c.result);
     if (c.result != Code::kOk) {
       EXPECT_EQ(status.message(), CodeText(c.result));
       EXPECT_EQ(m->ByteSizeLong(), 0u) << "a failed decode leaves the message cleared";
@@ -248,9 +248,9 @@ TEST(WireFormatTest, DecodeThenEncode) {
   for (const RoundTripCase& c : kRoundTripCases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<Message> m(c.prototype->New());
-    ASSERT_EQ(CodeOf(Decode(Bytes(c.in), m.get())), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Decode(Bytes(c.in), m.get())), Code::kOk);
     std::string out;
-    ASSERT_EQ(CodeOf(Encode(*m, &out)), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Encode(*m, &out)), Code::kOk);
     EXPECT_EQ(Hex(out), c.out);
   }
 }
@@ -260,9 +260,9 @@ TEST(WireFormatTest, RefusesMessagesOutsideTheGeneratedClasses) {
   std::unique_ptr<Message> dynamic(factory.GetPrototype(cfg::PBPushEntity::descriptor())->New());
   std::string out;
   const engine::Status encoded = Encode(*dynamic, &out);
-  EXPECT_EQ(CodeOf(encoded), Code::kNotSchemaClass);
+  EXPECT_EQ(CodeOf<Code>(encoded), Code::kNotSchemaClass);
   EXPECT_EQ(encoded.message(), "not a schema message class");
-  EXPECT_EQ(CodeOf(Decode("08 01", dynamic.get())), Code::kNotSchemaClass);
+  EXPECT_EQ(CodeOf<Code>(Decode("08 01", dynamic.get())), Code::kNotSchemaClass);
 }
 
 TEST(WireFormatTest, EveryClassDecodesZeroBytesAndEncodesBack) {
@@ -270,14 +270,14 @@ TEST(WireFormatTest, EveryClassDecodesZeroBytesAndEncodesBack) {
   for (const Message* prototype : SchemaClasses()) {
     SCOPED_TRACE(prototype->GetDescriptor()->full_name());
     std::unique_ptr<Message> m(prototype->New());
-    ASSERT_EQ(CodeOf(Decode("", m.get())), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Decode("", m.get())), Code::kOk);
     std::string once;
-    ASSERT_EQ(CodeOf(Encode(*m, &once)), Code::kOk);
+    ASSERT_EQ(CodeOf<Code>(Encode(*m, &once)), Code::kOk);
     std::unique_ptr<Message> again(prototype->New());
     // Only classes whose start values are valid round-trip; the seat-position record does not.
     if (Decode(once, again.get()).ok()) {
       std::string twice;
-      ASSERT_EQ(CodeOf(Encode(*again, &twice)), Code::kOk);
+      ASSERT_EQ(CodeOf<Code>(Encode(*again, &twice)), Code::kOk);
       EXPECT_EQ(once, twice);
     } else {
       EXPECT_EQ(prototype->GetDescriptor()->name(), "PBTableRecordPlayerInfo");

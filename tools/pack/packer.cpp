@@ -20,7 +20,7 @@
 namespace pack {
 namespace fs = std::filesystem;
 
-std::string_view PackCodeText(int code) {
+std::string_view CodeText(PackCode code) {
   switch (code) {
     case kPackOk:
       return "packed";

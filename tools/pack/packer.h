@@ -46,7 +46,7 @@ enum PackCode : int {
   kWriteFailed = 5,            // a package, the manifest or a map cannot be written
 };
 // The text of a code ("the package description is invalid", ...).
-std::string_view PackCodeText(int code);
+std::string_view CodeText(PackCode code);
 
 struct Options {
   std::string source;       // the source folder
