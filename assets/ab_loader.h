@@ -202,7 +202,9 @@ class AbLoader final : public IPackageLoader {
   AsyncAbLoadRequestPtr LoadAssetBundleAsync(const std::string& abPath, AsyncAbCompleted completed,
                                              int priority);
   // Loads the asset (or the package, for an empty name) for `req`, which is completed exactly
-  // once, now or later, its handle set on success. True when the load was started or done.
+  // once, now or later, its handle set on success. True when the load was started or done;
+  // false when the package could not be opened at once and nothing was started (`req` is then
+  // already completed, invalid).
   bool LoadFromAbAsync(const std::string& abPath, const std::string& assetName,
                        AssetLoadRequest* req) override;
   // LoadAssetBundleAsync without a completion callback.

@@ -2,7 +2,9 @@
 // waiting for the same package, and assets from opened packages for load requests.
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "assets/ab_loader.h"
 #include "assets/ab_loader_detail.h"
@@ -155,6 +157,10 @@ void AbLoader::StartFileAbLoad(const InternalLoadPtr& load) {
           stream.reset();
         }
         if (stream) operation = engine::AssetBundle::LoadFromStreamAsync(stream);
+      } else if (std::error_code ec; !std::filesystem::exists(fullPath, ec)) {
+        // Nothing to read in the background: the engine's open answers now, with its own line
+        // on why it failed, and the load finishes in this call.
+        load->record->set_package(engine::AssetBundle::LoadFromFile(fullPath));
       } else {
         operation = engine::AssetBundle::LoadFromFileAsync(fullPath);
       }
@@ -227,7 +233,10 @@ bool AbLoader::LoadFromAbAsync(const std::string& abPath, const std::string& ass
         LoadAssetFromAbAsync(abPath, record ? record->package() : nullptr, assetName, req);
       },
       req->priority(), 0, chain);
-  return true;
+  // A package that could not be opened at once (its file is missing or cannot be read), with
+  // nothing else to wait for, has already answered the request and is kept nowhere: no load was
+  // started, so the caller's frame budget is not charged for it.
+  return loadedAbs.count(abPath) != 0 || asyncLoadingAbs.count(abPath) != 0;
 }
 
 void AbLoader::LoadAssetFromAbAsync(const std::string& abPath, engine::AssetBundle* package,

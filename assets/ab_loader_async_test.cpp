@@ -210,6 +210,51 @@ TEST_F(AbLoaderAsyncTest, AFailedOpenCompletesInvalidAndDoesNotBlockTheNextLoad)
   EXPECT_EQ(log().Count(LogType::Error, "Could not open file \"/nonexistent/other.bundle\""), 1);
 }
 
+// A package file that cannot be opened answers inside the call, with the one line on why, and
+// reports no load started (so it costs the asset manager's frame budget nothing), whether the
+// file is opened through the stream creator or by the engine itself; a missing package that
+// still waits for a dependency it names has started work and says so.
+TEST_F(AbLoaderAsyncTest, AMissingPackageFailsAtOnceWithOneLineAndStartsNothing) {
+  struct Case {
+    const char* name;
+    bool throughStream;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"stream", true, "Could not open file \""},
+      {"engine", false, "Unable to open content package file: "},
+  };
+  root.Add("gone.bundle", {"dep.bundle"}, {{"assets/gone.txt", "gone"}});
+  root.Add("dep.bundle", {}, {});
+  root.Write();
+  root.Remove("gone.bundle");
+  Init();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.throughStream) loader.encyptFileStreamCtor = nullptr;
+    log().Clear();
+    auto req = Request();
+    EXPECT_FALSE(loader.LoadFromAbAsync("none.bundle", "x", req.get()));
+    EXPECT_TRUE(req->isDone());
+    EXPECT_FALSE(req->assetHandle().isValid());
+    EXPECT_FALSE(loader.IsAsyncLoading("none.bundle"));
+    ASSERT_EQ(log().Lines().size(), 1u);
+    EXPECT_EQ(log().Lines()[0].type, LogType::Error);
+    EXPECT_EQ(log().Lines()[0].message.rfind(c.line, 0), 0u) << log().Lines()[0].message;
+    EXPECT_NE(log().Lines()[0].message.find(root.FullPath("none.bundle")), std::string::npos);
+
+    // The dependency's open is under way: counted, and answered once it is there.
+    auto waiting = Request();
+    EXPECT_TRUE(loader.LoadFromAbAsync("gone.bundle", "assets/gone.txt", waiting.get()));
+    EXPECT_FALSE(waiting->isDone());
+    StepFramesUntil([&] { return waiting->isDone(); }, 4);
+    EXPECT_TRUE(waiting->isDone());
+    EXPECT_FALSE(waiting->assetHandle().isValid());
+    EXPECT_EQ(log().Count(LogType::Error, root.FullPath("gone.bundle")), 1);
+    loader.UnloadUnusedTotal();
+  }
+}
+
 TEST_F(AbLoaderAsyncTest, EveryWaiterRunsWhenAnEarlierOneThrows) {
   root.Add("a.bundle", {}, {{"assets/a.txt", "a"}});
   root.Write();
@@ -296,6 +341,7 @@ TEST_F(AbLoaderAsyncTest, ADependencyCycleCompletes) {
 TEST_F(AbLoaderAsyncTest, TheSameFrameShortcutOpensSynchronously) {
   root.Add("a.bundle", {}, {{"assets/a.txt", "a"}});
   root.Add("b.bundle", {}, {{"assets/b.txt", "b"}});
+  root.Add("c.bundle", {}, {{"assets/c.txt", "c"}});
   root.Write();
   Init();
   loader.fastAsyncLoadAbCountPerFrame = 1;
@@ -308,11 +354,17 @@ TEST_F(AbLoaderAsyncTest, TheSameFrameShortcutOpensSynchronously) {
   EXPECT_FALSE(loader.IsAsyncLoading("a.bundle"));
   EXPECT_NE(loader.GetLoadedAb("a.bundle"), nullptr);
   // The frame's budget is used up: the next one goes the background way again.
+  auto later = Request();
+  EXPECT_TRUE(loader.LoadFromAbAsync("c.bundle", "assets/c.txt", later.get()));
+  EXPECT_TRUE(loader.IsAsyncLoading("c.bundle"));
+  // The background way of a missing package fails at once, starting nothing.
   auto missing = Request();
-  EXPECT_TRUE(loader.LoadFromAbAsync("none.bundle", "x", missing.get()));
+  EXPECT_FALSE(loader.LoadFromAbAsync("none.bundle", "x", missing.get()));
+  EXPECT_TRUE(missing->isDone());
   for (int i = 0; i < 3; ++i) Step();
   EXPECT_EQ(Text(*fast), "a");
   EXPECT_EQ(Text(*slow), "b");
+  EXPECT_EQ(Text(*later), "c");
   EXPECT_TRUE(missing->isDone());
   EXPECT_FALSE(missing->assetHandle().isValid());
   // A new frame, a new budget: a missing package completes at once, invalid.

@@ -56,7 +56,9 @@ class IPackageLoader {
   // The package opened synchronously; invalid when it cannot be opened.
   virtual AssetHandle LoadAssetBundle(const std::string& abPath) = 0;
   // Loads the asset (or the package, for an empty name) for `req`, which is completed exactly
-  // once, now or later. True when a load was started or done.
+  // once, now or later. True when a load was started or done; false when nothing was started
+  // (a package that could not be opened at once): the asset manager's frame budget counts only
+  // the true ones.
   virtual bool LoadFromAbAsync(const std::string& abPath, const std::string& assetName,
                                AssetLoadRequest* req) = 0;
   // Opens the package in the background (possibly done at once).

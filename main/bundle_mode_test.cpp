@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/app_const.h"
@@ -61,6 +63,33 @@ TEST_F(BundleModeTest, TheSampleScriptsRunFromThePackedContent) {
   EXPECT_GE(log().Count("Main.lua: looper beat"), 1);
   EXPECT_EQ(log().Count(engine::LogType::Error, ""), 0)
       << ::testing::PrintToString(log().Messages(engine::LogType::Error));
+}
+
+// A hostile bundle list: 2,000 entries that name no package, before the real ones. Each failed
+// open is answered in the pass that takes it up, so the Lua host's start-up still ends within
+// a few frames with the real scripts running, and each failed entry leaves exactly one line.
+TEST_F(BundleModeTest, AListOfManyMissingPackagesStartsWithinAFewFrames) {
+  constexpr int kMissing = 2000;
+  fs::path list = data_ / "DataPC" / "AssetBundle" / "lua64" / "ab_files.txt";
+  std::string real;
+  {
+    std::ifstream in(list);
+    real.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(real.empty());
+  {
+    std::ofstream out(list, std::ios::trunc);
+    for (int i = 0; i < kMissing; ++i) out << "lua64/missing" << i << ".bundle\n";
+    out << real;
+  }
+  ASSERT_NE(assets::AssetVelotra::Instance(), nullptr);
+
+  lua_ = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
+  ASSERT_TRUE(RunRoutine(lua_->InitStart(true), 5));
+  EXPECT_EQ(log().Count("Main.lua: Main started"), 1);
+  EXPECT_EQ(log().Count("lua64/missing"), kMissing);
+  EXPECT_EQ(log().Count("lua64/missing17.bundle"), 1);
+  EXPECT_EQ(log().Count(engine::LogType::Error, "lua64/missing"), kMissing);
 }
 
 }  // namespace
