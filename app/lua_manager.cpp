@@ -49,20 +49,20 @@ LuaManager::~LuaManager() = default;
 // ---- start-up ----
 
 engine::Routine LuaManager::InitStart(bool loadFromLocal) {
-  if (lua_ && InLuaCall()) {
+  if (m_lua && InLuaCall()) {
     engine::Debug::LogWarning("LuaManager.InitStart: the Lua state is running a call; ignored");
     co_return;
   }
   CloseNow();
   try {
-    loader_ = std::make_unique<LuaLoader>();
-    lua_ = std::make_unique<bridge::LuaState>(loader_.get());
+    m_loader = std::make_unique<LuaLoader>();
+    m_lua = std::make_unique<bridge::LuaState>(m_loader.get());
     OpenLibs();
-    lua_->LuaSetTop(0);
-    LuaBinder::Bind(*lua_);
+    m_lua->LuaSetTop(0);
+    LuaBinder::Bind(*m_lua);
     // The delegate factory is the binder's (registered with the types above); Lua coroutines
     // that wait on the engine's routines run on this component.
-    bridge::LuaCoroutine::Register(*lua_, this);
+    bridge::LuaCoroutine::Register(*m_lua, this);
   } catch (const bridge::LuaException& e) {
     LogWarning(e);
     CloseNow();
@@ -75,11 +75,11 @@ engine::Routine LuaManager::InitStart(bool loadFromLocal) {
 
   engine::Routine bundles = InitLuaBundle(loadFromLocal);
   co_await std::move(bundles);
-  if (!lua_) co_return;  // closed while the bundles loaded
+  if (!m_lua) co_return;  // closed while the bundles loaded
 
   InitDebugLib();
   try {
-    lua_->Start();
+    m_lua->Start();
     StartMain();
     StartLooper();
   } catch (const bridge::LuaException& e) {
@@ -114,9 +114,9 @@ std::vector<std::string> LuaManager::SplitList(std::string_view text) {
 }
 
 engine::Routine LuaManager::InitLuaBundle(bool loadFromLocal) {
-  if (!loader_ || !lua_) co_return;
-  if (!loader_->BundleMode()) {
-    lua_->AddSearchPath(ResourcesPath::localBundlePath() + "lua/");
+  if (!m_loader || !m_lua) co_return;
+  if (!m_loader->BundleMode()) {
+    m_lua->AddSearchPath(ResourcesPath::localBundlePath() + "lua/");
     co_return;
   }
   std::string luaFolder = ChooseLuaFolder();
@@ -153,9 +153,9 @@ engine::Routine LuaManager::InitLuaBundle(bool loadFromLocal) {
   std::shared_ptr<ILuaBundleBatch> batch = BatchLoadLua(entries);
   engine::WaitUntil loaded{[batch] { return batch->IsDone(); }};
   co_await std::move(loaded);
-  if (!loader_) co_return;  // closed meanwhile
+  if (!m_loader) co_return;  // closed meanwhile
   for (std::size_t i = 0; i < batch->Count(); ++i)
-    loader_->AddBundle(batch->Package(i), batch->FilePath(i), luaFolder);
+    m_loader->AddBundle(batch->Package(i), batch->FilePath(i), luaFolder);
 }
 
 std::vector<LuaBundleRequest> LuaManager::BatchRequests(const std::vector<std::string>& files) {
@@ -179,14 +179,14 @@ std::shared_ptr<ILuaBundleBatch> LuaManager::BatchLoadLua(const std::vector<std:
 }
 
 void LuaManager::OpenLibs() {
-  if (!lua_) return;
+  if (!m_lua) return;
   bridge::NativeModules::OpenAll(
-      *lua_, {"pb", "pb.io", "pb.conv", "pb.buffer", "pb.slice", "socket.core"});
+      *m_lua, {"pb", "pb.io", "pb.conv", "pb.buffer", "pb.slice", "socket.core"});
   OpenCJson();
 }
 
 void LuaManager::OpenCJson() {
-  if (lua_) lua_->OpenCJson();
+  if (m_lua) m_lua->OpenCJson();
 }
 
 void LuaManager::InitDebugLib() {
@@ -196,16 +196,16 @@ void LuaManager::InitDebugLib() {
 
 void LuaManager::OpenLuaSocket() {
   LuaConst::openLuaSocket = true;
-  if (!lua_) return;
-  lua_->BeginPreLoad();
-  lua_->RegFunction("socket.core", &LuaManager::LuaOpen_Socket_Core);
-  lua_->RegFunction("mime.core", &LuaManager::LuaOpen_Mime_Core);
-  lua_->EndPreLoad();
+  if (!m_lua) return;
+  m_lua->BeginPreLoad();
+  m_lua->RegFunction("socket.core", &LuaManager::LuaOpen_Socket_Core);
+  m_lua->RegFunction("mime.core", &LuaManager::LuaOpen_Mime_Core);
+  m_lua->EndPreLoad();
 }
 
 void LuaManager::OpenZbsDebugger(std::string ip) {
-  if (!lua_) return;
-  lua_->DoString("DebugServerIp = '" + ip + "'", "OpenZbsDebugger");
+  if (!m_lua) return;
+  m_lua->DoString("DebugServerIp = '" + ip + "'", "OpenZbsDebugger");
 }
 
 int LuaManager::LuaOpen_Socket_Core(lua_State* L) { return bridge::NativeModules::SocketCore()(L); }
@@ -213,11 +213,11 @@ int LuaManager::LuaOpen_Socket_Core(lua_State* L) { return bridge::NativeModules
 int LuaManager::LuaOpen_Mime_Core(lua_State* L) { return bridge::NativeModules::MimeCore()(L); }
 
 void LuaManager::StartMain() {
-  if (!lua_) throw bridge::LuaException("the Lua state is closed", "");
-  lua_->DoFile("Main.lua");
-  bridge::LuaFunction main = lua_->GetFunction("Main", true);
+  if (!m_lua) throw bridge::LuaException("the Lua state is closed", "");
+  m_lua->DoFile("Main.lua");
+  bridge::LuaFunction main = m_lua->GetFunction("Main", true);
   if (!main) throw bridge::LuaException("attempt to call a nil value (global 'Main')", "");
-  lua_State* L = lua_->L();
+  lua_State* L = m_lua->L();
   int top = lua_gettop(L);
   int h = main.BeginPCall(L);
   if (lua_pcall(L, 0, 0, h) != 0) {
@@ -235,52 +235,52 @@ void LuaManager::StartMain() {
 }
 
 void LuaManager::StartLooper() {
-  if (!lua_) return;
-  if (bridge::LuaLooperComponent* old = loop_.get()) old->Destroy();
+  if (!m_lua) return;
+  if (bridge::LuaLooperComponent* old = m_loop.get()) old->Destroy();
   bridge::LuaLooperComponent* looper = gameObject()->AddComponent<bridge::LuaLooperComponent>();
-  looper->SetLuaState(lua_.get());
-  loop_ = looper;
+  looper->SetLuaState(m_lua.get());
+  m_loop = looper;
 }
 
 // ---- look-ups and calls ----
 
 bridge::LuaFunction LuaManager::GetFunction(std::string_view funcName) {
-  return lua_ ? lua_->GetFunction(funcName, true) : bridge::LuaFunction();
+  return m_lua ? m_lua->GetFunction(funcName, true) : bridge::LuaFunction();
 }
 
 bridge::LuaTable LuaManager::GetTable(std::string_view tableName) {
-  return lua_ ? lua_->GetTable(tableName, true) : bridge::LuaTable();
+  return m_lua ? m_lua->GetTable(tableName, true) : bridge::LuaTable();
 }
 
 void LuaManager::RequireFile(std::string_view filename) {
-  if (lua_ && !lua_->IsDisposed()) lua_->Require(filename);
+  if (m_lua && !m_lua->IsDisposed()) m_lua->Require(filename);
 }
 
 void LuaManager::DoFile(std::string_view filename) {
-  if (lua_ && !lua_->IsDisposed()) lua_->DoFile(filename);
+  if (m_lua && !m_lua->IsDisposed()) m_lua->DoFile(filename);
 }
 
 void LuaManager::LuaGC() {
-  if (lua_) lua_->LuaGC();
+  if (m_lua) m_lua->LuaGC();
 }
 
 bool LuaManager::InLuaCall() const {
-  lua_State* L = lua_ ? lua_->L() : nullptr;
+  lua_State* L = m_lua ? m_lua->L() : nullptr;
   lua_Debug ar;
   return L && lua_getstack(L, 0, &ar) == 1;
 }
 
 bool LuaManager::CallNamed(std::string_view name, std::initializer_list<LuaCallArg> args) {
-  lua_State* L = lua_ ? lua_->L() : nullptr;
+  lua_State* L = m_lua ? m_lua->L() : nullptr;
   if (!L) return false;
-  const bridge::StateCore& core = *lua_->core();
+  const bridge::StateCore& core = *m_lua->core();
   int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, core.tracebackRef);
   lua_rawgeti(L, LUA_REGISTRYINDEX, core.lookupRef);
   lua_pushlstring(L, name.data(), name.size());
   if (lua_pcall(L, 1, 1, top + 1) != 0 || !lua_isfunction(L, -1)) {
     lua_settop(L, top);
-    lua_->GetFunction(name, true);  // the bridge logs the miss
+    m_lua->GetFunction(name, true);  // the bridge logs the miss
     return false;
   }
   try {
@@ -347,15 +347,15 @@ std::string LuaManager::GetLuaStackTrace(lua_State* L) { return bridge::LuaState
 // ---- shutting down ----
 
 void LuaManager::Close() {
-  if (lua_ && InLuaCall()) {
+  if (m_lua && InLuaCall()) {
     // Called from a script (or from host code a script called): the running call finishes
     // first; the looper stops now.
-    if (bridge::LuaLooperComponent* looper = loop_.get()) looper->Destroy();
-    loop_ = nullptr;
-    if (!closePending_) {
-      closePending_ = true;
+    if (bridge::LuaLooperComponent* looper = m_loop.get()) looper->Destroy();
+    m_loop = nullptr;
+    if (!m_closePending) {
+      m_closePending = true;
       if (!StartCoroutine(CloseAtEndOfFrame(engine::Handle<LuaManager>(this))))
-        closePending_ = false;  // inactive: the state closes with the component
+        m_closePending = false;  // inactive: the state closes with the component
     }
     return;
   }
@@ -365,24 +365,24 @@ void LuaManager::Close() {
 engine::Routine LuaManager::CloseAtEndOfFrame(engine::Handle<LuaManager> self) {
   co_await engine::WaitForEndOfFrame{};
   if (LuaManager* manager = self.get()) {
-    manager->closePending_ = false;
+    manager->m_closePending = false;
     manager->Close();
   }
 }
 
 void LuaManager::CloseNow() {
-  if (bridge::LuaLooperComponent* looper = loop_.get()) looper->Destroy();
-  loop_ = nullptr;
-  if (lua_) lua_->Dispose();
-  lua_.reset();
-  loader_.reset();
+  if (bridge::LuaLooperComponent* looper = m_loop.get()) looper->Destroy();
+  m_loop = nullptr;
+  if (m_lua) m_lua->Dispose();
+  m_lua.reset();
+  m_loader.reset();
 }
 
 void LuaManager::OnDestroy() {
   // The engine tears the component down; a state still running a call cannot be closed here, so
   // the looper stops and the state goes with the component's memory.
-  if (bridge::LuaLooperComponent* looper = loop_.get()) looper->Destroy();
-  loop_ = nullptr;
+  if (bridge::LuaLooperComponent* looper = m_loop.get()) looper->Destroy();
+  m_loop = nullptr;
   if (!InLuaCall()) CloseNow();
 }
 

@@ -172,9 +172,9 @@ class LuaManager : public engine::MonoBehaviour, public IManager, public ICallLu
   // Text of the current Lua stack trace (debug.traceback).
   static std::string GetLuaStackTrace(lua_State* L);
 
-  bridge::LuaState* lua() const { return lua_.get(); }
-  LuaLoader* loader() const { return loader_.get(); }
-  bridge::LuaLooperComponent* loop() const { return loop_.get(); }
+  bridge::LuaState* lua() const { return m_lua.get(); }
+  LuaLoader* loader() const { return m_loader.get(); }
+  bridge::LuaLooperComponent* loop() const { return m_loop.get(); }
   // Whether the state is inside a call into Lua right now.
   bool InLuaCall() const;
 
@@ -187,10 +187,10 @@ class LuaManager : public engine::MonoBehaviour, public IManager, public ICallLu
   void CloseNow();
   static engine::Routine CloseAtEndOfFrame(engine::Handle<LuaManager> self);
 
-  std::unique_ptr<LuaLoader> loader_;
-  std::unique_ptr<bridge::LuaState> lua_;
-  engine::Handle<bridge::LuaLooperComponent> loop_;
-  bool closePending_ = false;
+  std::unique_ptr<LuaLoader> m_loader;
+  std::unique_ptr<bridge::LuaState> m_lua;
+  engine::Handle<bridge::LuaLooperComponent> m_loop;
+  bool m_closePending = false;
 };
 
 }  // namespace app

@@ -70,7 +70,7 @@ TEST_F(BundleModeTest, TheSampleScriptsRunFromThePackedContent) {
 // a few frames with the real scripts running, and each failed entry leaves exactly one line.
 TEST_F(BundleModeTest, AListOfManyMissingPackagesStartsWithinAFewFrames) {
   constexpr int kMissing = 2000;
-  fs::path list = data_ / "DataPC" / "AssetBundle" / "lua64" / "ab_files.txt";
+  fs::path list = m_data / "DataPC" / "AssetBundle" / "lua64" / "ab_files.txt";
   std::string real;
   {
     std::ifstream in(list);
@@ -84,8 +84,8 @@ TEST_F(BundleModeTest, AListOfManyMissingPackagesStartsWithinAFewFrames) {
   }
   ASSERT_NE(assets::AssetVelotra::Instance(), nullptr);
 
-  lua_ = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
-  ASSERT_TRUE(RunRoutine(lua_->InitStart(true), 5));
+  m_lua = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
+  ASSERT_TRUE(RunRoutine(m_lua->InitStart(true), 5));
   EXPECT_EQ(log().Count("Main.lua: Main started"), 1);
   EXPECT_EQ(log().Count("lua64/missing"), kMissing);
   EXPECT_EQ(log().Count("lua64/missing17.bundle"), 1);
