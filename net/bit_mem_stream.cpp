@@ -15,13 +15,13 @@ BitMemStream::BitMemStream(int len, bool inputStream) : MemStream(len, inputStre
 BitMemStream::BitMemStream(std::span<const std::uint8_t> buf, int len)
     : MemStream(std::max(len, 0) + kHeaderSize, true) {
   const std::size_t n = std::min(buf.size(), static_cast<std::size_t>(std::max(len, 0)));
-  std::memcpy(m_Buffer.data() + kHeaderSize, buf.data(), n);
+  if (n > 0) std::memcpy(m_Buffer.data() + kHeaderSize, buf.data(), n);
 }
 
 BitMemStream::BitMemStream(const BitMemStream& other)
     : MemStream(other.m_Pos + 1, other.IsReading()) {
   const std::size_t n = std::min(m_Buffer.size(), other.m_Buffer.size());
-  std::memcpy(m_Buffer.data(), other.m_Buffer.data(), n);
+  if (n > 0) std::memcpy(m_Buffer.data(), other.m_Buffer.data(), n);
   m_Pos = other.m_Pos;
   m_FreeBits = other.m_FreeBits;
 }
@@ -30,7 +30,7 @@ BitMemStream::BitMemStream(const BitMemStream& other, bool isString)
     : MemStream(other.m_DataSize, other.IsReading()) {
   if (!isString) return;
   const std::size_t n = std::min(m_Buffer.size(), other.m_Buffer.size());
-  std::memcpy(m_Buffer.data(), other.m_Buffer.data(), n);
+  if (n > 0) std::memcpy(m_Buffer.data(), other.m_Buffer.data(), n);
   m_Pos = other.m_Pos;
   m_FreeBits = other.m_FreeBits;
 }
@@ -237,7 +237,7 @@ engine::Status BitMemStream::Serial(MemoryStream& value) {
   if (static_cast<std::uint64_t>(n) * 8 > BitsLeft()) return fail();
   MemoryStream out(n);
   if (m_FreeBits == 8) {
-    std::memcpy(out.data(), m_Buffer.data() + m_Pos, n);
+    if (n > 0) std::memcpy(out.data(), m_Buffer.data() + m_Pos, n);  // an empty blob has no data
     m_Pos += static_cast<int>(n);
   } else {
     for (auto& b : out) {
