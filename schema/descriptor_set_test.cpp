@@ -57,6 +57,10 @@ const FileCount kFileCounts[] = {
     {"schema/proto/tutorial_tag_messages.proto", 15, 0},
     {"schema/proto/vip_messages.proto", 9, 3},
     {"schema/proto/server_push_messages.proto", 10, 0},
+    {"schema/proto/template_rows.proto", 1, 0},
+    {"schema/proto/config_rows.proto", 26, 2},
+    {"schema/proto/script_config_rows.proto", 19, 3},
+    {"schema/proto/analytics_records.proto", 21, 1},
 };
 
 class DescriptorSetTest : public ::testing::Test {

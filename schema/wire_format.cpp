@@ -1,5 +1,6 @@
 #include "schema/wire_format.h"
 
+#include <charconv>
 #include <limits>
 #include <typeinfo>
 #include <unordered_map>
@@ -52,7 +53,96 @@ const detail::WireRuleEntry* Find(const Message& message) {
   return last_entry;
 }
 
+// The shortest decimal text that reads back as the same value ("10", "1.5", "0.1").
+template <class Float>
+std::string FloatText(Float value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return std::to_string(value);
+  return std::string(buffer, end);
+}
+
+// One value of a field of a row (element `index` of a repeated field, or the field itself).
+std::string RowValueText(const Message& row, const google::protobuf::FieldDescriptor* field,
+                         int index) {
+  using google::protobuf::FieldDescriptor;
+  const google::protobuf::Reflection* r = row.GetReflection();
+  const bool repeated = field->is_repeated();
+  switch (field->cpp_type()) {
+    case FieldDescriptor::CPPTYPE_INT32:
+      return std::to_string(repeated ? r->GetRepeatedInt32(row, field, index)
+                                     : r->GetInt32(row, field));
+    case FieldDescriptor::CPPTYPE_INT64:
+      return std::to_string(repeated ? r->GetRepeatedInt64(row, field, index)
+                                     : r->GetInt64(row, field));
+    case FieldDescriptor::CPPTYPE_UINT32:
+      return std::to_string(repeated ? r->GetRepeatedUInt32(row, field, index)
+                                     : r->GetUInt32(row, field));
+    case FieldDescriptor::CPPTYPE_UINT64:
+      return std::to_string(repeated ? r->GetRepeatedUInt64(row, field, index)
+                                     : r->GetUInt64(row, field));
+    case FieldDescriptor::CPPTYPE_FLOAT:
+      return FloatText(repeated ? r->GetRepeatedFloat(row, field, index) : r->GetFloat(row, field));
+    case FieldDescriptor::CPPTYPE_DOUBLE:
+      return FloatText(repeated ? r->GetRepeatedDouble(row, field, index)
+                                : r->GetDouble(row, field));
+    case FieldDescriptor::CPPTYPE_BOOL:
+      return (repeated ? r->GetRepeatedBool(row, field, index) : r->GetBool(row, field)) ? "True"
+                                                                                         : "False";
+    case FieldDescriptor::CPPTYPE_ENUM: {
+      const int number =
+          repeated ? r->GetRepeatedEnumValue(row, field, index) : r->GetEnumValue(row, field);
+      const auto* value = field->enum_type()->FindValueByNumber(number);
+      return value != nullptr ? std::string(value->name()) : std::to_string(number);
+    }
+    case FieldDescriptor::CPPTYPE_STRING:
+      return repeated ? r->GetRepeatedString(row, field, index) : r->GetString(row, field);
+    case FieldDescriptor::CPPTYPE_MESSAGE:
+      // An absent sub-row prints as nothing, like an absent text.
+      if (!repeated && !r->HasField(row, field)) return {};
+      return TextForm(repeated ? r->GetRepeatedMessage(row, field, index)
+                               : r->GetMessage(row, field))
+          .value_or(std::string());
+  }
+  return {};
+}
+
+// "[Name]{field:value, ...}" with the fields in declaration order and lists in square brackets.
+std::string RowTextForm(const Message& row) {
+  const Descriptor* d = row.GetDescriptor();
+  std::string text = "[" + std::string(d->name()) + "]{";
+  for (int i = 0; i < d->field_count(); ++i) {
+    const auto* field = d->field(i);
+    if (i != 0) text += ", ";
+    text += field->name();
+    text += ':';
+    if (!field->is_repeated()) {
+      text += RowValueText(row, field, 0);
+      continue;
+    }
+    text += '[';
+    const int count = row.GetReflection()->FieldSize(row, field);
+    for (int k = 0; k < count; ++k) {
+      if (k != 0) text += ", ";
+      text += RowValueText(row, field, k);
+    }
+    text += ']';
+  }
+  text += '}';
+  return text;
+}
+
 }  // namespace
+
+namespace detail {
+
+const WireRuleEntry* FindEntry(const Descriptor* descriptor) {
+  const Table& t = GetTable();
+  auto it = t.by_descriptor.find(descriptor);
+  return it == t.by_descriptor.end() ? nullptr : it->second;
+}
+
+}  // namespace detail
 
 engine::Status Normalize(Message& message) {
   const detail::WireRuleEntry* entry = Find(message);
@@ -117,6 +207,8 @@ std::optional<std::string> TextForm(const Message& message) {
     return "[PBLocalTextList]{language_type:" + list.language_type() + ", texts:" + texts + "}";
   }
   const Descriptor* d = message.GetDescriptor();
+  const detail::WireRuleEntry* entry = detail::FindEntry(d);
+  if (entry != nullptr && entry->row_shaped) return RowTextForm(message);
   if (d->full_name() == "Velotra.Common.Config.PBMsgEmpty") return std::nullopt;
   return d->full_name();
 }

@@ -20,9 +20,17 @@ struct WireRuleEntry {
   bool (*check)(google::protobuf::Message&);
   // The .proto file that declares the class (for per-file counts).
   const char* file;
+  // A row-shaped configuration row or analytics event record: it has the row text form.
+  bool row_shaped;
+  // The row has an XML form (schema/xml_row.h).
+  bool xml_row;
 };
 
 extern const WireRuleEntry kWireRuleEntries[];
 extern const std::size_t kWireRuleEntryCount;
+
+// The entry of a schema class by its descriptor (generated or from a pool built over the same
+// descriptor set's generated pool), or null. Defined in schema/wire_format.cpp.
+const WireRuleEntry* FindEntry(const google::protobuf::Descriptor* descriptor);
 
 }  // namespace schema::detail

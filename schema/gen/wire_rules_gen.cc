@@ -40,6 +40,49 @@ const std::set<std::string> kPlainRecords = {
     // envelope and localisation records
     "RawPacket", "RawAny", "ErrorResponse", "PBPing", "PBLocalTextList", "PBLocalText"};
 
+// Configuration rows and analytics event records of the row shape: no store for fields outside
+// their schema (plain records), texts that start as "no text", and the row text form
+// "[Name]{field:value, ...}".
+const std::set<std::string> kRowShaped = {
+    // host-read configuration rows
+    "ConfUIInfo", "ConfUIPanelInfoList", "ConfUIPanelInfo", "ConfUIFuncList", "ConfUIFuncInfo",
+    "PBAtlasGroupConfig", "PBAtlasGroup", "PBAtlasLevel", "ConfLangs", "ConfLang",
+    "PBConfMsgCodeList", "ConfMsgCode", "PBQuestionnaire", "PBQuestionnaireDetail",
+    "PBDirtyFilterList", "PBDirtyFilter", "PBDailyResetList", "PBDailyReset", "PBPosition",
+    // script-only configuration rows
+    "ConfPlayerTemplete", "AttachOffset", "SelectPlayerTemplete", "ConfSuitExpression",
+    "ConfFSMInfo", "ConfFSMStateInfo", "ConfScencePos", "Position", "ConfSkillActions",
+    "ConfSkillSegment", "ConfActionEffect", "ConfDelayEffect", "ConfDelayAudio", "ConfDelayCamera",
+    "ConfEffect", "ConfAudio", "ConfCamera", "ConfStory", "ConfStoryAction",
+    // analytics event records
+    "PBBIBase", "PBBICopyEnter", "PBBICopyEnd", "PBBIHeartbeat", "PBBIInterface", "PBBIPerformance",
+    "PBBIPlot", "PBBIGuid", "PBBILoginProcess", "PBBINaming", "PBBILoading", "PBBIPvpEnter",
+    "PBBIPvpEnd", "PBBIMapTask", "PBBIPushMessage"};
+
+// Template game-data rows: plain records like the row-shaped ones, but without a text form.
+const std::set<std::string> kTemplateRows = {"PBDailyBuyConsume"};
+
+// Rows with an XML form (root element named like the class, scalars as attributes, sub-rows and
+// list elements as elements named like the field).
+const std::set<std::string> kXmlRows = {
+    "ConfUIInfo",        "ConfUIPanelInfoList",   "ConfUIPanelInfo",
+    "ConfUIFuncList",    "ConfUIFuncInfo",        "ConfLangs",
+    "ConfLang",          "PBConfMsgCodeList",     "ConfMsgCode",
+    "PBQuestionnaire",   "PBQuestionnaireDetail", "PBDirtyFilterList",
+    "PBDirtyFilter",     "PBDailyResetList",      "PBDailyReset",
+    "PBDailyBuyConsume", "ConfPlayerTemplete",    "AttachOffset",
+    "ConfStory",         "ConfStoryAction",       "PBBIBase",
+    "PBBICopyEnter",     "PBBICopyEnd",           "PBBIHeartbeat",
+    "PBBIInterface",     "PBBIPerformance",       "PBBIPlot",
+    "PBBIGuid",          "PBBILoginProcess",      "PBBINaming",
+    "PBBILoading",       "PBBIPvpEnter",          "PBBIPvpEnd",
+    "PBBIMapTask",       "PBBIPushMessage"};
+
+bool IsPlain(const std::string& name) {
+  return kPlainRecords.count(name) != 0 || kRowShaped.count(name) != 0 ||
+         kTemplateRows.count(name) != 0;
+}
+
 // Text fields whose default is "no text" rather than the empty text: an empty text that was set
 // differs from the default and is written.
 const std::set<std::string> kNullDefaultTexts = {"PBLocalTextList.language_type",
@@ -173,12 +216,22 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Every class the lists name must exist (a misspelt name would silently lose its rules).
+  for (const auto* list : {&kPlainRecords, &kRowShaped, &kTemplateRows, &kXmlRows}) {
+    for (const std::string& name : *list) {
+      if (pool.FindMessageTypeByName(kPackage + name) == nullptr) {
+        std::cerr << "listed class not in the schema: " << name << "\n";
+        return 1;
+      }
+    }
+  }
+
   // A class needs the checking pass when it, or a class it holds, has an enumeration field, an
   // int-carried enumeration or drops unknown fields.
   std::vector<bool> needs_check(messages.size(), false);
   for (size_t i = 0; i < messages.size(); ++i) {
     const Descriptor* d = messages[i];
-    if (kPlainRecords.count(ShortName(d)) != 0) needs_check[i] = true;
+    if (IsPlain(ShortName(d))) needs_check[i] = true;
     for (int k = 0; k < d->field_count(); ++k) {
       const FieldDescriptor* f = d->field(k);
       if (f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM ||
@@ -253,7 +306,10 @@ int main(int argc, char** argv) {
         continue;
       }
       if (f->cpp_type() == FieldDescriptor::CPPTYPE_STRING) {
-        if (f->type() == FieldDescriptor::TYPE_BYTES || kNullDefaultTexts.count(key) != 0) continue;
+        if (f->type() == FieldDescriptor::TYPE_BYTES || kNullDefaultTexts.count(key) != 0 ||
+            kRowShaped.count(shortname) != 0 || kTemplateRows.count(shortname) != 0) {
+          continue;
+        }
         out << "  if (m.has_" << a << "() && m." << a << "().empty()) m.clear_" << a << "();\n";
         any = true;
         continue;
@@ -278,7 +334,7 @@ int main(int argc, char** argv) {
         enum_tags.push_back(d->field(k)->number());
       }
     }
-    const bool plain = kPlainRecords.count(shortname) != 0;
+    const bool plain = IsPlain(shortname);
     if (!enum_tags.empty() || plain) {
       out << "  if (!m.unknown_fields().empty()) {\n";
       if (!enum_tags.empty()) {
@@ -329,7 +385,9 @@ int main(int argc, char** argv) {
     const std::string cls = CppClass(messages[i]->full_name());
     out << "    {&" << cls << "::default_instance(), [](Message& m) { N" << i << "(static_cast<"
         << cls << "&>(m)); }, [](Message& m) { return C" << i << "(static_cast<" << cls
-        << "&>(m)); }, \"" << messages[i]->file()->name() << "\"},\n";
+        << "&>(m)); }, \"" << messages[i]->file()->name() << "\", "
+        << (kRowShaped.count(ShortName(messages[i])) != 0 ? "true" : "false") << ", "
+        << (kXmlRows.count(ShortName(messages[i])) != 0 ? "true" : "false") << "},\n";
   }
   out << "};\n\nconst std::size_t kWireRuleEntryCount = " << messages.size() << ";\n\n";
   out << "}  // namespace schema::detail\n";
