@@ -71,6 +71,10 @@ std::string_view SocketErrorName(SocketError error) {
   return "SocketError";
 }
 
+std::string SocketErrorText(int err) {
+  return std::string(SocketErrorName(SocketErrorFromErrno(err))) + " (" + std::strerror(err) + ")";
+}
+
 SocketError SocketErrorFromErrno(int err) {
   switch (err) {
     case 0:

@@ -61,6 +61,9 @@ enum class SocketError : int {
 std::string_view SocketErrorName(SocketError error);
 // The socket error for an errno value.
 SocketError SocketErrorFromErrno(int err);
+// The log text of an errno failure: its socket error's name and its description
+// ("ConnectionRefused (Connection refused)").
+std::string SocketErrorText(int err);
 
 // An IPv4 or IPv6 address.
 struct IPAddress {

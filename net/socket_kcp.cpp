@@ -20,12 +20,6 @@ constexpr int kEngine = foundation::LogManager::LogMode_Type_Engine;
 
 void LogException(std::string_view text) { foundation::FLog::LogException(kEngine, text); }
 
-// "message text" of an errno failure: its description and its socket error's name.
-std::string Failure(int err) {
-  return std::string(std::strerror(err)) + " " +
-         std::string(SocketErrorName(SocketErrorFromErrno(err)));
-}
-
 bool PollNow(int fd, SelectMode mode, int microSeconds) {
   if (fd < 0) return false;
   short events = POLLIN;
@@ -64,7 +58,7 @@ bool SocketKCP::RecreateSocket(AddressFamily /*family*/) {
   }
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (fd < 0) {
-    LogException("Socket create error " + Failure(errno));
+    LogException("Socket create error " + SocketErrorText(errno));
     return false;
   }
   if (m_Kcp != nullptr) {  // left by a disconnect whose shutdown failed
@@ -94,7 +88,7 @@ int SocketKCP::KcpCallBack(const char* buffer, int length, phone::YurtelKcp* /*k
   if (!PollNow(fd, SelectMode::SelectWrite, 0)) return -1;
   const ssize_t n = ::send(fd, copy.data(), copy.size(), MSG_NOSIGNAL);
   if (n < 0) {
-    LogException("KcpCallBack error " + Failure(errno));
+    LogException("KcpCallBack error " + SocketErrorText(errno));
     return -1;
   }
   return static_cast<int>(n);
@@ -106,7 +100,8 @@ bool SocketKCP::IsConnected() {
   sockaddr_storage peer{};
   socklen_t len = sizeof peer;
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) return true;
-  if (errno != ENOTCONN) LogException("Socket Exception m_Socket.Connected: " + Failure(errno));
+  if (errno != ENOTCONN)
+    LogException("Socket Exception m_Socket.Connected: " + SocketErrorText(errno));
   return false;
 }
 
@@ -223,7 +218,7 @@ void SocketKCP::Update(std::int64_t ms) {
   if (n < 0) {
     if (errno != EAGAIN) {
       m_LastError = SocketErrorFromErrno(errno);
-      LogException("SocketSend error " + Failure(errno));
+      LogException("SocketSend error " + SocketErrorText(errno));
     }
     return;
   }

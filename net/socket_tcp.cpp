@@ -21,10 +21,6 @@ constexpr int kEngine = foundation::LogManager::LogMode_Type_Engine;
 
 void LogException(std::string_view text) { foundation::FLog::LogException(kEngine, text); }
 
-std::string ErrnoText(int err) {
-  return std::string(SocketErrorName(SocketErrorFromErrno(err))) + " (" + std::strerror(err) + ")";
-}
-
 // Poll one descriptor, retrying an interrupted wait with the time that remains.
 int PollOne(int fd, short events, int timeoutMs, short& revents) {
   using Clock = std::chrono::steady_clock;
@@ -66,7 +62,7 @@ bool SocketTCP::RecreateSocket(AddressFamily family) {
   const int domain = family == AddressFamily::InterNetworkV6 ? AF_INET6 : AF_INET;
   const int fd = ::socket(domain, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0) {
-    LogException("Socket create error " + ErrnoText(errno));
+    LogException("Socket create error " + SocketErrorText(errno));
     return false;
   }
   const int flags = ::fcntl(fd, F_GETFL, 0);
@@ -75,7 +71,7 @@ bool SocketTCP::RecreateSocket(AddressFamily family) {
       !SetInt(fd, SOL_SOCKET, SO_RCVBUF, kReceiveBufferSize) ||
       !SetInt(fd, SOL_SOCKET, SO_SNDBUF, kSendBufferSize) || flags < 0 ||
       ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0 || !SetInt(fd, IPPROTO_TCP, TCP_NODELAY, 1)) {
-    LogException("Socket create error " + ErrnoText(errno));
+    LogException("Socket create error " + SocketErrorText(errno));
     ::close(fd);
     return false;
   }
@@ -84,7 +80,8 @@ bool SocketTCP::RecreateSocket(AddressFamily family) {
   if (!SetInt(fd, SOL_SOCKET, SO_KEEPALIVE, 1) ||
       ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger) != 0) {
     const int err = errno;
-    LogException("SetSocketOption error " + std::string(std::strerror(err)) + " " + ErrnoText(err));
+    LogException("SetSocketOption error " + std::string(std::strerror(err)) + " " +
+                 SocketErrorText(err));
     ::close(fd);
     return false;
   }
@@ -99,7 +96,7 @@ bool SocketTCP::IsConnected() {
   socklen_t len = sizeof peer;
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) return true;
   if (errno != ENOTCONN) {
-    LogException("Socket Exception m_Socket.Connected: " + ErrnoText(errno));
+    LogException("Socket Exception m_Socket.Connected: " + SocketErrorText(errno));
   }
   return false;
 }
