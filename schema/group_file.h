@@ -1,0 +1,123 @@
+// The configuration group files' common parts: the little-endian reads, a bounded reader that
+// checks every read against the file's length, the per-group type-name table and the record
+// read shared by the table index (sheet_database.h) and the document index (xml_database.h).
+//
+// A group file is produced outside the host, so it is outside input: every offset, count and
+// length is checked against the stream's length before it is used, and nothing is allocated for
+// a count before the bytes it announces are known to be there.
+//
+// Main thread only (the streams' positions are shared by every sheet or item of a group).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/result.h"
+#include "engine/stream.h"
+
+namespace google::protobuf {
+class Descriptor;
+}
+
+namespace schema {
+
+// The group files' failure codes (0 is success).
+enum class GroupFileCode : int {
+  kOk = 0,
+  kTruncated = 1,    // a read runs past the end of the file
+  kBadOffset = 2,    // an offset points outside the file
+  kNameTooLong = 3,  // a group key, sheet or item name longer than 1024 bytes
+  kUnknownType = 4,  // a record's type name is no row class the host knows
+  kClosed = 5,       // the stream is missing or closed
+};
+
+// "truncated group file", ...; "unknown group file code" for other values.
+std::string_view CodeText(GroupFileCode code);
+
+// Longest group key, sheet name or item name.
+inline constexpr std::size_t kMaxGroupName = 1024;
+
+// Little-endian reads of exactly 2 or 4 bytes from the stream's position; a short read fails
+// with kTruncated.
+class DatabaseStreamReader {
+ public:
+  static engine::Result<std::uint16_t> ReadUShort(engine::Stream& stream);
+  static engine::Result<std::int32_t> ReadInt(engine::Stream& stream);
+  static engine::Result<std::uint32_t> ReadUInt(engine::Stream& stream);
+};
+
+// Reads a group file's header and index from a position on, each read checked against the
+// file's length. The first failure sticks: later reads return 0 / empty and status() tells why.
+class GroupIndexReader {
+ public:
+  explicit GroupIndexReader(engine::Stream& stream);
+
+  bool ok() const { return m_status.ok(); }
+  const engine::Status& status() const { return m_status; }
+  std::int64_t position() const { return m_position; }
+  std::int64_t remaining() const { return m_length - m_position; }
+
+  // Moves to an absolute offset, which must lie inside the file.
+  void SeekTo(std::int64_t offset);
+  std::uint8_t ReadByte();
+  std::uint16_t ReadUShort();
+  std::int32_t ReadInt();
+  std::uint32_t ReadUInt();
+  // `length` bytes as a string (no allocation beyond what the file holds).
+  std::string ReadBytes(std::size_t length);
+  // A name with a 16-bit length of at most kMaxGroupName bytes.
+  std::string ReadName();
+  // Fails with kTruncated unless `count` items of at least `min_size` bytes each fit in what
+  // remains; call before reserving room for them.
+  bool Fits(std::uint64_t count, std::uint64_t min_size);
+  void Fail(GroupFileCode code, std::string message);
+
+ private:
+  bool Take(std::uint8_t* out, std::size_t count);
+
+  engine::Stream& m_stream;
+  std::int64_t m_length = 0;
+  std::int64_t m_position = 0;
+  engine::Status m_status;
+};
+
+// One group's type names (the trailer of its file) and their resolved row classes, shared by
+// the group's sheets or items.
+class GroupTypeFinder {
+ public:
+  GroupTypeFinder(std::string groupKey, std::vector<std::string> typeNames);
+
+  const std::string& groupKey() const { return m_groupKey; }
+  const std::vector<std::string>& typeNames() const { return m_typeNames; }
+  // The type name at `index`; the empty text when the index names no type.
+  const std::string& TypeName(std::uint16_t index) const;
+  // The row class of the name at `index` in the generated pool (cached); null when the index
+  // names no type or the name is no known class.
+  const google::protobuf::Descriptor* Resolve(std::uint16_t index);
+
+ private:
+  std::string m_groupKey;
+  std::vector<std::string> m_typeNames;
+  std::vector<const google::protobuf::Descriptor*> m_types;
+  std::vector<bool> m_resolved;
+};
+
+// Reads the type-name table (16-bit count, then 8-bit-length names) at the reader's position.
+std::vector<std::string> ReadTypeNames(GroupIndexReader& reader);
+
+// A record's payload and type name.
+struct GroupRecord {
+  std::string typeName;
+  std::string payload;
+};
+
+// Reads the record at `offset`: type index, 32-bit length, payload. A type index past the table
+// gives the empty type name; a name in the table that is no known row class, an offset outside
+// the file or a length that runs past its end fail.
+engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFinder& types,
+                                            std::int32_t offset);
+
+}  // namespace schema

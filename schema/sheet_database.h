@@ -1,0 +1,82 @@
+// SheetDatabase: the index of the table groups ("xmlsheet_group.dat", "xmlsheet_{0}.dat"). A
+// group's header and index are read when it is added; a row's bytes are read from the group's
+// stream only when asked for. Rows are found by sheet name and an id (unsigned 32-bit order) or a
+// string key (byte order, the order the group file writer sorts by).
+//
+// A damaged file (truncated, offsets or counts past its end, names too long) registers nothing
+// and logs one error; a row that cannot be read (offset or length past the end, unknown row type)
+// answers nothing and logs one error. Other groups stay usable.
+//
+// Main thread only (shared stream positions). A plain singleton living for the whole process; it
+// holds the groups' streams but never closes them: RemoveFromDatabase hands a group's stream back.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/stream.h"
+#include "schema/group_file.h"
+
+namespace schema {
+
+class SheetDatabase {
+ public:
+  struct IdSheetData {
+    std::shared_ptr<engine::Stream> stream;
+    std::shared_ptr<GroupTypeFinder> typeFinder;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::int32_t> offsets;
+  };
+  struct KeySheetData {
+    std::shared_ptr<engine::Stream> stream;
+    std::shared_ptr<GroupTypeFinder> typeFinder;
+    std::vector<std::string> keys;
+    std::vector<std::int32_t> offsets;
+  };
+
+  static SheetDatabase& Instance();
+
+  // Reads a table group from the start of the stream and registers it; the group key, or nullopt
+  // when that key is already registered or the file is damaged (nothing registered then).
+  std::optional<std::string> AddToDatabase(std::shared_ptr<engine::Stream> stream,
+                                           std::vector<std::string>* addedSheets = nullptr);
+  void Reset();
+  // The group's stream, or null when the group is unknown or holds no registered sheet.
+  std::shared_ptr<engine::Stream> RemoveFromDatabase(std::string_view groupKey);
+  void RemoveBlockFormDatabase(std::string_view groupKey, std::string_view block_name);
+
+  // The payload of the first row under the id or key, with its type name in `sheetType` (empty
+  // when the type index names no type); nullopt and an empty type when there is none.
+  std::optional<std::string> GetSheetBytes(std::string_view sheetName, std::int32_t id,
+                                           std::string* sheetType);
+  std::optional<std::string> GetSheetBytes(std::string_view sheetName, std::uint32_t id,
+                                           std::string* sheetType);
+  std::optional<std::string> GetSheetBytes(std::string_view sheetName, std::string_view key,
+                                           std::string* sheetType);
+  // Every row offset under the id or key, in file order (the lookup behind GetSheetBytes).
+  std::vector<std::int32_t> FindRows(std::string_view sheetName, std::uint32_t id) const;
+  std::vector<std::int32_t> FindRows(std::string_view sheetName, std::string_view key) const;
+
+  void GetAllSheets(std::vector<std::string>* sheets) const;
+  // The sheet's ids / keys in file order (empty for no such sheet); valid until the sheet goes.
+  std::span<const std::uint32_t> GetSheetItemIds(std::string_view sheetName) const;
+  std::span<const std::string> GetSheetItemKeys(std::string_view sheetName) const;
+
+ private:
+  std::optional<std::string> ReadRow(const std::shared_ptr<engine::Stream>& stream,
+                                     GroupTypeFinder& types, std::string_view sheetName,
+                                     std::string* sheetType);
+
+  std::map<std::string, std::vector<std::string>, std::less<>> m_groups;
+  std::map<std::string, IdSheetData, std::less<>> m_idSheets;
+  std::map<std::string, KeySheetData, std::less<>> m_keySheets;
+  std::vector<std::int32_t> m_scratch;
+};
+
+}  // namespace schema
