@@ -1,9 +1,13 @@
 #include "net/socket_base.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "foundation/flog.h"
+#include "foundation/log_manager.h"
 
 namespace net {
 
@@ -73,6 +77,19 @@ std::string_view SocketErrorName(SocketError error) {
 
 std::string SocketErrorText(int err) {
   return std::string(SocketErrorName(SocketErrorFromErrno(err))) + " (" + std::strerror(err) + ")";
+}
+
+bool SocketHasPeer(int fd) {
+  if (fd < 0) return false;
+  sockaddr_storage peer{};
+  socklen_t len = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) return true;
+  if (errno != ENOTCONN) {
+    foundation::FLog::LogException(
+        foundation::LogManager::LogMode_Type_Engine,
+        "Socket Exception m_Socket.Connected: " + SocketErrorText(errno));
+  }
+  return false;
 }
 
 SocketError SocketErrorFromErrno(int err) {

@@ -64,6 +64,9 @@ SocketError SocketErrorFromErrno(int err);
 // The log text of an errno failure: its socket error's name and its description
 // ("ConnectionRefused (Connection refused)").
 std::string SocketErrorText(int err);
+// Whether the socket `fd` has a peer (false for -1); a failure other than "not connected" is
+// logged as "Socket Exception m_Socket.Connected: " with its text.
+bool SocketHasPeer(int fd);
 
 // An IPv4 or IPv6 address.
 struct IPAddress {

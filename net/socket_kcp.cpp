@@ -94,16 +94,7 @@ int SocketKCP::KcpCallBack(const char* buffer, int length, phone::YurtelKcp* /*k
   return static_cast<int>(n);
 }
 
-bool SocketKCP::IsConnected() {
-  const int fd = m_Socket.load();
-  if (fd < 0) return false;
-  sockaddr_storage peer{};
-  socklen_t len = sizeof peer;
-  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) return true;
-  if (errno != ENOTCONN)
-    LogException("Socket Exception m_Socket.Connected: " + SocketErrorText(errno));
-  return false;
-}
+bool SocketKCP::IsConnected() { return SocketHasPeer(m_Socket.load()); }
 
 void SocketKCP::Disconnect() {
   if (m_Socket.load() < 0) return;

@@ -89,17 +89,7 @@ bool SocketTCP::RecreateSocket(AddressFamily family) {
   return true;
 }
 
-bool SocketTCP::IsConnected() {
-  const int fd = m_Socket.load();
-  if (fd < 0) return false;
-  sockaddr_storage peer{};
-  socklen_t len = sizeof peer;
-  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) return true;
-  if (errno != ENOTCONN) {
-    LogException("Socket Exception m_Socket.Connected: " + SocketErrorText(errno));
-  }
-  return false;
-}
+bool SocketTCP::IsConnected() { return SocketHasPeer(m_Socket.load()); }
 
 void SocketTCP::Disconnect() {
   if (m_Socket.load() < 0) return;
