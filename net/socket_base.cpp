@@ -1,9 +1,11 @@
 #include "net/socket_base.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "foundation/flog.h"
@@ -90,6 +92,46 @@ bool SocketHasPeer(int fd) {
         "Socket Exception m_Socket.Connected: " + SocketErrorText(errno));
   }
   return false;
+}
+
+int PollFd(int fd, short events, int timeoutMs, short& revents) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, timeoutMs);
+    if (n >= 0 || errno != EINTR) {
+      revents = p.revents;
+      return n;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    timeoutMs = left > 0 ? static_cast<int>(left) : 0;
+  }
+}
+
+bool PollSocket(int fd, SelectMode mode, int microSeconds) {
+  if (fd < 0) return false;
+  short events = 0;
+  short answer = 0;
+  switch (mode) {
+    case SelectMode::SelectRead:
+      events = POLLIN;
+      answer = POLLIN | POLLHUP | POLLERR;  // data, a closed peer or an error: recv answers now
+      break;
+    case SelectMode::SelectWrite:
+      events = POLLOUT;
+      answer = POLLOUT | POLLHUP | POLLERR;  // as select: a failed socket lets send report why
+      break;
+    case SelectMode::SelectError:
+      events = POLLPRI;
+      answer = POLLPRI | POLLERR;
+      break;
+  }
+  const int waitMs = microSeconds <= 0 ? 0 : (microSeconds + 999) / 1000;
+  short revents = 0;
+  if (PollFd(fd, events, waitMs, revents) <= 0) return false;
+  return (revents & answer) != 0;
 }
 
 SocketError SocketErrorFromErrno(int err) {

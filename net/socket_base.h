@@ -67,6 +67,13 @@ std::string SocketErrorText(int err);
 // Whether the socket `fd` has a peer (false for -1); a failure other than "not connected" is
 // logged as "Socket Exception m_Socket.Connected: " with its text.
 bool SocketHasPeer(int fd);
+// Waits up to `timeoutMs` for `events` on `fd` (an interrupted wait goes on with the time left);
+// poll's answer, with the returned events in `revents`.
+int PollFd(int fd, short events, int timeoutMs, short& revents);
+// Whether the socket `fd` is ready for `mode` within `microSeconds` (false for -1), as select
+// answers: readable also on a closed peer or an error, writable also on an error (so that recv or
+// send then reports it).
+bool PollSocket(int fd, SelectMode mode, int microSeconds);
 
 // An IPv4 or IPv6 address.
 struct IPAddress {

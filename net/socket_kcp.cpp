@@ -20,26 +20,6 @@ constexpr int kEngine = foundation::LogManager::LogMode_Type_Engine;
 
 void LogException(std::string_view text) { foundation::FLog::LogException(kEngine, text); }
 
-bool PollNow(int fd, SelectMode mode, int microSeconds) {
-  if (fd < 0) return false;
-  short events = POLLIN;
-  short answer = POLLIN | POLLHUP | POLLERR;
-  if (mode == SelectMode::SelectWrite) {
-    events = POLLOUT;
-    answer = POLLOUT | POLLHUP | POLLERR;
-  } else if (mode == SelectMode::SelectError) {
-    events = POLLPRI;
-    answer = POLLPRI | POLLERR;
-  }
-  pollfd p{fd, events, 0};
-  const int waitMs = microSeconds <= 0 ? 0 : (microSeconds + 999) / 1000;
-  int n = 0;
-  do {
-    n = ::poll(&p, 1, waitMs);
-  } while (n < 0 && errno == EINTR);
-  return n > 0 && (p.revents & answer) != 0;
-}
-
 }  // namespace
 
 SocketKCP::SocketKCP() : m_TempBytes(kTempBufferSize) {}
@@ -85,7 +65,7 @@ int SocketKCP::KcpCallBack(const char* buffer, int length, phone::YurtelKcp* /*k
   const int fd = self != nullptr && self->m_Handle == self ? self->m_Socket.load() : -1;
   if (fd < 0) return -1;
   const std::vector<char> copy(buffer, buffer + length);
-  if (!PollNow(fd, SelectMode::SelectWrite, 0)) return -1;
+  if (!PollSocket(fd, SelectMode::SelectWrite, 0)) return -1;
   const ssize_t n = ::send(fd, copy.data(), copy.size(), MSG_NOSIGNAL);
   if (n < 0) {
     LogException("KcpCallBack error " + SocketErrorText(errno));
@@ -168,7 +148,7 @@ int SocketKCP::SocketReceive(std::uint8_t* buffer, int offset, int size, int /*s
 }
 
 bool SocketKCP::SocketPoll(int microSeconds, SelectMode mode) {
-  return PollNow(m_Socket.load(), mode, microSeconds);
+  return PollSocket(m_Socket.load(), mode, microSeconds);
 }
 
 bool SocketKCP::SocketPollRead() { return m_Kcp != nullptr && yurtel_ikcp_peeksize(m_Kcp) > 0; }
@@ -204,7 +184,7 @@ void SocketKCP::Update(std::int64_t ms) {
   if (static_cast<std::int32_t>(now - yurtel_ikcp_check(m_Kcp, now)) >= 0) {
     yurtel_ikcp_update(m_Kcp, now);
   }
-  if (!PollNow(fd, SelectMode::SelectRead, 0)) return;
+  if (!PollSocket(fd, SelectMode::SelectRead, 0)) return;
   const ssize_t n = ::recv(fd, m_TempBytes.data(), m_TempBytes.size(), MSG_DONTWAIT);
   if (n < 0) {
     if (errno != EAGAIN) {

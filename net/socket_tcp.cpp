@@ -21,23 +21,6 @@ constexpr int kEngine = foundation::LogManager::LogMode_Type_Engine;
 
 void LogException(std::string_view text) { foundation::FLog::LogException(kEngine, text); }
 
-// Poll one descriptor, retrying an interrupted wait with the time that remains.
-int PollOne(int fd, short events, int timeoutMs, short& revents) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    pollfd p{fd, events, 0};
-    const int n = ::poll(&p, 1, timeoutMs);
-    if (n >= 0 || errno != EINTR) {
-      revents = p.revents;
-      return n;
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    timeoutMs = left > 0 ? static_cast<int>(left) : 0;
-  }
-}
-
 bool SetInt(int fd, int level, int name, int value) {
   return ::setsockopt(fd, level, name, &value, sizeof value) == 0;
 }
@@ -132,28 +115,7 @@ int SocketTCP::SocketReceive(std::uint8_t* buffer, int offset, int size, int /*s
 }
 
 bool SocketTCP::SocketPoll(int microSeconds, SelectMode mode) {
-  const int fd = m_Socket.load();
-  if (fd < 0) return false;
-  short events = 0;
-  short answer = 0;
-  switch (mode) {
-    case SelectMode::SelectRead:
-      events = POLLIN;
-      answer = POLLIN | POLLHUP | POLLERR;  // data, a closed peer or an error: recv answers now
-      break;
-    case SelectMode::SelectWrite:
-      events = POLLOUT;
-      answer = POLLOUT | POLLHUP | POLLERR;  // as select: a failed socket lets send report why
-      break;
-    case SelectMode::SelectError:
-      events = POLLPRI;
-      answer = POLLPRI | POLLERR;
-      break;
-  }
-  const int waitMs = microSeconds <= 0 ? 0 : (microSeconds + 999) / 1000;
-  short revents = 0;
-  if (PollOne(fd, events, waitMs, revents) <= 0) return false;
-  return (revents & answer) != 0;
+  return PollSocket(m_Socket.load(), mode, microSeconds);
 }
 
 bool SocketTCP::SocketPollRead() { return SocketPoll(0, SelectMode::SelectRead); }
@@ -188,7 +150,7 @@ engine::Status SocketTCP::WaitConnect(ConnectArgs& connectArgs, int timeoutMs) {
     const int fd = m_Socket.load();
     if (fd < 0) return engine::Failure(SocketCode::kNotConnecting);
     short revents = 0;
-    const int n = PollOne(fd, POLLOUT, timeoutMs < 0 ? 0 : timeoutMs, revents);
+    const int n = PollFd(fd, POLLOUT, timeoutMs < 0 ? 0 : timeoutMs, revents);
     if (n == 0) {
       return engine::Failure(SocketCode::kConnectTimeOut,
                              "connect to " + connectArgs.RemoteEndPoint.ToString() +
