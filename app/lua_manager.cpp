@@ -270,7 +270,8 @@ bool LuaManager::InLuaCall() const {
   return L && lua_getstack(L, 0, &ar) == 1;
 }
 
-bool LuaManager::CallNamed(std::string_view name, std::initializer_list<LuaCallArg> args) {
+bool LuaManager::CallNamed(std::string_view name, std::initializer_list<LuaCallArg> args,
+                           std::optional<std::string>* error) {
   lua_State* L = m_lua ? m_lua->L() : nullptr;
   if (!L) return false;
   const bridge::StateCore& core = *m_lua->core();
@@ -294,9 +295,13 @@ bool LuaManager::CallNamed(std::string_view name, std::initializer_list<LuaCallA
   if (lua_pcall(L, static_cast<int>(args.size()), 0, top + 1) != 0) {
     size_t len = 0;
     const char* text = lua_tolstring(L, -1, &len);
-    std::string error = text ? std::string(text, len) : std::string("?");
+    std::string raised = text ? std::string(text, len) : std::string("?");
     lua_settop(L, top);
-    bridge::LogLuaError("LuaManager.CallLuaFunc( " + std::string(name) + " )", error);
+    if (error != nullptr) {
+      *error = std::move(raised);
+    } else {
+      bridge::LogLuaError("LuaManager.CallLuaFunc( " + std::string(name) + " )", raised);
+    }
     return true;
   }
   lua_settop(L, top);
@@ -322,6 +327,12 @@ void LuaManager::Missed(std::string_view name, std::initializer_list<LuaCallArg>
 
 void LuaManager::CallLuaFunc(std::string_view funName) {
   if (!CallNamed(funName, {})) Missed(funName, {});
+}
+
+std::optional<std::string> LuaManager::TryCallLuaFunc(std::string_view funName) {
+  std::optional<std::string> error;
+  if (!CallNamed(funName, {}, &error)) Missed(funName, {});
+  return error;
 }
 
 void LuaManager::CallLuaFunc(std::string_view funcName, LuaCallArg t) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -165,6 +166,10 @@ class LuaManager : public engine::MonoBehaviour, public IManager, public ICallLu
   void CallLuaFunc(std::string_view funName, LuaCallArg t0, LuaCallArg t1, LuaCallArg t2) override;
   void CallLuaFunc(std::string_view funName, LuaCallArg t0, LuaCallArg t1, LuaCallArg t2,
                    LuaCallArg t3) override;
+  // CallLuaFunc without arguments for callers that must stop on a script error: the error's text
+  // when the function raised (not logged here), nothing when it ran or is missing (the miss is
+  // logged as by CallLuaFunc).
+  std::optional<std::string> TryCallLuaFunc(std::string_view funName);
 
   // Destroys the looper, disposes the state, drops the loader (deferred to the end of the frame
   // when called from inside a call into Lua).
@@ -181,8 +186,10 @@ class LuaManager : public engine::MonoBehaviour, public IManager, public ICallLu
   void OnDestroy() override;
 
  private:
-  // Looks the function up and calls it protected; false when there is no such function.
-  bool CallNamed(std::string_view name, std::initializer_list<LuaCallArg> args);
+  // Looks the function up and calls it protected; false when there is no such function. A raised
+  // error goes to `error` when given, else to the log.
+  bool CallNamed(std::string_view name, std::initializer_list<LuaCallArg> args,
+                 std::optional<std::string>* error = nullptr);
   void Missed(std::string_view name, std::initializer_list<LuaCallArg> args) const;
   void CloseNow();
   static engine::Routine CloseAtEndOfFrame(engine::Handle<LuaManager> self);

@@ -40,12 +40,30 @@ bool EngineTest::StepUntil(const std::function<bool()>& done, double maxSeconds,
 }
 
 bool EngineTest::RunRoutine(engine::Routine routine, int maxFrames, double dt) {
+  int frames = 0;
+  return Run(
+      std::move(routine), [&] { return frames++ < maxFrames; }, dt);
+}
+
+bool EngineTest::RunRoutineFor(engine::Routine routine, double maxSeconds, double dt) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+  return Run(
+      std::move(routine),
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::chrono::steady_clock::now() <= deadline;
+      },
+      dt);
+}
+
+bool EngineTest::Run(engine::Routine routine, const std::function<bool()>& mayStep, double dt) {
   auto* host = engine::GameObject::Create("RoutineRunner")->AddComponent<RoutineRunner>();
   engine::Handle<RoutineRunner> handle(host);
   engine::Coroutine* c = host->StartCoroutine(std::move(routine));
   if (!c) return false;
   // The record lives as long as its host; a routine that destroyed its host has ended with it.
-  for (int i = 0; i < maxFrames && handle && !c->isDone() && !m_engine->hasQuit(); ++i) Step(dt);
+  while (handle && !c->isDone() && !m_engine->hasQuit() && mayStep()) Step(dt);
   if (!handle) return true;
   const bool done = c->isDone();
   engine::Object::DestroyImmediate(handle->gameObject());

@@ -39,11 +39,17 @@ class EngineTest : public ::testing::Test {
   // when it is still running after `maxFrames` frames (it is stopped then). The helper object is
   // destroyed at the end.
   bool RunRoutine(engine::Routine routine, int maxFrames = 1000, double dt = 1.0 / 60);
+  // The same for a routine that waits for real I/O (web requests, loopback servers): frames are
+  // stepped as by StepUntil until it ends or `maxSeconds` of real time have passed.
+  bool RunRoutineFor(engine::Routine routine, double maxSeconds = 10, double dt = 1.0 / 60);
 
   // Replaces the engine by a fresh one (the old one is destroyed first).
   void ResetEngine();
 
  private:
+  // Runs the routine while `mayStep` allows another frame.
+  bool Run(engine::Routine routine, const std::function<bool()>& mayStep, double dt);
+
   LogCapture m_log;
   std::unique_ptr<engine::Engine> m_engine;
 };

@@ -18,6 +18,7 @@
 #include "assets/particle_manager.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/web_request.h"
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "platform/agora_manager.h"
@@ -228,13 +229,29 @@ void AppFacade::ReleasePanelResManager() {
 }
 
 std::string AppFacade::GetConfPath(const std::string& name) {
-  switch (ResourcesSetting::LoaderType) {
+  switch (ResourcesSetting::TempLoaderType) {
     case ELoaderType::LoaderType_AssetBundle:
       return ResourcesPath::localBundlePath() + ResourcesSetting::BundleConfFolder + "/" + name;
     case ELoaderType::LoaderType_Local:
       return engine::Application::dataPath() + "/../" + ResourcesSetting::ConfFolder + "/" + name;
     default:
       return {};
+  }
+}
+
+engine::Routine AppFacade::DownLoadFromWeb(std::vector<std::string> xmlList,
+                                           std::map<std::string, std::istringstream>& ret) {
+  for (const std::string& name : xmlList) {
+    std::string url = GetConfPath(name);
+    // The configuration paths are local files unless a loader type gives an address.
+    if (!url.empty() && url.find("://") == std::string::npos) url = "file://" + url;
+    std::unique_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+    co_await *request->SendWebRequest();
+    if (request->result() == engine::WebRequest::Result::Success) {
+      ret.insert_or_assign(name, std::istringstream(request->data()));
+    } else {
+      engine::Debug::LogError(request->error());
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,16 @@ class AppFacade : public Facade {
   void SetUpPanelResManager();
   void ReleasePanelResManager();
 
-  // Path of a configuration file by the loader type of the resource settings: the local package
-  // path, the package configuration folder and the name (type 1); the data folder's sibling
-  // configuration folder and the name (type 0); the empty text for any other type.
+  // Path of a configuration file by the configuration loader type of the resource settings
+  // (ResourcesSetting::TempLoaderType): the local package path, the package configuration folder
+  // and the name (type 1); the data folder's sibling configuration folder and the name (type 0);
+  // the empty text for any other type.
   static std::string GetConfPath(const std::string& name);
+  // Fetches each named configuration file from GetConfPath(name) with the engine's web requests,
+  // one after the other, and adds (name, a stream over its bytes) to `ret`; a name whose request
+  // fails is logged with the request's error text and skipped. `ret` must outlive the routine.
+  static engine::Routine DownLoadFromWeb(std::vector<std::string> xmlList,
+                                         std::map<std::string, std::istringstream>& ret);
 
   // Tests only: forgets the registry. Tests call ResetHostForTesting() (app/startup/host_seams.h),
   // which calls this with every other reset of the host.

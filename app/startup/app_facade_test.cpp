@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +139,36 @@ TEST_F(AppFacadeTest, AFailingLuaStartUpDoesNotStopTheSequence) {
   EXPECT_EQ(AppFacade::Instance().ManagerCount(), 14u);
   EXPECT_TRUE(GameManager::initialize) << "set also when the start-up work failed";
   EXPECT_GE(log().Count(LogType::Warning, ""), 1);
+}
+
+TEST_F(AppFacadeTest, AFailingGameModuleIsAWarningAndSkipsTheRestOfItsStartUpWork) {
+  WriteSampleScripts();
+  WriteScript("Logic/Game.lua",
+              "Game = {}\nfunction Game.OnInitOK() error('no lobby today') end\nreturn Game");
+  ASSERT_TRUE(StartUp());
+  EXPECT_EQ(log().Count(LogType::Warning, "no lobby today"), 1);
+  EXPECT_EQ(log().Count(LogType::Error, "no lobby today"), 0) << "logged once, as the warning";
+  EXPECT_TRUE(foundation::LogManager::Instance()->IsLogEnabled(8))
+      << "the log levels are not switched off after the error";
+  EXPECT_TRUE(GameManager::initialize);
+  EXPECT_GE(LineOf("start-up step 5"), 0) << "the start-up sequence goes on";
+}
+
+TEST_F(AppFacadeTest, ConfigurationFilesFetchedOneByOneSkippingTheFailedOnes) {
+  const std::filesystem::path conf =
+      m_root / "DataPC" / std::string(ResourcesSetting::BundleConfFolder);
+  std::filesystem::create_directories(conf);
+  const std::string bytes("a\0b\xff", 4);
+  std::ofstream(conf / "a.dat", std::ios::binary) << bytes;
+  std::ofstream(conf / "c.dat", std::ios::binary) << "third";
+
+  std::map<std::string, std::istringstream> got;
+  ASSERT_TRUE(RunRoutineFor(AppFacade::DownLoadFromWeb({"a.dat", "missing.dat", "c.dat"}, got)));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got["a.dat"].str(), bytes) << "the bytes as they are";
+  EXPECT_EQ(got["c.dat"].str(), "third") << "the names after a failed one are still fetched";
+  EXPECT_EQ(got.count("missing.dat"), 0u);
+  EXPECT_EQ(log().Count(LogType::Error, ""), 1) << "the failed request's error text";
 }
 
 TEST_F(AppFacadeTest, TheAssetFacadeMissingIsAWarningAndTheStepsGoOn) {
@@ -324,8 +358,10 @@ TEST_F(AppFacadeTest, AQuitAtAnyStepOfTheStartUpReleasesWhatWasStartedInOrder) {
   }
 }
 
-TEST_F(AppFacadeTest, ConfigurationPathsByLoaderType) {
-  const ELoaderType saved = ResourcesSetting::LoaderType;
+TEST_F(AppFacadeTest, ConfigurationPathsByTheConfigurationLoaderType) {
+  const ELoaderType saved = ResourcesSetting::TempLoaderType;
+  // The assets' loader type does not choose where configuration files are read.
+  ResourcesSetting::LoaderType = ELoaderType::LoaderType_www;
   struct Case {
     ELoaderType type;
     std::string expected;
@@ -339,10 +375,10 @@ TEST_F(AppFacadeTest, ConfigurationPathsByLoaderType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
-    ResourcesSetting::LoaderType = c.type;
+    ResourcesSetting::TempLoaderType = c.type;
     EXPECT_EQ(AppFacade::GetConfPath("a.dat"), c.expected);
   }
-  ResourcesSetting::LoaderType = saved;
+  ResourcesSetting::TempLoaderType = saved;
   // The package form has no slash between the package path and the configuration folder.
   EXPECT_EQ(AppFacade::GetConfPath("a.dat"),
             m_root.string() + "/DataPC/" + ResourcesSetting::BundleConfFolder + "/a.dat");

@@ -1,6 +1,7 @@
 #include "app/startup/game_manager.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -123,7 +124,8 @@ void GameManager::InitStart() {
     app::LuaManager* lua = AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr;
     if (lua == nullptr) throw std::runtime_error("GameManager.InitStart: no LuaManager");
     lua->RequireFile("Logic/Game");
-    lua->CallLuaFunc("Game.OnInitOK");
+    if (std::optional<std::string> error = lua->TryCallLuaFunc("Game.OnInitOK"))
+      throw std::runtime_error(*error);
 
     if (foundation::LogManager* logs = foundation::LogManager::Instance()) {
       for (int level : {foundation::PLOG_LEVEL_ASSERT, foundation::PLOG_LEVEL_ERROR,
