@@ -1,8 +1,10 @@
 #include "app/client_event_manager.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
+#include "bridge/lua_stack.h"
 #include "engine/log.h"
 #include "foundation/flog.h"
 
@@ -83,6 +85,13 @@ void ClientEventManager::ActionEvent(const std::shared_ptr<ClientEvent>& eve) {
     list.Traverse([&record](const EventDelegate& handler) {
       try {
         handler(record);
+      } catch (const bridge::LuaException& ex) {
+        // A script handler's error: its message with the script's stack trace.
+        foundation::FLog::LogException(
+            foundation::LogManager::LogMode_Type_Engine, "{0} --- {1} --- {2} --- {3}",
+            record.m_EventId, handler.OwnerText(), handler.FunctionName(),
+            ex.stackTrace().empty() ? std::string(ex.what())
+                                    : ex.what() + ("\n" + ex.stackTrace()));
       } catch (const std::exception& ex) {
         foundation::FLog::LogException(foundation::LogManager::LogMode_Type_Engine,
                                        "{0} --- {1} --- {2} --- {3}", record.m_EventId,

@@ -30,7 +30,14 @@ EventDelegate ToEventDelegate(const ScriptHandler& handler) {
   const void* fn = handler.function().Identity();
   const void* self = handler.self().Identity();
   return EventDelegate::FromCallable(
-      self, fn, [handler](ClientEvent& e) { handler(e.shared_from_this()); },
+      self, fn,
+      // A raised error surfaces as an exception, so the bus logs it as it logs a host handler's.
+      [handler](ClientEvent& e) {
+        if (handler.self().IsValid())
+          handler.function().CallOrThrow(handler.self(), e.shared_from_this());
+        else
+          handler.function().CallOrThrow(e.shared_from_this());
+      },
       self ? Address("table", self) : std::string(), Address("function", fn));
 }
 
@@ -42,25 +49,13 @@ void UnRegisterHandler(int eventId, ScriptHandler handler) {
   ClientEventHelper::UnRegisterEvent(eventId, ToEventDelegate(handler));
 }
 
-// PushEvent(eventId, ...): the values after the id (up to six) travel with the event.
-std::any ToArgument(const bridge::LuaRef& ref) {
-  lua_State* L = ref.GetLuaState();
-  if (!L || !ref.IsValid()) return {};
-  ref.Push(L);
-  std::any value = ReadEventArgument(L, -1);
-  lua_pop(L, 1);
-  return value;
-}
-
-template <class... R>
-void PushValues(int eventId, const R&... refs) {
+// PushEvent(eventId, ...): every value after the id travels with the event.
+void PushValues(int eventId, bridge::LuaVarArgs rest) {
   std::vector<std::any> args;
-  args.reserve(sizeof...(R));
-  (args.push_back(ToArgument(refs)), ...);
+  args.reserve(static_cast<std::size_t>(rest.count));
+  for (int i = 0; i < rest.count; ++i) args.push_back(ReadEventArgument(rest.L, rest.first + i));
   ClientEventHelper::PushEvent(eventId, std::move(args));
 }
-
-using Ref = const bridge::LuaRef&;
 
 }  // namespace
 
@@ -69,15 +64,7 @@ void RegisterClientEventManager(bridge::Binder& binder) {
   binder.BeginStaticLib("ClientEventHelper")
       .Function("RegisterEvent", &RegisterHandler)
       .Function("UnRegisterEvent", &UnRegisterHandler)
-      .Function(
-          "PushEvent", [](int id) { PushValues(id); }, [](int id, Ref a) { PushValues(id, a); },
-          [](int id, Ref a, Ref b) { PushValues(id, a, b); },
-          [](int id, Ref a, Ref b, Ref c) { PushValues(id, a, b, c); },
-          [](int id, Ref a, Ref b, Ref c, Ref d) { PushValues(id, a, b, c, d); },
-          [](int id, Ref a, Ref b, Ref c, Ref d, Ref e) { PushValues(id, a, b, c, d, e); },
-          [](int id, Ref a, Ref b, Ref c, Ref d, Ref e, Ref f) {
-            PushValues(id, a, b, c, d, e, f);
-          })
+      .Function("PushEvent", &PushValues)
       .EndStaticLib();
 }
 

@@ -89,6 +89,8 @@ TEST_F(LuaClientEventTest, MethodHandlersWithSelfAreTheirOwnHandlers) {
 
 TEST_F(LuaClientEventTest, ScriptValuesReachHostHandlersInTheirBusTypes) {
   std::vector<std::string> seen;
+  std::size_t count = 0;
+  std::string last;
   ClientEventManager::instance()->RegisterEvent(
       42, EventDelegate::FromCallable(
               nullptr, &seen,
@@ -98,13 +100,19 @@ TEST_F(LuaClientEventTest, ScriptValuesReachHostHandlersInTheirBusTypes) {
                 seen.push_back(e.GetParameter<std::string>(2));
                 seen.push_back(e.GetParams()[3].has_value() ? "value" : "absent");
                 seen.push_back(e.GetParameter<bridge::LuaRef>(4).IsValid() ? "table" : "none");
+                count = e.GetParams().size();
+                last = e.GetParameter<std::string>(7);
               },
               "", "host"));
-  Run("ClientEventHelper.PushEvent(42, 2.5, true, 'txt', nil, {})");
+  Run("ClientEventHelper.PushEvent(42, 2.5, true, 'txt', nil, {}, 6, 7, 'eighth')");
   EXPECT_EQ(seen, (std::vector<std::string>{"2.500000", "true", "txt", "absent", "table"}));
+  ASSERT_EQ(count, 8u) << "every value after the id travels, not six at most";
+  EXPECT_EQ(last, "eighth");
 }
 
 TEST_F(LuaClientEventTest, ScriptErrorsInHandlersDoNotStopTheOthers) {
+  foundation::LogManager::Instance();
+  foundation::LogManager::ReleaseSingle();  // the facade's lines go to the engine log
   Run(R"(
     n = 0
     ClientEventHelper.RegisterEvent(8, function(e) error("script handler failed") end)
@@ -112,7 +120,9 @@ TEST_F(LuaClientEventTest, ScriptErrorsInHandlersDoNotStopTheOthers) {
     ClientEventHelper.PushEvent(8)
   )");
   EXPECT_EQ(Global<int>("n"), 1);
-  EXPECT_GE(log().Count("script handler failed"), 1);
+  // The bus's own line: event id, owner (none for a free function), function, error text.
+  EXPECT_EQ(log().Count("script handler failed"), 1) << "logged once, by the bus";
+  EXPECT_EQ(log().Count(engine::LogType::Error, "[Type-1] 8 ---  --- function: 0x"), 1);
 }
 
 }  // namespace

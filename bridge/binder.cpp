@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdio>
+#include <limits>
 #include <map>
 
 namespace bridge {
@@ -314,8 +315,11 @@ int OverloadSet::Dispatch(lua_State* L) const {
     if (nargs > o.arity || nargs < o.minArity) {
       if (isMethod && lua_gettop(L) == 0)
         throw BadArgument(1, "called without its object (use ':')");
-      throw ScriptError("expects " + std::to_string(o.arity) + " argument" +
-                        (o.arity == 1 ? "" : "s") + ", got " + std::to_string(nargs));
+      const bool variadic = o.arity == std::numeric_limits<int>::max();
+      const int expected = variadic ? o.minArity : o.arity;
+      throw ScriptError("expects " + std::string(variadic ? "at least " : "") +
+                        std::to_string(expected) + " argument" + (expected == 1 ? "" : "s") +
+                        ", got " + std::to_string(nargs));
     }
     return o.Call(L, first, nargs);
   }

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -164,6 +165,13 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
   explicit OverloadImpl(F f) : fn(std::move(f)) {
     arity = static_cast<int>(sizeof...(A));
     minArity = arity - detail::TrailingOptional<A...>();
+    if constexpr (sizeof...(A) > 0) {
+      using Last = std::remove_cvref_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
+      if constexpr (std::is_same_v<Last, LuaVarArgs>) {
+        minArity = arity - 1;  // the rest may be empty, or hold any number of values
+        arity = std::numeric_limits<int>::max();
+      }
+    }
   }
   int Score(lua_State* L, int first, int nargs) const override {
     return ScoreWith(L, first, nargs, std::index_sequence_for<A...>{});

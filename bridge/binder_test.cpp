@@ -216,6 +216,29 @@ TEST_F(BinderTest, OverloadsByCountThenType) {
             std::string::npos);
 }
 
+TEST_F(BinderTest, TheRestOfTheArgumentsAsOneParameter) {
+  {
+    Binder b(m_State);
+    b.BeginModule("");
+    b.BeginStaticLib("Rest")
+        .Function("Describe",
+                  [](int head, LuaVarArgs rest) {
+                    std::string text = std::to_string(head) + ":" + std::to_string(rest.count);
+                    for (int i = 0; i < rest.count; ++i)
+                      text += std::string(" ") + luaL_typename(rest.L, rest.first + i);
+                    return text;
+                  })
+        .EndStaticLib();
+    b.EndModule();
+  }
+  EXPECT_EQ(Str("Rest.Describe(1)"), "1:0");
+  EXPECT_EQ(Str("Rest.Describe(2, 'a', nil, {}, 4, 5, 6, 7, 8)"),
+            "2:8 string nil table number number number number number");
+  EXPECT_NE(Error("Rest.Describe()").find("Rest.Describe: expects at least 1 argument, got 0"),
+            std::string::npos);
+  EXPECT_EQ(m_State.LuaGetTop(), 0);
+}
+
 TEST_F(BinderTest, ArgumentErrorsNameTheClassAndMember) {
   Widget w;
   SetGlobal("w", &w);

@@ -127,6 +127,20 @@ bool LuaFunction::PCall(lua_State* L, int h, int nargs, int nresults) const {
 
 void LuaFunction::EndPCall(lua_State* L, int h) { lua_settop(L, h - 1); }
 
+void LuaFunction::PCallOrThrow(lua_State* L, int h, int nargs) {
+  if (h == 0) throw LuaException("the Lua function is no longer valid", "");
+  if (lua_pcall(L, nargs, 0, h) != 0) {
+    size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    std::string message, trace;
+    internal::SplitTrace(text ? std::string_view(text, len) : std::string_view("?"), &message,
+                         &trace);
+    lua_settop(L, h - 1);
+    throw LuaException(std::move(message), std::move(trace));
+  }
+  lua_settop(L, h - 1);
+}
+
 LuaFunction LuaTable::GetFunction(std::string_view key) const {
   lua_State* L = GetLuaState();
   if (!L) return {};

@@ -68,6 +68,11 @@ class LuaFunction : public LuaRef {
   // wrong type.
   template <class R, class... A>
   std::optional<R> Invoke(const A&... args) const;
+  // Calls with the arguments for a caller that handles the error itself: a raised error (or an
+  // argument that cannot be passed) throws LuaException with the message and stack trace, and is
+  // not logged. Results are discarded.
+  template <class... A>
+  void CallOrThrow(const A&... args) const;
 
   // Low level: pushes the message handler and the function; returns the handler's index, or 0
   // when invalid (nothing pushed).
@@ -77,6 +82,9 @@ class LuaFunction : public LuaRef {
   // the handler; the caller pops them and the handler (EndPCall).
   bool PCall(lua_State* L, int handlerIndex, int nargs, int nresults) const;
   static void EndPCall(lua_State* L, int handlerIndex);
+  // PCall without results that throws LuaException on error instead of logging; the top is
+  // restored to below the handler either way.
+  static void PCallOrThrow(lua_State* L, int handlerIndex, int nargs);
 };
 
 class LuaTable : public LuaRef {

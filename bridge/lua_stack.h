@@ -383,6 +383,25 @@ struct Stack<LuaRef> {
   static void Push(lua_State* L, const LuaRef& v) { v.Push(L); }
 };
 
+// The remaining Lua arguments of a call, as the last parameter of a bound function: every value
+// from its position to the top of the stack (none or many), read where they stand while the call
+// runs.
+struct LuaVarArgs {
+  lua_State* L = nullptr;
+  int first = 0;  // stack index of the first value
+  int count = 0;
+};
+template <>
+struct IsValueType<LuaVarArgs> : std::true_type {};
+template <>
+struct Stack<LuaVarArgs> {
+  static int Match(lua_State*, int) { return 1; }
+  static LuaVarArgs Get(lua_State* L, int i) {
+    const int top = lua_gettop(L);
+    return LuaVarArgs{L, i, top >= i ? top - i + 1 : 0};
+  }
+};
+
 template <class T>
 struct Stack<std::optional<T>> {
   static int Match(lua_State* L, int i) {
@@ -614,6 +633,20 @@ bool LuaFunction::Call(const A&... args) const {
   if (!PCall(L, h, static_cast<int>(sizeof...(A)), 0)) return false;
   EndPCall(L, h);
   return true;
+}
+
+template <class... A>
+void LuaFunction::CallOrThrow(const A&... args) const {
+  lua_State* L = GetLuaState();
+  if (!L) throw LuaException("the Lua function is no longer valid", "");
+  int h = BeginPCall(L);
+  try {
+    (bridge::Push(L, args), ...);
+  } catch (...) {
+    lua_settop(L, h - 1);
+    throw;
+  }
+  PCallOrThrow(L, h, static_cast<int>(sizeof...(A)));
 }
 
 template <class R, class... A>
