@@ -20,10 +20,12 @@ bool HttpRequestManager::StartRequestGet(const std::string& url, ResponseDelegat
 bool HttpRequestManager::StartRequestJson(const std::string& url, ResponseDelegate callback) {
   WebRequest::Send(WebRequest::Get(url), [callback = std::move(callback)](WebRequest& request) {
     if (!callback) return;
-    if (request.result() == WebRequest::Result::Success)
-      callback(request.text());
-    else
+    // Whatever the status: JSON services answer their errors with a body the scripts read.
+    // Only a request that got no answer at all gives the empty text.
+    if (request.result() == WebRequest::Result::ConnectionError)
       callback(std::string());
+    else
+      callback(request.text());
   });
   return true;
 }

@@ -28,8 +28,8 @@ class HttpRequestManager : public foundation::SingletonBase<HttpRequestManager> 
 
   // Calls back with the answer's text only when a successful answer with non-empty text came.
   bool StartRequestGet(const std::string& url, ResponseDelegate callback);
-  // Always calls back: with the text of a successful answer, or with the empty text when no
-  // successful answer came (network failure, HTTP error status).
+  // Always calls back: with the answer's text whatever its status (an error answer's body too), or
+  // with the empty text when no answer came (refused, unreachable, timed out).
   bool StartRequestJson(const std::string& url, ResponseDelegate callback);
   // Always calls back: with the picture decoded from a successful answer, or with null.
   bool StartRequestIcon(const std::string& url, ResponseIconDelegate callback);

@@ -217,7 +217,7 @@ TEST_F(HttpRequestManagerTest, GetAndJsonCallBackAsDocumented) {
       {"/missing", false, std::nullopt},
       {"/text", true, "{\"code\":0}"},
       {"/empty", true, ""},
-      {"/missing", true, ""},
+      {"/missing", true, "not here"},  // an error answer's body, for the scripts to read
   };
   // "No callback" is checked after a real round trip, not after a guessed wait: once the server
   // has written the answer (without delay: TCP_NODELAY), a second request is sent; its answer
