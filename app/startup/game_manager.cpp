@@ -106,7 +106,7 @@ const std::vector<GameManager::ReleaseStep>& GameManager::ReleaseOrder() {
   return order;
 }
 
-GameManager::GameManager() : m_notchFit(std::make_unique<widgets::NotchFit>()) {}
+GameManager::GameManager() : m_notchFit(std::make_shared<widgets::NotchFit>()) {}
 
 engine::Routine GameManager::StartUp() {
   InitStart();

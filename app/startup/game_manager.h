@@ -46,7 +46,7 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   float timePassed = 0;
   int m_FrameCount = 0;
   float m_FPS = 0;
-  std::unique_ptr<widgets::NotchFit> m_notchFit;
+  std::shared_ptr<widgets::NotchFit> m_notchFit;  // shared: scripts may read and replace it
   bool isQuit = false;
 
   GameManager();

@@ -1,18 +1,29 @@
 #include "app/startup/game_manager_bindings.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/lua_binder.h"
 #include "app/startup/game_manager.h"
 #include "engine/component.h"
+#include "widgets/notch_fit.h"
 
 namespace app {
 
 void RegisterGameManager(bridge::Binder& b) {
+  // The screen-notch adapter the game manager hands out, registered beside it.
+  b.BeginClass<widgets::NotchFit>("NotchFit")
+      .Method("GetNotchPixelHeight", &widgets::NotchFit::GetNotchPixelHeight)
+      .EndClass();
   b.BeginClass<GameManager, engine::MonoBehaviour>("GameManager")
       .StaticField("initialize", &GameManager::initialize)
       .Property(
           "isDebug", [](GameManager& m) { return m.isDebug; },
           [](GameManager& m, bool v) { m.isDebug = v; })
       .Property("FPS", [](GameManager& m) { return m.FPS(); })
+      .Property(
+          "m_notchFit", [](GameManager& m) { return m.m_notchFit; },
+          [](GameManager& m, std::shared_ptr<widgets::NotchFit> v) { m.m_notchFit = std::move(v); })
       .Method("OnApplicationQuit", [](GameManager& m) { m.OnApplicationQuit(); })
       .EndClass();
 }

@@ -7,14 +7,19 @@
 
 #include "app/client_event_manager.h"
 #include "app/localization_assistant.h"
+#include "app/startup/game_manager_bindings.h"
 #include "app/startup/startup_fixture_test.h"
+#include "bridge/binder.h"
+#include "bridge/lua_state.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
 #include "platform/permission_manager.h"
 #include "schema/proto/system_messages.pb.h"
+#include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
 #include "widgets/audio_mgr.h"
+#include "widgets/notch_fit.h"
 
 namespace app {
 namespace {
@@ -149,6 +154,27 @@ TEST_F(GameManagerTest, TheServerLogSettingSwitchesTheLevelsBackOn) {
   EXPECT_TRUE(logs->IsLogEnabled(8));
   EXPECT_TRUE(logs->IsLogEnabled(1));
   EXPECT_FALSE(logs->IsLogEnabled(4));
+}
+
+TEST_F(GameManagerTest, ScriptsReadAndReplaceTheNotchAdapter) {
+  GameManager* g = Make();
+  const widgets::NotchFit* original = g->m_notchFit.get();
+  ASSERT_NE(original, nullptr) << "made by the constructor";
+  bridge::LuaState state;
+  {
+    bridge::Binder b(state);
+    b.BeginModule("LuaFramework");
+    RegisterGameManager(b);
+    b.EndModule();
+  }
+  state.Start();
+  bridge::Push(state.L(), g);
+  lua_setglobal(state.L(), "gm");
+  EXPECT_EQ(testing_support::LuaNumber(state.L(), "gm.m_notchFit:GetNotchPixelHeight()"), 0);
+  ASSERT_TRUE(testing_support::LuaRun(state.L(), "kept = gm.m_notchFit; gm.m_notchFit = nil"));
+  EXPECT_EQ(g->m_notchFit, nullptr);
+  ASSERT_TRUE(testing_support::LuaRun(state.L(), "gm.m_notchFit = kept; kept = nil"));
+  EXPECT_EQ(g->m_notchFit.get(), original) << "the same object back, kept alive while shared";
 }
 
 TEST_F(GameManagerTest, DebugButtonFollowsTheFlag) {
