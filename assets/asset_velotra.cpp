@@ -4,6 +4,8 @@
 #include <any>
 #include <cctype>
 #include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "app/app_const.h"
@@ -301,8 +303,14 @@ void AssetVelotra::OnInit() {
   mgr->set_maxLoadCountPerFrame(5);
   mgr->isEditorMode = app::ResourcesSetting::LoaderType != app::ELoaderType::LoaderType_AssetBundle;
   if (mgr->isEditorMode) return;
-  std::unique_ptr<IPackageLoader> loader =
-      s_loaderFactory ? s_loaderFactory(BundleRoot()) : CreateLoader(BundleRoot());
+  std::unique_ptr<IPackageLoader> loader;
+  try {
+    loader = s_loaderFactory ? s_loaderFactory(BundleRoot()) : CreateLoader(BundleRoot());
+  } catch (const std::system_error& e) {
+    // No content packages installed (the bundle map cannot be read): the host runs on without a
+    // package loader, as with the scripts read from the search paths; the asset loads fail then.
+    engine::Debug::LogWarning(std::string("AssetVelotra: no content packages: ") + e.what());
+  }
   if (loader) mgr->AddBundleLoader(std::move(loader));
   m_luaSource = std::make_shared<LuaPackageSource>();
   app::LuaBundleSource::Register(m_luaSource);

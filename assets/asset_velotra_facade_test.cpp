@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app/lua_bundle_source.h"
+#include "app/resources_path.h"
 #include "app/resources_setting.h"
 #include "assets/asset_bundle_map.h"
 #include "assets/asset_manager.h"
 #include "assets/fake_package_loader.h"
+#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -79,6 +82,24 @@ TEST_F(AssetFacadeTest, WithoutPackagesNoLoaderAndEditorMode) {
   Start();
   EXPECT_TRUE(AssetManager::Instance()->isEditorMode);
   EXPECT_TRUE(AssetManager::Instance()->BundleLoaders().empty());
+}
+
+TEST_F(AssetFacadeTest, NoInstalledPackagesIsOneWarningAndNoLoader) {
+  testing_support::TempDir dir;
+  engine::ApplicationFacts facts;
+  facts.persistentDataPath = dir.path().string();
+  engine::Application::Configure(facts);
+  app::ResourcesPath::Reset();
+  AssetVelotra::SetLoaderFactoryForTesting(nullptr);  // the real loader over an empty folder
+  Start();
+  EXPECT_TRUE(AssetManager::Instance()->BundleLoaders().empty());
+  EXPECT_EQ(log().Count(engine::LogType::Exception, ""), 0);
+  EXPECT_EQ(log().Count(engine::LogType::Warning,
+                        "AssetVelotra: no content packages: cannot open " + dir.path().string()),
+            1);
+  EXPECT_NE(app::LuaBundleSource::Get(), nullptr) << "the rest of the start-up is as usual";
+  engine::Application::Reset();
+  app::ResourcesPath::Reset();
 }
 
 TEST_F(AssetFacadeTest, PanelQueueMakesOnePanelPerName) {
