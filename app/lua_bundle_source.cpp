@@ -27,18 +27,6 @@ class FailedBatchImpl : public ILuaBundleBatch {
   std::vector<LuaBundleRequest> m_Requests;
 };
 
-class FailedTextImpl : public ILuaTextRequest {
- public:
-  explicit FailedTextImpl(std::string error) : m_Error(std::move(error)) {}
-  bool IsDone() const override { return true; }
-  bool IsError() const override { return true; }
-  std::string Error() const override { return m_Error; }
-  std::string Text() const override { return {}; }
-
- private:
-  std::string m_Error;
-};
-
 }  // namespace
 
 std::shared_ptr<ILuaBundleSource> LuaBundleSource::Register(
@@ -52,9 +40,4 @@ std::shared_ptr<ILuaBundleBatch> LuaBundleSource::FailedBatch(
     std::vector<LuaBundleRequest> requests) {
   return std::make_shared<FailedBatchImpl>(std::move(requests));
 }
-
-std::shared_ptr<ILuaTextRequest> LuaBundleSource::FailedText(std::string error) {
-  return std::make_shared<FailedTextImpl>(std::move(error));
-}
-
 }  // namespace app

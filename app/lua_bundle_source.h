@@ -3,8 +3,9 @@
 // In bundle mode the Lua host loads the packages listed in "ab_files.txt" as one load batch and
 // registers each loaded package with its script loader. The asset layer sits above this one, so
 // it implements this interface and registers it (LuaBundleSource::Register) when it starts; with
-// nothing registered every package of a batch fails (and is registered empty) and a remote list
-// request fails, as when the files cannot be loaded.
+// nothing registered every package of a batch fails (and is registered empty), as when the files
+// cannot be loaded. (The remote bundle list is fetched by the Lua host itself, with the engine's
+// web requests.)
 //
 // Main thread only. Batches and text requests are shared with the Lua host until it has read them.
 #pragma once
@@ -39,25 +40,12 @@ class ILuaBundleBatch {
   virtual std::shared_ptr<const bridge::IScriptPackage> Package(std::size_t index) const = 0;
 };
 
-// A text fetched by the engine's web request client (the remote bundle list).
-class ILuaTextRequest {
- public:
-  virtual ~ILuaTextRequest() = default;
-  virtual bool IsDone() const = 0;
-  // An HTTP or network error; Error() is the request's error text.
-  virtual bool IsError() const = 0;
-  virtual std::string Error() const = 0;
-  virtual std::string Text() const = 0;
-};
-
 class ILuaBundleSource {
  public:
   virtual ~ILuaBundleSource() = default;
   // Starts one load batch of content packages. When the batch completes, every loaded package is
   // cached by the asset manager, so the packages stay referenced after the batch is gone.
   virtual std::shared_ptr<ILuaBundleBatch> StartBatch(std::vector<LuaBundleRequest> requests) = 0;
-  // Requests `url` with a buffering download handler.
-  virtual std::shared_ptr<ILuaTextRequest> RequestText(std::string url) = 0;
 };
 
 // The registration point the asset facade fills when it starts.
@@ -68,10 +56,8 @@ class LuaBundleSource {
   static ILuaBundleSource* Get();
 
   // What the Lua host uses when nothing is registered: every batch completes at once with every
-  // request failed; every text request fails with `kNoSourceError`.
+  // request failed.
   static std::shared_ptr<ILuaBundleBatch> FailedBatch(std::vector<LuaBundleRequest> requests);
-  static std::shared_ptr<ILuaTextRequest> FailedText(std::string error);
-  static constexpr const char* kNoSourceError = "no content source is registered";
 };
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "bridge/native_modules.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/web_request.h"
 
 namespace app {
 namespace {
@@ -135,19 +136,16 @@ engine::Routine LuaManager::InitLuaBundle(bool loadFromLocal) {
     text << in.rdbuf();
     entries = SplitList(text.str());
   } else {
-    ILuaBundleSource* source = LuaBundleSource::Get();
-    std::shared_ptr<ILuaTextRequest> request =
-        source ? source->RequestText(listPath)
-               : LuaBundleSource::FailedText(LuaBundleSource::kNoSourceError);
-    if (!request) request = LuaBundleSource::FailedText("the request could not be made");
-    engine::WaitUntil done{[request] { return request->IsDone(); }};
-    co_await std::move(done);
-    if (request->IsError()) {
+    std::unique_ptr<engine::WebRequest> request =
+        engine::WebRequest::Get(engine::WebRequest::UrlOf(listPath));
+    co_await *request->SendWebRequest();
+    if (!m_lua) co_return;  // closed while the list was fetched
+    if (request->result() != engine::WebRequest::Result::Success) {
       engine::Debug::LogWarning("load lua file list failed." + listPath);
-      engine::Debug::LogWarning(request->Error());
+      engine::Debug::LogWarning(request->error());
       co_return;
     }
-    entries = SplitList(request->Text());
+    entries = SplitList(request->text());
   }
 
   std::shared_ptr<ILuaBundleBatch> batch = BatchLoadLua(entries);

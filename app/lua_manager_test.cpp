@@ -16,7 +16,9 @@
 #include "app/resources_setting.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
+#include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
+#include "testing/loopback_server.h"
 #include "testing/lua_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -46,9 +48,6 @@ class FakeSource : public ILuaBundleSource {
  public:
   std::map<std::string, std::shared_ptr<const bridge::IScriptPackage>> packages;
   std::vector<LuaBundleRequest> lastRequests;
-  std::vector<std::string> urls;
-  std::string text;
-  std::string error;  // non-empty: the text request fails with it
   int framesToLoad = 2;
 
   class Batch : public ILuaBundleBatch {
@@ -67,25 +66,9 @@ class FakeSource : public ILuaBundleSource {
     std::vector<LuaBundleRequest> m_Requests;
     mutable int m_Checks = 0;
   };
-  class TextRequest : public ILuaTextRequest {
-   public:
-    TextRequest(std::string t, std::string e) : m_Text(std::move(t)), m_Error(std::move(e)) {}
-    bool IsDone() const override { return true; }
-    bool IsError() const override { return !m_Error.empty(); }
-    std::string Error() const override { return m_Error; }
-    std::string Text() const override { return m_Text; }
-
-   private:
-    std::string m_Text, m_Error;
-  };
-
   std::shared_ptr<ILuaBundleBatch> StartBatch(std::vector<LuaBundleRequest> requests) override {
     lastRequests = requests;
     return std::make_shared<Batch>(*this, std::move(requests));
-  }
-  std::shared_ptr<ILuaTextRequest> RequestText(std::string url) override {
-    urls.push_back(url);
-    return std::make_shared<TextRequest>(text, error);
   }
 };
 
@@ -524,33 +507,57 @@ TEST_F(LuaHostTest, BundleModeFailures) {
   EXPECT_EQ(Manager()->loop(), nullptr);
 }
 
-TEST_F(LuaHostTest, RemoteListFailuresLogTwoWarnings) {
-  Configure(true, false);
-  // Nothing registered.
-  ASSERT_TRUE(Start(false));
-  auto warnings = log().Messages(LogType::Warning);
-  ASSERT_GE(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0], "load lua file list failed." + ListPath("lua"));
-  EXPECT_EQ(warnings[1], LuaBundleSource::kNoSourceError);
+TEST_F(LuaHostTest, TheRemoteListIsFetchedWithTheEnginesWebRequests) {
+  // The list's address follows the local package path: a web address when the persistent
+  // folder is one, a local file otherwise.
+  testing_support::LoopbackServer server;
+  server.routes().Get("/data/DataPC//AssetBundle/lua/ab_files.txt",
+                      [](const httplib::Request&, httplib::Response& res) {
+                        res.set_content("lua/lua.bundle\r\nlua/lua_logic.bundle", "text/plain");
+                      });
+  server.Start();
+  struct Case {
+    std::string name;
+    std::string persistent;  // the persistent folder
+    std::string listText;    // written as the local list file when not empty
+    std::size_t requests;    // bundle requests made from the list
+    std::string error;       // the second warning when the list fails ("" when it loads)
+  };
+  const Case cases[] = {
+      {"served", server.Url("/data"), "", 2, ""},
+      {"not served", server.Url("/elsewhere"), "", 0, "HTTP/1.1 404 Not Found"},
+      {"unreachable", "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/data",
+       "", 0, "Couldn't connect to server"},
+      {"local file", m_root.string(), "lua/lua.bundle\n", 1, ""},
+      {"no local file", m_root.string(), "", 0, "Couldn't open file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(m_root / "DataPC");
+    if (!c.listText.empty()) Write(ListPath("lua"), c.listText);
+    engine::ApplicationFacts facts;
+    facts.persistentDataPath = c.persistent;
+    facts.settings = {{"AppConst", {{"LuaBundleMode", true}, {"LuaByteMode", false}}}};
+    engine::Application::Configure(facts);
+    AppConst::ApplyProfile();
+    ResourcesPath::Reset();
+    auto source = std::make_shared<FakeSource>();
+    LuaBundleSource::Register(source);
+    log().Clear();
 
-  // A source whose request fails.
-  auto source = std::make_shared<FakeSource>();
-  source->error = "HTTP/1.1 404 Not Found";
-  LuaBundleSource::Register(source);
-  log().Clear();
-  ASSERT_TRUE(Start(false));
-  ASSERT_EQ(source->urls.size(), 1u);
-  EXPECT_EQ(source->urls[0], ListPath("lua"));
-  warnings = log().Messages(LogType::Warning);
-  ASSERT_GE(warnings.size(), 2u);
-  EXPECT_EQ(warnings[1], "HTTP/1.1 404 Not Found");
-  EXPECT_TRUE(source->lastRequests.empty());
-
-  // A source that answers: the entries are split at every line end.
-  source->error.clear();
-  source->text = "lua/lua.bundle\r\nlua/lua_logic.bundle";
-  ASSERT_TRUE(Start(false));
-  EXPECT_EQ(source->lastRequests.size(), 2u);
+    ASSERT_TRUE(RunRoutineFor(Manager()->InitStart(false)));
+    EXPECT_EQ(source->lastRequests.size(), c.requests);
+    const std::string listPath = ResourcesPath::localBundlePath() + "/AssetBundle/lua/ab_files.txt";
+    auto warnings = log().Messages(LogType::Warning);
+    if (c.error.empty()) {
+      EXPECT_EQ(log().Count(LogType::Warning, "load lua file list failed."), 0);
+    } else {
+      ASSERT_GE(warnings.size(), 2u);
+      EXPECT_EQ(warnings[0], "load lua file list failed." + listPath);
+      EXPECT_NE(warnings[1].find(c.error), std::string::npos) << warnings[1];
+      EXPECT_TRUE(source->lastRequests.empty()) << "nothing loaded after a failed list";
+    }
+  }
 }
 
 TEST_F(LuaHostTest, TheHostFollowsTheApplicationConstantsAndPaths) {

@@ -72,11 +72,6 @@ class LuaPackageSource final : public app::ILuaBundleSource {
  public:
   std::shared_ptr<app::ILuaBundleBatch> StartBatch(
       std::vector<app::LuaBundleRequest> requests) override;
-
-  // This host has no engine web client yet: a remote list request fails.
-  std::shared_ptr<app::ILuaTextRequest> RequestText(std::string) override {
-    return app::LuaBundleSource::FailedText("remote bundle lists are not supported");
-  }
 };
 
 }  // namespace assets

@@ -354,6 +354,12 @@ void WWWForm::AddField(std::string_view name, std::string_view value) {
 
 void WWWForm::AddField(std::string_view name, int value) { AddField(name, std::to_string(value)); }
 
+std::string WebRequest::UrlOf(std::string_view pathOrUrl) {
+  if (pathOrUrl.empty() || pathOrUrl.find("://") != std::string_view::npos)
+    return std::string(pathOrUrl);
+  return "file://" + std::string(pathOrUrl);
+}
+
 std::unique_ptr<WebRequest> WebRequest::Get(std::string url) {
   return std::make_unique<WebRequest>(std::move(url), "GET");
 }

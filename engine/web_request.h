@@ -81,6 +81,9 @@ class WebRequest {
   using Callback = std::function<void(WebRequest&)>;
 
   static std::unique_ptr<WebRequest> Get(std::string url);
+  // The address of a local path or of an address: `pathOrUrl` as it is when it names a scheme
+  // ("http://...", "file://..."), else "file://" followed by the path. Empty stays empty.
+  static std::string UrlOf(std::string_view pathOrUrl);
   // A form post.
   static std::unique_ptr<WebRequest> Post(std::string url, const WWWForm& form);
   // A post of `body` with the given content type.

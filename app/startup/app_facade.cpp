@@ -242,10 +242,8 @@ std::string AppFacade::GetConfPath(const std::string& name) {
 engine::Routine AppFacade::DownLoadFromWeb(std::vector<std::string> xmlList,
                                            std::map<std::string, std::istringstream>& ret) {
   for (const std::string& name : xmlList) {
-    std::string url = GetConfPath(name);
-    // The configuration paths are local files unless a loader type gives an address.
-    if (!url.empty() && url.find("://") == std::string::npos) url = "file://" + url;
-    std::unique_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+    std::unique_ptr<engine::WebRequest> request =
+        engine::WebRequest::Get(engine::WebRequest::UrlOf(GetConfPath(name)));
     co_await *request->SendWebRequest();
     if (request->result() == engine::WebRequest::Result::Success) {
       ret.insert_or_assign(name, std::istringstream(request->data()));

@@ -32,9 +32,6 @@ class NoBundles : public ILuaBundleSource {
   std::shared_ptr<ILuaBundleBatch> StartBatch(std::vector<LuaBundleRequest> requests) override {
     return LuaBundleSource::FailedBatch(std::move(requests));
   }
-  std::shared_ptr<ILuaTextRequest> RequestText(std::string url) override {
-    return LuaBundleSource::FailedText("none");
-  }
 };
 
 class NoRequests : public assets::AssetRequestHost {
