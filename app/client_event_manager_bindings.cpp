@@ -71,11 +71,7 @@ void RegisterClientEventManager(bridge::Binder& binder) {
 // The same host type as ClientEventManager_EventDelegate above, so handlers made under either
 // name are equal.
 void RegisterClientEventManagerEventDelegate(bridge::Binder& binder) {
-  using Sig = void(std::shared_ptr<ClientEvent>);
-  binder.Function(
-      "EventDelegate", [](bridge::LuaFunction fn, std::optional<bridge::LuaTable> self) {
-        return bridge::detail::DelegateFactory<Sig>::Make(std::move(fn), std::move(self));
-      });
+  binder.RegisterDelegate<void(std::shared_ptr<ClientEvent>)>("EventDelegate");
 }
 
 }  // namespace app

@@ -166,14 +166,22 @@ TEST_F(LuaBinderTest, AStaticLibraryInASlotBeforeTheDelegates) {
   EXPECT_EQ(Eval("Solkrat.Utils.LogUtils.Ping()"), "7");
 }
 
-TEST_F(LuaBinderTest, TwoDelegateNamesOfOneSignatureCollide) {
-  // The bridge keys a delegate type by its signature: a second name for the same signature is a
-  // registration error, so slots of one signature need distinct host types.
-  bridge::Binder binder(m_state);
-  binder.BeginModule("");
-  binder.RegisterDelegate<void(int, int)>("First");
-  EXPECT_THROW(binder.RegisterDelegate<void(int, int)>("Second"), std::logic_error);
-  binder.EndModule();
+TEST_F(LuaBinderTest, DelegateNamesOfOneSignatureAreEachRegistered) {
+  // Delegate types named apart can share one host signature: each name gets its own factory, and
+  // what either makes is the same host type (equal for the same function and self).
+  {
+    bridge::Binder binder(m_state);
+    binder.BeginModule("");
+    binder.RegisterDelegate<void(int, int)>("First");
+    binder.RegisterDelegate<void(int, int)>("Second");
+    binder.EndModule();
+  }
+  EXPECT_EQ(Eval("type(First)"), "function");
+  EXPECT_EQ(Eval("type(Second)"), "function");
+  EXPECT_EQ(Eval("(function() local f = function() end return First(f) == Second(f) end)()"),
+            "true");
+  EXPECT_NE(testing_support::LuaError(m_state, "Second(1)").find("function expected"),
+            std::string::npos);
 }
 
 TEST_F(LuaBinderTest, AFailingRegistrationStopsTheBind) {

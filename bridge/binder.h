@@ -540,8 +540,16 @@ struct DelegateFactory {
 template <class Sig>
 Binder& Binder::RegisterDelegate(std::string name) {
   using D = Delegate<Sig>;
-  ClassInfo* info = CreateClass(name, TypeId<D>(), typeid(D), -1, nullptr, false);
-  info->isDelegate = true;
+  // Delegate types named apart that share one host signature are one host type: the first name
+  // registers the type, every further name only its own factory (delegates made by either compare
+  // equal).
+  if (FindClass(L(), TypeId<D>()) == nullptr) {
+    ClassInfo* info = CreateClass(name, TypeId<D>(), typeid(D), -1, nullptr, false);
+    info->isDelegate = true;
+    info->equals = [](const void* a, const void* b) {
+      return *static_cast<const D*>(a) == *static_cast<const D*>(b);
+    };
+  }
   auto set = NewSet(QualifiedName(name), false);
   set->overloads.push_back(MakeOverload(
       +[](LuaFunction fn, std::optional<LuaTable> self) {
@@ -567,9 +575,6 @@ Binder& Binder::RegisterDelegate(std::string name) {
   strict->minArity = 1;
   strict->inner = std::move(set->overloads.back());
   set->overloads.back() = std::move(strict);
-  info->equals = [](const void* a, const void* b) {
-    return *static_cast<const D*>(a) == *static_cast<const D*>(b);
-  };
   SetModuleFunction(name, set);
   return *this;
 }
