@@ -228,14 +228,7 @@ void AppFacade::ReleasePanelResManager() {
 }
 
 std::string AppFacade::GetConfPath(const std::string& name) {
-  switch (ResourcesSetting::LoaderType) {
-    case ELoaderType::LoaderType_AssetBundle:
-      return ResourcesPath::localBundlePath() + ResourcesSetting::BundleConfFolder + "/" + name;
-    case ELoaderType::LoaderType_Local:
-      return engine::Application::dataPath() + "/../" + ResourcesSetting::ConfFolder + "/" + name;
-    default:
-      return {};
-  }
+  return GameConfigManager::GetConfPath(name);
 }
 
 }  // namespace app
