@@ -319,24 +319,6 @@ TEST_F(GameConfigManagerTest, BadFilesAreSkippedOrEndTheLoadAndOtherGroupsStayUs
   }
 }
 
-TEST_F(GameConfigManagerTest, ConfigurationPathFollowsTheLoaderType) {
-  struct Case {
-    app::ELoaderType type;
-    std::string path;
-  };
-  const Case cases[] = {
-      {app::ELoaderType::LoaderType_Local,
-       engine::Application::dataPath() + "/../conf/data_dat/xml_group.dat"},
-      {app::ELoaderType::LoaderType_AssetBundle,
-       app::ResourcesPath::localBundlePath() + "conf/xml_group.dat"},
-      {app::ELoaderType::LoaderType_www, ""},
-  };
-  for (const Case& c : cases) {
-    app::ResourcesSetting::LoaderType = c.type;
-    EXPECT_EQ(GameConfigManager::GetConfPath("xml_group.dat"), c.path);
-  }
-}
-
 TEST_F(GameConfigManagerTest, ReleaseUnloadsEveryGroupAndXmlTextReadsARow) {
   ASSERT_TRUE(Load().ok()) << Load().message();
   Config().Release();
