@@ -104,7 +104,7 @@ engine::Status GameConfigManager::InitFromFile(const std::vector<std::string>& x
 
   for (const std::string& name : m_xmlList) {
     auto stream = std::make_shared<engine::FileStream>(GetConfPath(name));
-    if (stream->IsClosed()) return stream->status();
+    if (stream->IsClosed()) return LogLoaded(stream->status());
     std::optional<std::string> key = XmlDatabase::Instance().AddToDatabase(stream);
     if (!key) {
       engine::Debug::LogError("GameConfigManager: document group file '" + name + "' not loaded");
@@ -114,16 +114,19 @@ engine::Status GameConfigManager::InitFromFile(const std::vector<std::string>& x
     Record(*key, GameConfigType::Xml, std::move(stream));
   }
   for (const std::string& name : m_xmlSheetList) {
-    if (engine::Status status = LoadSheetFile(name); !status.ok()) return status;
+    if (engine::Status status = LoadSheetFile(name); !status.ok()) return LogLoaded(status);
   }
+  return LogLoaded({});
+}
 
+engine::Status GameConfigManager::LogLoaded(engine::Status status) const {
   std::vector<std::string> xmls;
   std::vector<std::string> sheets;
   XmlDatabase::Instance().GetAllXmls(&xmls);
   SheetDatabase::Instance().GetAllSheets(&sheets);
   engine::Debug::Log("GameConfigManager: language '" + m_language +
                      "', documents: " + Joined(xmls) + "; sheets: " + Joined(sheets));
-  return {};
+  return status;
 }
 
 engine::Status GameConfigManager::InitFromStream(const Streams& xmlList,

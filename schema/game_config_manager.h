@@ -167,6 +167,8 @@ class GameConfigManager : public foundation::ComponentSingleton<GameConfigManage
   }
   static Row Typed(const Row& row, const google::protobuf::Descriptor* type);
   void ResetLoad();
+  // Logs the documents and sheets loaded; returns `status`.
+  engine::Status LogLoaded(engine::Status status) const;
   // Opens and registers one table file (entered in m_languageKeys first).
   engine::Status LoadSheetFile(const std::string& name);
   // Records a registered group; a key already loaded logs "fail to add same path >>".
