@@ -143,7 +143,7 @@ engine::Status GameConfigManager::InitFromStream(const Streams& xmlList,
   for (const auto& [name, stream] : xmlList) {
     std::optional<std::string> key = XmlDatabase::Instance().AddToDatabase(stream);
     if (!key) {
-      return engine::Failure(GroupFileCode::kBadOffset,
+      return engine::Failure(GroupFileCode::kRefused,
                              "document group stream '" + name + "' not registered");
     }
     Record(*key, GameConfigType::Xml, stream);
@@ -151,7 +151,7 @@ engine::Status GameConfigManager::InitFromStream(const Streams& xmlList,
   for (const auto& [name, stream] : xmlSheetList) {
     std::optional<std::string> key = SheetDatabase::Instance().AddToDatabase(stream);
     if (!key) {
-      return engine::Failure(GroupFileCode::kBadOffset,
+      return engine::Failure(GroupFileCode::kRefused,
                              "table group stream '" + name + "' not registered");
     }
     Record(*key, GameConfigType::Sheet, stream);

@@ -319,6 +319,34 @@ TEST_F(GameConfigManagerTest, BadFilesAreSkippedOrEndTheLoadAndOtherGroupsStayUs
   }
 }
 
+TEST_F(GameConfigManagerTest, LoadFromStreamsRegistersThemAndStopsAtARefusedOne) {
+  ConfUIInfo panels;
+  panels.set_canvas_count(2);
+  const std::vector<std::uint8_t> docBytes =
+      WriteDocumentGroup("docs", {{0, "panel_config", 0, panels.SerializeAsString()}}, kDocTypes);
+  auto docs = std::make_shared<engine::MemoryStream>(docBytes);
+  std::vector<std::uint8_t> table = WriteTableGroup(
+      "tables", {GroupSheet{"sheet_name_default_key_int", false, {{7, "", 0, Device("p", 1)}}}},
+      kSheetTypes);
+  auto good = std::make_shared<engine::MemoryStream>(table);
+  table.resize(table.size() / 2);
+  auto cut = std::make_shared<engine::MemoryStream>(table);
+
+  ASSERT_TRUE(Config().InitFromStream({{"a.dat", docs}}, {{"b.dat", good}}, "English").ok());
+  EXPECT_EQ(Config().xmlSheetList(), std::vector<std::string>{"b.dat"});  // no language file
+  EXPECT_TRUE(Config().languageKeys().empty());
+  EXPECT_NE(Config().GetISheetById<ConfDeviceInfo>(7), nullptr);
+
+  const engine::Status status = Config().InitFromStream(
+      {{"a.dat", std::make_shared<engine::MemoryStream>(docBytes)}}, {{"c.dat", cut}}, "English");
+  EXPECT_EQ(engine::CodeOf<GroupFileCode>(status), GroupFileCode::kRefused);
+  EXPECT_TRUE(docs->IsClosed());  // the first load's streams are closed by the second
+  EXPECT_TRUE(good->IsClosed());
+  EXPECT_EQ(Config().LoadedGroups(),
+            (std::vector<std::pair<std::string, GameConfigType>>{{"docs", GameConfigType::Xml}}));
+  EXPECT_EQ(XmlDatabase::Instance().Get<ConfUIInfo>("panel_config")->canvas_count(), 2);
+}
+
 TEST_F(GameConfigManagerTest, ReleaseUnloadsEveryGroupAndXmlTextReadsARow) {
   ASSERT_TRUE(Load().ok()) << Load().message();
   Config().Release();

@@ -25,6 +25,8 @@ std::string_view CodeText(GroupFileCode code) {
       return "group file stream missing or closed";
     case GroupFileCode::kUndecodable:
       return "row does not decode";
+    case GroupFileCode::kRefused:
+      return "group refused by its index";
   }
   return "unknown group file code";
 }

@@ -34,6 +34,7 @@ enum class GroupFileCode : int {
   kUnknownType = 4,  // a record's type name is no row class the host knows
   kClosed = 5,       // the stream is missing or closed
   kUndecodable = 6,  // a record's payload is no valid encoding of its row class
+  kRefused = 7,      // an index refused the group (damaged, or its key already loaded)
 };
 
 // "truncated group file", ...; "unknown group file code" for other values.
