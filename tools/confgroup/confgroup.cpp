@@ -1,6 +1,7 @@
 #include "tools/confgroup/confgroup.h"
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/tokenizer.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/text_format.h>
 
@@ -40,6 +41,21 @@ std::string_view CodeText(ListCode code) {
   }
   return "unknown group list code";
 }
+
+// Keeps the first error of a text-form parse (instead of libprotobuf's log line).
+class FirstError : public google::protobuf::io::ErrorCollector {
+ public:
+  void AddError(int line, google::protobuf::io::ColumnNumber column,
+                const std::string& message) override {
+    if (m_text.empty()) {
+      m_text = std::to_string(line + 1) + ":" + std::to_string(column + 1) + ": " + message;
+    }
+  }
+  const std::string& text() const { return m_text; }
+
+ private:
+  std::string m_text;
+};
 
 // The next blank-separated word of `rest`, which loses it and the blanks after it.
 std::string_view Word(std::string_view& rest) {
@@ -181,8 +197,14 @@ class ListReader {
       if (engine::Status status = schema::ReadXmlRow(text, row.get()); !status.ok()) {
         return engine::Failure(ListCode::kBadRow, status.message());
       }
-    } else if (!google::protobuf::TextFormat::ParseFromString(text, row.get())) {
-      return engine::Failure(ListCode::kBadRow, "not the text form of " + std::string(type));
+    } else {
+      google::protobuf::TextFormat::Parser parser;
+      FirstError error;
+      parser.RecordErrorsTo(&error);
+      if (!parser.ParseFromString(text, row.get())) {
+        return engine::Failure(ListCode::kBadRow, "not the text form of " + std::string(type) +
+                                                      " (" + error.text() + ")");
+      }
     }
     return row->SerializeAsString();
   }
