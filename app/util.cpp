@@ -5,13 +5,13 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <limits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <system_error>
@@ -124,7 +124,9 @@ void Util::set_MusicEnable(bool value) { DB::SetBoolDatabase(m_MusicEnablekey, v
 bool Util::SFXEnable() { return Switch(m_SFXEnablekey); }
 void Util::set_SFXEnable(bool value) { DB::SetBoolDatabase(m_SFXEnablekey, value); }
 float Util::MusicVolume() { return Volume(m_MusicVolumeKey); }
-void Util::set_MusicVolume(float value) { DB::SetStringDatabase(m_MusicVolumeKey, VolumeText(value)); }
+void Util::set_MusicVolume(float value) {
+  DB::SetStringDatabase(m_MusicVolumeKey, VolumeText(value));
+}
 float Util::SFXVolume() { return Volume(m_SFXVolumeKey); }
 void Util::set_SFXVolume(float value) { DB::SetStringDatabase(m_SFXVolumeKey, VolumeText(value)); }
 
@@ -157,7 +159,9 @@ void Util::SetLocalData_Int(std::string_view key, int value) { DB::SetIntDatabas
 std::string Util::GetCurAPPVersion() {
   return s_services.appVersion ? s_services.appVersion() : std::string();
 }
-int Util::GetCurAPPVersionInt() { return s_services.appVersionInt ? s_services.appVersionInt() : 0; }
+int Util::GetCurAPPVersionInt() {
+  return s_services.appVersionInt ? s_services.appVersionInt() : 0;
+}
 int Util::GetCurResourceVersion() {
   return s_services.resourceVersion ? s_services.resourceVersion() : 0;
 }
@@ -348,7 +352,8 @@ std::string Util::DataPath() { return ResourcesPath::localBundlePath(); }
 std::string Util::PBDataPath() {
   if (!mLocalPBDataPath.empty()) return mLocalPBDataPath;
   if (ResourcesSetting::TempLoaderType == ELoaderType::LoaderType_AssetBundle)
-    mLocalPBDataPath = ResourcesPath::localBundlePath() + ResourcesSetting::BundleConfPBFolder + "/";
+    mLocalPBDataPath =
+        ResourcesPath::localBundlePath() + ResourcesSetting::BundleConfPBFolder + "/";
   else if (ResourcesSetting::TempLoaderType == ELoaderType::LoaderType_Local)
     mLocalPBDataPath =
         engine::Application::dataPath() + "/../" + ResourcesSetting::LuaPBFolder + "/";
@@ -383,8 +388,8 @@ std::vector<std::uint8_t> Util::CaptureScreenshotEx(engine::Rect rect, bool isfi
   if (w <= 0 || h <= 0 || w * h > engine::Texture2D::kMaxPixels) return png;
   // The headless screen has no pixels of its own: it reads black.
   const std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 0);
-  stbi_write_png_to_func(&AppendPng, &png, static_cast<int>(w), static_cast<int>(h), 3,
-                         rgb.data(), static_cast<int>(w * 3));
+  stbi_write_png_to_func(&AppendPng, &png, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(),
+                         static_cast<int>(w * 3));
   if (isfile && !png.empty()) {
     const std::string path = ResourcesPath::localPath() + "/Screenshot.png";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -154,7 +154,7 @@ class Util {
   // ---- time and formatting ----
   static std::int64_t GetTime();  // milliseconds since 1970-01-01 00:00 UTC
   static std::uint32_t GetTickTime();
-  static std::string GetRefreshTime();  // local "HH:MM"
+  static std::string GetRefreshTime();     // local "HH:MM"
   static std::string FormatTime(int m_s);  // "HH:MM:SS", hours not limited to 24
   static std::string GetTimeFormat(std::uint32_t m_s);
   static std::string GetTimeFormatByCurrentTime(std::uint32_t p_time);
@@ -187,8 +187,7 @@ class Util {
   // Set the position and rename the instance to its id.
   static void SetObjPostion(std::string_view p_poolname, int t_id, float x, float y, float z);
   static void SetObjPostion(std::string_view p_poolname, int t_id, engine::Vector3 v);
-  static void SetWorldObjPostion(std::string_view p_poolname, int t_id, float x, float y,
-                                 float z);
+  static void SetWorldObjPostion(std::string_view p_poolname, int t_id, float x, float y, float z);
   // Destroys every child of the node, last child first.
   static void ClearChild(engine::Transform* go);
 

@@ -21,16 +21,17 @@ bridge::Results<float, float, float> Triple(engine::Vector3 v) { return {v.x, v.
 
 void RegisterUtil(bridge::Binder& binder) {
   using U = Util;
-  binder.BeginStaticLib("Util")
+  binder
+      .BeginStaticLib("Util")
       // Persisted settings.
-      .StaticProperty("MusicEnable", [] { return U::MusicEnable(); },
-                      [](bool v) { U::set_MusicEnable(v); })
-      .StaticProperty("SFXEnable", [] { return U::SFXEnable(); },
-                      [](bool v) { U::set_SFXEnable(v); })
-      .StaticProperty("MusicVolume", [] { return U::MusicVolume(); },
-                      [](float v) { U::set_MusicVolume(v); })
-      .StaticProperty("SFXVolume", [] { return U::SFXVolume(); },
-                      [](float v) { U::set_SFXVolume(v); })
+      .StaticProperty(
+          "MusicEnable", [] { return U::MusicEnable(); }, [](bool v) { U::set_MusicEnable(v); })
+      .StaticProperty(
+          "SFXEnable", [] { return U::SFXEnable(); }, [](bool v) { U::set_SFXEnable(v); })
+      .StaticProperty(
+          "MusicVolume", [] { return U::MusicVolume(); }, [](float v) { U::set_MusicVolume(v); })
+      .StaticProperty(
+          "SFXVolume", [] { return U::SFXVolume(); }, [](float v) { U::set_SFXVolume(v); })
       .Function("GetLocalData_Bool", [](const std::string& k) { return U::GetLocalData_Bool(k); })
       .Function("GetLocalData_String",
                 [](const std::string& k) { return U::GetLocalData_String(k); })
@@ -68,12 +69,14 @@ void RegisterUtil(bridge::Binder& binder) {
       .Function("ChangeAudioVolume", [](float v) { U::ChangeAudioVolume(v); })
       .Function("Vibrate", [] { U::Vibrate(); })
       // Conversions, random numbers and text checks.
-      .Function("Int", [](double o) { return U::Int(o); },
-                [](const std::string& o) { return U::Int(o); })
-      .Function("Long", [](double o) { return U::Long(o); },
-                [](const std::string& o) { return U::Long(o); })
-      .Function("Float", [](double o) { return U::Float(o); },
-                [](const std::string& o) { return U::Float(o); })
+      .Function(
+          "Int", [](double o) { return U::Int(o); }, [](const std::string& o) { return U::Int(o); })
+      .Function(
+          "Long", [](double o) { return U::Long(o); },
+          [](const std::string& o) { return U::Long(o); })
+      .Function(
+          "Float", [](double o) { return U::Float(o); },
+          [](const std::string& o) { return U::Float(o); })
       // Lua numbers carry no integer type: whole bounds draw an integer, others a float.
       .Function("Random",
                 [](double min, double max) -> double {
@@ -89,9 +92,10 @@ void RegisterUtil(bridge::Binder& binder) {
       .Function("md5", [](const std::string& s) { return U::md5(s); })
       .Function("md5file", [](const std::string& f) { return U::md5file(f); })
       .Function("ComputeCRC32", [](const std::string& f) { return U::ComputeCRC32(f); })
-      .Function("GetSecurityMd5String", [](const std::string& user, const std::string& pass) {
-        return U::GetSecurityMd5String(user, pass);
-      })
+      .Function("GetSecurityMd5String",
+                [](const std::string& user, const std::string& pass) {
+                  return U::GetSecurityMd5String(user, pass);
+                })
       // Time and formatting.
       .Function("GetTime", [] { return U::GetTime(); })
       .Function("GetTickTime", [] { return U::GetTickTime(); })
@@ -122,9 +126,8 @@ void RegisterUtil(bridge::Binder& binder) {
       // Pooled scene objects.
       .Function("GetObj", [](const std::string& n) { return U::GetObj(n); })
       .Function("GetObjByPoolName", [](const std::string& p) { return U::GetObjByPoolName(p); })
-      .Function("GetObjMJPai", [](const std::string& p, const std::string& parent) {
-        return U::GetObjMJPai(p, parent);
-      })
+      .Function("GetObjMJPai", [](const std::string& p,
+                                  const std::string& parent) { return U::GetObjMJPai(p, parent); })
       .Function(
           "SetParent",
           [](engine::GameObject* parent, engine::GameObject* obj) { U::SetParent(parent, obj); },
@@ -133,10 +136,8 @@ void RegisterUtil(bridge::Binder& binder) {
                 [](const std::string& p, int id) { U::ReleaseObjByPoolName(p, id); })
       .Function("SetObjActive",
                 [](const std::string& p, int id, bool show) { U::SetObjActive(p, id, show); })
-      .Function("GetObjPostion",
-                [](const std::string& p, int id, Placeholder, Placeholder, Placeholder) {
-                  return Triple(U::GetObjPostion(p, id));
-                })
+      .Function("GetObjPostion", [](const std::string& p, int id, Placeholder, Placeholder,
+                                    Placeholder) { return Triple(U::GetObjPostion(p, id)); })
       .Function("GetWorldObjPostion",
                 [](const std::string& p, int id, Placeholder, Placeholder, Placeholder) {
                   return Triple(U::GetWorldObjPostion(p, id));
@@ -153,16 +154,16 @@ void RegisterUtil(bridge::Binder& binder) {
       .Function("LogException", [](int m, const std::string& s) { U::LogException(m, s); })
       .Function("LogBILog", [](const std::string& t, const std::string& s) { U::LogBILog(t, s); })
       .Function("InitRoleInfo",
-                [](const std::string& qvid, const std::string& roleId,
-                   const std::string& roleName, int serverId, int roleLevel) {
-                  U::InitRoleInfo(qvid, roleId, roleName, serverId, roleLevel);
-                })
+                [](const std::string& qvid, const std::string& roleId, const std::string& roleName,
+                   int serverId,
+                   int roleLevel) { U::InitRoleInfo(qvid, roleId, roleName, serverId, roleLevel); })
       .Function("SetRoleName", [](const std::string& n) { U::SetRoleName(n); })
       .Function("SetRoleLevel", [](int l) { U::SetRoleLevel(l); })
       // Clipboard and service configuration.
       .Function("CopyToClipboard", [](const std::string& s) { U::CopyToClipboard(s); })
-      .StaticProperty("ClipBoard", [] { return U::ClipBoard(); },
-                      [](const std::string& s) { U::set_ClipBoard(s); })
+      .StaticProperty(
+          "ClipBoard", [] { return U::ClipBoard(); },
+          [](const std::string& s) { U::set_ClipBoard(s); })
       .Function("StartLoadServiceConf",
                 [](bridge::LuaFunction func) {
                   U::StartLoadServiceConf([func](std::vector<std::uint8_t> bytes) {

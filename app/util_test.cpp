@@ -111,25 +111,25 @@ TEST_F(UtilTest, TextAndNumberHelpers) {
     int seconds;
     const char* text;
   };
-  for (const TimeCase& c : {TimeCase{3725, "01:02:05"}, TimeCase{59, "00:00:59"},
-                            TimeCase{0, "00:00:00"}, TimeCase{90000, "25:00:00"},
-                            TimeCase{3600 * 100 + 61, "100:01:01"}})
+  for (const TimeCase& c :
+       {TimeCase{3725, "01:02:05"}, TimeCase{59, "00:00:59"}, TimeCase{0, "00:00:00"},
+        TimeCase{90000, "25:00:00"}, TimeCase{3600 * 100 + 61, "100:01:01"}})
     EXPECT_EQ(Util::FormatTime(c.seconds), c.text) << c.seconds;
 
   struct UidCase {
     const char *in, *out;
   };
-  for (const UidCase& c : {UidCase{"a_b_c", "c"}, UidCase{"abc", "abc"}, UidCase{"abc_", ""},
-                           UidCase{"", ""}})
+  for (const UidCase& c :
+       {UidCase{"a_b_c", "c"}, UidCase{"abc", "abc"}, UidCase{"abc_", ""}, UidCase{"", ""}})
     EXPECT_EQ(Util::Uid(c.in), c.out) << c.in;
 
   struct AccountCase {
     const char* text;
     bool ok;
   };
-  for (const AccountCase& c : {AccountCase{"user_01", true}, AccountCase{"", false},
-                               AccountCase{"bad name", false}, AccountCase{"名字", false},
-                               AccountCase{"a\nb", false}})
+  for (const AccountCase& c :
+       {AccountCase{"user_01", true}, AccountCase{"", false}, AccountCase{"bad name", false},
+        AccountCase{"名字", false}, AccountCase{"a\nb", false}})
     EXPECT_EQ(Util::CheckAcountRight(c.text), c.ok) << c.text;
 
   struct RoundCase {
@@ -137,9 +137,9 @@ TEST_F(UtilTest, TextAndNumberHelpers) {
     int asInt;
     float asFloat;
   };
-  for (const RoundCase& c : {RoundCase{2.5, 2, 2.5f}, RoundCase{3.5, 4, 3.5f},
-                             RoundCase{-1.4, -1, -1.4f}, RoundCase{1.005, 1, 1.0f},
-                             RoundCase{0.125, 0, 0.12f}, RoundCase{1.23456, 1, 1.23f}}) {
+  for (const RoundCase& c :
+       {RoundCase{2.5, 2, 2.5f}, RoundCase{3.5, 4, 3.5f}, RoundCase{-1.4, -1, -1.4f},
+        RoundCase{1.005, 1, 1.0f}, RoundCase{0.125, 0, 0.12f}, RoundCase{1.23456, 1, 1.23f}}) {
     EXPECT_EQ(Util::Int(c.in), c.asInt) << c.in;
     EXPECT_FLOAT_EQ(Util::Float(c.in), c.asFloat) << c.in;
   }
@@ -185,8 +185,8 @@ TEST_F(UtilTest, RelativeTimeTexts) {
     std::uint32_t ago;
     const char* text;
   };
-  for (const Case& c : {Case{25 * 3600, "1日"}, Case{90 * 60, "30分钟前"},
-                        Case{2 * 3600 + 5 * 60, "2小时前"}})
+  for (const Case& c :
+       {Case{25 * 3600, "1日"}, Case{90 * 60, "30分钟前"}, Case{2 * 3600 + 5 * 60, "2小时前"}})
     EXPECT_EQ(Util::GetTimeFormatByCurrentTime(now - c.ago), c.text) << c.ago;
   EXPECT_EQ(Util::GetTimeFormat(now).size(), std::string("2024-01-01 00:00:00").size());
   const std::string refresh = Util::GetRefreshTime();
@@ -201,11 +201,10 @@ TEST_F(UtilTest, PlatformAndPaths) {
     RuntimePlatform platform;
     const char* name;
   };
-  for (const Case& c : {Case{RuntimePlatform::Android, "android"},
-                        Case{RuntimePlatform::IPhonePlayer, "ios"},
-                        Case{RuntimePlatform::OSXPlayer, "mac"},
-                        Case{RuntimePlatform::WindowsPlayer, "editor"},
-                        Case{RuntimePlatform::LinuxPlayer, "editor"}}) {
+  for (const Case& c :
+       {Case{RuntimePlatform::Android, "android"}, Case{RuntimePlatform::IPhonePlayer, "ios"},
+        Case{RuntimePlatform::OSXPlayer, "mac"}, Case{RuntimePlatform::WindowsPlayer, "editor"},
+        Case{RuntimePlatform::LinuxPlayer, "editor"}}) {
     engine::ApplicationFacts facts = engine::Application::facts();
     facts.platform = c.platform;
     engine::Application::Configure(facts);
@@ -349,8 +348,7 @@ TEST_F(UtilLuaTest, ScriptsCallUtilThroughTheRegistry) {
   s.startLoadServiceConf = [&](std::function<void(int)> done) { pending = std::move(done); };
   s.serverListInfoBytes = [] { return std::optional<std::vector<std::uint8_t>>({65, 0, 66}); };
   Util::SetServices(std::move(s));
-  testing_support::LuaRun(m_state.L(),
-                          "Util.StartLoadServiceConf(function(b) list = b end)");
+  testing_support::LuaRun(m_state.L(), "Util.StartLoadServiceConf(function(b) list = b end)");
   ASSERT_TRUE(pending);
   pending(0);
   EXPECT_EQ(Eval("#list"), "3");
@@ -359,8 +357,7 @@ TEST_F(UtilLuaTest, ScriptsCallUtilThroughTheRegistry) {
     m_state.DoString("Util.md5file('/nonexistent/file')");
     ADD_FAILURE() << "md5file of a missing file must raise";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("md5file() fail, error:"), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("md5file() fail, error:"), std::string::npos) << e.what();
   }
 }
 

@@ -1,8 +1,8 @@
 #include "engine/random.h"
 
 #include <chrono>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <utility>
 
@@ -30,8 +30,8 @@ int Random::Range(int minInclusive, int maxExclusive) {
 float Random::Range(float minInclusive, float maxInclusive) {
   if (maxInclusive < minInclusive) std::swap(minInclusive, maxInclusive);
   if (maxInclusive == minInclusive) return minInclusive;
-  std::uniform_real_distribution<float> d(
-      minInclusive, std::nextafter(maxInclusive, maxInclusive + 1.0f));
+  std::uniform_real_distribution<float> d(minInclusive,
+                                          std::nextafter(maxInclusive, maxInclusive + 1.0f));
   float v = d(Generator());
   return v > maxInclusive ? maxInclusive : v;
 }

@@ -68,13 +68,15 @@ TEST(UtilsTest, EmojiSequencesAreFoundAndRemovedWhole) {
       {"plain text", false, "plain text"},
       {"", false, ""},
       {"中文 ok", false, "中文 ok"},
-      {"hi \xF0\x9F\x98\x80!", true, "hi !"},                        // U+1F600
-      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", true, ""},                // thumbs up + skin tone
-      {"a\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" "b", true, "ab"},
+      {"hi \xF0\x9F\x98\x80!", true, "hi !"},          // U+1F600
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", true, ""},  // thumbs up + skin tone
+      {"a\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+       "b",
+       true, "ab"},
       {"\xE2\x9D\xA4\xEF\xB8\x8F", false, "\xE2\x9D\xA4\xEF\xB8\x8F"},  // BMP heart: not a pair
-      {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3", true, ""},                // regional indicators
-      {"x\xF0\x9F\x98\x80\xE2\x80\x8Dy", true, "x\xE2\x80\x8Dy"},    // dangling joiner kept
-      {"bad \xF0\x9F\x98 tail", false, "bad \xF0\x9F\x98 tail"},     // truncated sequence
+      {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3", true, ""},                   // regional indicators
+      {"x\xF0\x9F\x98\x80\xE2\x80\x8Dy", true, "x\xE2\x80\x8Dy"},       // dangling joiner kept
+      {"bad \xF0\x9F\x98 tail", false, "bad \xF0\x9F\x98 tail"},        // truncated sequence
       {"\xED\xA0\xBD\xED\xB8\x80", false, "\xED\xA0\xBD\xED\xB8\x80"},  // encoded surrogates
   };
   for (const Case& c : cases) {
@@ -175,9 +177,9 @@ TEST(MathUtilsTest, GroundPlaneHelpers) {
     engine::Vector3 expected;
   };
   const engine::Vector3 def{7, 8, 9};
-  for (const Case& c : {Case{"1.5::x", {1.5f, 8, 9}}, Case{"", def}, Case{"1:2:3", {1, 2, 3}},
-                        Case{"4", {4, 8, 9}}, Case{"a:b:c:d", def}, Case{"1:2:3:4", {1, 2, 3}},
-                        Case{"-2.5:1e1", {-2.5f, 10, 9}}}) {
+  for (const Case& c :
+       {Case{"1.5::x", {1.5f, 8, 9}}, Case{"", def}, Case{"1:2:3", {1, 2, 3}}, Case{"4", {4, 8, 9}},
+        Case{"a:b:c:d", def}, Case{"1:2:3:4", {1, 2, 3}}, Case{"-2.5:1e1", {-2.5f, 10, 9}}}) {
     engine::Vector3 v = MathUtils::GetVector3ByString(c.text, def);
     EXPECT_TRUE(MathUtils::Vector3Equal(v, c.expected)) << c.text;
   }
@@ -211,8 +213,8 @@ TEST(TimeHelperTest, FormatsAndRelativeTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {hours{25}, "1日"},          {minutes{90}, "30分钟前"},   {hours{2} + minutes{5}, "2小时前"},
-      {hours{49}, "2日"},          {seconds{59}, "0分钟前"},    {hours{23} + minutes{59}, "23小时前"},
+      {hours{25}, "1日"},        {minutes{90}, "30分钟前"}, {hours{2} + minutes{5}, "2小时前"},
+      {hours{49}, "2日"},        {seconds{59}, "0分钟前"},  {hours{23} + minutes{59}, "23小时前"},
       {minutes{-5}, "-5分钟前"},
   };
   const DateTime base = At(2024, 1, 1, 12, 0, 0);

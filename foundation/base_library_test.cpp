@@ -21,9 +21,16 @@ TEST(NumberFormatterTest, BytesWithUnits) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "0B"},           {999, "999B"},      {1000, "0.977KB"},   {1023, "0.999KB"},
-      {1500, "1.46KB"},    {1048576, "1MB"},   {-5, "-5B"},         {-5000, "-5000B"},
-      {1073741824, "1GB"}, {1024000, "0.977MB"},
+      {0, "0B"},
+      {999, "999B"},
+      {1000, "0.977KB"},
+      {1023, "0.999KB"},
+      {1500, "1.46KB"},
+      {1048576, "1MB"},
+      {-5, "-5B"},
+      {-5000, "-5000B"},
+      {1073741824, "1GB"},
+      {1024000, "0.977MB"},
       {1125899906842624LL * 1500, "1500PB"},  // past the last unit: the integer part
   };
   for (const Case& c : cases) EXPECT_EQ(NumberFormatter::ToBytesString(c.num), c.text) << c.num;
@@ -42,10 +49,16 @@ TEST(NumberFormatterTest, BriefNumbers) {
     const char* text;
   };
   const Case cases[] = {
-      {1234567, 1, 2, "1.23M"},   {1234567, 2, 2, "1234.57K"}, {999, 1, 2, "999"},
-      {1000, 1, 2, "1K"},         {1500, 1, 0, "2K"},          {2500000000LL, 1, 1, "2.5B"},
-      {2500000000000LL, 1, 1, "2500B"},                        {-5000, 1, 2, "-5000"},
-      {1234, 1, -1, ""},          {1234, 0, 2, ""},
+      {1234567, 1, 2, "1.23M"},
+      {1234567, 2, 2, "1234.57K"},
+      {999, 1, 2, "999"},
+      {1000, 1, 2, "1K"},
+      {1500, 1, 0, "2K"},
+      {2500000000LL, 1, 1, "2.5B"},
+      {2500000000000LL, 1, 1, "2500B"},
+      {-5000, 1, 2, "-5000"},
+      {1234, 1, -1, ""},
+      {1234, 0, 2, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NumberFormatter::BriefNumber(c.num, pos, sign, c.integerCount, c.decimals), c.text)
@@ -108,8 +121,7 @@ TEST(StringHelperTest, ReplaceCountCutValidate) {
 
 TEST(MD5HelperTest, DigestsOfBytesFilesAndFolders) {
   EXPECT_EQ(MD5Helper::FormatMD5(MD5Helper::CreateMD5("")), "d41d8cd98f00b204e9800998ecf8427e");
-  EXPECT_EQ(MD5Helper::FormatMD5(MD5Helper::CreateMD5("abc")),
-            "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(MD5Helper::FormatMD5(MD5Helper::CreateMD5("abc")), "900150983cd24fb0d6963f7d28e17f72");
   const std::uint8_t raw[] = {0x00, 0x0f, 0xa0, 0xff};
   EXPECT_EQ(MD5Helper::FormatMD5(raw), "000fa0ff");
 

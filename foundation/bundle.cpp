@@ -1,9 +1,8 @@
 #include "foundation/bundle.h"
 
 #include <charconv>
-#include <typeinfo>
 #include <cstdint>
-
+#include <typeinfo>
 
 namespace foundation {
 namespace {

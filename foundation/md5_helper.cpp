@@ -117,8 +117,7 @@ bool DirFileHelper::GetFileNames(const std::string& directoryPath, std::string_v
     std::error_code fec;
     if (!e.is_regular_file(fec)) return;
     const std::string name = e.path().filename().string();
-    if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
-      fileList.push_back(e.path().string());
+    if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) fileList.push_back(e.path().string());
   };
   if (isSearchChild) {
     fs::recursive_directory_iterator it(directoryPath, ec), end;

@@ -53,12 +53,10 @@ std::string NumberFormatter::ToBytesString(std::uint64_t num) {
   return BytesText(static_cast<double>(num), false, 0);
 }
 
-std::string NumberFormatter::BriefNumber(std::int64_t num,
-                                         const std::vector<int>& divitionPosition,
+std::string NumberFormatter::BriefNumber(std::int64_t num, const std::vector<int>& divitionPosition,
                                          const std::vector<std::string>& divitionSign,
                                          int integerCount, int decimalPointCount) {
-  if (decimalPointCount < 0 || integerCount <= 0 ||
-      divitionPosition.size() != divitionSign.size())
+  if (decimalPointCount < 0 || integerCount <= 0 || divitionPosition.size() != divitionSign.size())
     return "";
   double v = static_cast<double>(num);
   std::size_t k = 0;

@@ -15,9 +15,9 @@ enum class ELanguage : int { English = 1, Chinese = 2 };
 
 class PathUtility {
  public:
-  static std::string ConfDir();            // data path + "/../conf"
-  static std::string enemy_formation();    // data path + "/../enemy_formation.xml"
-  static std::string obstacle_formation(); // data path + "/../obstacle_formation.xml"
+  static std::string ConfDir();             // data path + "/../conf"
+  static std::string enemy_formation();     // data path + "/../enemy_formation.xml"
+  static std::string obstacle_formation();  // data path + "/../obstacle_formation.xml"
 
   // "{ConfDir}/{filePath}"
   static std::string GetConfPath(std::string_view filePath);
