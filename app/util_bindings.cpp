@@ -70,13 +70,16 @@ void RegisterUtil(bridge::Binder& binder) {
       .Function("Vibrate", [] { U::Vibrate(); })
       // Conversions, random numbers and text checks.
       .Function(
-          "Int", [](double o) { return U::Int(o); }, [](const std::string& o) { return U::Int(o); })
+          "Int", [](double o) { return U::Int(o); }, [](const std::string& o) { return U::Int(o); },
+          [](bool o) { return U::Int(o ? 1.0 : 0.0); })
       .Function(
           "Long", [](double o) { return U::Long(o); },
-          [](const std::string& o) { return U::Long(o); })
+          [](const std::string& o) { return U::Long(o); },
+          [](bool o) { return U::Long(o ? 1.0 : 0.0); })
       .Function(
           "Float", [](double o) { return U::Float(o); },
-          [](const std::string& o) { return U::Float(o); })
+          [](const std::string& o) { return U::Float(o); },
+          [](bool o) { return U::Float(o ? 1.0 : 0.0); })
       // Lua numbers carry no integer type: whole bounds draw an integer, others a float.
       .Function("Random",
                 [](double min, double max) -> double {

@@ -329,7 +329,7 @@ TEST_F(UtilLuaTest, ScriptsCallUtilThroughTheRegistry) {
   EXPECT_EQ(Eval("Util.GetLocalData_Int('never')"), "-1");
   EXPECT_EQ(Eval("Util.Uid('a_b_c')"), "c");
   EXPECT_EQ(Eval("Util.md5('a\\r\\nb') == Util.md5('ab')"), "true");
-  EXPECT_EQ(Eval("Util.Int('7') + Util.Int(2.5)"), "9");
+  EXPECT_EQ(Eval("Util.Int('7') + Util.Int(2.5) + Util.Int(true)"), "10");
   EXPECT_EQ(Eval("Util.CheckAcountRight('bad name')"), "false");
   EXPECT_EQ(Eval("Util.GetBattery()"), "100");
 

@@ -97,8 +97,11 @@ struct FakeType {
 };
 
 TEST(UtilsTest, EnumerationTables) {
-  const FakeType lang{true, {{"English", 1}, {"Chinese", 2}}};
+  const FakeType lang{true, {{"Chinese", 2}, {"English", 1}}};
   EXPECT_EQ(Utils::GetEnumStringArray(lang), (std::vector<std::string>{"English", "Chinese"}));
+  const FakeType signedValues{true, {{"Minus", -1}, {"Zero", 0}, {"Two", 2}, {"AlsoTwo", 2}}};
+  EXPECT_EQ(Utils::GetEnumStringArray(signedValues),
+            (std::vector<std::string>{"Zero", "Two", "AlsoTwo", "Minus"}));
   EXPECT_EQ(Utils::GetEnumValue(lang, "Chinese"), 2);
   EXPECT_THROW(Utils::GetEnumValue(lang, "French"), std::invalid_argument);
   const FakeType notEnum{false, {}};

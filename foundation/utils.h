@@ -5,10 +5,12 @@
 // thread. Returned objects are borrowed from the engine.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -27,8 +29,15 @@ class Utils {
   template <class EnumType>
   static std::vector<std::string> GetEnumStringArray(const EnumType& enumType) {
     if (!enumType.IsEnum()) throw std::invalid_argument(std::string(kNotAnEnum));
+    // Ordered by value as unsigned numbers (so negative values come last), ties in member order.
+    std::vector<std::pair<std::uint64_t, std::string>> members;
+    for (const auto& m : enumType.EnumMembers())
+      members.emplace_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(m.value)), m.name);
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
-    for (const auto& m : enumType.EnumMembers()) names.push_back(m.name);
+    names.reserve(members.size());
+    for (auto& m : members) names.push_back(std::move(m.second));
     return names;
   }
   // The value of the named member; the same error for a type that is not an enumeration, and
