@@ -78,6 +78,8 @@ TEST(UtilsTest, EmojiSequencesAreFoundAndRemovedWhole) {
       {"x\xF0\x9F\x98\x80\xE2\x80\x8Dy", true, "x\xE2\x80\x8Dy"},       // dangling joiner kept
       {"bad \xF0\x9F\x98 tail", false, "bad \xF0\x9F\x98 tail"},        // truncated sequence
       {"\xED\xA0\xBD\xED\xB8\x80", false, "\xED\xA0\xBD\xED\xB8\x80"},  // encoded surrogates
+      {"\xF0\x9F\x84\xB0", false, "\xF0\x9F\x84\xB0"},                  // U+1F130, a squared letter
+      {"\xF0\x9F\x85\xB0\xEF\xB8\x8F", true, ""},                       // U+1F170 with the selector
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utils::CheckEmoji(c.text), c.has) << c.text;

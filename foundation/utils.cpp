@@ -37,14 +37,25 @@ std::optional<Decoded> DecodeAt(std::string_view s, std::size_t i) {
   return Decoded{cp, len};
 }
 
-// Pictographic code points of the supplementary planes (what the UTF-16 surrogate-pair forms of
-// emoji cover): mahjong and playing cards, enclosed alphanumerics and ideographs (regional
-// indicators included), the pictograph, emoticon, transport, geometric-shape and supplemental
-// symbol blocks.
+// The pictographic code points of the supplementary planes (what the UTF-16 surrogate-pair forms
+// of emoji cover): the extended pictographic ranges, the regional indicators (flags are pairs of
+// them) and the skin-tone modifiers.
+struct Range {
+  char32_t first, last;
+};
+constexpr Range kEmojiRanges[] = {
+    {0x1F000, 0x1F0FF}, {0x1F10D, 0x1F10F}, {0x1F12F, 0x1F12F}, {0x1F16C, 0x1F171},
+    {0x1F17E, 0x1F17F}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F1AD, 0x1F1FF},
+    {0x1F201, 0x1F20F}, {0x1F21A, 0x1F21A}, {0x1F22F, 0x1F22F}, {0x1F232, 0x1F23A},
+    {0x1F23C, 0x1F23F}, {0x1F249, 0x1F53D}, {0x1F546, 0x1F64F}, {0x1F680, 0x1F6FF},
+    {0x1F774, 0x1F77F}, {0x1F7D5, 0x1F7FF}, {0x1F80C, 0x1F80F}, {0x1F848, 0x1F84F},
+    {0x1F85A, 0x1F85F}, {0x1F888, 0x1F88F}, {0x1F8AE, 0x1F8FF}, {0x1F90C, 0x1F93A},
+    {0x1F93C, 0x1F945}, {0x1F947, 0x1FAFF}, {0x1FC00, 0x1FFFD},
+};
 bool IsEmojiBase(char32_t cp) {
-  return (cp >= 0x1F000 && cp <= 0x1F0FF) || (cp >= 0x1F100 && cp <= 0x1F2FF) ||
-         (cp >= 0x1F300 && cp <= 0x1F6FF) || (cp >= 0x1F7E0 && cp <= 0x1F7FF) ||
-         (cp >= 0x1F900 && cp <= 0x1FAFF);
+  for (const Range& r : kEmojiRanges)
+    if (cp >= r.first && cp <= r.last) return true;
+  return false;
 }
 bool IsSkinTone(char32_t cp) { return cp >= 0x1F3FB && cp <= 0x1F3FF; }
 constexpr char32_t kVariationSelector = 0xFE0F;
