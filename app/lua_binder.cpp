@@ -15,6 +15,7 @@
 #include "app/local_database_manager_bindings.h"
 #include "app/lua_manager_bindings.h"
 #include "app/platform_manager_bindings.h"
+#include "app/util_bindings.h"
 #include "bridge/delegate.h"
 #include "engine/async_operation.h"
 #include "engine/game_object.h"
@@ -239,6 +240,7 @@ std::vector<Filled> ThisLayer() {
       {"Engine.Time", RegisterEngineTime},
       {"Engine.Application", RegisterEngineApplication},
       {"Engine.Debug", RegisterEngineDebug},
+      {"LuaFramework.Util", RegisterUtil},
       {"LuaFramework.LuaManager", RegisterLuaManager},
       {"LuaFramework.AppConst", RegisterAppConst},
       {"Velotra.Engine.ClientEvents.ClientEvent", RegisterClientEvent},

@@ -156,6 +156,33 @@ struct Member : BoundCallable {
   virtual void Set(lua_State* L, int valueIndex) const = 0;  // object (if any) at 1
 };
 
+// Several results of one call (the out parameters of an operation), pushed in order.
+template <class... T>
+struct Results : std::tuple<T...> {
+  using Tuple = std::tuple<T...>;
+  using Tuple::Tuple;
+};
+
+namespace detail {
+template <class R>
+struct IsResults : std::false_type {};
+template <class... T>
+struct IsResults<Results<T...>> : std::true_type {};
+}  // namespace detail
+
+// Pushes a call's return value; the number of Lua results.
+template <class R, class V>
+int PushReturn(lua_State* L, V&& v) {
+  if constexpr (detail::IsResults<std::remove_cvref_t<R>>::value) {
+    std::apply([L](const auto&... e) { (PushResult<decltype(e)>(L, e), ...); },
+               static_cast<const typename std::remove_cvref_t<R>::Tuple&>(v));
+    return static_cast<int>(std::tuple_size_v<typename std::remove_cvref_t<R>::Tuple>);
+  } else {
+    PushResult<R>(L, std::forward<V>(v));
+    return 1;
+  }
+}
+
 template <class F, class SelfParam, class R, class Args>
 struct OverloadImpl;
 
@@ -203,8 +230,7 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
         std::invoke(fn, Arg<A>::Use(std::get<I>(held))...);
         return 0;
       } else {
-        PushResult<R>(L, std::invoke(fn, Arg<A>::Use(std::get<I>(held))...));
-        return 1;
+        return PushReturn<R>(L, std::invoke(fn, Arg<A>::Use(std::get<I>(held))...));
       }
     } else {
       decltype(auto) self = detail::SelfOf<SelfParam>::Get(L);
@@ -212,8 +238,7 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
         std::invoke(fn, self, Arg<A>::Use(std::get<I>(held))...);
         return 0;
       } else {
-        PushResult<R>(L, std::invoke(fn, self, Arg<A>::Use(std::get<I>(held))...));
-        return 1;
+        return PushReturn<R>(L, std::invoke(fn, self, Arg<A>::Use(std::get<I>(held))...));
       }
     }
   }

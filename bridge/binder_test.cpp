@@ -418,6 +418,25 @@ TEST_F(BinderTest, StaticLibrariesTakeNoSlotOfAHostType) {
       EXPECT_TRUE(c->name != "Lib" && c->name != "Kind") << c->name << " holds type id " << id;
 }
 
+TEST_F(BinderTest, SeveralResultsArePushedInOrder) {
+  Binder b(m_State);
+  b.BeginModule("");
+  b.BeginStaticLib("Out")
+      .Function("Three",
+                [](int v) {
+                  return Results<int, std::string, bool>{v + 1, "two", v > 0};
+                })
+      .Function("None", [] { return Results<>{}; })
+      .EndStaticLib();
+  b.EndModule();
+  Run("a, b, c, d = Out.Three(4); n = select('#', Out.None())");
+  EXPECT_EQ(Str("a"), "5");
+  EXPECT_EQ(Str("b"), "two");
+  EXPECT_EQ(Str("c"), "true");
+  EXPECT_EQ(Str("d"), "nil");
+  EXPECT_EQ(Str("n"), "0");
+}
+
 TEST_F(BinderTest, UnregisteredTypesAreReportedNotCrashed) {
   struct Unknown {};
   Binder b(m_State);

@@ -14,6 +14,7 @@
 #include "app/startup/app_facade.h"
 #include "app/startup/game_manager.h"
 #include "app/startup/game_manager_bindings.h"
+#include "app/util.h"
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
 #include "foundation/log_manager.h"
@@ -107,6 +108,7 @@ void ResetHostForTesting() {
   AppConst::Reset();
   ResourcesPath::Reset();
   ResourcesSetting::Reset();
+  Util::Reset();
   BIBase::ResetForTesting();
   ReflectionHelper::ResetForTesting();
 

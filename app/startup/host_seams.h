@@ -14,6 +14,8 @@
 //   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the
 //     attribution service;
 //   - LogManager::SetOutputFactories (foundation): the log file writer and upload client;
+//   - Util::SetServices (app): the update flow's version record and service manager, the audio
+//     manager, the network monitor and connection ping, the studio plugin and the analytics log;
 //   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;
 //   - AssetRequestHost::SetCurrent (assets): the asset manager installs itself while it lives.
 //
