@@ -386,7 +386,7 @@ bool GameSocketClient::WorkerConnect(int attemptId, const std::string& host, int
       LogError("Socket connect server fail -> " + status.message());
       LogWarning(
           foundation::FLog::Format("Address: {0}, IPv4-Address:{1}, Port: {2}",
-                                   {address->ToString(), address->MapToIPv4().ToString(), m_Port}));
+                                   {address->ToString(), address->MapToIPv4().ToString(), port}));
       LogWarning(foundation::FLog::Format("SocketError ThreadId this: {0},  cur: {1}",
                                           {attemptId, m_LoopThreadId.load()}));
       failAttempt();
