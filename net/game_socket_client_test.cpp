@@ -212,6 +212,9 @@ TEST_F(GameSocketClientTest, ABrokenStreamOrALostPeerEndsTheWorkerWithTheDisconn
     bool drop;    // then reset the connection (else: close it, or leave it open)
     bool close;
     const char* line;  // the log line that names the cause
+    // A reset may be seen by the receive or, when it lands between the two polls of a turn, by
+    // the error poll: either line names it.
+    const char* orLine = nullptr;
   };
   const std::vector<Case> cases = {
       {"zero length", length(0), false, false, "GameSOcketClient:Bad frame length 0"},
@@ -225,7 +228,7 @@ TEST_F(GameSocketClientTest, ABrokenStreamOrALostPeerEndsTheWorkerWithTheDisconn
       {"close inside a body", Bytes{100, 0, 0, 0, 1, 2, 3}, false, true,
        "disconnect recv len <= 0"},
       {"reset inside a body", Bytes{100, 0, 0, 0, 1, 2, 3}, true, false,
-       "RecvDataException Error ConnectionReset"},
+       "RecvDataException Error ConnectionReset", "GameSOcketClient:This Socket has an error."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +245,7 @@ TEST_F(GameSocketClientTest, ABrokenStreamOrALostPeerEndsTheWorkerWithTheDisconn
     ASSERT_TRUE(WorkerEnds(client));
     client.ProcessNewMessages();
     EXPECT_EQ(client.Ids(), (std::vector<int>{kConnected, 0xB00132, kDisconnected}));
-    EXPECT_EQ(m_log.Count(c.line), 1);
+    EXPECT_EQ(m_log.Count(c.line) + (c.orLine ? m_log.Count(c.orLine) : 0), 1);
     EXPECT_FALSE(client.IsConnected());
     // The client can connect again afterwards.
     ASSERT_TRUE(client.ConnectServer("127.0.0.1", server.port()));
