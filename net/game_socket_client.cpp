@@ -508,7 +508,7 @@ bool GameSocketClient::SendStep() {
       for (;;) {
         const auto* bytes = next->Buffer().data();
         m_SendGather.insert(m_SendGather.end(), bytes, bytes + next->Length() + 4);
-        m_TmpSendPool.push_back(std::move(next));
+        m_TmpSendPool.push_back(std::exchange(next, nullptr));
         if (m_SendQueue.empty()) break;
         m_SendQueue.front()->FixMsg();
         if (m_SendGather.size() + m_SendQueue.front()->Length() + 4 > kSendGatherBytes) break;
