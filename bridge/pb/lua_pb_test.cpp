@@ -629,11 +629,12 @@ TEST_F(PbLuaTest, DecodedTablesHoldOnlyPresentFieldsAndPlainReadsAreRaw) {
     local into = pb.decode('pbtest.BenchMessage', bytes, {extra = true})
     assert(keys(into) == 5 and into.extra and #into.cards == 3 and into.position.x == 3)
     local n = assert(pb.decode('pbtest.Node', oneof))
-    assert(n.choice_a == nil and n.choice_b == 'b' and keys(n) == 1)
+    -- the oneof's name tells which member is set
+    assert(n.choice_a == nil and n.choice_b == 'b' and n.choice == 'choice_b' and keys(n) == 2)
     local r = pb.decode('pbtest.BenchMessage', reversed)
     assert(r.id == 9 and r.seat == 2 and keys(r) == 2)
     local n2 = pb.decode('pbtest.Node', oneof2)
-    assert(n2.choice_a == 5 and n2.choice_b == nil and keys(n2) == 1)
+    assert(n2.choice_a == 5 and n2.choice_b == nil and n2.choice == 'choice_a' and keys(n2) == 2)
     -- A table with a metatable is read raw: inherited values are not fields.
     local inherits = setmetatable({id = 1}, {__index = {seat = 4, level = 5, chips = 6}})
     assert(pb.encode('pbtest.BenchMessage', inherits) == '\8\1')

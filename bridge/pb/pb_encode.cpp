@@ -27,6 +27,29 @@ class Encoder {
 
   // On failure the error text is on top of the stack (the stack above it is unspecified).
   bool Message(const MessagePlan* p, int t, int depth) {
+    if (!m_State->options.encodeHooks || m_State->hooksRef[1] == LUA_NOREF) {
+      return Table(p, t, depth);
+    }
+    // The encode hook of the type, when set, gives the table to write (nil: the table itself).
+    lua_State* L = m_L;
+    int base = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->hooksRef[1]);
+    lua_getfield(L, -1, p->fullName.c_str());
+    if (!lua_isnil(L, -1)) {
+      lua_pushvalue(L, t);
+      lua_call(L, 1, 1);
+      if (!lua_isnil(L, -1)) {
+        if (!lua_istable(L, -1)) return Fail("the encode hook of '%s' returned no table", p);
+        t = lua_gettop(L);
+      }
+    }
+    bool ok = Table(p, t, depth);
+    if (ok) lua_settop(L, base);
+    return ok;
+  }
+
+ private:
+  bool Table(const MessagePlan* p, int t, int depth) {
     lua_State* L = m_L;
     if (depth > kMaxDepth) return Fail("message nesting too deep (a table cycle?) in '%s'", p);
     // Every field's value stays on the stack until the end of the message: one slot each.
@@ -72,7 +95,6 @@ class Encoder {
     return true;
   }
 
- private:
   bool Fail(const char* fmt, const MessagePlan* p) {
     lua_pushfstring(m_L, fmt, p->fullName.c_str());
     return false;
@@ -389,7 +411,7 @@ bool DoEncode(lua_State* L, PbState* s) {
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) {
-    lua_pushfstring(L, "type '%s' does not exist", lua_tostring(L, 1));
+    lua_pushfstring(L, "type '%s' does not exists", lua_tostring(L, 1));
     return false;
   }
   LuaBuffer* target = lua_gettop(L) >= 3 ? TestBuffer(L, 3) : nullptr;
@@ -437,6 +459,7 @@ int Encode(lua_State* L) {
   luaL_checktype(L, 2, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  PushCurrentState(L);  // a hook may switch states: this one stays alive until the call ends
   PushCache(L, s);
   if (!DoEncode(L, s)) return lua_error(L);
   return 1;

@@ -216,6 +216,14 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
   }
   std::sort(plan->fields.begin(), plan->fields.end(),
             [](const FieldPlan& a, const FieldPlan& b) { return a.number < b.number; });
+  for (int i = 0; i < d->real_oneof_decl_count(); ++i) {
+    MessagePlan::Oneof o;
+    o.name = d->oneof_decl(i)->name();
+    for (size_t k = 0; k < plan->fields.size(); ++k) {
+      if (plan->fields[k].oneof == i) o.members.push_back(static_cast<int>(k));
+    }
+    plan->oneofs.push_back(std::move(o));
+  }
   plan->byNumber.assign(maxSmall + 1, -1);
   for (size_t i = 0; i < plan->fields.size(); ++i) {
     plan->fields[i].planIndex = static_cast<int>(i) + 1;
