@@ -535,14 +535,14 @@ TEST_F(PbLuaTest, BadLoadFailsWithMessageAndKeepsEarlierTypes) {
   *set.add_file() = clash;
   SetBytes("clash", set.SerializeAsString());
   Run(R"(
-    for _, bad in ipairs { 'garbage\255\255', orphan, clash } do
+    for _, bad in ipairs { 'garbage\255\255', clash } do
       local ok, err = pb.load(bad)
       assert(ok == false and type(err) == 'string' and #err > 0, tostring(err))
     end
-    local _, err = pb.load(orphan)
-    assert(err:find('missing.proto', 1, true), err)
-    assert(pb.type('orphan.Orphan') == nil)
     assert(pb.encode('pbtest.common.Point', {x = 1}) == '\8\1')
+    -- an import that no loaded file has does not stop the types it does not need
+    assert(pb.load(orphan))
+    assert(pb.type('orphan.Orphan'))
     local ok, err2 = pb.loadfile('/nonexistent/file.pb')
     assert(ok == false and err2:find('nonexistent'))
   )");
@@ -554,10 +554,9 @@ TEST(PbSchemaTest, LoadFailuresCarryTheirCodeAndKeepTheSchema) {
   pbtest::common::Point::descriptor()->file()->CopyTo(good.add_file());
   google::protobuf::FileDescriptorSet nameless;
   nameless.add_file()->set_package("nameless");
-  google::protobuf::FileDescriptorSet orphan;
-  auto* file = orphan.add_file();
-  file->set_name("orphan.proto");
-  file->add_dependency("missing.proto");
+  google::protobuf::FileDescriptorSet clash;  // the same type under another file name
+  pbtest::common::Point::descriptor()->file()->CopyTo(clash.add_file());
+  clash.mutable_file(0)->set_name("clash.proto");
   const struct {
     const char* what;
     std::string bytes;
@@ -567,7 +566,7 @@ TEST(PbSchemaTest, LoadFailuresCarryTheirCodeAndKeepTheSchema) {
       {"garbage", "garbage\xff\xff", Schema::kInvalidSet, "invalid descriptor set"},
       {"nameless", nameless.SerializeAsString(), Schema::kInvalidSet,
        "invalid descriptor set: a file without a name"},
-      {"orphan", orphan.SerializeAsString(), Schema::kCannotBuild, "missing.proto"},
+      {"clash", clash.SerializeAsString(), Schema::kInvalidSet, "clash.proto"},
   };
   Schema schema;
   ASSERT_TRUE(schema.Load(good.SerializeAsString()).ok());
