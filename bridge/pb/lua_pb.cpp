@@ -203,9 +203,9 @@ int TypeFmt(lua_State* L) {
     const char* name;
     const char* fmt;
   } kFormats[] = {
-      {"int32", "i"},   {"uint32", "u"},   {"sint32", "j"},  {"int64", "I"},  {"uint64", "U"},
-      {"sint64", "J"},  {"fixed32", "x"},  {"sfixed32", "y"}, {"fixed64", "X"}, {"sfixed64", "Y"},
-      {"bool", "b"},    {"float", "f"},    {"double", "F"},  {"string", "s"}, {"bytes", "s"},
+      {"int32", "i"},   {"uint32", "u"},  {"sint32", "j"},   {"int64", "I"},   {"uint64", "U"},
+      {"sint64", "J"},  {"fixed32", "x"}, {"sfixed32", "y"}, {"fixed64", "X"}, {"sfixed64", "Y"},
+      {"bool", "b"},    {"float", "f"},   {"double", "F"},   {"string", "s"},  {"bytes", "s"},
       {"message", "s"}, {"enum", "v"},
   };
   const char* name = luaL_checkstring(L, 1);
@@ -468,11 +468,16 @@ int Option(lua_State* L) {
 extern "C" int luaopen_pb(lua_State* L) {
   using namespace bridge::pb;
   static const luaL_Reg kFunctions[] = {
-      {"load", Load},     {"loadfile", LoadFile}, {"encode", Encode},     {"decode", Decode},
-      {"clear", Clear},   {"types", Types},       {"type", Type},         {"fields", Fields},
-      {"field", Field},   {"enum", Enum},         {"defaults", Defaults}, {"option", Option},
-      {"hook", Hook},     {"encode_hook", EncodeHook}, {"state", SwitchState}, {"tohex", ToHex},
-      {"fromhex", FromHex}, {"pack", Pack},       {"unpack", Unpack},     {"typefmt", TypeFmt},
+      {"load", Load},         {"loadfile", LoadFile},
+      {"encode", Encode},     {"decode", Decode},
+      {"clear", Clear},       {"types", Types},
+      {"type", Type},         {"fields", Fields},
+      {"field", Field},       {"enum", Enum},
+      {"defaults", Defaults}, {"option", Option},
+      {"hook", Hook},         {"encode_hook", EncodeHook},
+      {"state", SwitchState}, {"tohex", ToHex},
+      {"fromhex", FromHex},   {"pack", Pack},
+      {"unpack", Unpack},     {"typefmt", TypeFmt},
       {nullptr, nullptr},
   };
   EnsureBufferMeta(L);

@@ -80,7 +80,8 @@ struct HookCase {
 
 const HookCase kHookCases[] = {
     {"decode_hook_result_replaces_the_table",
-     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function(t) return {sum = t.x + t.y} "
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function(t) return {sum = t.x + "
+     "t.y} "
      "end)",
      "pb.decode('pbtest.Scalars', pb.encode('pbtest.Scalars', {f_message = {x = 1, y = 2}}))"
      ".f_message.sum == 3"},
@@ -108,8 +109,7 @@ const HookCase kHookCases[] = {
     {"encode_hooks_off_by_default",
      "pb.encode_hook('pbtest.common.Point', function() error('called') end)",
      "pb.encode('pbtest.common.Point', {x = 1}) == '\\8\\1'"},
-    {"hook_reads_back_the_function",
-     "f = function() end pb.hook('pbtest.common.Point', f)",
+    {"hook_reads_back_the_function", "f = function() end pb.hook('pbtest.common.Point', f)",
      "pb.hook('pbtest.common.Point') == f and pb.hook('pbtest.common.Point', nil) == f and "
      "pb.hook('pbtest.common.Point') == nil"},
     {"clear_forgets_hooks",
@@ -298,9 +298,9 @@ TEST_F(PbApiTest, LoadsSetsOneAtATimeByTypeNames) {
        "pb.encode('pbtest.Scalars', {f_message = {x = 1}}) == '\\138\\1\\2\\8\\1'"},
       {"no_import", SetOf({noImport}),
        "pb.decode('pbtest.Scalars', '\\138\\1\\2\\8\\1').f_message.x == 1"},
-      {"type_named_nowhere", SetOf({unknownType}), "pb.encode('lenient.Holder', {n = 3}) == '\\16\\3'"},
-      {"proto3_extension_range", SetOf({ranged}),
-       "pb.decode('lenient3.Ranged', '\\8\\4').v == 4"},
+      {"type_named_nowhere", SetOf({unknownType}),
+       "pb.encode('lenient.Holder', {n = 3}) == '\\16\\3'"},
+      {"proto3_extension_range", SetOf({ranged}), "pb.decode('lenient3.Ranged', '\\8\\4').v == 4"},
   };
   for (const auto& c : cases) {
     SetBytes("second", c.second);

@@ -220,8 +220,6 @@ int BufferPack(lua_State* L) {
   return 1;
 }
 
-
-
 const luaL_Reg kBufferFunctions[] = {
     {"new", BufferNew},       {"delete", BufferDelete}, {"reset", BufferReset},
     {"result", BufferResult}, {"tohex", BufferToHex},   {"pack", BufferPack},

@@ -277,10 +277,9 @@ int UnpackValues(lua_State* L, LuaSlice* s, const Options& o, int fmtIdx) {
 namespace {
 
 const luaL_Reg kSliceFunctions[] = {
-    {"new", SliceNew},       {"delete", SliceDelete}, {"reset", SliceReset},
-    {"result", SliceResult}, {"level", SliceLevel},   {"enter", SliceEnter},
-    {"leave", SliceLeave},   {"unpack", SliceUnpack}, {"tohex", SliceToHex},
-    {nullptr, nullptr},
+    {"new", SliceNew},     {"delete", SliceDelete}, {"reset", SliceReset}, {"result", SliceResult},
+    {"level", SliceLevel}, {"enter", SliceEnter},   {"leave", SliceLeave}, {"unpack", SliceUnpack},
+    {"tohex", SliceToHex}, {nullptr, nullptr},
 };
 
 }  // namespace

@@ -557,6 +557,18 @@ TEST(PbSchemaTest, LoadFailuresCarryTheirCodeAndKeepTheSchema) {
   google::protobuf::FileDescriptorSet clash;  // the same type under another file name
   pbtest::common::Point::descriptor()->file()->CopyTo(clash.add_file());
   clash.mutable_file(0)->set_name("clash.proto");
+  google::protobuf::FileDescriptorSet twice;  // one field number used twice
+  auto* file = twice.add_file();
+  file->set_name("twice.proto");
+  auto* msg = file->add_message_type();
+  msg->set_name("Twice");
+  for (const char* name : {"a", "b"}) {
+    auto* f = msg->add_field();
+    f->set_name(name);
+    f->set_number(1);
+    f->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
+    f->set_type(google::protobuf::FieldDescriptorProto::TYPE_INT32);
+  }
   const struct {
     const char* what;
     std::string bytes;
@@ -567,6 +579,7 @@ TEST(PbSchemaTest, LoadFailuresCarryTheirCodeAndKeepTheSchema) {
       {"nameless", nameless.SerializeAsString(), Schema::kInvalidSet,
        "invalid descriptor set: a file without a name"},
       {"clash", clash.SerializeAsString(), Schema::kInvalidSet, "clash.proto"},
+      {"twice", twice.SerializeAsString(), Schema::kCannotBuild, "twice.proto"},
   };
   Schema schema;
   ASSERT_TRUE(schema.Load(good.SerializeAsString()).ok());

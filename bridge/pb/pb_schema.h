@@ -83,9 +83,9 @@ struct MessagePlan {
     std::string name;
     std::vector<int> members;  // indices in fields
   };
-  std::vector<Oneof> oneofs;                     // the real oneofs
-  int luaSlot = 0;                               // index of this plan's name table in the Lua cache
-  mutable FastCodecState fast[2];                // decode, encode
+  std::vector<Oneof> oneofs;       // the real oneofs
+  int luaSlot = 0;                 // index of this plan's name table in the Lua cache
+  mutable FastCodecState fast[2];  // decode, encode
 
   const FieldPlan* FindNumber(uint32_t number) const {
     if (number < byNumber.size()) {
