@@ -111,7 +111,7 @@ const HookCase kHookCases[] = {
      "pb.encode('pbtest.common.Point', {x = 1}) == '\\8\\1'"},
     {"hook_reads_back_the_function", "f = function() end pb.hook('pbtest.common.Point', f)",
      "pb.hook('pbtest.common.Point') == f and pb.hook('pbtest.common.Point', nil) == f and "
-     "pb.hook('pbtest.common.Point') == nil"},
+     "pb.hook('pbtest.common.Point') == nil and pb.hook('pbtest.common.Point', f) == nil"},
     {"clear_forgets_hooks",
      "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() error('called') end) "
      "pb.clear() assert(pb.load(common))",
