@@ -447,6 +447,10 @@ int Option(lua_State* L) {
       o.encodeHooks = true;
     } else if (n == "disable_enchooks") {
       o.encodeHooks = false;
+    } else if (n == "encode_order") {
+      o.encodeOrder = true;
+    } else if (n == "no_encode_order") {
+      o.encodeOrder = false;
     } else {
       return luaL_argerror(L, 1, lua_pushfstring(L, "invalid option '%s'", name));
     }

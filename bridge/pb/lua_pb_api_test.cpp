@@ -102,6 +102,10 @@ const HookCase kHookCases[] = {
      "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() error('called') end) "
      "pb.hook('pbtest.common.Point', nil)",
      "pb.decode('pbtest.common.Point', '\\8\\1').x == 1"},
+    {"decode_hook_on_map_values",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function(t) t.seen = true end)",
+     "pb.decode('pbtest.Node', pb.encode('pbtest.Node', {points = {[3] = {x = "
+     "1}}})).points[3].seen"},
     {"encode_hook_gives_the_table_to_write",
      "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function(t) return {x = "
      "t.x * 2} end)",
@@ -142,6 +146,32 @@ TEST_F(PbApiTest, EncodeHookErrorsAndBadResults) {
     pb.encode_hook('pbtest.common.Point', nil)
     assert(pb.encode('pbtest.common.Point', {x = 1}) == '\8\1')
     assert(not pcall(pb.hook, 'pbtest.common.Point', 42))
+  )");
+}
+
+// Under encode_order equal maps give equal bytes, entries in key order, however their tables
+// were built.
+TEST_F(PbApiTest, EncodeOrderWritesMapsByKey) {
+  Run(R"(
+    local a, b = {}, {}
+    for i = 1, 20 do a['k' .. i] = i end
+    for i = 60, 1, -1 do b['k' .. i] = i end
+    for i = 21, 60 do b['k' .. i] = nil end
+    local keys = {}
+    for k in pairs(a) do keys[#keys + 1] = k end
+    table.sort(keys)
+    local want = {}
+    for _, k in ipairs(keys) do want[#want + 1] = pb.encode('pbtest.Node', {counts = {[k] = a[k]}}) end
+    pb.option('encode_order')
+    assert(pb.encode('pbtest.Node', {counts = a}) == table.concat(want))
+    assert(pb.encode('pbtest.Node', {counts = b}) == table.concat(want))
+    local points = pb.encode('pbtest.Node', {points = {[10] = {x = 1}, [-5] = {x = 2}, [2] = {}}})
+    assert(points == pb.encode('pbtest.Node', {points = {[-5] = {x = 2}}}) ..
+                     pb.encode('pbtest.Node', {points = {[2] = {}}}) ..
+                     pb.encode('pbtest.Node', {points = {[10] = {x = 1}}}))
+    assert(pb.decode('pbtest.Node', points).points[-5].x == 2)
+    pb.option('no_encode_order')
+    assert(#pb.encode('pbtest.Node', {counts = b}) == #table.concat(want))
   )");
 }
 

@@ -587,6 +587,7 @@ class Decoder {
         if (!SubMessage(vf, vr, depth + 1)) return false;
       }
       FillAbsent(sub, lua_gettop(L));
+      CallHook(sub);
     } else if (!valueAt.empty()) {
       WireReader vr(valueAt.back(), end);
       Scalar(vf, vr);

@@ -30,6 +30,7 @@ struct Options {
   bool decodeDefaultMessage = false;
   bool decodeHooks = false;  // pb.decode calls the pb.hook functions
   bool encodeHooks = false;  // pb.encode calls the pb.encode_hook functions
+  bool encodeOrder = false;  // map entries are written in key order
 };
 
 // Lookups keyed by the address of an interned Lua string. Every key string is anchored in the
