@@ -344,7 +344,9 @@ TEST_F(PbApiTest, UnsafeTakesOnlyAddressesItHandedOut) {
   lua_pushlightuserdata(L, const_cast<char*>(kForeign));
   lua_setglobal(L, "foreign");
   Run(R"(
+    local before = require 'pb'
     local unsafe = require 'pb.unsafe'
+    assert(require 'pb' == before)
     local data = pb.encode('pbtest.common.Point', {x = 3, y = 4})
     local p, n = unsafe.touserdata(data)
     assert(type(p) == 'userdata' and n == #data)

@@ -786,7 +786,7 @@ TEST_F(PbLuaTest, EncodeDefaultValuesOption) {
 
 TEST_F(PbLuaTest, AllModulesReachableWithRequire) {
   Run(R"(
-    for _, name in ipairs { 'pb', 'pb.io', 'pb.conv', 'pb.buffer', 'pb.slice' } do
+    for _, name in ipairs { 'pb', 'pb.io', 'pb.conv', 'pb.buffer', 'pb.slice', 'pb.unsafe' } do
       assert(type(require(name)) == 'table', name)
       assert(package.loaded[name] == require(name), name)
     end
@@ -796,13 +796,16 @@ TEST_F(PbLuaTest, AllModulesReachableWithRequire) {
 TEST(PbOpeners, CalledDirectlyRecordTheirModules) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
-  const lua_CFunction openers[] = {luaopen_pb, luaopen_pb_io, luaopen_pb_conv, luaopen_pb_buffer,
-                                   luaopen_pb_slice};
+  const lua_CFunction openers[] = {luaopen_pb,        luaopen_pb_io,    luaopen_pb_conv,
+                                   luaopen_pb_buffer, luaopen_pb_slice, luaopen_pb_unsafe};
   for (lua_CFunction open : openers) {
     lua_pushcfunction(L, open);
     ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0);
   }
-  ASSERT_EQ(luaL_dostring(L, "assert(require('pb.slice').new and require('pb').encode)"), 0)
+  ASSERT_EQ(luaL_dostring(L,
+                          "assert(require('pb.slice').new and require('pb').encode and "
+                          "require('pb.unsafe').decode)"),
+            0)
       << lua_tostring(L, -1);
   lua_close(L);
 }

@@ -84,16 +84,16 @@ int UnsafeDecode(lua_State* L) {
   lua_replace(L, 2);
   lua_remove(L, 3);  // (type, bytes, table, anchor)
   lua_settop(L, 3);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, 3, LUA_MULTRET);
-  return lua_gettop(L);
+  return Decode(L);  // the same upvalue: the state box
 }
 
 // unsafe.slice(address, length) -> pb.Slice over those bytes
 int UnsafeSlice(lua_State* L) {
   std::string_view bytes = CheckRegion(L, 1, 2);
-  lua_pushvalue(L, lua_upvalueindex(1));
+  EnsureSliceMeta(L);
+  luaL_getmetatable(L, kSliceMeta);
+  lua_getfield(L, -1, "__index");
+  lua_getfield(L, -1, "new");
   lua_pushlstring(L, bytes.data(), bytes.size());
   lua_call(L, 1, 1);
   return 1;
@@ -104,20 +104,14 @@ int UnsafeSlice(lua_State* L) {
 
 extern "C" int luaopen_pb_unsafe(lua_State* L) {
   using namespace bridge::pb;
+  static const luaL_Reg kFunctions[] = {
+      {"touserdata", ToUserdata},
+      {"decode", UnsafeDecode},
+      {"slice", UnsafeSlice},
+      {nullptr, nullptr},
+  };
   lua_newtable(L);
-  lua_pushcfunction(L, ToUserdata);
-  lua_setfield(L, -2, "touserdata");
-  // unsafe.decode goes through pb.decode, unsafe.slice through slice.new.
-  luaopen_pb(L);
-  lua_getfield(L, -1, "decode");
-  lua_pushcclosure(L, UnsafeDecode, 1);
-  lua_setfield(L, -3, "decode");
-  lua_pop(L, 1);
-  luaopen_pb_slice(L);
-  lua_getfield(L, -1, "new");
-  lua_pushcclosure(L, UnsafeSlice, 1);
-  lua_setfield(L, -3, "slice");
-  lua_pop(L, 1);
+  RegisterWithState(L, kFunctions);
   SetLoaded(L, "pb.unsafe");
   return 1;
 }
