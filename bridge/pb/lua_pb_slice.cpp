@@ -174,7 +174,7 @@ int SliceUnpack(lua_State* L) {
 
 }  // namespace
 
-int UnpackValues(lua_State* L, LuaSlice* s, const Options& o, int fmtIdx) {
+int UnpackValues(lua_State* L, LuaSlice* s, Options o, int fmtIdx) {
   size_t flen;
   const char* fmt = luaL_checklstring(L, fmtIdx, &flen);
   LuaSlice::View& v = s->Current();

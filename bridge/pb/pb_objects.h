@@ -49,8 +49,9 @@ std::string_view CheckData(lua_State* L, int idx);
 // raises a Lua error for a bad format or value.
 void PackValues(lua_State* L, WireBuffer& out, int fmtIdx);
 // Reads values from the current view of s as the format at fmtIdx says (s:unpack, pb.unpack) and
-// pushes them; returns how many. A value that cannot be read gives nil and ends the reading.
-int UnpackValues(lua_State* L, LuaSlice* s, const Options& o, int fmtIdx);
+// pushes them; returns how many. A value that cannot be read gives nil and ends the reading. The
+// switches are taken by value: making a value may run a finalizer that switches states.
+int UnpackValues(lua_State* L, LuaSlice* s, Options o, int fmtIdx);
 // Points a slice at [data, data + size), one view over all of it.
 inline void ResetSlice(LuaSlice* s, const char* data, size_t size) {
   s->data = data;
