@@ -61,7 +61,10 @@ class Decoder {
   // Calls the decode hook of p (when the switch is on) with the table on top, which the hook's
   // result replaces unless it is nil.
   void CallHook(const MessagePlan* p) {
-    if (!m_State->options.decodeHooks || m_State->hooksRef[0] == LUA_NOREF) return;
+    if (m_State->options.decodeHooks) RunHook(p);
+  }
+  [[gnu::noinline]] void RunHook(const MessagePlan* p) {
+    if (m_State->hooksRef[0] == LUA_NOREF) return;
     lua_State* L = m_L;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->hooksRef[0]);
     lua_getfield(L, -1, p->fullName.c_str());
@@ -80,7 +83,7 @@ class Decoder {
   }
 
   // Names the member present of each oneof: t[oneof name] = member name.
-  void SetOneofNames(const MessagePlan* p, int t) {
+  [[gnu::noinline]] void SetOneofNames(const MessagePlan* p, int t) {
     lua_State* L = m_L;
     for (const MessagePlan::Oneof& o : p->oneofs) {
       for (int i : o.members) {
@@ -614,7 +617,8 @@ int Decode(lua_State* L) {
   if (!lua_isnoneornil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
-  PushCurrentState(L);  // a hook may switch states: this one stays alive until the call ends
+  // A hook may switch states: this one stays alive until the call ends.
+  if (s->options.decodeHooks) PushCurrentState(L);
   PushCache(L, s);
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);

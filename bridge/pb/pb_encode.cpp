@@ -29,9 +29,13 @@ class Encoder {
 
   // On failure the error text is on top of the stack (the stack above it is unspecified).
   bool Message(const MessagePlan* p, int t, int depth) {
-    if (!m_State->options.encodeHooks || m_State->hooksRef[1] == LUA_NOREF) {
-      return Table(p, t, depth);
-    }
+    if (!m_State->options.encodeHooks) return Table(p, t, depth);
+    return HookedMessage(p, t, depth);
+  }
+
+ private:
+  [[gnu::noinline]] bool HookedMessage(const MessagePlan* p, int t, int depth) {
+    if (m_State->hooksRef[1] == LUA_NOREF) return Table(p, t, depth);
     // The encode hook of the type, when set, gives the table to write (nil: the table itself).
     lua_State* L = m_L;
     int base = lua_gettop(L);
@@ -50,7 +54,6 @@ class Encoder {
     return ok;
   }
 
- private:
   bool Table(const MessagePlan* p, int t, int depth) {
     lua_State* L = m_L;
     if (depth > kMaxDepth) return Fail("message nesting too deep (a table cycle?) in '%s'", p);
@@ -521,7 +524,8 @@ int Encode(lua_State* L) {
   luaL_checktype(L, 2, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
-  PushCurrentState(L);  // a hook may switch states: this one stays alive until the call ends
+  // A hook may switch states: this one stays alive until the call ends.
+  if (s->options.encodeHooks) PushCurrentState(L);
   PushCache(L, s);
   if (!DoEncode(L, s)) return lua_error(L);
   return 1;
