@@ -35,6 +35,7 @@ struct Table {
     openers["pb.conv"] = luaopen_pb_conv;
     openers["pb.buffer"] = luaopen_pb_buffer;
     openers["pb.slice"] = luaopen_pb_slice;
+    openers["pb.unsafe"] = luaopen_pb_unsafe;
 #endif
   }
 };

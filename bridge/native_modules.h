@@ -3,7 +3,8 @@
 // Built in: "cjson" and "cjson.safe" (lua-cjson), "socket.core" and "mime.core" (LuaSocket).
 // Other native modules (the "pb" family) register their openers by name: either by calling
 // Register() at start-up, or automatically when bridge/pb/lua_pb.h is present at build time
-// (luaopen_pb, luaopen_pb_io, luaopen_pb_conv, luaopen_pb_buffer, luaopen_pb_slice).
+// (luaopen_pb, luaopen_pb_io, luaopen_pb_conv, luaopen_pb_buffer, luaopen_pb_slice,
+// luaopen_pb_unsafe).
 //
 // Main thread only (registration normally happens before any state exists).
 #pragma once

@@ -74,18 +74,148 @@ int LoadFile(lua_State* L) {
   return 2;
 }
 
+// Pushes the hook table of a state (0: decode, 1: encode), creating it on first use.
+void PushHooks(lua_State* L, PbState* s, int which) {
+  if (s->hooksRef[which] == LUA_NOREF) {
+    lua_newtable(L);
+    s->hooksRef[which] = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, s->hooksRef[which]);
+}
+
 // pb.clear([type])
 int Clear(lua_State* L) {
   PbState* s = UpState(L);
   if (lua_isnoneornil(L, 1)) {
     s->schema.Clear();
+    for (int& ref : s->hooksRef) {
+      luaL_unref(L, LUA_REGISTRYINDEX, ref);
+      ref = LUA_NOREF;
+    }
   } else {
     size_t len;
     const char* name = luaL_checklstring(L, 1, &len);
-    s->schema.Remove(std::string_view(name, len));
+    std::string_view n(name, len);
+    const gp::Descriptor* d = s->schema.FindDescriptor(n);
+    if (d) {
+      std::string key = "." + d->full_name();
+      for (int which = 0; which < 2; ++which) {
+        PushHooks(L, s, which);
+        lua_pushnil(L);
+        lua_setfield(L, -2, key.c_str());
+        lua_pop(L, 1);
+      }
+    }
+    s->schema.Remove(n);
   }
   ResetFastPaths(s);
   return 0;
+}
+
+// pb.hook(type[, function|nil]) / pb.encode_hook(...) -> the hook before the call
+int HookOf(lua_State* L, int which) {
+  size_t len;
+  const char* name = luaL_checklstring(L, 1, &len);
+  PbState* s = UpState(L);
+  const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
+  if (!d) return luaL_error(L, "type '%s' does not exists", name);
+  bool set = lua_gettop(L) >= 2;
+  if (set && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+  std::string key = "." + d->full_name();
+  PushHooks(L, s, which);
+  lua_getfield(L, -1, key.c_str());
+  if (set) {
+    lua_pushvalue(L, 2);
+    lua_setfield(L, -3, key.c_str());
+  }
+  return 1;
+}
+int Hook(lua_State* L) { return HookOf(L, 0); }
+int EncodeHook(lua_State* L) { return HookOf(L, 1); }
+
+// pb.tohex(data[, i[, j]]) -> "0A 01 ..."
+int ToHex(lua_State* L) {
+  std::string_view data = CheckData(L, 1);
+  lua_Integer len = static_cast<lua_Integer>(data.size());
+  lua_Integer i = luaL_optinteger(L, 2, 1);
+  lua_Integer j = luaL_optinteger(L, 3, -1);
+  if (i < 0) i += len + 1;
+  if (i < 1) i = 1;
+  if (j < 0) j += len + 1;
+  if (j > len) j = len;
+  if (i > j) {
+    lua_pushliteral(L, "");
+    return 1;
+  }
+  PushHex(L, data.substr(static_cast<size_t>(i - 1), static_cast<size_t>(j - i + 1)));
+  return 1;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// pb.fromhex(text) -> bytes; characters other than hexadecimal digits are skipped.
+int FromHex(lua_State* L) {
+  size_t len;
+  const char* text = luaL_checklstring(L, 1, &len);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  int high = -1;
+  for (size_t i = 0; i < len; ++i) {
+    int d = HexDigit(text[i]);
+    if (d < 0) continue;
+    if (high < 0) {
+      high = d;
+    } else {
+      luaL_addchar(&b, static_cast<char>(high << 4 | d));
+      high = -1;
+    }
+  }
+  luaL_pushresult(&b);
+  return 1;
+}
+
+// pb.pack(fmt, ...) -> string
+int Pack(lua_State* L) {
+  luaL_checkstring(L, 1);
+  LuaBuffer* b = NewBuffer(L);  // on the stack, so an error frees it
+  lua_insert(L, 1);
+  PackValues(L, b->bytes, 2);
+  lua_pushlstring(L, b->bytes.Data(), b->bytes.Size());
+  return 1;
+}
+
+// pb.unpack(data, fmt, ...) -> values
+int Unpack(lua_State* L) {
+  std::string_view data = CheckData(L, 1);  // the argument keeps the bytes alive
+  LuaSlice s;
+  ResetSlice(&s, data.data(), data.size());
+  return UnpackValues(L, &s, UpState(L)->options, 2);
+}
+
+// pb.typefmt(type name) -> the pack/unpack format letter of a field of that type
+int TypeFmt(lua_State* L) {
+  static const struct {
+    const char* name;
+    const char* fmt;
+  } kFormats[] = {
+      {"int32", "i"},   {"uint32", "u"},  {"sint32", "j"},   {"int64", "I"},   {"uint64", "U"},
+      {"sint64", "J"},  {"fixed32", "x"}, {"sfixed32", "y"}, {"fixed64", "X"}, {"sfixed64", "Y"},
+      {"bool", "b"},    {"float", "f"},   {"double", "F"},   {"string", "s"},  {"bytes", "s"},
+      {"message", "s"}, {"enum", "v"},
+  };
+  const char* name = luaL_checkstring(L, 1);
+  for (const auto& f : kFormats) {
+    if (std::strcmp(name, f.name) == 0) {
+      lua_pushstring(L, f.fmt);
+      return 1;
+    }
+  }
+  return luaL_argerror(L, 1, lua_pushfstring(L, "invalid type name '%s'", name));
 }
 
 void PushTypeInfo(lua_State* L, const gp::Descriptor* d, const gp::EnumDescriptor* e) {
@@ -174,23 +304,47 @@ const gp::FieldDescriptor* FindField(const gp::Descriptor* d, lua_State* L, int 
   return d->FindFieldByName(std::string(name, len));
 }
 
-// pb.field(type, name|number) -> name, number, type, default, label[, oneof name, oneof index]
+int PushEnumValue(lua_State* L, const gp::EnumValueDescriptor* v) {
+  if (!v) return 0;
+  lua_pushstring(L, v->name().c_str());
+  lua_pushnumber(L, v->number());
+  return 2;
+}
+
+// pb.field(type, name|number) -> name, number, type, default, label[, oneof name, oneof index];
+// for an enum type: the value's name and number
 int Field(lua_State* L) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
-  const gp::Descriptor* d = UpState(L)->schema.FindDescriptor(std::string_view(name, len));
-  if (!d) return 0;
+  PbState* s = UpState(L);
+  const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
+  if (!d) {
+    const gp::EnumDescriptor* e = s->schema.FindEnum(std::string_view(name, len));
+    if (!e) return 0;
+    if (lua_type(L, 2) == LUA_TNUMBER)
+      return PushEnumValue(L, e->FindValueByNumber(static_cast<int>(lua_tointeger(L, 2))));
+    return PushEnumValue(L, e->FindValueByName(luaL_checkstring(L, 2)));
+  }
   const gp::FieldDescriptor* f = FindField(d, L, 2);
   return f ? PushFieldInfo(L, f) : 0;
 }
 
-// Iterator of pb.fields(): upvalue 1 the state, 2 the type name, 3 the index.
+// Iterator of pb.fields(): upvalue 1 the state, 2 the type name, 3 the index. Over an enum type
+// it gives each value's name and number.
 int FieldsNext(lua_State* L) {
   size_t len;
   const char* name = lua_tolstring(L, lua_upvalueindex(2), &len);
-  const gp::Descriptor* d = UpState(L)->schema.FindDescriptor(std::string_view(name, len));
+  PbState* s = UpState(L);
+  const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
   int i = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
-  if (!d || i >= d->field_count()) return 0;
+  if (!d) {
+    const gp::EnumDescriptor* e = s->schema.FindEnum(std::string_view(name, len));
+    if (!e || i >= e->value_count()) return 0;
+    lua_pushinteger(L, i + 1);
+    lua_replace(L, lua_upvalueindex(3));
+    return PushEnumValue(L, e->value(i));
+  }
+  if (i >= d->field_count()) return 0;
   lua_pushinteger(L, i + 1);
   lua_replace(L, lua_upvalueindex(3));
   return PushFieldInfo(L, d->field(i));
@@ -232,7 +386,7 @@ int Defaults(lua_State* L) {
   PushCache(L, s);
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
-  if (!p) return luaL_error(L, "type '%s' does not exist", lua_tostring(L, 1));
+  if (!p) return luaL_error(L, "type '%s' does not exists", lua_tostring(L, 1));
   if (args >= 2) {
     if (!lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
     PushDefaults(L, s, cache, p);  // the previous table is returned
@@ -285,6 +439,18 @@ int Option(lua_State* L) {
       o.decodeDefaultMessage = true;
     } else if (n == "no_decode_default_message") {
       o.decodeDefaultMessage = false;
+    } else if (n == "enable_hooks") {
+      o.decodeHooks = true;
+    } else if (n == "disable_hooks") {
+      o.decodeHooks = false;
+    } else if (n == "enable_enchooks") {
+      o.encodeHooks = true;
+    } else if (n == "disable_enchooks") {
+      o.encodeHooks = false;
+    } else if (n == "encode_order") {
+      o.encodeOrder = true;
+    } else if (n == "no_encode_order") {
+      o.encodeOrder = false;
     } else {
       return luaL_argerror(L, 1, lua_pushfstring(L, "invalid option '%s'", name));
     }
@@ -306,9 +472,16 @@ int Option(lua_State* L) {
 extern "C" int luaopen_pb(lua_State* L) {
   using namespace bridge::pb;
   static const luaL_Reg kFunctions[] = {
-      {"load", Load},     {"loadfile", LoadFile}, {"encode", Encode},     {"decode", Decode},
-      {"clear", Clear},   {"types", Types},       {"type", Type},         {"fields", Fields},
-      {"field", Field},   {"enum", Enum},         {"defaults", Defaults}, {"option", Option},
+      {"load", Load},         {"loadfile", LoadFile},
+      {"encode", Encode},     {"decode", Decode},
+      {"clear", Clear},       {"types", Types},
+      {"type", Type},         {"fields", Fields},
+      {"field", Field},       {"enum", Enum},
+      {"defaults", Defaults}, {"option", Option},
+      {"hook", Hook},         {"encode_hook", EncodeHook},
+      {"state", SwitchState}, {"tohex", ToHex},
+      {"fromhex", FromHex},   {"pack", Pack},
+      {"unpack", Unpack},     {"typefmt", TypeFmt},
       {nullptr, nullptr},
   };
   EnsureBufferMeta(L);

@@ -90,16 +90,7 @@ int BufferToHex(lua_State* L) {
   LuaBuffer* b = CheckBuffer(L, 1);
   size_t from, to;
   Range(L, 2, b->bytes.Size(), &from, &to);
-  luaL_Buffer out;
-  luaL_buffinit(L, &out);
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (size_t i = from; i < to; ++i) {
-    auto c = static_cast<unsigned char>(b->bytes.Data()[i]);
-    if (i > from) luaL_addchar(&out, ' ');
-    luaL_addchar(&out, kDigits[c >> 4]);
-    luaL_addchar(&out, kDigits[c & 15]);
-  }
-  luaL_pushresult(&out);
+  PushHex(L, std::string_view(b->bytes.Data() + from, to - from));
   return 1;
 }
 
@@ -109,33 +100,43 @@ uint64_t CheckBits(lua_State* L, int idx) {
   return v;
 }
 
-// b:pack(fmt, ...) -> b
-int BufferPack(lua_State* L) {
-  LuaBuffer* b = CheckBuffer(L, 1);
+}  // namespace
+
+void SetModuleCall(lua_State* L, lua_CFunction fn) {
+  if (lua_getmetatable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_newtable(L);
+  lua_pushcfunction(L, fn);
+  lua_setfield(L, -2, "__call");
+  lua_setmetatable(L, -2);
+}
+
+void PackValues(lua_State* L, WireBuffer& out, int fmtIdx) {
   size_t flen;
-  const char* fmt = luaL_checklstring(L, 2, &flen);
-  WireBuffer& out = b->bytes;
+  const char* fmt = luaL_checklstring(L, fmtIdx, &flen);
   size_t open[kMaxDepth];
   int depth = 0;
-  int arg = 3;
+  int arg = fmtIdx + 1;
   for (size_t k = 0; k < flen; ++k) {
     char c = fmt[k];
     switch (c) {
       case ' ':
         continue;
       case '(':
-        if (depth == kMaxDepth) return luaL_error(L, "format nests too deep");
+        if (depth == kMaxDepth) luaL_error(L, "format nests too deep");
         out.AddByte(0);
         open[depth++] = out.Size();
         continue;
       case ')':
-        if (depth == 0) return luaL_error(L, "unbalanced ')' in format");
+        if (depth == 0) luaL_error(L, "unbalanced ')' in format");
         out.FinishLength(open[--depth]);
         continue;
       case '#': {
         lua_Integer at = luaL_checkinteger(L, arg++);
         if (at < 1 || static_cast<size_t>(at) > out.Size() + 1)
-          return luaL_argerror(L, arg - 1, "offset out of range");
+          luaL_argerror(L, arg - 1, "offset out of range");
         out.InsertLength(static_cast<size_t>(at - 1));
         continue;
       }
@@ -190,10 +191,31 @@ int BufferPack(lua_State* L) {
         break;
       }
       default:
-        return luaL_error(L, "invalid format '%c'", c);
+        luaL_error(L, "invalid format '%c'", c);
     }
   }
-  if (depth != 0) return luaL_error(L, "unbalanced '(' in format");
+  if (depth != 0) luaL_error(L, "unbalanced '(' in format");
+}
+
+void PushHex(lua_State* L, std::string_view bytes) {
+  luaL_Buffer out;
+  luaL_buffinit(L, &out);
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (i > 0) luaL_addchar(&out, ' ');
+    luaL_addchar(&out, kDigits[c >> 4]);
+    luaL_addchar(&out, kDigits[c & 15]);
+  }
+  luaL_pushresult(&out);
+}
+
+namespace {
+
+// b:pack(fmt, ...) -> b
+int BufferPack(lua_State* L) {
+  LuaBuffer* b = CheckBuffer(L, 1);
+  PackValues(L, b->bytes, 2);
   lua_settop(L, 1);
   return 1;
 }
@@ -262,6 +284,7 @@ extern "C" int luaopen_pb_buffer(lua_State* L) {
   luaL_getmetatable(L, kBufferMeta);
   lua_getfield(L, -1, "__index");
   lua_remove(L, -2);
+  SetModuleCall(L, BufferNew);
   SetLoaded(L, "pb.buffer");
   return 1;
 }

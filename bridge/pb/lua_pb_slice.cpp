@@ -156,14 +156,29 @@ int SliceLeave(lua_State* L) {
   return 2;
 }
 
-// s:unpack(fmt, ...) -> values; a value that cannot be read gives nil and ends the reading.
+int SliceToHex(lua_State* L) {
+  LuaSlice* s = CheckSlice(L, 1);
+  const LuaSlice::View& v = s->Current();
+  size_t from, to;
+  ViewRange(L, 2, v.start, v.end - v.start, static_cast<lua_Integer>(v.pos - v.start + 1), &from,
+            &to);
+  PushHex(L, std::string_view(s->data + from, to - from));
+  return 1;
+}
+
+// s:unpack(fmt, ...) -> values
 int SliceUnpack(lua_State* L) {
   LuaSlice* s = CheckSlice(L, 1);
+  return UnpackValues(L, s, UpState(L)->options, 2);
+}
+
+}  // namespace
+
+int UnpackValues(lua_State* L, LuaSlice* s, Options o, int fmtIdx) {
   size_t flen;
-  const char* fmt = luaL_checklstring(L, 2, &flen);
-  const Options& o = UpState(L)->options;
+  const char* fmt = luaL_checklstring(L, fmtIdx, &flen);
   LuaSlice::View& v = s->Current();
-  int arg = 3;
+  int arg = fmtIdx + 1;
   int pushed = 0;
   int base = lua_gettop(L);
   for (size_t k = 0; k < flen; ++k) {
@@ -259,10 +274,12 @@ int SliceUnpack(lua_State* L) {
   return pushed;
 }
 
+namespace {
+
 const luaL_Reg kSliceFunctions[] = {
-    {"new", SliceNew},       {"delete", SliceDelete}, {"reset", SliceReset},
-    {"result", SliceResult}, {"level", SliceLevel},   {"enter", SliceEnter},
-    {"leave", SliceLeave},   {"unpack", SliceUnpack}, {nullptr, nullptr},
+    {"new", SliceNew},     {"delete", SliceDelete}, {"reset", SliceReset}, {"result", SliceResult},
+    {"level", SliceLevel}, {"enter", SliceEnter},   {"leave", SliceLeave}, {"unpack", SliceUnpack},
+    {"tohex", SliceToHex}, {nullptr, nullptr},
 };
 
 }  // namespace
@@ -297,6 +314,7 @@ extern "C" int luaopen_pb_slice(lua_State* L) {
   luaL_getmetatable(L, kSliceMeta);
   lua_getfield(L, -1, "__index");
   lua_remove(L, -2);
+  SetModuleCall(L, SliceNew);
   SetLoaded(L, "pb.slice");
   return 1;
 }

@@ -535,14 +535,14 @@ TEST_F(PbLuaTest, BadLoadFailsWithMessageAndKeepsEarlierTypes) {
   *set.add_file() = clash;
   SetBytes("clash", set.SerializeAsString());
   Run(R"(
-    for _, bad in ipairs { 'garbage\255\255', orphan, clash } do
+    for _, bad in ipairs { 'garbage\255\255', clash } do
       local ok, err = pb.load(bad)
       assert(ok == false and type(err) == 'string' and #err > 0, tostring(err))
     end
-    local _, err = pb.load(orphan)
-    assert(err:find('missing.proto', 1, true), err)
-    assert(pb.type('orphan.Orphan') == nil)
     assert(pb.encode('pbtest.common.Point', {x = 1}) == '\8\1')
+    -- an import that no loaded file has does not stop the types it does not need
+    assert(pb.load(orphan))
+    assert(pb.type('orphan.Orphan'))
     local ok, err2 = pb.loadfile('/nonexistent/file.pb')
     assert(ok == false and err2:find('nonexistent'))
   )");
@@ -554,10 +554,21 @@ TEST(PbSchemaTest, LoadFailuresCarryTheirCodeAndKeepTheSchema) {
   pbtest::common::Point::descriptor()->file()->CopyTo(good.add_file());
   google::protobuf::FileDescriptorSet nameless;
   nameless.add_file()->set_package("nameless");
-  google::protobuf::FileDescriptorSet orphan;
-  auto* file = orphan.add_file();
-  file->set_name("orphan.proto");
-  file->add_dependency("missing.proto");
+  google::protobuf::FileDescriptorSet clash;  // the same type under another file name
+  pbtest::common::Point::descriptor()->file()->CopyTo(clash.add_file());
+  clash.mutable_file(0)->set_name("clash.proto");
+  google::protobuf::FileDescriptorSet twice;  // one field number used twice
+  auto* file = twice.add_file();
+  file->set_name("twice.proto");
+  auto* msg = file->add_message_type();
+  msg->set_name("Twice");
+  for (const char* name : {"a", "b"}) {
+    auto* f = msg->add_field();
+    f->set_name(name);
+    f->set_number(1);
+    f->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
+    f->set_type(google::protobuf::FieldDescriptorProto::TYPE_INT32);
+  }
   const struct {
     const char* what;
     std::string bytes;
@@ -567,7 +578,8 @@ TEST(PbSchemaTest, LoadFailuresCarryTheirCodeAndKeepTheSchema) {
       {"garbage", "garbage\xff\xff", Schema::kInvalidSet, "invalid descriptor set"},
       {"nameless", nameless.SerializeAsString(), Schema::kInvalidSet,
        "invalid descriptor set: a file without a name"},
-      {"orphan", orphan.SerializeAsString(), Schema::kCannotBuild, "missing.proto"},
+      {"clash", clash.SerializeAsString(), Schema::kInvalidSet, "clash.proto"},
+      {"twice", twice.SerializeAsString(), Schema::kCannotBuild, "twice.proto"},
   };
   Schema schema;
   ASSERT_TRUE(schema.Load(good.SerializeAsString()).ok());
@@ -629,11 +641,12 @@ TEST_F(PbLuaTest, DecodedTablesHoldOnlyPresentFieldsAndPlainReadsAreRaw) {
     local into = pb.decode('pbtest.BenchMessage', bytes, {extra = true})
     assert(keys(into) == 5 and into.extra and #into.cards == 3 and into.position.x == 3)
     local n = assert(pb.decode('pbtest.Node', oneof))
-    assert(n.choice_a == nil and n.choice_b == 'b' and keys(n) == 1)
+    -- the oneof's name tells which member is set
+    assert(n.choice_a == nil and n.choice_b == 'b' and n.choice == 'choice_b' and keys(n) == 2)
     local r = pb.decode('pbtest.BenchMessage', reversed)
     assert(r.id == 9 and r.seat == 2 and keys(r) == 2)
     local n2 = pb.decode('pbtest.Node', oneof2)
-    assert(n2.choice_a == 5 and n2.choice_b == nil and keys(n2) == 1)
+    assert(n2.choice_a == 5 and n2.choice_b == nil and n2.choice == 'choice_a' and keys(n2) == 2)
     -- A table with a metatable is read raw: inherited values are not fields.
     local inherits = setmetatable({id = 1}, {__index = {seat = 4, level = 5, chips = 6}})
     assert(pb.encode('pbtest.BenchMessage', inherits) == '\8\1')
@@ -773,7 +786,7 @@ TEST_F(PbLuaTest, EncodeDefaultValuesOption) {
 
 TEST_F(PbLuaTest, AllModulesReachableWithRequire) {
   Run(R"(
-    for _, name in ipairs { 'pb', 'pb.io', 'pb.conv', 'pb.buffer', 'pb.slice' } do
+    for _, name in ipairs { 'pb', 'pb.io', 'pb.conv', 'pb.buffer', 'pb.slice', 'pb.unsafe' } do
       assert(type(require(name)) == 'table', name)
       assert(package.loaded[name] == require(name), name)
     end
@@ -783,13 +796,16 @@ TEST_F(PbLuaTest, AllModulesReachableWithRequire) {
 TEST(PbOpeners, CalledDirectlyRecordTheirModules) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
-  const lua_CFunction openers[] = {luaopen_pb, luaopen_pb_io, luaopen_pb_conv, luaopen_pb_buffer,
-                                   luaopen_pb_slice};
+  const lua_CFunction openers[] = {luaopen_pb,        luaopen_pb_io,    luaopen_pb_conv,
+                                   luaopen_pb_buffer, luaopen_pb_slice, luaopen_pb_unsafe};
   for (lua_CFunction open : openers) {
     lua_pushcfunction(L, open);
     ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0);
   }
-  ASSERT_EQ(luaL_dostring(L, "assert(require('pb.slice').new and require('pb').encode)"), 0)
+  ASSERT_EQ(luaL_dostring(L,
+                          "assert(require('pb.slice').new and require('pb').encode and "
+                          "require('pb.unsafe').decode)"),
+            0)
       << lua_tostring(L, -1);
   lua_close(L);
 }

@@ -45,7 +45,13 @@ TEST_P(PbPackTest, PackThenUnpack) {
   Run(std::string("local buffer, slice = require 'pb.buffer', require 'pb.slice'\n") +
       "local b = buffer.new():pack('" + c.fmt + "', " + c.args + ")\n" + "assert(b:tohex() == '" +
       c.hex + "', b:tohex())\n" + "local v = slice.new(b:result()):unpack('" + c.fmt + "')\n" +
-      "assert(v == " + back + ", tostring(v))");
+      "assert(v == " + back + ", tostring(v))\n" +
+      // The module-level forms and the callable modules give the same.
+      "local bytes = b:result()\n" + "assert(pb.pack('" + c.fmt + "', " + c.args + ") == bytes)\n" +
+      "assert(buffer():pack('" + c.fmt + "', " + c.args + "):result() == bytes)\n" +
+      "assert(pb.unpack(bytes, '" + c.fmt + "') == " + back + ")\n" +
+      "assert(slice(bytes):unpack('" + c.fmt + "') == " + back + ")\n" +
+      "assert(pb.tohex(bytes) == '" + c.hex + "' and pb.fromhex('" + c.hex + "') == bytes)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PbPackTest, ::testing::ValuesIn(kPackCases));

@@ -21,7 +21,9 @@ class Decoder {
 
   // Decodes the bytes of r into the existing table at t. On failure the error text is in m_Error.
   bool Message(const MessagePlan* p, WireReader& r, int t, int depth, uint32_t group) {
-    return Fields(p, r, Target{t, 0, 0, 0}, depth, group);
+    if (!Fields(p, r, Target{t, 0, 0, 0}, depth, group)) return false;
+    if (!p->oneofs.empty()) SetOneofNames(p, t);
+    return true;
   }
 
   // Decodes the bytes of r into a new message table left on top of the stack, with the defaults
@@ -37,6 +39,7 @@ class Decoder {
       Prefill(p, t);
       if (!Message(p, r, t, depth, group)) return false;
       FillAbsent(p, t);
+      CallHook(p);
       return true;
     }
     if (depth > kMaxDepth) return Fail("message nesting too deep");
@@ -50,7 +53,52 @@ class Decoder {
     lua_settop(L, base + n);
     lua_call(L, n, 1);
     FillAbsent(p, lua_gettop(L));
+    if (!p->oneofs.empty()) SetOneofNames(p, lua_gettop(L));
+    CallHook(p);
     return true;
+  }
+
+  // Calls the decode hook of p (when the switch is on) with the table on top, which the hook's
+  // result replaces unless it is nil.
+  void CallHook(const MessagePlan* p) {
+    if (m_State->options.decodeHooks) RunHook(p);
+  }
+  [[gnu::noinline]] void RunHook(const MessagePlan* p) {
+    if (m_State->hooksRef[0] == LUA_NOREF) return;
+    lua_State* L = m_L;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->hooksRef[0]);
+    lua_getfield(L, -1, p->fullName.c_str());
+    lua_remove(L, -2);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+      return;
+    }
+    lua_pushvalue(L, -2);
+    lua_call(L, 1, 1);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+    } else {
+      lua_replace(L, -2);
+    }
+  }
+
+  // Names the member present of each oneof: t[oneof name] = member name.
+  [[gnu::noinline]] void SetOneofNames(const MessagePlan* p, int t) {
+    lua_State* L = m_L;
+    for (const MessagePlan::Oneof& o : p->oneofs) {
+      for (int i : o.members) {
+        const std::string& member = p->fields[static_cast<size_t>(i)].field->name();
+        lua_pushlstring(L, member.data(), member.size());
+        lua_rawget(L, t);
+        bool present = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!present) continue;
+        lua_pushlstring(L, o.name.data(), o.name.size());
+        lua_pushlstring(L, member.data(), member.size());
+        lua_rawset(L, t);
+        break;
+      }
+    }
   }
 
   // Sets the defaults a fresh message table gets under the switches.
@@ -542,6 +590,7 @@ class Decoder {
         if (!SubMessage(vf, vr, depth + 1)) return false;
       }
       FillAbsent(sub, lua_gettop(L));
+      CallHook(sub);
     } else if (!valueAt.empty()) {
       WireReader vr(valueAt.back(), end);
       Scalar(vf, vr);
@@ -568,10 +617,12 @@ int Decode(lua_State* L) {
   if (!lua_isnoneornil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  // A hook may switch states: this one stays alive until the call ends.
+  if (s->options.decodeHooks) PushCurrentState(L);
   PushCache(L, s);
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
-  if (!p) return luaL_error(L, "type '%s' does not exist", lua_tostring(L, 1));
+  if (!p) return luaL_error(L, "type '%s' does not exists", lua_tostring(L, 1));
   if (lua_isnil(L, 3) && lua_type(L, 2) == LUA_TSTRING && PushFastCodec(L, s, cache, p, false)) {
     lua_pushvalue(L, 2);
     lua_pushnumber(L, static_cast<lua_Number>(data.size()));
@@ -588,7 +639,10 @@ int Decode(lua_State* L) {
   } else {
     lua_pushvalue(L, 3);
     ok = d.Message(p, r, top + 1, 0, 0);
-    if (ok) d.FillAbsent(p, top + 1);
+    if (ok) {
+      d.FillAbsent(p, top + 1);
+      d.CallHook(p);
+    }
   }
   if (!ok) {
     lua_settop(L, top);

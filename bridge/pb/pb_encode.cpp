@@ -1,7 +1,9 @@
 // pb.encode: a Lua table of a message type to its wire bytes (the general encoder; the fast
 // paths of bridge/pb/pb_fast.h come first when a type has one).
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bridge/pb/pb_codec.h"
 #include "bridge/pb/pb_fast.h"
@@ -27,6 +29,32 @@ class Encoder {
 
   // On failure the error text is on top of the stack (the stack above it is unspecified).
   bool Message(const MessagePlan* p, int t, int depth) {
+    if (!m_State->options.encodeHooks) return Table(p, t, depth);
+    return HookedMessage(p, t, depth);
+  }
+
+ private:
+  [[gnu::noinline]] bool HookedMessage(const MessagePlan* p, int t, int depth) {
+    if (m_State->hooksRef[1] == LUA_NOREF) return Table(p, t, depth);
+    // The encode hook of the type, when set, gives the table to write (nil: the table itself).
+    lua_State* L = m_L;
+    int base = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->hooksRef[1]);
+    lua_getfield(L, -1, p->fullName.c_str());
+    if (!lua_isnil(L, -1)) {
+      lua_pushvalue(L, t);
+      lua_call(L, 1, 1);
+      if (!lua_isnil(L, -1)) {
+        if (!lua_istable(L, -1)) return Fail("the encode hook of '%s' returned no table", p);
+        t = lua_gettop(L);
+      }
+    }
+    bool ok = Table(p, t, depth);
+    if (ok) lua_settop(L, base);
+    return ok;
+  }
+
+  bool Table(const MessagePlan* p, int t, int depth) {
     lua_State* L = m_L;
     if (depth > kMaxDepth) return Fail("message nesting too deep (a table cycle?) in '%s'", p);
     // Every field's value stays on the stack until the end of the message: one slot each.
@@ -72,7 +100,6 @@ class Encoder {
     return true;
   }
 
- private:
   bool Fail(const char* fmt, const MessagePlan* p) {
     lua_pushfstring(m_L, fmt, p->fullName.c_str());
     return false;
@@ -359,22 +386,82 @@ class Encoder {
     lua_State* L = m_L;
     const MessagePlan* entry = m_State->schema.Resolve(f);
     if (entry->fields.size() != 2) return Fail("malformed map entry type '%s'", entry);
-    const FieldPlan& kf = entry->fields[0];
-    const FieldPlan& vf = entry->fields[1];
+    if (m_State->options.encodeOrder) return OrderedMap(entry, f, v, depth);
     lua_pushnil(L);
     while (lua_next(L, v)) {
-      int val = lua_gettop(L), key = val - 1;
-      m_Out->AddTag(f.number, kWireBytes);
-      m_Out->AddByte(0);
-      size_t start = m_Out->Size();
-      // The key is copied first: converting a number key in place would break lua_next.
-      lua_pushvalue(L, key);
-      if (!Element(entry, kf, val + 1, lua_type(L, key), depth + 1, true)) return false;
-      lua_pop(L, 1);
-      if (!Element(entry, vf, val, lua_type(L, val), depth + 1, true)) return false;
-      m_Out->FinishLength(start);
+      int val = lua_gettop(L);
+      if (!MapEntry(entry, f, val - 1, val, depth)) return false;
       lua_pop(L, 1);
     }
+    return true;
+  }
+
+  // The entries of a map in the order of their keys (numbers, then strings, then booleans, each
+  // by value), so that equal maps give equal bytes however their tables were built.
+  bool OrderedMap(const MessagePlan* entry, const FieldPlan& f, int v, int depth) {
+    lua_State* L = m_L;
+    lua_newtable(L);
+    int keys = lua_gettop(L);
+    int n = 0;
+    lua_pushnil(L);
+    while (lua_next(L, v)) {
+      lua_pop(L, 1);
+      lua_pushvalue(L, -1);
+      lua_rawseti(L, keys, ++n);
+    }
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return KeyLess(keys, a, b); });
+    for (int i : order) {
+      lua_rawgeti(L, keys, i);
+      lua_pushvalue(L, -1);
+      lua_rawget(L, v);
+      int val = lua_gettop(L);
+      if (!MapEntry(entry, f, val - 1, val, depth)) return false;
+      lua_pop(L, 2);
+    }
+    lua_pop(L, 1);
+    return true;
+  }
+
+  bool KeyLess(int keys, int a, int b) {
+    lua_State* L = m_L;
+    lua_rawgeti(L, keys, a);
+    lua_rawgeti(L, keys, b);
+    auto rank = [](int t) { return t == LUA_TNUMBER ? 0 : t == LUA_TSTRING ? 1 : 2; };
+    int ta = lua_type(L, -2), tb = lua_type(L, -1);
+    bool less;
+    if (rank(ta) != rank(tb)) {
+      less = rank(ta) < rank(tb);
+    } else if (ta == LUA_TNUMBER) {
+      less = lua_tonumber(L, -2) < lua_tonumber(L, -1);
+    } else if (ta == LUA_TSTRING) {
+      size_t la, lb;
+      const char* sa = lua_tolstring(L, -2, &la);
+      const char* sb = lua_tolstring(L, -1, &lb);
+      int c = std::memcmp(sa, sb, std::min(la, lb));
+      less = c < 0 || (c == 0 && la < lb);
+    } else {
+      less = !lua_toboolean(L, -2) && lua_toboolean(L, -1);
+    }
+    lua_pop(L, 2);
+    return less;
+  }
+
+  // Writes one map entry from the key at `key` and the value at `val`.
+  bool MapEntry(const MessagePlan* entry, const FieldPlan& f, int key, int val, int depth) {
+    lua_State* L = m_L;
+    const FieldPlan& kf = entry->fields[0];
+    const FieldPlan& vf = entry->fields[1];
+    m_Out->AddTag(f.number, kWireBytes);
+    m_Out->AddByte(0);
+    size_t start = m_Out->Size();
+    // The key is copied first: converting a number key in place would break lua_next.
+    lua_pushvalue(L, key);
+    if (!Element(entry, kf, val + 1, lua_type(L, key), depth + 1, true)) return false;
+    lua_pop(L, 1);
+    if (!Element(entry, vf, val, lua_type(L, val), depth + 1, true)) return false;
+    m_Out->FinishLength(start);
     return true;
   }
 
@@ -389,7 +476,7 @@ bool DoEncode(lua_State* L, PbState* s) {
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) {
-    lua_pushfstring(L, "type '%s' does not exist", lua_tostring(L, 1));
+    lua_pushfstring(L, "type '%s' does not exists", lua_tostring(L, 1));
     return false;
   }
   LuaBuffer* target = lua_gettop(L) >= 3 ? TestBuffer(L, 3) : nullptr;
@@ -437,6 +524,8 @@ int Encode(lua_State* L) {
   luaL_checktype(L, 2, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  // A hook may switch states: this one stays alive until the call ends.
+  if (s->options.encodeHooks) PushCurrentState(L);
   PushCache(L, s);
   if (!DoEncode(L, s)) return lua_error(L);
   return 1;

@@ -637,7 +637,7 @@ std::string FastEncoderSource(Schema& schema, const MessagePlan* p, const Option
 }
 
 bool PushFastCodec(lua_State* L, PbState* s, int cache, const MessagePlan* p, bool encode) {
-  if (!s->fastEnabled) return false;
+  if (!s->fastEnabled || (encode ? s->options.encodeHooks : s->options.decodeHooks)) return false;
   FastCodecState& st = p->fast[encode ? 1 : 0];
   if (st.generation != s->fastGeneration) st = FastCodecState{s->fastGeneration};
   switch (st.stage) {

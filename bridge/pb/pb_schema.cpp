@@ -3,6 +3,8 @@
 #include "bridge/pb/pb_wire.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace bridge::pb {
 
@@ -47,6 +49,76 @@ void CollectNames(const gp::DescriptorProto& d, const std::string& scope,
   for (const auto& e : d.enum_type()) out->push_back(name + "." + e.name());
 }
 
+void IndexTypes(const gp::DescriptorProto& d, const std::string& scope, const std::string& file,
+                std::unordered_map<std::string, std::string>* out) {
+  std::string name = scope + "." + d.name();
+  out->emplace(name, file);
+  for (const auto& n : d.nested_type()) IndexTypes(n, name, file, out);
+  for (const auto& e : d.enum_type()) out->emplace(name + "." + e.name(), file);
+}
+
+void CollectReferences(const gp::FieldDescriptorProto& f, std::vector<const std::string*>* out) {
+  if (f.has_type_name()) out->push_back(&f.type_name());
+  if (f.has_extendee()) out->push_back(&f.extendee());
+}
+
+void CollectReferences(const gp::DescriptorProto& d, std::vector<const std::string*>* out) {
+  for (const auto& f : d.field()) CollectReferences(f, out);
+  for (const auto& f : d.extension()) CollectReferences(f, out);
+  for (const auto& n : d.nested_type()) CollectReferences(n, out);
+}
+
+// Extension ranges are not allowed in proto3 messages by the pool's checks; the messages load
+// without them.
+void DropProto3ExtensionRanges(gp::DescriptorProto* d) {
+  d->clear_extension_range();
+  for (auto& n : *d->mutable_nested_type()) DropProto3ExtensionRanges(&n);
+}
+
+// The form of a file the pool builds: imports that no loaded file has are dropped, and the files
+// defining the types it names are imported, so that a file resolves against every type loaded so
+// far whatever its import list says (types are known by their full names).
+gp::FileDescriptorProto Resolvable(const gp::FileDescriptorProto& file,
+                                   const std::unordered_set<std::string>& fileNames,
+                                   const std::unordered_map<std::string, std::string>& typeFiles) {
+  gp::FileDescriptorProto out = file;
+  std::vector<std::string> deps;
+  std::vector<int> remap(static_cast<size_t>(file.dependency_size()), -1);
+  for (int i = 0; i < file.dependency_size(); ++i) {
+    const std::string& dep = file.dependency(i);
+    if (!fileNames.count(dep) || std::find(deps.begin(), deps.end(), dep) != deps.end()) continue;
+    remap[static_cast<size_t>(i)] = static_cast<int>(deps.size());
+    deps.push_back(dep);
+  }
+  std::vector<const std::string*> refs;
+  for (const auto& d : file.message_type()) CollectReferences(d, &refs);
+  for (const auto& f : file.extension()) CollectReferences(f, &refs);
+  for (const auto& service : file.service()) {
+    for (const auto& m : service.method()) {
+      refs.push_back(&m.input_type());
+      refs.push_back(&m.output_type());
+    }
+  }
+  for (const std::string* ref : refs) {
+    if (ref->empty() || ref->front() != '.') continue;
+    auto it = typeFiles.find(*ref);
+    if (it == typeFiles.end() || it->second == file.name()) continue;
+    if (std::find(deps.begin(), deps.end(), it->second) == deps.end()) deps.push_back(it->second);
+  }
+  out.clear_dependency();
+  for (const auto& dep : deps) out.add_dependency(dep);
+  out.clear_public_dependency();
+  for (int i : file.public_dependency()) {
+    if (i >= 0 && i < file.dependency_size() && remap[static_cast<size_t>(i)] >= 0)
+      out.add_public_dependency(remap[static_cast<size_t>(i)]);
+  }
+  out.clear_weak_dependency();
+  if (out.syntax() == "proto3") {
+    for (auto& d : *out.mutable_message_type()) DropProto3ExtensionRanges(&d);
+  }
+  return out;
+}
+
 }  // namespace
 
 Schema::Schema() = default;
@@ -76,14 +148,26 @@ engine::Status Schema::Load(std::string_view bytes) {
       newNames.push_back(scope.empty() ? e.name() : scope + "." + e.name());
   }
 
-  auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
+  std::unordered_set<std::string> fileNames;
+  std::unordered_map<std::string, std::string> typeFiles;  // ".pkg.Name" -> file name
   for (const auto& f : files) {
+    fileNames.insert(f.name());
+    std::string scope = f.package().empty() ? "" : "." + f.package();
+    for (const auto& d : f.message_type()) IndexTypes(d, scope, f.name(), &typeFiles);
+    for (const auto& e : f.enum_type()) typeFiles.emplace(scope + "." + e.name(), f.name());
+  }
+  auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
+  for (const auto& original : files) {
+    gp::FileDescriptorProto f = Resolvable(original, fileNames, typeFiles);
     if (!database->Add(f)) {
       return engine::Status(kInvalidSet, "invalid descriptor set: cannot add file " + f.name());
     }
   }
   CollectErrors errors;
   auto pool = std::make_unique<gp::DescriptorPool>(database.get(), &errors);
+  // Type names that no loaded file defines become empty placeholder types rather than failing
+  // the load.
+  pool->AllowUnknownDependencies();
   for (const auto& f : files) {
     if (!pool->FindFileByName(f.name())) {
       return engine::Status(
@@ -216,6 +300,14 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
   }
   std::sort(plan->fields.begin(), plan->fields.end(),
             [](const FieldPlan& a, const FieldPlan& b) { return a.number < b.number; });
+  for (int i = 0; i < d->real_oneof_decl_count(); ++i) {
+    MessagePlan::Oneof o;
+    o.name = d->oneof_decl(i)->name();
+    for (size_t k = 0; k < plan->fields.size(); ++k) {
+      if (plan->fields[k].oneof == i) o.members.push_back(static_cast<int>(k));
+    }
+    plan->oneofs.push_back(std::move(o));
+  }
   plan->byNumber.assign(maxSmall + 1, -1);
   for (size_t i = 0; i < plan->fields.size(); ++i) {
     plan->fields[i].planIndex = static_cast<int>(i) + 1;

@@ -79,8 +79,13 @@ struct MessagePlan {
   std::vector<FieldPlan> fields;  // by number
   std::vector<int16_t> byNumber;  // number -> index in fields, -1 if none (small numbers)
   std::unordered_map<uint32_t, int> bigNumbers;  // numbers beyond byNumber
-  int luaSlot = 0;                               // index of this plan's name table in the Lua cache
-  mutable FastCodecState fast[2];                // decode, encode
+  struct Oneof {
+    std::string name;
+    std::vector<int> members;  // indices in fields
+  };
+  std::vector<Oneof> oneofs;       // the real oneofs
+  int luaSlot = 0;                 // index of this plan's name table in the Lua cache
+  mutable FastCodecState fast[2];  // decode, encode
 
   const FieldPlan* FindNumber(uint32_t number) const {
     if (number < byNumber.size()) {

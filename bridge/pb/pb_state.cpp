@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace bridge::pb {
 
@@ -10,15 +11,80 @@ namespace {
 
 const char kStateKey[] = "bridge.pb.state";
 
-// The userdata holds a pointer to the state, emptied when the state goes: finalizers that run
-// after it while the Lua state closes may still call the module, and get an error.
-int StateGc(lua_State* L) {
-  auto* box = static_cast<PbState**>(lua_touserdata(L, 1));
-  if (box) {
-    delete *box;
-    *box = nullptr;
-  }
+// A "pb.State" object: owns one state. It also knows the box, whose memory outlives every
+// finalizer (the Lua state frees its objects only after running all of them).
+struct StateHandle {
+  PbState* state;
+  StateBox* box;
+};
+
+void ReleaseRefs(lua_State* L, PbState* s) {
+  luaL_unref(L, LUA_REGISTRYINDEX, s->cacheRef);
+  luaL_unref(L, LUA_REGISTRYINDEX, s->hooksRef[0]);
+  luaL_unref(L, LUA_REGISTRYINDEX, s->hooksRef[1]);
+}
+
+int HandleGc(lua_State* L) {
+  auto* h = static_cast<StateHandle*>(lua_touserdata(L, 1));
+  if (!h || !h->state) return 0;
+  if (h->box->current == h->state) h->box->current = nullptr;
+  ReleaseRefs(L, h->state);
+  delete h->state;
+  h->state = nullptr;
   return 0;
+}
+
+int HandleToString(lua_State* L) {
+  lua_pushfstring(L, "pb.State: %p", lua_touserdata(L, 1));
+  return 1;
+}
+
+// Finalizers that run after the box while the Lua state closes may still call the module, and
+// get an error.
+int BoxGc(lua_State* L) {
+  auto* box = static_cast<StateBox*>(lua_touserdata(L, 1));
+  if (box) box->current = nullptr;
+  return 0;
+}
+
+// Pushes a new "pb.State" object owning a fresh state.
+StateHandle* NewHandle(lua_State* L, StateBox* box) {
+  auto* h = static_cast<StateHandle*>(lua_newuserdata(L, sizeof(StateHandle)));
+  h->state = nullptr;
+  h->box = box;
+  if (luaL_newmetatable(L, kStateMeta)) {
+    lua_pushcfunction(L, HandleGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, HandleToString);
+    lua_setfield(L, -2, "__tostring");
+  }
+  lua_setmetatable(L, -2);
+  h->state = new PbState();
+  return h;
+}
+
+// Makes the handle on top of the stack current (popping it).
+void MakeCurrent(lua_State* L, StateBox* box, StateHandle* h) {
+  luaL_unref(L, LUA_REGISTRYINDEX, box->currentRef);
+  box->currentRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  box->current = h->state;
+}
+
+StateBox* GetBox(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kStateKey);
+  auto* box = static_cast<StateBox*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (box) return box;
+  box = static_cast<StateBox*>(lua_newuserdata(L, sizeof(StateBox)));
+  new (box) StateBox();
+  lua_newtable(L);
+  lua_pushcfunction(L, BoxGc);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
+  StateHandle* h = NewHandle(L, box);
+  MakeCurrent(L, box, h);
+  return box;
 }
 
 bool FitsDouble(int64_t v) { return v >= -(INT64_C(1) << 53) && v <= (INT64_C(1) << 53); }
@@ -36,22 +102,26 @@ void PushHashText(lua_State* L, const Options& o, bool negative, uint64_t magnit
 
 }  // namespace
 
-PbState* GetState(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kStateKey);
-  auto* box = static_cast<PbState**>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  if (box) return *box;
-  // The box holds one pointer.
-  box = static_cast<PbState**>(
-      lua_newuserdata(L, sizeof(PbState*)));  // NOLINT(bugprone-sizeof-expression)
-  *box = nullptr;
-  lua_newtable(L);
-  lua_pushcfunction(L, StateGc);
-  lua_setfield(L, -2, "__gc");
-  lua_setmetatable(L, -2);
-  lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
-  *box = new PbState();
-  return *box;
+PbState* GetState(lua_State* L) { return GetBox(L)->current; }
+
+int SwitchState(lua_State* L) {
+  auto* box = static_cast<StateBox*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (!box->current) return luaL_error(L, "pb: the Lua state is closing");
+  bool query = lua_gettop(L) == 0;
+  StateHandle* next = nullptr;
+  if (!query && !lua_isnil(L, 1)) {
+    next = static_cast<StateHandle*>(luaL_checkudata(L, 1, kStateMeta));
+    if (!next->state) return luaL_argerror(L, 1, "pb.State expected");
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, box->currentRef);  // the result: the state current so far
+  if (query) return 1;
+  if (next) {
+    lua_pushvalue(L, 1);
+  } else {
+    next = NewHandle(L, box);
+  }
+  MakeCurrent(L, box, next);
+  return 1;
 }
 
 void SetLoaded(lua_State* L, const char* name) {
@@ -64,9 +134,8 @@ void SetLoaded(lua_State* L, const char* name) {
 }
 
 void RegisterWithState(lua_State* L, const luaL_Reg* fns) {
-  PbState* s = GetState(L);
+  GetBox(L);
   lua_getfield(L, LUA_REGISTRYINDEX, kStateKey);
-  (void)s;
   for (; fns->name; ++fns) {
     lua_pushvalue(L, -1);
     lua_pushcclosure(L, fns->func, 1);

@@ -1,6 +1,7 @@
-// The per-lua_State state shared by the pb modules: the schema, the switches set by pb.option and
-// the Lua-side caches of the codec. Owned by a full userdata anchored in the Lua registry and
-// destroyed by its __gc when the state closes; main thread only. The helpers here read and push
+// The type states of the pb modules: each holds a schema, the switches set by pb.option, the hooks
+// and the Lua-side caches of the codec. Each is owned by a "pb.State" userdata and destroyed by its
+// __gc; one of them is the current state of the lua_State (anchored in the registry), and
+// pb.state makes, switches and restores them. Main thread only. The helpers here read and push
 // 64-bit integers in the representation the switches select.
 #pragma once
 
@@ -27,6 +28,9 @@ struct Options {
   bool encodeDefaultValues = false;
   bool decodeDefaultArray = false;
   bool decodeDefaultMessage = false;
+  bool decodeHooks = false;  // pb.decode calls the pb.hook functions
+  bool encodeHooks = false;  // pb.encode calls the pb.encode_hook functions
+  bool encodeOrder = false;  // map entries are written in key order
 };
 
 // Lookups keyed by the address of an interned Lua string. Every key string is anchored in the
@@ -66,11 +70,33 @@ struct PbState {
   bool fastEnabled = true;      // whether pb.encode / pb.decode may take their compiled fast paths
   uint64_t fastGeneration = 1;  // bumped when every fast path must be built again
   uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode
+  int hooksRef[2] = {LUA_NOREF, LUA_NOREF};  // registry refs of the hook tables (decode, encode),
+                                             // keyed by the type's full name with the dot
 };
 
-// The state of L, created on first use (nullptr once the Lua state is closing). Keeps nothing on
-// the stack.
+// What the functions of the pb modules hold as their upvalue: the current state, and the registry
+// ref of its "pb.State" object, which keeps it alive.
+struct StateBox {
+  PbState* current = nullptr;  // nullptr once the Lua state is closing
+  int currentRef = LUA_NOREF;
+};
+
+inline constexpr char kStateMeta[] = "pb.State";
+
+// The current state of L, created on first use (nullptr once the Lua state is closing). Keeps
+// nothing on the stack.
 PbState* GetState(lua_State* L);
+
+// Pushes the current state's "pb.State" object (so that a call which may run Lua code keeps its
+// state alive even when that code switches states). Upvalue 1 must be the box.
+inline void PushCurrentState(lua_State* L) {
+  auto* box = static_cast<StateBox*>(lua_touserdata(L, lua_upvalueindex(1)));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, box->currentRef);
+}
+
+// pb.state() -> the current state; pb.state(nil) makes a fresh state current, pb.state(state)
+// makes that one current; both return the state that was current. Upvalue 1: the box.
+int SwitchState(lua_State* L);
 
 // Registers `fns` into the table on top of the stack, each as a closure with the state as its
 // only upvalue.
@@ -82,7 +108,7 @@ void SetLoaded(lua_State* L, const char* name);
 // The state of a function registered with RegisterWithState; raises a Lua error once the state
 // is gone (finalizers running while the Lua state closes).
 inline PbState* UpState(lua_State* L) {
-  PbState* s = *static_cast<PbState**>(lua_touserdata(L, lua_upvalueindex(1)));
+  PbState* s = static_cast<StateBox*>(lua_touserdata(L, lua_upvalueindex(1)))->current;
   if (!s) luaL_error(L, "pb: the Lua state is closing");
   return s;
 }

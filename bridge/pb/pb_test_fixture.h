@@ -1,4 +1,4 @@
-// Test fixture of the pb modules: a raw Lua state with the five modules as package.preload
+// Test fixture of the pb modules: a raw Lua state with the pb modules as package.preload
 // entries and the test schema loaded. Test code only; one fixture per test, main thread.
 #pragma once
 
@@ -24,7 +24,8 @@ class PbLuaTest : public ::testing::Test {
                    {"pb.io", luaopen_pb_io},
                    {"pb.conv", luaopen_pb_conv},
                    {"pb.buffer", luaopen_pb_buffer},
-                   {"pb.slice", luaopen_pb_slice}};
+                   {"pb.slice", luaopen_pb_slice},
+                   {"pb.unsafe", luaopen_pb_unsafe}};
     for (const auto& m : modules) {
       lua_pushcfunction(L, m.open);
       lua_setfield(L, -2, m.name);

@@ -1,0 +1,375 @@
+// The pb module's type states, hooks, format helpers, loading rules and the pb.unsafe module.
+#include <google/protobuf/descriptor.pb.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bridge/pb/pb_codec_check.h"
+#include "bridge/pb/pb_test_fixture.h"
+#include "pb_test.pb.h"
+
+namespace bridge::pb {
+namespace {
+
+std::string SetOf(std::initializer_list<google::protobuf::FileDescriptorProto> files) {
+  google::protobuf::FileDescriptorSet set;
+  for (const auto& f : files) *set.add_file() = f;
+  return set.SerializeAsString();
+}
+
+google::protobuf::FileDescriptorProto ProtoOf(const google::protobuf::FileDescriptor* file) {
+  google::protobuf::FileDescriptorProto proto;
+  file->CopyTo(&proto);
+  return proto;
+}
+
+class PbApiTest : public PbLuaTest {
+ protected:
+  void SetUp() override {
+    PbLuaTest::SetUp();
+    InstallCodecCheck(L);
+    SetBytes("common", SetOf({ProtoOf(pbtest::common::Point::descriptor()->file())}));
+  }
+};
+
+// Each state has its own types and switches; a state switched away from stays usable, and one
+// left current only by the registry survives a hook that switches away and collects.
+TEST_F(PbApiTest, StatesHoldTypesAndSwitches) {
+  Run(R"(
+    local first = pb.state()
+    assert(tostring(first):find('pb.State', 1, true))
+    pb.option('enum_as_value')
+    local old = pb.state(nil)
+    assert(old == first and pb.state() ~= first)
+    assert(pb.type('pbtest.Scalars') == nil)
+    assert(pb.load(common))
+    assert(pb.decode('pbtest.common.Point', '\8\1').x == 1)
+    local second = pb.state(first)
+    assert(pb.type('pbtest.Scalars') and pb.decode('pbtest.Scalars', '\128\1\2').f_enum == 2)
+    assert(pb.state(second) == first)
+    assert(pb.type('pbtest.Scalars') == nil)
+    local ok, err = pcall(pb.state, {})
+    assert(not ok and err:find('pb.State', 1, true), err)
+    pb.state(first)
+
+    local function kept_alive_by_the_call()
+      pb.state(nil)
+      assert(pb.load(common))
+      pb.option('enable_hooks')
+      pb.hook('pbtest.common.Point', function(t)
+        pb.state(first)
+        collectgarbage()
+        collectgarbage()
+        t.hooked = true
+        return t
+      end)
+      local t = pb.decode('pbtest.common.Point', '\8\5')
+      assert(t.hooked and t.x == 5)
+    end
+    kept_alive_by_the_call()
+    collectgarbage()
+    assert(pb.state() == first and pb.type('pbtest.Scalars'))
+  )");
+}
+
+struct HookCase {
+  const char* what;
+  const char* setup;  // Lua statements
+  const char* check;  // a Lua condition
+};
+
+const HookCase kHookCases[] = {
+    {"decode_hook_result_replaces_the_table",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function(t) return {sum = t.x + "
+     "t.y} "
+     "end)",
+     "pb.decode('pbtest.Scalars', pb.encode('pbtest.Scalars', {f_message = {x = 1, y = 2}}))"
+     ".f_message.sum == 3"},
+    {"decode_hook_nil_keeps_the_table",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function(t) t.seen = true end)",
+     "pb.decode('pbtest.common.Point', '\\8\\1').seen == true"},
+    {"decode_hook_into_a_given_table",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function(t) t.seen = true end)",
+     "pb.decode('pbtest.common.Point', '\\8\\1', {}).seen == true"},
+    {"decode_hooks_off_by_default",
+     "pb.hook('pbtest.common.Point', function(t) error('called') end)",
+     "pb.decode('pbtest.common.Point', '\\8\\1').x == 1"},
+    {"decode_hooks_switched_off_again",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() error('called') end) "
+     "pb.option('disable_hooks')",
+     "pb.decode('pbtest.common.Point', '\\8\\1').x == 1"},
+    {"hook_cleared_with_nil",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() error('called') end) "
+     "pb.hook('pbtest.common.Point', nil)",
+     "pb.decode('pbtest.common.Point', '\\8\\1').x == 1"},
+    {"decode_hook_on_map_values",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function(t) t.seen = true end)",
+     "pb.decode('pbtest.Node', pb.encode('pbtest.Node', {points = {[3] = {x = "
+     "1}}})).points[3].seen"},
+    {"encode_hook_gives_the_table_to_write",
+     "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function(t) return {x = "
+     "t.x * 2} end)",
+     "pb.encode('pbtest.Scalars', {f_message = {x = 2}}) == '\\138\\1\\2\\8\\4'"},
+    {"encode_hooks_off_by_default",
+     "pb.encode_hook('pbtest.common.Point', function() error('called') end)",
+     "pb.encode('pbtest.common.Point', {x = 1}) == '\\8\\1'"},
+    {"hook_reads_back_the_function", "f = function() end pb.hook('pbtest.common.Point', f)",
+     "pb.hook('pbtest.common.Point') == f and pb.hook('pbtest.common.Point', nil) == f and "
+     "pb.hook('pbtest.common.Point') == nil and pb.hook('pbtest.common.Point', f) == nil"},
+    {"clear_forgets_hooks",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() error('called') end) "
+     "pb.clear() assert(pb.load(common))",
+     "pb.decode('pbtest.common.Point', '\\8\\1').x == 1"},
+};
+
+class PbHookTest : public PbApiTest, public ::testing::WithParamInterface<HookCase> {};
+
+// Calls enough to warm the fast paths: hooks in force must still run every time.
+TEST_P(PbHookTest, HooksRunAsTheSwitchesSay) {
+  const HookCase& c = GetParam();
+  Run(c.setup);
+  Run(std::string("for i = 1, 40 do assert(") + c.check + ", i) end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PbHookTest, ::testing::ValuesIn(kHookCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(PbApiTest, EncodeHookErrorsAndBadResults) {
+  Run(R"(
+    pb.option('enable_enchooks')
+    pb.encode_hook('pbtest.common.Point', function() return 5 end)
+    local ok, err = pcall(pb.encode, 'pbtest.common.Point', {x = 1})
+    assert(not ok and err:find('pbtest.common.Point', 1, true), err)
+    pb.encode_hook('pbtest.common.Point', function() error('boom') end)
+    ok, err = pcall(pb.encode, 'pbtest.common.Point', {x = 1})
+    assert(not ok and err:find('boom'), err)
+    pb.encode_hook('pbtest.common.Point', nil)
+    assert(pb.encode('pbtest.common.Point', {x = 1}) == '\8\1')
+    assert(not pcall(pb.hook, 'pbtest.common.Point', 42))
+  )");
+}
+
+// Under encode_order equal maps give equal bytes, entries in key order, however their tables
+// were built.
+TEST_F(PbApiTest, EncodeOrderWritesMapsByKey) {
+  Run(R"(
+    local a, b = {}, {}
+    for i = 1, 20 do a['k' .. i] = i end
+    for i = 60, 1, -1 do b['k' .. i] = i end
+    for i = 21, 60 do b['k' .. i] = nil end
+    local keys = {}
+    for k in pairs(a) do keys[#keys + 1] = k end
+    table.sort(keys)
+    local want = {}
+    for _, k in ipairs(keys) do want[#want + 1] = pb.encode('pbtest.Node', {counts = {[k] = a[k]}}) end
+    pb.option('encode_order')
+    assert(pb.encode('pbtest.Node', {counts = a}) == table.concat(want))
+    assert(pb.encode('pbtest.Node', {counts = b}) == table.concat(want))
+    local points = pb.encode('pbtest.Node', {points = {[10] = {x = 1}, [-5] = {x = 2}, [2] = {}}})
+    assert(points == pb.encode('pbtest.Node', {points = {[-5] = {x = 2}}}) ..
+                     pb.encode('pbtest.Node', {points = {[2] = {}}}) ..
+                     pb.encode('pbtest.Node', {points = {[10] = {x = 1}}}))
+    assert(pb.decode('pbtest.Node', points).points[-5].x == 2)
+    pb.option('no_encode_order')
+    assert(#pb.encode('pbtest.Node', {counts = b}) == #table.concat(want))
+  )");
+}
+
+// Scripts match on these texts.
+TEST_F(PbApiTest, UnknownTypeErrorTexts) {
+  Run(R"(
+    for _, call in ipairs {
+      function() return pb.encode('nope.Type', {}) end,
+      function() return pb.decode('nope.Type', '') end,
+      function() return pb.defaults('nope.Type') end,
+      function() return pb.hook('nope.Type') end,
+      function() return pb.encode_hook('nope.Type') end,
+    } do
+      local ok, err = pcall(call)
+      assert(not ok and err:find("type 'nope.Type' does not exists", 1, true), err)
+    end
+    local ok, err = pcall(pb.encode, '', {})
+    assert(not ok and err:find("type '' does not exists", 1, true), err)
+  )");
+}
+
+TEST_F(PbApiTest, TypeFormats) {
+  Run(R"(
+    local want = {int32 = 'i', uint32 = 'u', sint32 = 'j', int64 = 'I', uint64 = 'U',
+                  sint64 = 'J', fixed32 = 'x', sfixed32 = 'y', fixed64 = 'X', sfixed64 = 'Y',
+                  bool = 'b', float = 'f', double = 'F', string = 's', bytes = 's',
+                  message = 's', enum = 'v'}
+    for name, fmt in pairs(want) do assert(pb.typefmt(name) == fmt, name) end
+    assert(not pcall(pb.typefmt, 'nonsense'))
+    -- every scalar field of a message packs and unpacks with its type's format
+    for name, _, ftype in pb.fields('pbtest.Scalars') do
+      local fmt = want[ftype]
+      if fmt and fmt ~= 's' and fmt ~= 'b' and fmt ~= 'f' and fmt ~= 'F' then
+        assert(pb.unpack(pb.pack(fmt, 7), fmt) == 7, name)
+      end
+    end
+  )");
+}
+
+TEST_F(PbApiTest, HexAndRanges) {
+  Run(R"(
+    assert(pb.tohex('\1\171\255') == '01 AB FF')
+    assert(pb.tohex('\1\2\3\4', 2, 3) == '02 03' and pb.tohex('\1\2', 3) == '')
+    assert(pb.tohex('') == '')
+    assert(pb.fromhex('01ab FF') == '\1\171\255' and pb.fromhex('0a:0B\n') == '\10\11')
+    assert(pb.fromhex('') == '' and pb.fromhex('zz') == '')
+    local slice, buffer = require 'pb.slice', require 'pb.buffer'
+    local s = slice('\1\2\3')
+    assert(s:unpack('v') == 1 and s:tohex() == '02 03' and s:tohex(1) == '01 02 03')
+    assert(buffer('\5'):tohex() == '05' and pb.tohex(buffer('\6')) == '06')
+    assert(pb.unpack(s, 'v') == 2)  -- a slice's current view
+  )");
+}
+
+// pb.fields and pb.field over an enumeration give its values' names and numbers.
+TEST_F(PbApiTest, EnumValuesThroughFieldQueries) {
+  Run(R"(
+    local got = {}
+    for name, number in pb.fields('pbtest.common.Color') do got[#got + 1] = name .. '=' .. number end
+    assert(table.concat(got, ',') == 'RED=1,GREEN=2,BLUE=3', table.concat(got, ','))
+    local name, number = pb.field('pbtest.common.Color', 'GREEN')
+    assert(name == 'GREEN' and number == 2)
+    assert(pb.field('pbtest.common.Color', 3) == 'BLUE')
+    assert(pb.field('pbtest.common.Color', 'PINK') == nil and pb.field('pbtest.common.Color', 7) == nil)
+  )");
+}
+
+// Decoded oneofs name their present member; both codecs agree.
+TEST_F(PbApiTest, OneofCaseNames) {
+  pbtest::Node a, b;
+  a.set_choice_a(0);
+  b.set_choice_b("x");
+  SetBytes("a", a.SerializeAsString());
+  SetBytes("b", b.SerializeAsString());
+  Run(R"(
+    local t = decode_both('pbtest.Node', a)
+    assert(t.choice == 'choice_a' and t.choice_a == 0)
+    t = decode_both('pbtest.Node', b)
+    assert(t.choice == 'choice_b' and t.choice_b == 'x')
+    t = decode_both('pbtest.Node', '')
+    assert(t.choice == nil)
+    -- the name is no field: the table encodes as before
+    assert(encode_both('pbtest.Node', {choice = 'choice_b', choice_b = 'x'}))
+    assert(pb.encode('pbtest.Node', {choice = 'choice_b', choice_b = 'x'}) == b)
+  )");
+}
+
+// 64-bit values past the signed range under each representation switch, in both codecs.
+TEST_F(PbApiTest, UnsignedExtremesFollowTheInt64Switches) {
+  pbtest::Scalars m;
+  m.set_f_uint64(UINT64_MAX);
+  m.set_f_fixed64(UINT64_C(9223372036854775808));
+  SetBytes("bytes", m.SerializeAsString());
+  const struct {
+    const char* option;
+    const char* uint64;
+    const char* fixed64;
+  } cases[] = {
+      {"int64_as_string", "#18446744073709551615", "#9223372036854775808"},
+      {"int64_as_hexstring", "#0xffffffffffffffff", "#0x8000000000000000"},
+      {"int64_as_number", "#18446744073709551615", "#9223372036854775808"},
+  };
+  for (const auto& c : cases) {
+    Run(std::string("pb.option('") + c.option + "')\n" +
+        "local t = decode_both('pbtest.Scalars', bytes)\n" + "assert(t.f_uint64 == '" + c.uint64 +
+        "', t.f_uint64)\n" + "assert(t.f_fixed64 == '" + c.fixed64 + "', t.f_fixed64)\n" +
+        "assert(pb.encode('pbtest.Scalars', t) == bytes)");
+  }
+}
+
+// What protoc-free tools write loads: imports under other file names or missing, types named
+// nowhere, extension ranges in proto3 messages.
+TEST_F(PbApiTest, LoadsSetsOneAtATimeByTypeNames) {
+  auto common = ProtoOf(pbtest::common::Point::descriptor()->file());
+  auto main = ProtoOf(pbtest::Scalars::descriptor()->file());
+  auto renamedImport = main;
+  renamedImport.set_dependency(0, "elsewhere/common.proto");
+  auto noImport = main;
+  noImport.clear_dependency();
+  google::protobuf::FileDescriptorProto unknownType;
+  unknownType.set_name("unknown_type.proto");
+  unknownType.set_package("lenient");
+  auto* msg = unknownType.add_message_type();
+  msg->set_name("Holder");
+  auto* field = msg->add_field();
+  field->set_name("thing");
+  field->set_number(1);
+  field->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
+  field->set_type_name(".nowhere.Thing");
+  auto* plain = msg->add_field();
+  plain->set_name("n");
+  plain->set_number(2);
+  plain->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
+  plain->set_type(google::protobuf::FieldDescriptorProto::TYPE_INT32);
+  google::protobuf::FileDescriptorProto ranged;
+  ranged.set_name("ranged3.proto");
+  ranged.set_package("lenient3");
+  ranged.set_syntax("proto3");
+  auto* rmsg = ranged.add_message_type();
+  rmsg->set_name("Ranged");
+  rmsg->add_extension_range()->set_start(100);
+  rmsg->mutable_extension_range(0)->set_end(200);
+  auto* rf = rmsg->add_field();
+  rf->set_name("v");
+  rf->set_number(1);
+  rf->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
+  rf->set_type(google::protobuf::FieldDescriptorProto::TYPE_INT32);
+  const struct {
+    const char* what;
+    std::string second;
+    const char* check;
+  } cases[] = {
+      {"renamed_import", SetOf({renamedImport}),
+       "pb.encode('pbtest.Scalars', {f_message = {x = 1}}) == '\\138\\1\\2\\8\\1'"},
+      {"no_import", SetOf({noImport}),
+       "pb.decode('pbtest.Scalars', '\\138\\1\\2\\8\\1').f_message.x == 1"},
+      {"type_named_nowhere", SetOf({unknownType}),
+       "pb.encode('lenient.Holder', {n = 3}) == '\\16\\3'"},
+      {"proto3_extension_range", SetOf({ranged}), "pb.decode('lenient3.Ranged', '\\8\\4').v == 4"},
+  };
+  for (const auto& c : cases) {
+    SetBytes("second", c.second);
+    Run(std::string("pb.clear()\nassert(pb.load(common))\nassert(pb.load(second))\nassert(") +
+        c.check + ", '" + c.what + "')");
+  }
+}
+
+TEST_F(PbApiTest, UnsafeTakesOnlyAddressesItHandedOut) {
+  static const char kForeign[16] = {8, 1};
+  lua_pushlightuserdata(L, const_cast<char*>(kForeign));
+  lua_setglobal(L, "foreign");
+  Run(R"(
+    local before = require 'pb'
+    local unsafe = require 'pb.unsafe'
+    assert(require 'pb' == before)
+    local data = pb.encode('pbtest.common.Point', {x = 3, y = 4})
+    local p, n = unsafe.touserdata(data)
+    assert(type(p) == 'userdata' and n == #data)
+    local t = unsafe.decode('pbtest.common.Point', p, n)
+    assert(t.x == 3 and t.y == 4)
+    local s = unsafe.slice(p, n)
+    assert(s:unpack('v') == 8 and s:unpack('v') == 3)
+    -- a buffer is copied: its bytes move as it grows
+    local b = require('pb.buffer')():pack('vv', 8, 9)
+    local bp, bn = unsafe.touserdata(b)
+    assert(unsafe.decode('pbtest.common.Point', bp, bn).x == 9)
+    for _, bad in ipairs {
+      function() return unsafe.decode('pbtest.common.Point', p, n + 1) end,
+      function() return unsafe.slice(p, -1) end,
+      function() return unsafe.decode('pbtest.common.Point', 'not an address', 1) end,
+    } do
+      assert(not pcall(bad))
+    end
+    -- addresses from elsewhere are refused
+    local ok, err = pcall(unsafe.decode, 'pbtest.common.Point', foreign, 2)
+    assert(not ok and err:find('touserdata', 1, true), err)
+  )");
+}
+
+}  // namespace
+}  // namespace bridge::pb
