@@ -209,7 +209,10 @@ void RegisterEngineDebug(bridge::Binder& b) {
 void RegisterEngineVector2(bridge::Binder& b) {
   using engine::Vector2;
   auto c = b.BeginClass<Vector2>("Vector2");
-  c.Function("New", [](float x, float y) { return Vector2{x, y}; })
+  c.Function("New",
+             [](float x, float y) {
+               return Vector2{x, y};
+             })
       .Field("x", &Vector2::x)
       .Field("y", &Vector2::y)
       .Property("magnitude", &Vector2::magnitude)
@@ -235,7 +238,10 @@ void RegisterEngineVector2(bridge::Binder& b) {
 void RegisterEngineVector3(bridge::Binder& b) {
   using engine::Vector3;
   auto c = b.BeginClass<Vector3>("Vector3");
-  c.Function("New", [](float x, float y, float z) { return Vector3{x, y, z}; })
+  c.Function("New",
+             [](float x, float y, float z) {
+               return Vector3{x, y, z};
+             })
       .Field("x", &Vector3::x)
       .Field("y", &Vector3::y)
       .Field("z", &Vector3::z)
@@ -260,8 +266,8 @@ void RegisterEngineVector3(bridge::Binder& b) {
           [](float s, Vector3 a) { return s * a; })
       .Function("op_Division", [](Vector3 a, float s) { return a / s; })
       .ToString([](const Vector3& v) {
-        return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " +
-               std::to_string(v.z) + ")";
+        return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
+               ")";
       });
   ValueClass<Vector3>(b, c.info(),
                       {{"__add", "op_Addition"},
@@ -276,7 +282,10 @@ void RegisterEngineQuaternion(bridge::Binder& b) {
   using engine::Quaternion;
   using engine::Vector3;
   auto c = b.BeginClass<Quaternion>("Quaternion");
-  c.Function("New", [](float x, float y, float z, float w) { return Quaternion{x, y, z, w}; })
+  c.Function("New",
+             [](float x, float y, float z, float w) {
+               return Quaternion{x, y, z, w};
+             })
       .Field("x", &Quaternion::x)
       .Field("y", &Quaternion::y)
       .Field("z", &Quaternion::z)
@@ -318,7 +327,10 @@ void RegisterEngineColor32(bridge::Binder& b) {
 void RegisterEngineRect(bridge::Binder& b) {
   using engine::Rect;
   auto c = b.BeginClass<Rect>("Rect");
-  c.Function("New", [](float x, float y, float w, float h) { return Rect{x, y, w, h}; })
+  c.Function("New",
+             [](float x, float y, float w, float h) {
+               return Rect{x, y, w, h};
+             })
       .Field("x", &Rect::x)
       .Field("y", &Rect::y)
       .Field("width", &Rect::width)
@@ -452,8 +464,9 @@ void RegisterEngineAssetBundle(bridge::Binder& b) {
               [](AssetBundle& a, std::string_view name, const OptType& type) {
                 return a.LoadAsset(name, AssetTypeNamed(type));
               })
-      .Method("LoadAllAssets",
-              [](AssetBundle& a, const OptType& type) { return a.LoadAllAssets(AssetTypeNamed(type)); })
+      .Method(
+          "LoadAllAssets",
+          [](AssetBundle& a, const OptType& type) { return a.LoadAllAssets(AssetTypeNamed(type)); })
       .Method("LoadAssetAsync",
               [](AssetBundle& a, std::string_view name, const OptType& type) {
                 return a.LoadAssetAsync(name, AssetTypeNamed(type));
@@ -490,7 +503,9 @@ void RegisterEngineAssetBundleManifest(bridge::Binder& b) {
 }
 
 void RegisterEngineResources(bridge::Binder& b) {
-  b.BeginStaticLib("Resources").Function("UnloadAsset", &engine::Resources::UnloadAsset).EndStaticLib();
+  b.BeginStaticLib("Resources")
+      .Function("UnloadAsset", &engine::Resources::UnloadAsset)
+      .EndStaticLib();
 }
 
 // ---- scenes, settings, device, layers, copy buffer ----
@@ -585,8 +600,7 @@ void RegisterEngineSystemInfo(bridge::Binder& b) {
       .StaticProperty("npotSupport", &SystemInfo::npotSupport)
       .StaticProperty("supportsImageEffects", &SystemInfo::supportsImageEffects)
       .StaticProperty("supportsInstancing", &SystemInfo::supportsInstancing)
-      .StaticProperty("supportsRawShadowDepthSampling",
-                      &SystemInfo::supportsRawShadowDepthSampling)
+      .StaticProperty("supportsRawShadowDepthSampling", &SystemInfo::supportsRawShadowDepthSampling)
       .StaticProperty("supportsRenderTextures", &SystemInfo::supportsRenderTextures)
       .StaticProperty("supportsShadows", &SystemInfo::supportsShadows)
       .StaticProperty("batteryLevel", &SystemInfo::batteryLevel)
@@ -627,9 +641,10 @@ void RegisterEngineWWWForm(bridge::Binder& b) {
   b.BeginClass<WWWForm>("WWWForm")
       .Constructor<>()
       .Method(
-          "AddField",
-          [](WWWForm& f, std::string_view name, int value) { f.AddField(name, value); },
-          [](WWWForm& f, std::string_view name, std::string_view value) { f.AddField(name, value); })
+          "AddField", [](WWWForm& f, std::string_view name, int value) { f.AddField(name, value); },
+          [](WWWForm& f, std::string_view name, std::string_view value) {
+            f.AddField(name, value);
+          })
       .Property("data", &WWWForm::data)
       .EndClass();
 }
@@ -664,13 +679,14 @@ void RegisterEngineWebRequest(bridge::Binder& b) {
       // The operation belongs to the request: the script's handle on it shares the request, so
       // the request (and its operation) lives while the script holds either. `self` is the
       // request's own Lua value, which the script owns.
-      .Method("SendWebRequest",
-              [](WebRequest& r, bridge::LuaVarArgs self) -> std::shared_ptr<engine::AsyncOperation> {
-                std::shared_ptr<WebRequest> owner =
-                    bridge::Stack<std::shared_ptr<WebRequest>>::Get(self.L, 1);
-                engine::AsyncOperation* op = r.SendWebRequest();
-                return {owner, op};
-              })
+      .Method(
+          "SendWebRequest",
+          [](WebRequest& r, bridge::LuaVarArgs self) -> std::shared_ptr<engine::AsyncOperation> {
+            std::shared_ptr<WebRequest> owner =
+                bridge::Stack<std::shared_ptr<WebRequest>>::Get(self.L, 1);
+            engine::AsyncOperation* op = r.SendWebRequest();
+            return {owner, op};
+          })
       .Method("Abort", &WebRequest::Abort)
       .Property("isDone", &WebRequest::isDone)
       .Property("result", [](const WebRequest& r) { return static_cast<int>(r.result()); })

@@ -245,33 +245,33 @@ TEST_F(LuaBinderTest, EngineValueTypesComputeAndCompareByValue) {
     p.x = 100          -- a copy: the transform keeps its own
     turned = E.Quaternion.AngleAxis(90, E.Vector3.up) * E.Vector3.forward
   )");
-  ExpectCases(m_state.L(), {
-                               {"a.x + a.y + a.z", "6"},
-                               {"(a + b).z", "9"},
-                               {"(b - a).x", "3"},
-                               {"(a * 2).y", "4"},
-                               {"(2 * a).y", "4"},
-                               {"(b / 2).x", "2"},
-                               {"(-a).z", "-3"},
-                               {"a.x", "1"},
-                               {"a == E.Vector3.New(1, 2, 3)", "true"},
-                               {"a == b", "false"},
-                               {"E.Vector3.Dot(a, b)", "32"},
-                               {"E.Vector3.Cross(E.Vector3.right, E.Vector3.up).z", "1"},
-                               {"E.Vector3.New(3, 4, 0).magnitude", "5"},
-                               {"(E.Vector2.New(1, 2) + E.Vector2.one).y", "3"},
-                               {"math.floor(turned.x + 0.5)", "1"},
-                               {"math.abs(turned.z) < 1e-5", "true"},
-                               {"E.Quaternion.identity == E.Quaternion.New(0, 0, 0, 1)", "true"},
-                               {"t.localPosition.x", "7"},
-                               {"p.x", "100"},
-                               {"E.Color32.New(1, 2, 3, 255).a", "255"},
-                               {"E.Rect.New(0, 0, 4, 3).width * E.Rect.New(0, 0, 4, 3).height",
-                                "12"},
-                               {"E.Hash128.Parse('000102030405060708090a0b0c0d0e0f'):ToString()",
-                                "000102030405060708090a0b0c0d0e0f"},
-                               {"E.Hash128.Parse('nope').isValid", "false"},
-                           });
+  ExpectCases(m_state.L(),
+              {
+                  {"a.x + a.y + a.z", "6"},
+                  {"(a + b).z", "9"},
+                  {"(b - a).x", "3"},
+                  {"(a * 2).y", "4"},
+                  {"(2 * a).y", "4"},
+                  {"(b / 2).x", "2"},
+                  {"(-a).z", "-3"},
+                  {"a.x", "1"},
+                  {"a == E.Vector3.New(1, 2, 3)", "true"},
+                  {"a == b", "false"},
+                  {"E.Vector3.Dot(a, b)", "32"},
+                  {"E.Vector3.Cross(E.Vector3.right, E.Vector3.up).z", "1"},
+                  {"E.Vector3.New(3, 4, 0).magnitude", "5"},
+                  {"(E.Vector2.New(1, 2) + E.Vector2.one).y", "3"},
+                  {"math.floor(turned.x + 0.5)", "1"},
+                  {"math.abs(turned.z) < 1e-5", "true"},
+                  {"E.Quaternion.identity == E.Quaternion.New(0, 0, 0, 1)", "true"},
+                  {"t.localPosition.x", "7"},
+                  {"p.x", "100"},
+                  {"E.Color32.New(1, 2, 3, 255).a", "255"},
+                  {"E.Rect.New(0, 0, 4, 3).width * E.Rect.New(0, 0, 4, 3).height", "12"},
+                  {"E.Hash128.Parse('000102030405060708090a0b0c0d0e0f'):ToString()",
+                   "000102030405060708090a0b0c0d0e0f"},
+                  {"E.Hash128.Parse('nope').isValid", "false"},
+              });
   EXPECT_EQ(go->transform()->localPosition(), (engine::Vector3{7, 8, 9}));
   // Wrong operands and out-of-range components are the binder's errors, not a crash.
   const LuaCase errors[] = {
@@ -335,9 +335,10 @@ TEST_F(LuaBinderTest, EngineAssetsSettingsAndScenesServeScripts) {
                   {"E.AssetBundle.LoadFromMemory('not a package')", "nil"},
               });
   EXPECT_EQ(engine::PlayerPrefs::GetInt("seat"), 5);
-  EXPECT_NE(testing_support::LuaError(m_state, "Engine.Sprite.Create(nil, Engine.Rect.New(0, 0, 1, 1))")
-                .find("Texture2D expected"),
-            std::string::npos);
+  EXPECT_NE(
+      testing_support::LuaError(m_state, "Engine.Sprite.Create(nil, Engine.Rect.New(0, 0, 1, 1))")
+          .find("Texture2D expected"),
+      std::string::npos);
   engine::LayerMask::SetLayerName(8, "");
 }
 

@@ -111,16 +111,19 @@ TEST_F(LuaSmallServicesTest, ScriptPictureCallbacksOwnThePicture) {
   });
   server.Start();
 
-  state.DoString("got = {}\n"
-                 "local m = HttpRequestManager.instance\n"
-                 "local function keep(self, tex, url)\n"
-                 "  got[#got + 1] = self.tag .. (tex and (tex.width .. 'x' .. tex.height) or 'nil')\n"
-                 "  if tex then kept = tex end\n"
-                 "end\n"
-                 "assert(m:StartRequestIcon('" + server.Url("/icon.png") +
-                 "', HttpRequestManager.ResponseIconDelegate(keep, {tag = 'good:'})))\n"
-                 "assert(m:StartRequestIcon('" + server.Url("/bad.png") +
-                 "', function(tex, url) got[#got + 1] = 'bad:' .. tostring(tex) end))");
+  state.DoString(
+      "got = {}\n"
+      "local m = HttpRequestManager.instance\n"
+      "local function keep(self, tex, url)\n"
+      "  got[#got + 1] = self.tag .. (tex and (tex.width .. 'x' .. tex.height) or 'nil')\n"
+      "  if tex then kept = tex end\n"
+      "end\n"
+      "assert(m:StartRequestIcon('" +
+      server.Url("/icon.png") +
+      "', HttpRequestManager.ResponseIconDelegate(keep, {tag = 'good:'})))\n"
+      "assert(m:StartRequestIcon('" +
+      server.Url("/bad.png") +
+      "', function(tex, url) got[#got + 1] = 'bad:' .. tostring(tex) end))");
   StepUntil([&] { return Str("#got") == "2"; });
   state.DoString("table.sort(got)");
   EXPECT_EQ(Str("table.concat(got, '|')"), "bad:nil|good:3x2");

@@ -80,10 +80,8 @@ void RegisterListString(bridge::Binder& b) {
               })
       .Method("Clear", [](List& l) { l.clear(); })
       .Method("get_Item", [](const List& l, int index) { return l[Index(l, index, false)]; })
-      .Method("set_Item",
-              [](List& l, int index, std::string item) {
-                l[Index(l, index, false)] = std::move(item);
-              })
+      .Method("set_Item", [](List& l, int index,
+                             std::string item) { l[Index(l, index, false)] = std::move(item); })
       .Method("ToArray", [](const List& l) { return l; })
       .EndClass();
 }
@@ -105,10 +103,8 @@ void RegisterDictionaryStringObject(bridge::Binder& b) {
                   throw std::out_of_range("the key '" + key + "' is not in the dictionary");
                 return ScriptValue{it->second};
               })
-      .Method("set_Item",
-              [](Dictionary& d, const std::string& key, ScriptValue value) {
-                d[key] = std::move(value.value);
-              })
+      .Method("set_Item", [](Dictionary& d, const std::string& key,
+                             ScriptValue value) { d[key] = std::move(value.value); })
       .Method("ContainsKey",
               [](const Dictionary& d, const std::string& key) { return d.contains(key); })
       .Method("Remove", [](Dictionary& d, const std::string& key) { return d.erase(key) > 0; })
