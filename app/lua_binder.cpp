@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,11 +16,14 @@
 #include "app/local_database_manager_bindings.h"
 #include "app/lua_manager_bindings.h"
 #include "app/platform_manager_bindings.h"
+#include "app/system_collections_bindings.h"
 #include "app/util_bindings.h"
 #include "bridge/delegate.h"
 #include "engine/async_operation.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/math.h"
+#include "engine/texture.h"
 
 namespace app {
 namespace {
@@ -114,9 +118,47 @@ LuaBindModule Layout() {
           Module("Tweening.Lib", {"TweenClasses"}, {"TweenDelegates"},
                  {Module("Core", {"CoreClasses"}, {"CoreDelegates"})}),
           Module("Engine",
-                 {"Object", "GameObject", "Component", "Transform", "Behaviour", "MonoBehaviour",
-                  "AsyncOperation", "Time", "Application", "Debug",
-                  "EngineClasses"},  // the engine's other classes, as they come
+                 {"Object",
+                  "GameObject",
+                  "Component",
+                  "Transform",
+                  "Behaviour",
+                  "MonoBehaviour",
+                  "AsyncOperation",
+                  "Time",
+                  "Application",
+                  "Debug",
+                  "LogType",
+                  "RuntimePlatform",
+                  "NetworkReachability",
+                  "SystemInfo",
+                  "Vector2",
+                  "Vector3",
+                  "Quaternion",
+                  "Color32",
+                  "Rect",
+                  "LayerMask",
+                  "Texture",
+                  "Texture2D",
+                  "Sprite",
+                  "TextAsset",
+                  "Shader",
+                  "Hash128",
+                  "AssetBundle",
+                  "AssetBundleCreateRequest",
+                  "AssetBundleRequest",
+                  "AssetBundleManifest",
+                  "Resources",
+                  "Scene",
+                  "LoadSceneMode",
+                  "SceneManager",
+                  "PlayerPrefs",
+                  "GUIUtility",
+                  "WWWForm",
+                  "Camera",
+                  "RectTransform",
+                  "AudioClip",
+                  "Physics"},
                  {},
                  {
                      Module("Networking", {"WebRequest"}),
@@ -211,8 +253,6 @@ LuaBindModule Layout() {
           Module("SpinRoot", {}, {"OnFinishCallback"}),
           Module("AniFinishCallBack", {}, {"OnFinishCallback"}),
           Module("PressAndDrag", {}, {"OnDragEventHandler"}),
-          // ResponseDelegate stays empty: its signature is the one of a System delegate, which the
-          // bridge registers once per signature; scripts pass plain functions to the HTTP helper.
           Module("HttpRequestManager", {}, {"ResponseDelegate", "ResponseIconDelegate"}),
           Module("ServiceManager", {}, {"ServiceDelegate"}),
       });
@@ -241,6 +281,39 @@ std::vector<Filled> ThisLayer() {
       {"Engine.Application", RegisterEngineApplication},
       {"Engine.Debug", RegisterEngineDebug},
       {"LuaFramework.Util", RegisterUtil},
+      {"Engine.LogType", RegisterEngineLogType},
+      {"Engine.RuntimePlatform", RegisterEngineRuntimePlatform},
+      {"Engine.NetworkReachability", RegisterEngineNetworkReachability},
+      {"Engine.SystemInfo", RegisterEngineSystemInfo},
+      {"Engine.Vector2", RegisterEngineVector2},
+      {"Engine.Vector3", RegisterEngineVector3},
+      {"Engine.Quaternion", RegisterEngineQuaternion},
+      {"Engine.Color32", RegisterEngineColor32},
+      {"Engine.Rect", RegisterEngineRect},
+      {"Engine.LayerMask", RegisterEngineLayerMask},
+      {"Engine.Texture", RegisterEngineTexture},
+      {"Engine.Texture2D", RegisterEngineTexture2D},
+      {"Engine.Sprite", RegisterEngineSprite},
+      {"Engine.TextAsset", RegisterEngineTextAsset},
+      {"Engine.Shader", RegisterEngineShader},
+      {"Engine.Hash128", RegisterEngineHash128},
+      {"Engine.AssetBundle", RegisterEngineAssetBundle},
+      {"Engine.AssetBundleCreateRequest", RegisterEngineAssetBundleCreateRequest},
+      {"Engine.AssetBundleRequest", RegisterEngineAssetBundleRequest},
+      {"Engine.AssetBundleManifest", RegisterEngineAssetBundleManifest},
+      {"Engine.Resources", RegisterEngineResources},
+      {"Engine.Scene", RegisterEngineScene},
+      {"Engine.LoadSceneMode", RegisterEngineLoadSceneMode},
+      {"Engine.SceneManager", RegisterEngineSceneManager},
+      {"Engine.PlayerPrefs", RegisterEnginePlayerPrefs},
+      {"Engine.GUIUtility", RegisterEngineGUIUtility},
+      {"Engine.WWWForm", RegisterEngineWWWForm},
+      {"Engine.Networking.WebRequest", RegisterEngineWebRequest},
+      {"Engine.Application.LogCallback", RegisterEngineLogCallback},
+      {"Engine.Application.AdvertisingIdentifierCallback",
+       RegisterEngineAdvertisingIdentifierCallback},
+      {"Engine.Application.LowMemoryCallback", RegisterEngineLowMemoryCallback},
+      {"Engine.Events.EngineAction", RegisterEngineEngineAction},
       {"LuaFramework.LuaManager", RegisterLuaManager},
       {"LuaFramework.AppConst", RegisterAppConst},
       {"Velotra.Engine.ClientEvents.ClientEvent", RegisterClientEvent},
@@ -264,7 +337,15 @@ std::vector<Filled> ThisLayer() {
       {"System.Action_int_bytes", Delegate<void(int, bridge::Bytes)>("Action_int_bytes")},
       {"System.Predicate_string", Delegate<bool(std::string)>("Predicate_string")},
       {"System.Comparison_string", Delegate<int(std::string, std::string)>("Comparison_string")},
+      {"System.Func_uint_Vector3",
+       Delegate<std::optional<engine::Vector3>(unsigned)>("Func_uint_Vector3")},
       {"System.Action_GameObject", Delegate<void(engine::GameObject*)>("Action_GameObject")},
+      {"System.Action_Texture", Delegate<void(engine::Texture*)>("Action_Texture")},
+      {"System.Action_Texture2D", Delegate<void(engine::Texture2D*)>("Action_Texture2D")},
+      {"System.Collections.Generic.List_string", RegisterListString},
+      {"System.Collections.Generic.Dictionary_string_object", RegisterDictionaryStringObject},
+      {"HttpRequestManager.ResponseDelegate", RegisterHttpRequestManagerResponseDelegate},
+      {"HttpRequestManager.ResponseIconDelegate", RegisterHttpRequestManagerResponseIconDelegate},
   };
 }
 

@@ -7,12 +7,14 @@
 
 #include <unistd.h>
 
+#include "app/engine_bindings.h"
 #include "app/http_request_manager_bindings.h"
 #include "app/local_database_manager_bindings.h"
 #include "app/platform_manager_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
 #include "engine/player_prefs.h"
+#include "engine/texture.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
 #include "testing/lua_fixture.h"
@@ -32,8 +34,14 @@ class LuaSmallServicesTest : public testing_support::EngineTest {
     RegisterLocalDatabaseManager(b);
     RegisterPlatformManager(b);
     RegisterHttpRequestManager(b);
+    b.BeginModule("Engine");
+    RegisterEngineObject(b);
+    RegisterEngineTexture(b);
+    RegisterEngineTexture2D(b);
+    b.EndModule();
     b.BeginModule("HttpRequestManager");
-    RegisterHttpRequestManagerDelegates(b);
+    RegisterHttpRequestManagerResponseDelegate(b);
+    RegisterHttpRequestManagerResponseIconDelegate(b);
     b.EndModule();
     b.EndModule();
   }
@@ -86,6 +94,47 @@ TEST_F(LuaSmallServicesTest, ScriptCallbacksReceiveTheAnswer) {
   state.DoString("table.sort(answers)");  // the two answers may arrive in either order
   EXPECT_EQ(Str("table.concat(answers, '|')"),
             "json:{\"cfg_pay_productIds\":[]}|{\"cfg_pay_productIds\":[]}");
+}
+
+// The picture callback: the script receives the decoded picture, which it owns, and the address;
+// a missing or undecodable picture arrives as nil.
+TEST_F(LuaSmallServicesTest, ScriptPictureCallbacksOwnThePicture) {
+  engine::Texture2D source(3, 2);
+  source.SetPixel(1, 1, {10, 20, 30, 255});
+  const std::vector<std::uint8_t> png = source.EncodeToPNG();
+  testing_support::LoopbackServer server;
+  server.routes().Get("/icon.png", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(png.begin(), png.end()), "image/png");
+  });
+  server.routes().Get("/bad.png", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("not a picture", "image/png");
+  });
+  server.Start();
+
+  state.DoString(
+      "got = {}\n"
+      "local m = HttpRequestManager.instance\n"
+      "local function keep(self, tex, url)\n"
+      "  got[#got + 1] = self.tag .. (tex and (tex.width .. 'x' .. tex.height) or 'nil')\n"
+      "  if tex then kept = tex end\n"
+      "end\n"
+      "assert(m:StartRequestIcon('" +
+      server.Url("/icon.png") +
+      "', HttpRequestManager.ResponseIconDelegate(keep, {tag = 'good:'})))\n"
+      "assert(m:StartRequestIcon('" +
+      server.Url("/bad.png") +
+      "', function(tex, url) got[#got + 1] = 'bad:' .. tostring(tex) end))");
+  StepUntil([&] { return Str("#got") == "2"; });
+  state.DoString("table.sort(got)");
+  EXPECT_EQ(Str("table.concat(got, '|')"), "bad:nil|good:3x2");
+  // The script's picture is a live host texture with the served pixels, and it outlives the
+  // callback (the script holds the only owner).
+  lua_getglobal(state.L(), "kept");
+  auto kept = bridge::Stack<std::shared_ptr<engine::Texture2D>>::Get(state.L(), -1);
+  lua_pop(state.L(), 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept.use_count(), 2);  // the script's and this one
+  EXPECT_EQ(kept->GetPixel(1, 1), (engine::Color32{10, 20, 30, 255}));
 }
 
 }  // namespace

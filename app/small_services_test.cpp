@@ -174,11 +174,13 @@ class HttpRequestManagerTest : public testing_support::EngineTest {
     server.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("", "text/plain");
     });
-    server.Get("/icon.png", [](const httplib::Request&, httplib::Response& res) {
-      engine::Texture2D texture(3, 2);
-      texture.SetPixel(1, 1, {255, 0, 0, 255});
-      std::vector<std::uint8_t> png = texture.EncodeToPNG();
-      res.set_content(std::string(png.begin(), png.end()), "image/png");
+    // The picture is made here, on the main thread: engine objects are not made on the server's.
+    engine::Texture2D texture(3, 2);
+    texture.SetPixel(1, 1, {255, 0, 0, 255});
+    std::vector<std::uint8_t> png = texture.EncodeToPNG();
+    server.Get("/icon.png", [png = std::string(png.begin(), png.end())](const httplib::Request&,
+                                                                        httplib::Response& res) {
+      res.set_content(png, "image/png");
     });
     server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;

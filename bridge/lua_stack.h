@@ -420,9 +420,22 @@ struct Stack<std::optional<T>> {
 };
 
 template <class T>
+T* GetObjectPtr(lua_State* L, int i, bool allowNil);
+
+// Array tables; also a host object of the vector type itself when one is registered as a class
+// (a list the script made), read as a copy.
+template <class T>
 struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>> {
-  static int Match(lua_State* L, int i) { return lua_type(L, i) == LUA_TTABLE ? 2 : 0; }
+  static bool IsList(lua_State* L, int i) {
+    ObjectBox* box = ToBox(L, i);
+    return box && IsA(box, TypeId<std::vector<T>>());
+  }
+  static int Match(lua_State* L, int i) {
+    return lua_type(L, i) == LUA_TTABLE || IsList(L, i) ? 2 : 0;
+  }
   static std::vector<T> Get(lua_State* L, int i) {
+    if (lua_type(L, i) != LUA_TTABLE && IsList(L, i))
+      return *GetObjectPtr<std::vector<T>>(L, i, false);
     if (lua_type(L, i) != LUA_TTABLE) throw BadArgument(i, "table expected");
     if (i < 0 && i > LUA_REGISTRYINDEX) i = lua_gettop(L) + i + 1;
     std::vector<T> out;
