@@ -1,5 +1,7 @@
 #include "app/startup/host_seams.h"
 
+#include <memory>
+
 #include "app/app_const.h"
 #include "app/bi_base.h"
 #include "app/cs_to_lua_helper.h"
@@ -16,6 +18,8 @@
 #include "app/startup/game_manager_bindings.h"
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
+#include "foundation/async_file_log_sink.h"
+#include "foundation/log_client.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
 #include "platform/yl_game.h"
@@ -32,6 +36,19 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
+  // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
+  // them.
+  foundation::LogManager::SetOutputFactories(
+      {[](bool isNoThread,
+          const foundation::LogClientOptions& o) -> std::unique_ptr<foundation::ILogClient> {
+         if (isNoThread) return std::make_unique<foundation::LogClient_NoThread>();
+         return std::make_unique<foundation::LogClient>(o.concurrency, o.timeout, o.interval,
+                                                        o.cacheInterval, o.cacheLimit,
+                                                        o.eventQueueLimit);
+       },
+       []() -> std::unique_ptr<foundation::ILogFileSink> {
+         return std::make_unique<foundation::AsyncFileLogSink>();
+       }});
 }
 
 void ResetHostForTesting() {

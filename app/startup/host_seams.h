@@ -5,14 +5,14 @@
 // composes the layers by filling it. InstallSeams() installs what the start-up fills today:
 //   - CsToLuaHelper::SetHost (app): the registry's Lua manager and its set-up flag;
 //   - the start-up's share of the script registry (LuaBinder::Provide, app/startup/
-//     game_manager_bindings.h).
+//     game_manager_bindings.h);
+//   - LogManager::SetOutputFactories (foundation): the log file writer and upload client.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
 //   - CsToLuaHelper::SetMessageHandOver (app): the game-server connection (net);
 //   - LocalizationAssistant::SetConfigStore (app): the configuration store (schema);
 //   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the
 //     attribution service;
-//   - LogManager::SetOutputFactories (foundation): the log file writer and upload client;
 //   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;
 //   - AssetRequestHost::SetCurrent (assets): the asset manager installs itself while it lives.
 //

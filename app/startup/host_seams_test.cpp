@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
 #include "assets/asset_request_host.h"
+#include "foundation/async_file_log_sink.h"
+#include "foundation/log_client.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
 #include "schema/proto/system_messages.pb.h"
@@ -124,6 +127,28 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
     ResetHostForTesting();
     EXPECT_FALSE(c.installed());
     ResetHostForTesting();  // what checking it created (the log manager, say) goes as well
+  }
+}
+
+// The start-up installs the real outputs: the log manager's full set-up makes the threaded
+// upload client with its file writer, or the client without threads and no file.
+TEST_F(HostSeamsTest, FullLogSetUpMakesRealOutputs) {
+  AppFacade::Instance();  // installs the seams
+  const std::filesystem::path current = m_root / "logclient" / "logcache_current.log";
+  for (bool isNoThread : {false, true}) {
+    SCOPED_TRACE(isNoThread);
+    foundation::LogManager* manager = foundation::LogManager::Instance();
+    ASSERT_TRUE(manager->ManualInit("Poker", "http://127.0.0.1:1/log", "app", nullptr, nullptr,
+                                    isNoThread));
+    if (isNoThread) {
+      EXPECT_NE(dynamic_cast<foundation::LogClient_NoThread*>(manager->LogClient()), nullptr);
+    } else {
+      EXPECT_NE(dynamic_cast<foundation::LogClient*>(manager->LogClient()), nullptr);
+      EXPECT_TRUE(std::filesystem::exists(current));
+    }
+    manager->Release();
+    ResetHostForTesting();
+    AppFacade::Instance();
   }
 }
 
