@@ -19,6 +19,7 @@
 #include "engine/async_operation.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "foundation/log_utils_bindings.h"
 
 namespace app {
 namespace {
@@ -241,6 +242,7 @@ std::vector<Filled> ThisLayer() {
       {"Engine.Debug", RegisterEngineDebug},
       {"LuaFramework.LuaManager", RegisterLuaManager},
       {"LuaFramework.AppConst", RegisterAppConst},
+      {"Solkrat.Utils.LogUtils", foundation::RegisterLogUtils},
       {"Velotra.Engine.ClientEvents.ClientEvent", RegisterClientEvent},
       {"Velotra.Engine.ClientEvents.ClientEventHelper", RegisterClientEventManager},
       {"Velotra.Engine.ClientEvents.ClientEventManager.EventDelegate",

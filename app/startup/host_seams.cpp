@@ -21,6 +21,7 @@
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
+#include "foundation/log_utils.h"
 #include "net/net_manager.h"
 #include "platform/yl_game.h"
 #include "ui/lua_behaviour.h"
@@ -91,6 +92,7 @@ void ResetHostForTesting() {
   ResourcesSetting::Reset();
   BIBase::ResetForTesting();
   ReflectionHelper::ResetForTesting();
+  foundation::LogUtils::ResetForTesting();
 }
 
 }  // namespace app
