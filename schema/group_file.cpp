@@ -1,8 +1,11 @@
 #include "schema/group_file.h"
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 
 #include <utility>
+
+#include "schema/proto_buf_inherit_support.h"
 
 namespace schema {
 
@@ -20,6 +23,10 @@ std::string_view CodeText(GroupFileCode code) {
       return "unknown row type";
     case GroupFileCode::kClosed:
       return "group file stream missing or closed";
+    case GroupFileCode::kUndecodable:
+      return "row does not decode";
+    case GroupFileCode::kRefused:
+      return "group refused by its index";
   }
   return "unknown group file code";
 }
@@ -165,6 +172,7 @@ const google::protobuf::Descriptor* GroupTypeFinder::Resolve(std::uint16_t index
     m_types[index] = google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
         m_typeNames[index]);
     m_resolved[index] = true;
+    ProtoBufInheritSupport::AddType(m_types[index]);
   }
   return m_types[index];
 }
@@ -181,11 +189,14 @@ std::vector<std::string> ReadTypeNames(GroupIndexReader& reader) {
   return names;
 }
 
-engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFinder& types,
-                                            std::int32_t offset) {
+namespace {
+
+// The record's type index and payload, whatever the type index names.
+engine::Result<GroupRecord> ReadRecordBytes(engine::Stream& stream, GroupTypeFinder& types,
+                                            std::int32_t offset, std::uint16_t* typeIndex) {
   GroupIndexReader reader(stream);
   reader.SeekTo(offset);
-  const std::uint16_t typeIndex = reader.ReadUShort();
+  *typeIndex = reader.ReadUShort();
   const std::int32_t length = reader.ReadInt();
   if (reader.ok() && length < 0) {
     reader.Fail(GroupFileCode::kTruncated,
@@ -198,13 +209,50 @@ engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFin
                            "record at " + std::to_string(offset) + " of group '" +
                                types.groupKey() + "': " + reader.status().message());
   }
-  record.typeName = types.TypeName(typeIndex);
-  if (!record.typeName.empty() && types.Resolve(typeIndex) == nullptr) {
+  record.typeName = types.TypeName(*typeIndex);
+  return record;
+}
+
+}  // namespace
+
+engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFinder& types,
+                                            std::int32_t offset) {
+  std::uint16_t typeIndex = 0;
+  auto record = ReadRecordBytes(stream, types, offset, &typeIndex);
+  if (!record) return record;
+  if (!record->typeName.empty() && types.Resolve(typeIndex) == nullptr) {
     return engine::Failure(GroupFileCode::kUnknownType,
                            "record at " + std::to_string(offset) + " of group '" +
-                               types.groupKey() + "': unknown row type '" + record.typeName + "'");
+                               types.groupKey() + "': unknown row type '" + record->typeName + "'");
   }
   return record;
+}
+
+engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
+    engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset,
+    const google::protobuf::Descriptor* wanted) {
+  std::uint16_t typeIndex = 0;
+  auto record = ReadRecordBytes(stream, types, offset, &typeIndex);
+  if (!record) return record.status();
+  const google::protobuf::Descriptor* stored = types.Resolve(typeIndex);
+  if (stored != nullptr && !ProtoBufInheritSupport::IsA(stored, wanted)) {
+    return std::shared_ptr<google::protobuf::Message>();
+  }
+  const google::protobuf::Descriptor* as = stored != nullptr ? stored : wanted;
+  const google::protobuf::Message* prototype =
+      as ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(as) : nullptr;
+  if (prototype == nullptr) {
+    return engine::Failure(GroupFileCode::kUnknownType, "record at " + std::to_string(offset) +
+                                                            " of group '" + types.groupKey() +
+                                                            "': no row class to decode it as");
+  }
+  std::shared_ptr<google::protobuf::Message> row(prototype->New());
+  if (!row->ParseFromString(record->payload)) {
+    return engine::Failure(GroupFileCode::kUndecodable,
+                           "record at " + std::to_string(offset) + " of group '" +
+                               types.groupKey() + "': the payload is no " + as->full_name());
+  }
+  return row;
 }
 
 }  // namespace schema

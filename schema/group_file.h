@@ -20,7 +20,8 @@
 
 namespace google::protobuf {
 class Descriptor;
-}
+class Message;
+}  // namespace google::protobuf
 
 namespace schema {
 
@@ -32,6 +33,8 @@ enum class GroupFileCode : int {
   kNameTooLong = 3,  // a group key, sheet or item name longer than 1024 bytes
   kUnknownType = 4,  // a record's type name is no row class the host knows
   kClosed = 5,       // the stream is missing or closed
+  kUndecodable = 6,  // a record's payload is no valid encoding of its row class
+  kRefused = 7,      // an index refused the group (damaged, or its key already loaded)
 };
 
 // "truncated group file", ...; "unknown group file code" for other values.
@@ -94,8 +97,9 @@ class GroupTypeFinder {
   const std::vector<std::string>& typeNames() const { return m_typeNames; }
   // The type name at `index`; the empty text when the index names no type.
   const std::string& TypeName(std::uint16_t index) const;
-  // The row class of the name at `index` in the generated pool (cached); null when the index
-  // names no type or the name is no known class.
+  // The row class of the name at `index` in the generated pool (cached, and entered with
+  // ProtoBufInheritSupport::AddType); null when the index names no type or the name is no known
+  // class.
   const google::protobuf::Descriptor* Resolve(std::uint16_t index);
 
  private:
@@ -119,5 +123,14 @@ struct GroupRecord {
 // the file or a length that runs past its end fail.
 engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFinder& types,
                                             std::int32_t offset);
+
+// Decodes the record at `offset` for a reader that asks for rows of class `wanted`: a record whose
+// type resolves to `wanted` is decoded as that class; one whose type does not resolve (an index
+// past the table or an unknown name) is decoded as `wanted` too; one of any other class gives
+// null (the reader passes over it). An offset or length outside the file fails, and so does a
+// payload that does not decode (kUndecodable).
+engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
+    engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset,
+    const google::protobuf::Descriptor* wanted);
 
 }  // namespace schema

@@ -1,5 +1,6 @@
 // Fuzzes the configuration group files: any bytes are read as a table group and as a document
-// group, and every sheet row and document they register is read back. Damaged input must register
+// group, and every sheet row and document they register is read back, as bytes and decoded as a
+// row class. Damaged input must register
 // nothing or answer nothing, with error lines only; nothing is read outside the bytes.
 // The seeds in fuzz_corpus/group_file_fuzz are written by the group-file writer: a table group
 // with an id sheet and a key sheet, and a document group.
@@ -11,6 +12,7 @@
 
 #include "engine/log.h"
 #include "engine/stream.h"
+#include "schema/proto/config_rows.pb.h"
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
 
@@ -27,10 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto key = sheets.AddToDatabase(std::make_shared<engine::MemoryStream>(bytes), &added)) {
     std::string type;
     for (const std::string& sheet : added) {
-      for (std::uint32_t id : sheets.GetSheetItemIds(sheet))
+      for (std::uint32_t id : sheets.GetSheetItemIds(sheet)) {
         (void)sheets.GetSheetBytes(sheet, id, &type);
-      for (const std::string& k : sheets.GetSheetItemKeys(sheet))
+        (void)sheets.GetSheetItems<Velotra::Common::Config::ConfMsgCode>(
+            sheet, static_cast<std::int32_t>(id));
+      }
+      for (const std::string& k : sheets.GetSheetItemKeys(sheet)) {
         (void)sheets.GetSheetBytes(sheet, k, &type);
+        (void)sheets.GetSheetItems<Velotra::Common::Config::ConfLang>(sheet, k);
+      }
     }
     (void)sheets.RemoveFromDatabase(*key);
   }
@@ -40,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> names;
   if (auto key = docs.AddToDatabase(std::make_shared<engine::MemoryStream>(bytes), &names)) {
     std::string type;
-    for (const std::string& name : names) (void)docs.GetXMLBytes(name, &type);
+    for (const std::string& name : names) {
+      (void)docs.GetXMLBytes(name, &type);
+      (void)docs.Get<Velotra::Common::Config::ConfUIInfo>(name);
+    }
     (void)docs.RemoveFromDatabase(*key);
   }
   docs.Reset();

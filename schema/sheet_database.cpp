@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <google/protobuf/message.h>
+
 #include "engine/log.h"
 
 namespace schema {
@@ -221,6 +223,61 @@ std::optional<std::string> SheetDatabase::GetSheetBytes(std::string_view sheetNa
   if (it == m_keySheets.end()) return std::nullopt;
   FindRun(it->second.keys, it->second.offsets, key, &m_scratch);
   return ReadRow(it->second.stream, *it->second.typeFinder, sheetName, sheetType);
+}
+
+std::vector<std::shared_ptr<google::protobuf::Message>> SheetDatabase::DecodeRows(
+    const std::shared_ptr<engine::Stream>& stream, GroupTypeFinder& types,
+    std::string_view sheetName, const google::protobuf::Descriptor* wanted, bool all) {
+  std::vector<std::shared_ptr<google::protobuf::Message>> rows;
+  for (const std::int32_t offset : m_scratch) {
+    auto row = DecodeGroupRecord(*stream, types, offset, wanted);
+    if (!row) {
+      engine::Debug::LogError("Sheet '" + std::string(sheetName) + "': " + row.message());
+      continue;
+    }
+    if (!*row) continue;
+    rows.push_back(std::move(*row));
+    if (!all) break;
+  }
+  return rows;
+}
+
+std::shared_ptr<google::protobuf::Message> SheetDatabase::GetSheetMessage(
+    std::string_view sheetName, std::uint32_t id, const google::protobuf::Descriptor* wanted) {
+  m_scratch.clear();
+  auto it = m_idSheets.find(sheetName);
+  if (it == m_idSheets.end()) return nullptr;
+  FindRun(it->second.ids, it->second.offsets, id, &m_scratch);
+  auto rows = DecodeRows(it->second.stream, *it->second.typeFinder, sheetName, wanted, false);
+  return rows.empty() ? nullptr : std::move(rows.front());
+}
+
+std::shared_ptr<google::protobuf::Message> SheetDatabase::GetSheetMessage(
+    std::string_view sheetName, std::string_view key, const google::protobuf::Descriptor* wanted) {
+  m_scratch.clear();
+  auto it = m_keySheets.find(sheetName);
+  if (it == m_keySheets.end()) return nullptr;
+  FindRun(it->second.keys, it->second.offsets, key, &m_scratch);
+  auto rows = DecodeRows(it->second.stream, *it->second.typeFinder, sheetName, wanted, false);
+  return rows.empty() ? nullptr : std::move(rows.front());
+}
+
+std::vector<std::shared_ptr<google::protobuf::Message>> SheetDatabase::GetSheetMessages(
+    std::string_view sheetName, std::uint32_t id, const google::protobuf::Descriptor* wanted) {
+  m_scratch.clear();
+  auto it = m_idSheets.find(sheetName);
+  if (it == m_idSheets.end()) return {};
+  FindRun(it->second.ids, it->second.offsets, id, &m_scratch);
+  return DecodeRows(it->second.stream, *it->second.typeFinder, sheetName, wanted, true);
+}
+
+std::vector<std::shared_ptr<google::protobuf::Message>> SheetDatabase::GetSheetMessages(
+    std::string_view sheetName, std::string_view key, const google::protobuf::Descriptor* wanted) {
+  m_scratch.clear();
+  auto it = m_keySheets.find(sheetName);
+  if (it == m_keySheets.end()) return {};
+  FindRun(it->second.keys, it->second.offsets, key, &m_scratch);
+  return DecodeRows(it->second.stream, *it->second.typeFinder, sheetName, wanted, true);
 }
 
 void SheetDatabase::GetAllSheets(std::vector<std::string>* sheets) const {

@@ -23,6 +23,11 @@
 #include "engine/stream.h"
 #include "schema/group_file.h"
 
+namespace google::protobuf {
+class Descriptor;
+class Message;
+}  // namespace google::protobuf
+
 namespace schema {
 
 class SheetDatabase {
@@ -63,12 +68,58 @@ class SheetDatabase {
   std::vector<std::int32_t> FindRows(std::string_view sheetName, std::uint32_t id) const;
   std::vector<std::int32_t> FindRows(std::string_view sheetName, std::string_view key) const;
 
+  // Typed reads (T a row class): the first row under the id or key that is a T, or whose stored
+  // type does not resolve (decoded as T); null when none qualifies. A row that cannot be read or
+  // does not decode logs one error and is passed over.
+  template <class T>
+  std::shared_ptr<T> GetSheetItem(std::string_view sheetName, std::uint32_t id) {
+    return std::static_pointer_cast<T>(GetSheetMessage(sheetName, id, T::descriptor()));
+  }
+  template <class T>
+  std::shared_ptr<T> GetSheetItem(std::string_view sheetName, std::int32_t id) {
+    return GetSheetItem<T>(sheetName, static_cast<std::uint32_t>(id));
+  }
+  template <class T>
+  std::shared_ptr<T> GetSheetItem(std::string_view sheetName, std::string_view key) {
+    return std::static_pointer_cast<T>(GetSheetMessage(sheetName, key, T::descriptor()));
+  }
+  // Every qualifying row under the id or key, in file order, as a new list (empty for none).
+  template <class T>
+  std::vector<std::shared_ptr<T>> GetSheetItems(std::string_view sheetName, std::int32_t id) {
+    return Cast<T>(GetSheetMessages(sheetName, static_cast<std::uint32_t>(id), T::descriptor()));
+  }
+  template <class T>
+  std::vector<std::shared_ptr<T>> GetSheetItems(std::string_view sheetName, std::string_view key) {
+    return Cast<T>(GetSheetMessages(sheetName, key, T::descriptor()));
+  }
+  // The typed reads for a row class known by its descriptor; the rows are of that class.
+  std::shared_ptr<google::protobuf::Message> GetSheetMessage(
+      std::string_view sheetName, std::uint32_t id, const google::protobuf::Descriptor* wanted);
+  std::shared_ptr<google::protobuf::Message> GetSheetMessage(
+      std::string_view sheetName, std::string_view key, const google::protobuf::Descriptor* wanted);
+  std::vector<std::shared_ptr<google::protobuf::Message>> GetSheetMessages(
+      std::string_view sheetName, std::uint32_t id, const google::protobuf::Descriptor* wanted);
+  std::vector<std::shared_ptr<google::protobuf::Message>> GetSheetMessages(
+      std::string_view sheetName, std::string_view key, const google::protobuf::Descriptor* wanted);
+
   void GetAllSheets(std::vector<std::string>* sheets) const;
   // The sheet's ids / keys in file order (empty for no such sheet); valid until the sheet goes.
   std::span<const std::uint32_t> GetSheetItemIds(std::string_view sheetName) const;
   std::span<const std::string> GetSheetItemKeys(std::string_view sheetName) const;
 
  private:
+  template <class T>
+  static std::vector<std::shared_ptr<T>> Cast(
+      std::vector<std::shared_ptr<google::protobuf::Message>> rows) {
+    std::vector<std::shared_ptr<T>> out;
+    out.reserve(rows.size());
+    for (auto& row : rows) out.push_back(std::static_pointer_cast<T>(std::move(row)));
+    return out;
+  }
+  // Decodes the rows of m_scratch in order, stopping after the first qualifying one unless `all`.
+  std::vector<std::shared_ptr<google::protobuf::Message>> DecodeRows(
+      const std::shared_ptr<engine::Stream>& stream, GroupTypeFinder& types,
+      std::string_view sheetName, const google::protobuf::Descriptor* wanted, bool all);
   std::optional<std::string> ReadRow(const std::shared_ptr<engine::Stream>& stream,
                                      GroupTypeFinder& types, std::string_view sheetName,
                                      std::string* sheetType);

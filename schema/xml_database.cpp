@@ -1,5 +1,7 @@
 #include "schema/xml_database.h"
 
+#include <google/protobuf/message.h>
+
 #include <utility>
 
 #include "engine/log.h"
@@ -95,6 +97,22 @@ std::optional<std::string> XmlDatabase::GetXMLBytes(std::string_view xmlName,
   }
   if (xmlType) *xmlType = std::move(record->typeName);
   return std::move(record->payload);
+}
+
+std::shared_ptr<google::protobuf::Message> XmlDatabase::GetMessage(
+    std::string_view xmlName, const google::protobuf::Descriptor* wanted) {
+  if (xmlName.empty()) return nullptr;
+  auto it = m_items.find(xmlName);
+  if (it == m_items.end()) return nullptr;
+  DataInfo& info = it->second;
+  ++info.readCount;
+  if (!info.stream) return nullptr;
+  auto row = DecodeGroupRecord(*info.stream, *info.typeFinder, info.offset, wanted);
+  if (!row) {
+    engine::Debug::LogError("Xml '" + it->first + "': " + row.message());
+    return nullptr;
+  }
+  return std::move(*row);
 }
 
 bool XmlDatabase::GetGroupXmls(std::string_view groupKey, std::vector<std::string>* xmls) const {

@@ -20,6 +20,11 @@
 #include "engine/stream.h"
 #include "schema/group_file.h"
 
+namespace google::protobuf {
+class Descriptor;
+class Message;
+}  // namespace google::protobuf
+
 namespace schema {
 
 class XmlDatabase {
@@ -45,6 +50,15 @@ class XmlDatabase {
   // The item's payload with its type name in `xmlType`; counts one read. nullopt and an empty
   // type for an empty or unknown name or an unreadable record.
   std::optional<std::string> GetXMLBytes(std::string_view xmlName, std::string* xmlType);
+  // The document as a T (a row class), counting one read: decoded as T when its stored type is T
+  // or does not resolve; null for an empty or unknown name, a document of another class, or a
+  // record that cannot be read or does not decode (one error logged).
+  template <class T>
+  std::shared_ptr<T> Get(std::string_view xmlName) {
+    return std::static_pointer_cast<T>(GetMessage(xmlName, T::descriptor()));
+  }
+  std::shared_ptr<google::protobuf::Message> GetMessage(std::string_view xmlName,
+                                                        const google::protobuf::Descriptor* wanted);
   bool GetGroupXmls(std::string_view groupKey, std::vector<std::string>* xmls) const;
   void GetAllXmls(std::vector<std::string>* xmls) const;
 

@@ -28,9 +28,12 @@
 #include "platform/iron_source_manager.h"
 #include "platform/permission_manager.h"
 #include "schema/game_config_manager.h"
+#include "schema/proto/config_rows.pb.h"
+#include "ui/atlas_manager.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_config_manager.h"
 #include "widgets/audio_mgr.h"
 #include "widgets/game_view_utils.h"
 #include "widgets/ui_particle.h"
@@ -51,6 +54,60 @@ using ui::CdnDownLoadManager;
 using ui::LuaBehaviour;
 using ui::PanelManager;
 using widgets::AudioMgr;
+
+std::shared_ptr<ui::AtlasManager::AtlasGroupConfig> ToAtlasGroupConfig(
+    const Velotra::Common::Config::PBAtlasGroupConfig& source) {
+  auto out = std::make_shared<ui::AtlasManager::AtlasGroupConfig>();
+  out->name = source.name();
+  for (const auto& group : source.atlas_groups()) {
+    auto target = std::make_shared<ui::AtlasManager::AtlasGroup>();
+    target->key = group.key();
+    for (const auto& level : group.level()) {
+      target->level.push_back(std::make_shared<ui::AtlasManager::AtlasLevel>(
+          ui::AtlasManager::AtlasLevel{level.value(), level.atlaswidth(), level.atlasheight(),
+                                       level.iconwidth(), level.iconheight()}));
+    }
+    out->atlas_groups.push_back(std::move(target));
+  }
+  return out;
+}
+
+std::shared_ptr<ui::UIPanelInfo> ToPanelInfo(const Velotra::Common::Config::ConfUIPanelInfo& p) {
+  return std::make_shared<ui::UIPanelInfo>(
+      ui::UIPanelInfo{p.name(), p.func_type(), p.canvas_type(), p.auto_remove(), p.use_loading(),
+                      p.delete_time(), p.is_mask(), p.loadingpriority()});
+}
+
+std::shared_ptr<ui::UIConfigManager::UIInfo> ToUIInfo(
+    const Velotra::Common::Config::ConfUIInfo& source) {
+  auto out = std::make_shared<ui::UIConfigManager::UIInfo>();
+  out->inspection_frequency = source.inspection_frequency();
+  out->canvas_count = source.canvas_count();
+  out->canvas_depth = source.canvas_depth();
+  if (source.has_default_data()) out->default_data = ToPanelInfo(source.default_data());
+  if (source.has_panel_list()) {
+    out->panel_list = std::make_shared<ui::UIPanelInfoList>();
+    for (const auto& panel : source.panel_list().panel_info()) {
+      out->panel_list->panel_info.push_back(ToPanelInfo(panel));
+    }
+  }
+  if (source.has_func_list()) {
+    out->func_list = std::make_shared<ui::UIFuncList>();
+    for (const auto& func : source.func_list().func_info()) {
+      auto target = std::make_shared<ui::UIFuncInfo>();
+      target->func_type = func.func_type();
+      target->accompanying = std::make_shared<const std::vector<std::string>>(
+          func.accompanying().begin(), func.accompanying().end());
+      target->unexclusion = func.unexclusion();
+      target->exclusion = std::make_shared<const std::vector<int>>(func.exclusion().begin(),
+                                                                   func.exclusion().end());
+      target->close_accompanying = std::make_shared<const std::vector<std::string>>(
+          func.close_accompanying().begin(), func.close_accompanying().end());
+      out->func_list->func_info.push_back(std::move(target));
+    }
+  }
+  return out;
+}
 
 template <class T>
 void AddSync(AppFacade& facade, const char* name) {
@@ -191,14 +248,31 @@ engine::Routine AppFacade::StartUpGameCfg() {
   LocalizationAssistant* localization = LocalizationAssistant::Instance();
   std::string language;
   if (localization) language = localization->CurrentLanguageName().value_or("");
-  if (config) config->InitFromFile({"xml_group.dat"}, {"xmlsheet_group.dat"}, language);
+  if (config) {
+    const engine::Status status =
+        config->InitFromFile({"xml_group.dat"}, {"xmlsheet_group.dat"}, language);
+    if (!status.ok()) engine::Debug::LogError("GameConfigManager: " + status.message());
+  }
   co_return;
 }
 
 void AppFacade::SetUpPanelResManager() {
-  // The atlas groups ("atlas_group_config") and the panel rules ("panel_config") are converted
-  // here once the configuration store serves its documents; until then both keep their previous
-  // configuration, as for a missing record.
+  // The atlas groups and the panel rules from the configuration store; a missing record leaves
+  // its target's previous configuration.
+  GameConfigManager* config =
+      GameConfigManager::HasInstance() ? GameConfigManager::Instance() : nullptr;
+  if (config) {
+    if (auto atlas = config->GetXmlByName<Velotra::Common::Config::PBAtlasGroupConfig>(
+            "atlas_group_config")) {
+      if (ui::AtlasManager* atlases = ui::AtlasManager::Instance()) {
+        atlases->SetConfig(ToAtlasGroupConfig(*atlas));
+      }
+    }
+    if (auto panelConfig =
+            config->GetXmlByName<Velotra::Common::Config::ConfUIInfo>("panel_config")) {
+      ui::UIConfigManager::GetInstance()->Init(ToUIInfo(*panelConfig));
+    }
+  }
   PanelManager* panels = PanelResManager();
   if (panels) panels->Initialize();
   PanelManager::callLuaFuncAdapter = LuaManager();
@@ -228,14 +302,7 @@ void AppFacade::ReleasePanelResManager() {
 }
 
 std::string AppFacade::GetConfPath(const std::string& name) {
-  switch (ResourcesSetting::LoaderType) {
-    case ELoaderType::LoaderType_AssetBundle:
-      return ResourcesPath::localBundlePath() + ResourcesSetting::BundleConfFolder + "/" + name;
-    case ELoaderType::LoaderType_Local:
-      return engine::Application::dataPath() + "/../" + ResourcesSetting::ConfFolder + "/" + name;
-    default:
-      return {};
-  }
+  return GameConfigManager::GetConfPath(name);
 }
 
 }  // namespace app

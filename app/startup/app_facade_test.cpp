@@ -8,6 +8,7 @@
 
 #include "app/cs_to_lua_helper.h"
 #include "app/local_database_manager.h"
+#include "app/localization_assistant.h"
 #include "app/lua_manager.h"
 #include "app/object_pool_manager.h"
 #include "app/resources_path.h"
@@ -25,9 +26,14 @@
 #include "platform/iron_source_manager.h"
 #include "platform/permission_manager.h"
 #include "schema/game_config_manager.h"
+#include "schema/group_file_writer.h"
+#include "schema/proto/config_rows.pb.h"
+#include "schema/proto/envelope.pb.h"
+#include "ui/atlas_manager.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_config_manager.h"
 #include "widgets/audio_mgr.h"
 #include "widgets/game_view_utils.h"
 #include "widgets/ui_particle.h"
@@ -188,6 +194,87 @@ TEST_F(AppFacadeTest, PanelSetUpInstallsTheHooksAndItsReleaseClearsThem) {
   EXPECT_FALSE(PanelManager::GameEventID_Task_GuideObjActiveChange.has_value());
   EXPECT_FALSE(static_cast<bool>(UIParticle::getParticleManagerFakeNum));
   EXPECT_FALSE(static_cast<bool>(PanelManager::getCameraScale));
+}
+
+// The panel set-up converts the configured atlas groups and panel rules, and the localization
+// reads its phrases through the configuration store.
+TEST_F(AppFacadeTest, PanelSetUpAndLocalizationReadTheConfiguredDocuments) {
+  namespace cfg = Velotra::Common::Config;
+  cfg::PBAtlasGroupConfig atlas;
+  atlas.set_name("icons");
+  cfg::PBAtlasLevel* level = atlas.add_atlas_groups()->add_level();
+  atlas.mutable_atlas_groups(0)->set_key("head");
+  level->set_value(2);
+  level->set_atlaswidth(1024);
+  level->set_iconheight(96);
+  cfg::ConfUIInfo panels;
+  panels.set_canvas_count(6);
+  panels.mutable_default_data()->set_name("Default");
+  cfg::ConfUIPanelInfo* login = panels.mutable_panel_list()->add_panel_info();
+  login->set_name("LoginPanel");
+  login->set_func_type(3);
+  cfg::ConfUIFuncInfo* func = panels.mutable_func_list()->add_func_info();
+  func->set_func_type(3);
+  func->add_exclusion(4);
+  func->add_accompanying("TopBarPanel");
+  cfg::PBLocalTextList phrases;
+  cfg::PBLocalText* phrase = phrases.add_texts();
+  phrase->set_text_id(0);
+  phrase->set_text("ni hao");
+
+  WriteSampleScripts();
+  {
+    const std::vector<schema::GroupRow> items = {
+        {0, "atlas_group_config", 0, atlas.SerializeAsString()},
+        {0, "panel_config", 1, panels.SerializeAsString()},
+        {0, "Chinese_Language", 2, phrases.SerializeAsString()}};
+    const std::filesystem::path folder = ResourcesPath::localBundlePath() + "conf";
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+      std::ofstream(folder / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    };
+    write("xml_group.dat", schema::WriteDocumentGroup("documents", items,
+                                                      {"Velotra.Common.Config.PBAtlasGroupConfig",
+                                                       "Velotra.Common.Config.ConfUIInfo",
+                                                       "Velotra.Common.Config.PBLocalTextList"}));
+    write("xmlsheet_group.dat", schema::WriteTableGroup("tables", {}, {}));
+    write("xmlsheet_English.dat", schema::WriteTableGroup("English", {}, {}));
+    LocalizationAssistant::Instance()->AddLanguage("English", 1);
+    LocalizationAssistant::Instance()->AddLanguage("Chinese", 2);
+    LocalizationAssistant::Instance()->set_CurrentLanguage(1);
+
+    ASSERT_TRUE(StartUp());
+    for (const std::string& e : log().Messages(LogType::Error)) ADD_FAILURE() << e;
+    auto rules = ui::UIConfigManager::GetInstance()->uiInfo();
+    auto groups = ui::AtlasManager::Instance()->atlasGroupConfig();
+    LocalizationAssistant::Instance()->LearnLanguage(2);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->canvas_count, 6);
+    EXPECT_FLOAT_EQ(rules->inspection_frequency, 10.0f);
+    ASSERT_NE(rules->default_data, nullptr);
+    EXPECT_EQ(rules->default_data->name, "Default");
+    EXPECT_EQ(rules->default_data->loadingPriority, 900);
+    ASSERT_NE(rules->panel_list, nullptr);
+    ASSERT_EQ(rules->panel_list->panel_info.size(), 1u);
+    EXPECT_EQ(rules->panel_list->panel_info[0]->name, "LoginPanel");
+    EXPECT_EQ(rules->panel_list->panel_info[0]->func_type, 3);
+    ASSERT_NE(rules->func_list, nullptr);
+    ASSERT_EQ(rules->func_list->func_info.size(), 1u);
+    EXPECT_EQ(*rules->func_list->func_info[0]->exclusion, std::vector<int>{4});
+    EXPECT_EQ(*rules->func_list->func_info[0]->accompanying,
+              std::vector<std::string>{"TopBarPanel"});
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->name, "icons");
+    ASSERT_EQ(groups->atlas_groups.size(), 1u);
+    EXPECT_EQ(groups->atlas_groups[0]->key, "head");
+    ASSERT_EQ(groups->atlas_groups[0]->level.size(), 1u);
+    EXPECT_EQ(groups->atlas_groups[0]->level[0]->value, 2);
+    EXPECT_EQ(groups->atlas_groups[0]->level[0]->atlasWidth, 1024);
+    EXPECT_EQ(groups->atlas_groups[0]->level[0]->iconHeight, 96);
+    EXPECT_EQ(LocalizationAssistant::Instance()->GetStrById(0), "ni hao");
+  }
 }
 
 TEST_F(AppFacadeTest, ASecondStartUpReleasesEverythingAndAddsItAllAgain) {

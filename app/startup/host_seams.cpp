@@ -24,11 +24,45 @@
 #include "foundation/log_utils.h"
 #include "net/net_manager.h"
 #include "platform/yl_game.h"
+#include "schema/game_config_manager.h"
+#include "schema/proto/envelope.pb.h"
+#include "schema/sheet_database.h"
+#include "schema/xml_database.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_config_manager.h"
 #include "widgets/ui_particle.h"
 
 namespace app {
+namespace {
+
+// The localization's side of the configuration store: the manager while it lives.
+class LocalizationConfigStore : public ILocalizationConfigStore {
+ public:
+  void RestSheetDataByBlockName(const std::string& block_name) override {
+    if (schema::GameConfigManager* config = Manager()) config->RestSheetDataByBlockName(block_name);
+  }
+  std::optional<LocalTextList> GetLocalTextList(const std::string& xmlName) override {
+    schema::GameConfigManager* config = Manager();
+    if (!config) return std::nullopt;
+    auto source = config->GetXmlByName<Velotra::Common::Config::PBLocalTextList>(xmlName);
+    if (!source) return std::nullopt;
+    LocalTextList list;
+    list.language_type = source->language_type();
+    for (const auto& text : source->texts()) {
+      list.texts.push_back(LocalText{text.text_id(), text.text(), text.path()});
+    }
+    return list;
+  }
+
+ private:
+  static schema::GameConfigManager* Manager() {
+    return schema::GameConfigManager::HasInstance() ? schema::GameConfigManager::Instance()
+                                                    : nullptr;
+  }
+};
+
+}  // namespace
 
 void InstallSeams() {
   CsToLuaHelper::SetHost({
@@ -50,6 +84,7 @@ void InstallSeams() {
        []() -> std::unique_ptr<foundation::ILogFileSink> {
          return std::make_unique<foundation::AsyncFileLogSink>();
        }});
+  LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
 }
 
 void ResetHostForTesting() {
@@ -93,6 +128,11 @@ void ResetHostForTesting() {
   BIBase::ResetForTesting();
   ReflectionHelper::ResetForTesting();
   foundation::LogUtils::ResetForTesting();
+
+  // The configuration indexes and the panel rules read from them.
+  schema::XmlDatabase::Instance().Reset();
+  schema::SheetDatabase::Instance().Reset();
+  ui::UIConfigManager::GetInstance()->ResetForTesting();
 }
 
 }  // namespace app

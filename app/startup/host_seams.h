@@ -4,13 +4,14 @@
 // A seam is a registration point through which a lower layer reaches a higher one; the start-up
 // composes the layers by filling it. InstallSeams() installs what the start-up fills today:
 //   - CsToLuaHelper::SetHost (app): the registry's Lua manager and its set-up flag;
+//   - LocalizationAssistant::SetConfigStore (app): the configuration manager (schema) while it
+//     lives;
 //   - the start-up's share of the script registry (LuaBinder::Provide, app/startup/
 //     game_manager_bindings.h);
 //   - LogManager::SetOutputFactories (foundation): the log file writer and upload client.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
 //   - CsToLuaHelper::SetMessageHandOver (app): the game-server connection (net);
-//   - LocalizationAssistant::SetConfigStore (app): the configuration store (schema);
 //   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the
 //     attribution service;
 //   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;
@@ -28,7 +29,8 @@ void InstallSeams();
 // Tests only: every seam back to empty and every process-wide state of the host back to its
 // start: the registry, the start-up's statics and hooks, every singleton of the quit's release
 // order (the log manager with its settings), the plain singletons' counters, the application
-// constants, resource paths and settings, the analytics envelope and the reflection registry.
+// constants, resource paths and settings, the analytics envelope, the reflection registry, the
+// configuration indexes and the panel rules.
 // Tests call it before and after each scenario, so that none depends on the ones before it. The
 // engine's own state is the engine fixture's (testing/engine_fixture.h).
 void ResetHostForTesting();

@@ -1,0 +1,71 @@
+// UIConfigManager: the panel rules the panel manager applies (canvas layers, the auto-removal
+// period, per-panel settings with a default record, per-function-type rules). The start-up fills
+// it from the configuration document "panel_config". Until the UI framework builds the rest of
+// it, this is the record and the store the start-up needs.
+//
+// Main thread only. A plain singleton living for the process; the stored configuration is shared
+// with whoever holds it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/singleton_base.h"
+
+namespace ui {
+
+struct UIPanelInfo {
+  std::string name;
+  int func_type = 0;
+  int canvas_type = 0;
+  bool auto_remove = false;
+  bool use_loading = false;
+  float delete_time = 10;
+  bool is_mask = false;
+  int loadingPriority = 900;
+};
+
+struct UIPanelInfoList {
+  std::vector<std::shared_ptr<UIPanelInfo>> panel_info;
+};
+
+struct UIFuncInfo {
+  int func_type = 0;
+  std::shared_ptr<const std::vector<std::string>> accompanying;
+  bool unexclusion = false;
+  std::shared_ptr<const std::vector<int>> exclusion;
+  std::shared_ptr<const std::vector<std::string>> close_accompanying;
+};
+
+struct UIFuncList {
+  std::vector<std::shared_ptr<UIFuncInfo>> func_info;
+};
+
+class UIConfigManager : public foundation::SingletonBase<UIConfigManager> {
+ public:
+  struct UIInfo {
+    float inspection_frequency = 10;
+    int canvas_count = 0;
+    int canvas_depth = 0;
+    std::shared_ptr<UIPanelInfo> default_data;
+    std::shared_ptr<UIPanelInfoList> panel_list;
+    std::shared_ptr<UIFuncList> func_list;
+  };
+
+  // Stores the configuration, replacing any earlier one.
+  void Init(std::shared_ptr<UIInfo> info) { m_uiInfo = std::move(info); }
+  // The stored configuration; null with the error "UIConfigManager.uiInfo.get mUIInfo is null.
+  // Please use before Init" when none is stored.
+  std::shared_ptr<UIInfo> uiInfo() const;
+  // Tests only: forgets the configuration.
+  void ResetForTesting() { m_uiInfo = nullptr; }
+
+ private:
+  friend class foundation::SingletonBase<UIConfigManager>;
+  UIConfigManager() = default;
+
+  std::shared_ptr<UIInfo> m_uiInfo;
+};
+
+}  // namespace ui
