@@ -196,7 +196,7 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
         return 0;
       } else {
         PushResult<R>(L, std::invoke(fn, Arg<A>::Use(std::get<I>(held))...));
-        return 1;
+        return ResultCount<std::remove_cvref_t<R>>::value;
       }
     } else {
       decltype(auto) self = detail::SelfOf<SelfParam>::Get(L);
@@ -205,7 +205,7 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
         return 0;
       } else {
         PushResult<R>(L, std::invoke(fn, self, Arg<A>::Use(std::get<I>(held))...));
-        return 1;
+        return ResultCount<std::remove_cvref_t<R>>::value;
       }
     }
   }

@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -580,12 +581,34 @@ struct Arg {
   }
 };
 
+// Several results of one call, pushed in order (the out parameters of a host function).
+template <class... T>
+struct Results {
+  std::tuple<T...> values;
+  static constexpr int kCount = static_cast<int>(sizeof...(T));
+};
+template <class R>
+struct ResultCount {
+  static constexpr int value = 1;
+  static constexpr bool kMany = false;
+};
+template <class... T>
+struct ResultCount<Results<T...>> {
+  static constexpr int value = Results<T...>::kCount;
+  static constexpr bool kMany = true;
+};
+
+template <class T>
+void Push(lua_State* L, const T& v);
+
 template <class R>
 void PushResult(lua_State* L, R&& r) {
   using Bare = std::remove_cvref_t<R>;
   if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<Bare> &&
                 requires { Stack<Bare>::kHostObject; }) {
     Stack<Bare*>::Push(L, &r);  // a reference to a host object: a handle, not a copy
+  } else if constexpr (ResultCount<Bare>::kMany) {
+    std::apply([L](const auto&... v) { (Push(L, v), ...); }, r.values);
   } else {
     Stack<Bare>::Push(L, r);
   }

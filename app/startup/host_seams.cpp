@@ -5,9 +5,13 @@
 #include "app/app_const.h"
 #include "app/bi_base.h"
 #include "app/cs_to_lua_helper.h"
+#include "app/http_request_manager.h"
+#include "app/local_database_manager.h"
 #include "app/localization_assistant.h"
 #include "app/lua_binder.h"
 #include "app/lua_bundle_source.h"
+#include "app/lua_helper.h"
+#include "app/lua_helper_bindings.h"
 #include "app/lua_hotfix_settings.h"
 #include "app/poker_table_focus_state_mgr.h"
 #include "app/reflection_helper.h"
@@ -23,11 +27,14 @@
 #include "foundation/log_manager.h"
 #include "foundation/log_utils.h"
 #include "net/net_manager.h"
+#include "net/net_managerto_lua.h"
+#include "platform/iap_manager.h"
 #include "platform/yl_game.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
+#include "ui/cdn_down_load_manager.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"
@@ -62,6 +69,51 @@ class LocalizationConfigStore : public ILocalizationConfigStore {
   }
 };
 
+schema::GameConfigManager* ConfigManager() {
+  return schema::GameConfigManager::HasInstance() ? schema::GameConfigManager::Instance() : nullptr;
+}
+
+// The scripts' raw configuration reads, from the configuration manager while it lives.
+LuaHelperConfigSource LuaHelperConfig() {
+  LuaHelperConfigSource s;
+  s.getXml = [](std::string_view name, std::string* type) -> std::optional<std::string> {
+    auto* c = ConfigManager();
+    return c ? c->GetXMLBytes(name, type) : std::nullopt;
+  };
+  s.getISheet = [](std::uint32_t id, std::string* type) -> std::optional<std::string> {
+    auto* c = ConfigManager();
+    return c ? c->GetISheetBytes(id, type) : std::nullopt;
+  };
+  s.getSSheet = [](std::string_view language, std::string_view key,
+                   std::string* type) -> std::optional<std::string> {
+    auto* c = ConfigManager();
+    return c ? c->GetSheetBytesLanguage(language, key, type) : std::nullopt;
+  };
+  s.getMessageCode = [](std::int32_t code, std::string* type) -> std::optional<std::string> {
+    auto* c = ConfigManager();
+    return c ? c->GetSheetBytes(schema::GameConfigManager::MsgCodeSheetNameString, code, type)
+             : std::nullopt;
+  };
+  s.restSheetDataByBlockName = [](std::string_view name) {
+    if (auto* c = ConfigManager()) c->RestSheetDataByBlockName(name);
+  };
+  return s;
+}
+
+// LuaHelper with the manager getters, which ask the application facade.
+void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
+  RegisterLuaHelper(binder, [](bridge::ClassBuilder<void>& lib) {
+    lib.Function("GetIapManger", [] { return AppFacade::Instance().IapManager(); })
+        .Function("GetCdnManger", [] { return AppFacade::Instance().CdnManager(); })
+        .Function("GetPanelManager", [] { return AppFacade::Instance().PanelResManager(); })
+        .Function("GetNetManager", [] { return AppFacade::Instance().NetManager(); })
+        .Function("GetHttpAccessorManager",
+                  [] { return AppFacade::Instance().HttpRequestManager(); })
+        .Function("GetLocalDatabaseMgrManager",
+                  [] { return AppFacade::Instance().localDatabaseManager(); });
+  });
+}
+
 }  // namespace
 
 void InstallSeams() {
@@ -85,6 +137,8 @@ void InstallSeams() {
          return std::make_unique<foundation::AsyncFileLogSink>();
        }});
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
+  LuaHelper::SetConfigSource(LuaHelperConfig());
+  LuaBinder::Provide("LuaFramework.LuaHelper", RegisterLuaHelperWithGetters);
 }
 
 void ResetHostForTesting() {
@@ -111,6 +165,8 @@ void ResetHostForTesting() {
   CsToLuaHelper::SetHost({});
   CsToLuaHelper::SetMessageHandOver({});
   LuaBinder::Provide("LuaFramework.GameManager", {});
+  LuaBinder::Provide("LuaFramework.LuaHelper", {});
+  LuaHelper::SetConfigSource({});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
