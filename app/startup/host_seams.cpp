@@ -6,7 +6,6 @@
 #include "app/bi_base.h"
 #include "app/cs_to_lua_helper.h"
 #include "app/http_request_manager.h"
-#include "app/local_database_manager.h"
 #include "app/localization_assistant.h"
 #include "app/lua_binder.h"
 #include "app/lua_bundle_source.h"
@@ -108,9 +107,9 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
         .Function("GetPanelManager", [] { return AppFacade::Instance().PanelResManager(); })
         .Function("GetNetManager", [] { return AppFacade::Instance().NetManager(); })
         .Function("GetHttpAccessorManager",
-                  [] { return AppFacade::Instance().HttpRequestManager(); })
-        .Function("GetLocalDatabaseMgrManager",
-                  [] { return AppFacade::Instance().localDatabaseManager(); });
+                  [] { return AppFacade::Instance().HttpRequestManager(); });
+    // GetLocalDatabaseMgrManager waits for LocalDatabaseManager to reach the scripts as a class
+    // (it is a static library there, so an instance cannot be handed over).
   });
 }
 
