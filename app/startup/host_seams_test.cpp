@@ -13,6 +13,7 @@
 #include "app/cs_to_lua_helper.h"
 #include "app/lua_binder.h"
 #include "app/lua_bundle_source.h"
+#include "app/lua_helper.h"
 #include "app/lua_hotfix_settings.h"
 #include "app/poker_table_focus_state_mgr.h"
 #include "app/startup/app_facade.h"
@@ -22,6 +23,7 @@
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
+#include "foundation/log_utils.h"
 #include "net/net_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "ui/panel_manager.h"
@@ -110,6 +112,22 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
        }},
       {"a released singleton", [] { foundation::LogManager::Instance()->Release(); },
        [] { return foundation::LogManager::IsReleased(); }},
+      {"the scripts' configuration reads",
+       [] {
+         LuaHelperConfigSource source;
+         source.getXml = [](std::string_view, std::string* type) -> std::optional<std::string> {
+           *type = "T";
+           return "x";
+         };
+         LuaHelper::SetConfigSource(source);
+       },
+       [] { return LuaHelper::GetXMLData("a").bytes == "x"; }},
+      {"the script logger's types and sinks",
+       [] {
+         const engine::LogType types[] = {engine::LogType::Log};
+         foundation::LogUtils::RegisterLogType(types);
+       },
+       [] { return foundation::LogUtils::logFlags() != 0; }},
       {"the game manager's flag", [] { GameManager::initialize = true; },
        [] { return GameManager::initialize; }},
       {"the application constants and the analytics envelope",
