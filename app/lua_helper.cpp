@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "app/app_const.h"
 #include "app/client_event_manager.h"
 #include "app/game_log_manager.h"
 #include "app/localization_assistant.h"
+#include "engine/log.h"
 #include "engine/main_thread.h"
 
 namespace app {
@@ -14,6 +18,11 @@ namespace {
 LuaHelperConfigSource& Source() {
   static LuaHelperConfigSource source;
   return source;
+}
+
+LuaHelper::ScriptCaller& Caller() {
+  static LuaHelper::ScriptCaller caller;
+  return caller;
 }
 
 LuaConfigData From(std::optional<std::string> bytes, std::string type) {
@@ -91,5 +100,31 @@ std::string LuaHelper::JsonCallbackLine(std::string_view data) {
 }
 
 void LuaHelper::Push(int eventId) { ClientEventHelper::PushEvent(eventId); }
+
+std::string LuaHelper::ProductIdsCfgUrl() {
+  std::string url = "https://" + AppConst::HttpAddr();
+  if (AppConst::HttpPort() != 80) url += ":" + std::to_string(AppConst::HttpPort());
+  return url + "/client/config?keys=cfg_pay_productIds";
+}
+
+void LuaHelper::SetScriptCaller(ScriptCaller caller) { Caller() = std::move(caller); }
+
+void LuaHelper::OnProductIdsCfgReponse(std::string_view json) {
+  if (json.empty()) return;
+  using Json = nlohmann::ordered_json;
+  Json doc = Json::parse(json, nullptr, false);
+  if (doc.is_discarded()) {
+    engine::Debug::LogWarning("OnProductIdsCfgReponse: the answer is not JSON");
+    return;
+  }
+  const Json* data = doc.is_object() && doc.contains("data") ? &doc["data"] : nullptr;
+  if (!data || !data->is_object() || !data->contains("cfg_pay_productIds")) {
+    engine::Debug::LogWarning("OnProductIdsCfgReponse: the answer has no data.cfg_pay_productIds");
+    return;
+  }
+  const std::string ids =
+      (*data)["cfg_pay_productIds"].dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (Caller()) Caller()("StoreManager.GetProductids", ids);
+}
 
 }  // namespace app

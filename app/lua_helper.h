@@ -64,6 +64,18 @@ class LuaHelper {
   // Pushes the client event with no arguments, immediately.
   static void Push(int eventId);
   static int GetPlatform() { return 2; }
+
+  // The store product ids' address: "https://" and the application constants' HTTP host, then,
+  // unless the HTTP port is 80, ":" and the port, then "/client/config?keys=cfg_pay_productIds".
+  static std::string ProductIdsCfgUrl();
+  // The answer to that request: an empty one is ignored; otherwise the value at "data" then
+  // "cfg_pay_productIds" goes, as JSON text, to the Lua function "StoreManager.GetProductids".
+  // A malformed answer is logged as a warning and Lua is not called.
+  static void OnProductIdsCfgReponse(std::string_view json);
+  // How the host calls a named Lua function with one text (the start-up installs the Lua
+  // manager's call; none installed: nothing is called).
+  using ScriptCaller = std::function<void(std::string_view funcName, const std::string& arg)>;
+  static void SetScriptCaller(ScriptCaller caller);
 };
 
 }  // namespace app

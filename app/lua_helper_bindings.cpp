@@ -58,7 +58,9 @@ void AddLuaHelperMembers(bridge::ClassBuilder<void>& lib) {
       .Function("OnCallLuaFunc", &OnCallLuaFunc)
       .Function("OnJsonCallFunc", &OnJsonCallFunc)
       .Function("Push", [](int eventId) { LuaHelper::Push(eventId); })
-      .Function("GetPlatform", [] { return LuaHelper::GetPlatform(); });
+      .Function("GetPlatform", [] { return LuaHelper::GetPlatform(); })
+      .Function("OnProductIdsCfgReponse",
+                [](const std::string& json) { LuaHelper::OnProductIdsCfgReponse(json); });
 }
 
 void RegisterLuaHelper(bridge::Binder& binder,

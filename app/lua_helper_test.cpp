@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/app_const.h"
 #include "app/client_event_manager.h"
 #include "app/localization_assistant.h"
 #include "app/lua_helper_bindings.h"
@@ -163,6 +164,52 @@ TEST_F(LuaHelperTest, PushAndPlatform) {
   EXPECT_EQ(pushed, 1);
   EXPECT_EQ(LuaEval(L(), "p"), "2");
   EXPECT_EQ(LuaEval(L(), "tostring(LuaFramework.LuaHelper.GetType('No.Such.Type'))"), "nil");
+}
+
+TEST_F(LuaHelperTest, ProductIdsAddressLeavesOutPort80) {
+  struct Case {
+    int port;
+    std::string url;
+  };
+  for (const Case& c :
+       {Case{80, "https://pay.example/client/config?keys=cfg_pay_productIds"},
+        Case{8080, "https://pay.example:8080/client/config?keys=cfg_pay_productIds"}}) {
+    AppConst::SetHttpAddr("pay.example");
+    AppConst::SetHttpPort(c.port);
+    EXPECT_EQ(LuaHelper::ProductIdsCfgUrl(), c.url);
+  }
+  AppConst::Reset();
+}
+
+// Only an answer holding data.cfg_pay_productIds reaches the scripts, as JSON text.
+TEST_F(LuaHelperTest, ProductIdsAnswer) {
+  std::vector<std::string> calls;
+  LuaHelper::SetScriptCaller([&](std::string_view fn, const std::string& arg) {
+    calls.push_back(std::string(fn) + " " + arg);
+  });
+  struct Case {
+    std::string answer;
+    std::string call;  // empty: Lua not called
+    int warnings;
+  };
+  const Case cases[] = {
+      {R"({"data":{"cfg_pay_productIds":{"b":["p2","p1"],"a":1}}})",
+       R"(StoreManager.GetProductids {"b":["p2","p1"],"a":1})", 0},
+      {R"({"data":{"other":1}})", "", 1},
+      {R"({"code":0})", "", 1},
+      {"{not json", "", 1},
+      {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    calls.clear();
+    log().Clear();
+    LuaHelper::OnProductIdsCfgReponse(c.answer);
+    EXPECT_EQ(calls,
+              c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    EXPECT_EQ(log().Count(LogType::Warning, "OnProductIdsCfgReponse"), c.warnings);
+  }
+  LuaHelper::SetScriptCaller({});
 }
 
 }  // namespace

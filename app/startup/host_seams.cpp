@@ -12,6 +12,7 @@
 #include "app/lua_helper.h"
 #include "app/lua_helper_bindings.h"
 #include "app/lua_hotfix_settings.h"
+#include "app/lua_manager.h"
 #include "app/poker_table_focus_state_mgr.h"
 #include "app/reflection_helper.h"
 #include "app/resources_path.h"
@@ -137,6 +138,10 @@ void InstallSeams() {
        }});
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
   LuaHelper::SetConfigSource(LuaHelperConfig());
+  LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
+    if (!AppFacade::HasInstance()) return;
+    if (LuaManager* lua = AppFacade::Instance().LuaManager()) lua->CallLuaFunc(funcName, arg);
+  });
   LuaBinder::Provide("LuaFramework.LuaHelper", RegisterLuaHelperWithGetters);
 }
 
@@ -166,6 +171,7 @@ void ResetHostForTesting() {
   LuaBinder::Provide("LuaFramework.GameManager", {});
   LuaBinder::Provide("LuaFramework.LuaHelper", {});
   LuaHelper::SetConfigSource({});
+  LuaHelper::SetScriptCaller({});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
