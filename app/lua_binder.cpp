@@ -24,6 +24,7 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/texture.h"
+#include "foundation/log_utils_bindings.h"
 
 namespace app {
 namespace {
@@ -316,6 +317,7 @@ std::vector<Filled> ThisLayer() {
       {"Engine.Events.EngineAction", RegisterEngineEngineAction},
       {"LuaFramework.LuaManager", RegisterLuaManager},
       {"LuaFramework.AppConst", RegisterAppConst},
+      {"Solkrat.Utils.LogUtils", foundation::RegisterLogUtils},
       {"Velotra.Engine.ClientEvents.ClientEvent", RegisterClientEvent},
       {"Velotra.Engine.ClientEvents.ClientEventHelper", RegisterClientEventManager},
       {"Velotra.Engine.ClientEvents.ClientEventManager.EventDelegate",

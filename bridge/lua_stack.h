@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -611,6 +612,9 @@ struct Arg {
       return static_cast<Held&>(h);
   }
 };
+
+template <class T>
+void Push(lua_State* L, const T& v);
 
 template <class R>
 void PushResult(lua_State* L, R&& r) {

@@ -1,5 +1,6 @@
 // ConcurrentQueue<T>: a first-in-first-out queue shared between threads, optionally bounded, with
-// blocking (Enqueue, Dequeue) and non-blocking (TryEnqueue, TryDequeue, Peek) operations.
+// blocking (Enqueue, Dequeue) and non-blocking (TryEnqueue, TryDequeue, Peek, Snapshot)
+// operations.
 //
 // Any number of producer and consumer threads. One mutex guards every operation (the items are
 // annotated for clang's thread-safety analysis); blocked callers wait on one condition that every
@@ -13,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "engine/thread_annotations.h"
 
@@ -86,6 +88,12 @@ class ConcurrentQueue {
     }
     item = m_Queue.front();
     return true;
+  }
+
+  // A copy of the items, oldest first, left in the queue.
+  std::vector<T> Snapshot() const {
+    engine::MutexLock lock(m_Lock);
+    return std::vector<T>(m_Queue.begin(), m_Queue.end());
   }
 
   void Clear() {

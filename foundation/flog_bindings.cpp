@@ -7,11 +7,8 @@
 #include "foundation/flog.h"
 
 namespace foundation {
-namespace {
 
-// The text form of a Lua value: strings and numbers as Lua writes them, booleans as
-// "True"/"False", nil as empty, anything else by its type name.
-std::string TextOf(const bridge::LuaRef& ref) {
+std::string LuaValueText(const bridge::LuaRef& ref) {
   lua_State* L = ref.GetLuaState();
   if (!L) return {};
   ref.Push(L);
@@ -30,6 +27,8 @@ std::string TextOf(const bridge::LuaRef& ref) {
   return out;
 }
 
+namespace {
+
 template <int Level>
 void Plain(int logType, const std::string& text) {
   if (LogManager::LevelPasses(Level)) LogManager::Write(logType, Level, text, true);
@@ -40,7 +39,7 @@ void WithValues(int logType, const std::string& format, const std::vector<bridge
   if (!LogManager::LevelPasses(Level) || !LogManager::WouldLog(logType, Level)) return;
   std::vector<std::string> texts;
   texts.reserve(values.size());
-  for (const auto& v : values) texts.push_back(TextOf(v));
+  for (const auto& v : values) texts.push_back(LuaValueText(v));
   std::vector<FormatArg> args(texts.begin(), texts.end());
   LogManager::Write(logType, Level, FLog::Format(format, args.data(), args.size()), true);
 }

@@ -136,6 +136,14 @@ TEST_F(AppFacadeTest, StartUpAddsTheFourteenManagersInOrderWithTheScriptsRunning
   lua->lua()->DoString(
       "Debugger.Log('initialize=' .. tostring(LuaFramework.GameManager.initialize))");
   EXPECT_EQ(log().Count("initialize=true"), 1);
+
+  // And LuaHelper: the managers from the facade, the configuration store's raw reads.
+  lua->lua()->DoString(R"(
+    local H = LuaFramework.LuaHelper
+    local t, b = H.GetXMLData('no_such_document')
+    Debugger.Log('helper http=' .. tostring(H.GetHttpAccessorManager() ~= nil) ..
+                 ' miss=[' .. t .. '|' .. b .. '] platform=' .. H.GetPlatform()))");
+  EXPECT_EQ(log().Count("helper http=true miss=[|] platform=2"), 1);
 }
 
 TEST_F(AppFacadeTest, AFailingLuaStartUpDoesNotStopTheSequence) {

@@ -1,12 +1,18 @@
 #include "app/startup/host_seams.h"
 
+#include <memory>
+
 #include "app/app_const.h"
 #include "app/bi_base.h"
 #include "app/cs_to_lua_helper.h"
+#include "app/http_request_manager.h"
 #include "app/localization_assistant.h"
 #include "app/lua_binder.h"
 #include "app/lua_bundle_source.h"
+#include "app/lua_helper.h"
+#include "app/lua_helper_bindings.h"
 #include "app/lua_hotfix_settings.h"
+#include "app/lua_manager.h"
 #include "app/poker_table_focus_state_mgr.h"
 #include "app/reflection_helper.h"
 #include "app/resources_path.h"
@@ -17,13 +23,19 @@
 #include "app/util.h"
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
+#include "foundation/async_file_log_sink.h"
+#include "foundation/log_client.h"
 #include "foundation/log_manager.h"
+#include "foundation/log_utils.h"
 #include "net/net_manager.h"
+#include "net/net_managerto_lua.h"
+#include "platform/iap_manager.h"
 #include "platform/yl_game.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
+#include "ui/cdn_down_load_manager.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"
@@ -58,6 +70,51 @@ class LocalizationConfigStore : public ILocalizationConfigStore {
   }
 };
 
+schema::GameConfigManager* ConfigManager() {
+  return schema::GameConfigManager::HasInstance() ? schema::GameConfigManager::Instance() : nullptr;
+}
+
+// The scripts' raw configuration reads, from the configuration manager while it lives.
+LuaHelperConfigSource LuaHelperConfig() {
+  LuaHelperConfigSource s;
+  s.getXml = [](std::string_view name, std::string* type) -> std::optional<std::string> {
+    auto* c = ConfigManager();
+    return c ? c->GetXMLBytes(name, type) : std::nullopt;
+  };
+  s.getISheet = [](std::uint32_t id, std::string* type) -> std::optional<std::string> {
+    auto* c = ConfigManager();
+    return c ? c->GetISheetBytes(id, type) : std::nullopt;
+  };
+  s.getSSheet = [](std::string_view language, std::string_view key,
+                   std::string* type) -> std::optional<std::string> {
+    auto* c = ConfigManager();
+    return c ? c->GetSheetBytesLanguage(language, key, type) : std::nullopt;
+  };
+  s.getMessageCode = [](std::int32_t code, std::string* type) -> std::optional<std::string> {
+    auto* c = ConfigManager();
+    return c ? c->GetSheetBytes(schema::GameConfigManager::MsgCodeSheetNameString, code, type)
+             : std::nullopt;
+  };
+  s.restSheetDataByBlockName = [](std::string_view name) {
+    if (auto* c = ConfigManager()) c->RestSheetDataByBlockName(name);
+  };
+  return s;
+}
+
+// LuaHelper with the manager getters, which ask the application facade.
+void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
+  RegisterLuaHelper(binder, [](bridge::ClassBuilder<void>& lib) {
+    lib.Function("GetIapManger", [] { return AppFacade::Instance().IapManager(); })
+        .Function("GetCdnManger", [] { return AppFacade::Instance().CdnManager(); })
+        .Function("GetPanelManager", [] { return AppFacade::Instance().PanelResManager(); })
+        .Function("GetNetManager", [] { return AppFacade::Instance().NetManager(); })
+        .Function("GetHttpAccessorManager",
+                  [] { return AppFacade::Instance().HttpRequestManager(); });
+    // GetLocalDatabaseMgrManager waits for LocalDatabaseManager to reach the scripts as a class
+    // (it is a static library there, so an instance cannot be handed over).
+  });
+}
+
 }  // namespace
 
 void InstallSeams() {
@@ -67,7 +124,26 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
+  // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
+  // them.
+  foundation::LogManager::SetOutputFactories(
+      {[](bool isNoThread,
+          const foundation::LogClientOptions& o) -> std::unique_ptr<foundation::ILogClient> {
+         if (isNoThread) return std::make_unique<foundation::LogClient_NoThread>();
+         return std::make_unique<foundation::LogClient>(o.concurrency, o.timeout, o.interval,
+                                                        o.cacheInterval, o.cacheLimit,
+                                                        o.eventQueueLimit);
+       },
+       []() -> std::unique_ptr<foundation::ILogFileSink> {
+         return std::make_unique<foundation::AsyncFileLogSink>();
+       }});
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
+  LuaHelper::SetConfigSource(LuaHelperConfig());
+  LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
+    if (!AppFacade::HasInstance()) return;
+    if (LuaManager* lua = AppFacade::Instance().LuaManager()) lua->CallLuaFunc(funcName, arg);
+  });
+  LuaBinder::Provide("LuaFramework.LuaHelper", RegisterLuaHelperWithGetters);
 }
 
 void ResetHostForTesting() {
@@ -94,6 +170,9 @@ void ResetHostForTesting() {
   CsToLuaHelper::SetHost({});
   CsToLuaHelper::SetMessageHandOver({});
   LuaBinder::Provide("LuaFramework.GameManager", {});
+  LuaBinder::Provide("LuaFramework.LuaHelper", {});
+  LuaHelper::SetConfigSource({});
+  LuaHelper::SetScriptCaller({});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
@@ -111,6 +190,7 @@ void ResetHostForTesting() {
   Util::Reset();
   BIBase::ResetForTesting();
   ReflectionHelper::ResetForTesting();
+  foundation::LogUtils::ResetForTesting();
 
   // The configuration indexes and the panel rules read from them.
   schema::XmlDatabase::Instance().Reset();

@@ -7,13 +7,13 @@
 //   - LocalizationAssistant::SetConfigStore (app): the configuration manager (schema) while it
 //     lives;
 //   - the start-up's share of the script registry (LuaBinder::Provide, app/startup/
-//     game_manager_bindings.h).
+//     game_manager_bindings.h);
+//   - LogManager::SetOutputFactories (foundation): the log file writer and upload client.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
 //   - CsToLuaHelper::SetMessageHandOver (app): the game-server connection (net);
 //   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the
 //     attribution service;
-//   - LogManager::SetOutputFactories (foundation): the log file writer and upload client;
 //   - Util::SetServices (app): the update flow's version record and service manager, the audio
 //     manager, the network monitor and connection ping, the studio plugin and the analytics log;
 //   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;

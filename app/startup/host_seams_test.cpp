@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,13 +13,17 @@
 #include "app/cs_to_lua_helper.h"
 #include "app/lua_binder.h"
 #include "app/lua_bundle_source.h"
+#include "app/lua_helper.h"
 #include "app/lua_hotfix_settings.h"
 #include "app/poker_table_focus_state_mgr.h"
 #include "app/startup/app_facade.h"
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
 #include "assets/asset_request_host.h"
+#include "foundation/async_file_log_sink.h"
+#include "foundation/log_client.h"
 #include "foundation/log_manager.h"
+#include "foundation/log_utils.h"
 #include "net/net_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "ui/panel_manager.h"
@@ -104,6 +109,22 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
        }},
       {"a released singleton", [] { foundation::LogManager::Instance()->Release(); },
        [] { return foundation::LogManager::IsReleased(); }},
+      {"the scripts' configuration reads",
+       [] {
+         LuaHelperConfigSource source;
+         source.getXml = [](std::string_view, std::string* type) -> std::optional<std::string> {
+           *type = "T";
+           return "x";
+         };
+         LuaHelper::SetConfigSource(source);
+       },
+       [] { return LuaHelper::GetXMLData("a").bytes == "x"; }},
+      {"the script logger's types and sinks",
+       [] {
+         const engine::LogType types[] = {engine::LogType::Log};
+         foundation::LogUtils::RegisterLogType(types);
+       },
+       [] { return foundation::LogUtils::logFlags() != 0; }},
       {"the game manager's flag", [] { GameManager::initialize = true; },
        [] { return GameManager::initialize; }},
       {"the application constants and the analytics envelope",
@@ -121,6 +142,28 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
     ResetHostForTesting();
     EXPECT_FALSE(c.installed());
     ResetHostForTesting();  // what checking it created (the log manager, say) goes as well
+  }
+}
+
+// The start-up installs the real outputs: the log manager's full set-up makes the threaded
+// upload client with its file writer, or the client without threads and no file.
+TEST_F(HostSeamsTest, FullLogSetUpMakesRealOutputs) {
+  AppFacade::Instance();  // installs the seams
+  const std::filesystem::path current = m_root / "logclient" / "logcache_current.log";
+  for (bool isNoThread : {false, true}) {
+    SCOPED_TRACE(isNoThread);
+    foundation::LogManager* manager = foundation::LogManager::Instance();
+    ASSERT_TRUE(manager->ManualInit("Poker", "http://127.0.0.1:1/log", "app", nullptr, nullptr,
+                                    isNoThread));
+    if (isNoThread) {
+      EXPECT_NE(dynamic_cast<foundation::LogClient_NoThread*>(manager->LogClient()), nullptr);
+    } else {
+      EXPECT_NE(dynamic_cast<foundation::LogClient*>(manager->LogClient()), nullptr);
+      EXPECT_TRUE(std::filesystem::exists(current));
+    }
+    manager->Release();
+    ResetHostForTesting();
+    AppFacade::Instance();
   }
 }
 

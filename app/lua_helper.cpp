@@ -1,0 +1,130 @@
+#include "app/lua_helper.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_const.h"
+#include "app/client_event_manager.h"
+#include "app/game_log_manager.h"
+#include "app/localization_assistant.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+
+namespace app {
+namespace {
+
+LuaHelperConfigSource& Source() {
+  static LuaHelperConfigSource source;
+  return source;
+}
+
+LuaHelper::ScriptCaller& Caller() {
+  static LuaHelper::ScriptCaller caller;
+  return caller;
+}
+
+LuaConfigData From(std::optional<std::string> bytes, std::string type) {
+  if (!bytes) return {};
+  return {std::move(type), std::move(*bytes)};
+}
+
+}  // namespace
+
+void LuaHelper::SetConfigSource(LuaHelperConfigSource source) { Source() = std::move(source); }
+
+const Type* LuaHelper::GetType(std::string_view classname) {
+  return ReflectionHelper::GetType(classname);
+}
+
+LuaConfigData LuaHelper::GetXMLData(std::string_view xmlName) {
+  HOST_ASSERT_MAIN_THREAD("LuaHelper.GetXMLData");
+  if (!Source().getXml) return {};
+  std::string type;
+  auto bytes = Source().getXml(xmlName, &type);
+  return From(std::move(bytes), std::move(type));
+}
+
+LuaConfigData LuaHelper::GetISheetData(std::uint32_t sheetId, bool isOnlyWarning) {
+  HOST_ASSERT_MAIN_THREAD("LuaHelper.GetISheetData");
+  std::string type;
+  std::optional<std::string> bytes;
+  if (Source().getISheet) bytes = Source().getISheet(sheetId, &type);
+  if (!bytes) {
+    const std::vector<std::string> values{std::to_string(sheetId)};
+    if (isOnlyWarning)
+      GameLogManager::LogWarning(-1, "GetISheetData Failed: {0}", values);
+    else
+      GameLogManager::LogError(-1, "GetISheetData Failed: {0}", values);
+  }
+  return From(std::move(bytes), std::move(type));
+}
+
+LuaConfigData LuaHelper::GetSSheetData(std::string_view sheetKey) {
+  HOST_ASSERT_MAIN_THREAD("LuaHelper.GetSSheetData");
+  if (!Source().getSSheet) return {};
+  std::optional<std::string> language = LocalizationAssistant::Instance()->CurrentLanguageName();
+  if (!language) return {};
+  std::string type;
+  auto bytes = Source().getSSheet(*language, sheetKey, &type);
+  return From(std::move(bytes), std::move(type));
+}
+
+LuaConfigData LuaHelper::GetMessageCodeData(std::int32_t code) {
+  HOST_ASSERT_MAIN_THREAD("LuaHelper.GetMessageCodeData");
+  if (!Source().getMessageCode) return {};
+  std::string type;
+  auto bytes = Source().getMessageCode(code, &type);
+  return From(std::move(bytes), std::move(type));
+}
+
+void LuaHelper::RestSheetDataByBlockName(std::string_view block_name) {
+  if (Source().restSheetDataByBlockName) Source().restSheetDataByBlockName(block_name);
+}
+
+std::string_view LuaHelper::CallLuaFuncBytes(std::string_view data_buffer,
+                                             std::int64_t data_Length) {
+  const std::int64_t size = static_cast<std::int64_t>(data_buffer.size());
+  return data_buffer.substr(
+      0, static_cast<std::size_t>(std::clamp<std::int64_t>(data_Length, 0, size)));
+}
+
+std::string LuaHelper::JsonCallbackLine(std::string_view data) {
+  std::size_t units = 0;
+  for (unsigned char c : data) {
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte
+    units += c >= 0xF0 ? 2 : 1;        // a four-byte sequence is a surrogate pair
+  }
+  return "OnJsonCallback data:>>" + std::string(data) + " lenght:>>" + std::to_string(units);
+}
+
+void LuaHelper::Push(int eventId) { ClientEventHelper::PushEvent(eventId); }
+
+std::string LuaHelper::ProductIdsCfgUrl() {
+  std::string url = "https://" + AppConst::HttpAddr();
+  if (AppConst::HttpPort() != 80) url += ":" + std::to_string(AppConst::HttpPort());
+  return url + "/client/config?keys=cfg_pay_productIds";
+}
+
+void LuaHelper::SetScriptCaller(ScriptCaller caller) { Caller() = std::move(caller); }
+
+void LuaHelper::OnProductIdsCfgReponse(std::string_view json) {
+  if (json.empty()) return;
+  using Json = nlohmann::ordered_json;
+  Json doc = Json::parse(json, nullptr, false);
+  if (doc.is_discarded()) {
+    engine::Debug::LogWarning("OnProductIdsCfgReponse: the answer is not JSON");
+    return;
+  }
+  const Json* data = doc.is_object() && doc.contains("data") ? &doc["data"] : nullptr;
+  if (!data || !data->is_object() || !data->contains("cfg_pay_productIds")) {
+    engine::Debug::LogWarning("OnProductIdsCfgReponse: the answer has no data.cfg_pay_productIds");
+    return;
+  }
+  const std::string ids =
+      (*data)["cfg_pay_productIds"].dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (Caller()) Caller()("StoreManager.GetProductids", ids);
+}
+
+}  // namespace app
