@@ -1,0 +1,513 @@
+#include "net/game_socket_client.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <span>
+#include <utility>
+
+#include "app/bi_base.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+#include "foundation/flog.h"
+#include "net/socket_code.h"
+
+namespace net {
+namespace {
+
+constexpr int kEngine = foundation::LogManager::LogMode_Type_Engine;
+// A pooled receive stream whose buffer grew past this for a large frame gets its default size
+// back when it returns to the pool.
+constexpr std::size_t kPooledStreamKeep = 64 * 1024;
+// The connect wait is taken in slices so that a superseded attempt ends soon.
+constexpr int kConnectWaitSliceMs = 50;
+
+void LogWarning(std::string_view text) { foundation::FLog::LogWarning(kEngine, text); }
+void LogError(std::string_view text) { foundation::FLog::LogError(kEngine, text); }
+void LogException(std::string_view text) { foundation::FLog::LogException(kEngine, text); }
+
+std::string AddressesText(const std::vector<IPAddress>& addresses) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += addresses[i].ToString();
+  }
+  return text + "]";
+}
+
+}  // namespace
+
+GameSocketClient::GameSocketClient(std::optional<int> netConnectedMsgID,
+                                   std::unique_ptr<ISocketBase> socket)
+    : NetConnectedMsgID(netConnectedMsgID),
+      m_SocketBase(std::move(socket)),
+      m_RecvFrame(MAX_RECV_MSG_SIZE, kMaxFrameLength) {
+  {
+    engine::MutexLock lock(m_RecvLock);
+    m_TmpRecvPool.reserve(RECV_QUEUE_SIZE);
+    for (int i = 0; i < RECV_QUEUE_SIZE; ++i) {
+      m_TmpRecvPool.push_back(std::make_unique<BitMemStream>(true));
+    }
+  }
+  {
+    engine::MutexLock lock(m_SendLock);
+    m_TmpSendPool.reserve(SEND_QUEUE_SIZE);
+    for (int i = 0; i < SEND_QUEUE_SIZE; ++i) {
+      m_TmpSendPool.push_back(std::make_unique<BitMemStream>(false));
+    }
+  }
+}
+
+GameSocketClient::GameSocketClient() : m_RecvFrame(MAX_RECV_MSG_SIZE, kMaxFrameLength) {}
+
+GameSocketClient::~GameSocketClient() { DestroyThread(); }
+
+void GameSocketClient::SetConnectSeamsForTesting(Dns::Resolver resolver, int resolveTimeOutMs,
+                                                 int connectTimeOutMs) {
+  m_Resolver = std::move(resolver);
+  m_ResolveTimeOutMs = resolveTimeOutMs;
+  m_ConnectTimeOutMs = connectTimeOutMs;
+}
+
+bool GameSocketClient::ConnectServer(const std::string& hostname, int port) {
+  HOST_ASSERT_MAIN_THREAD("GameSocketClient::ConnectServer");
+  app::BIBase::SetServerIp(hostname);
+  SetServerAddress(hostname, port);
+  ResetCacheQueue();
+  DisconnectServer();
+  if (isAlive()) {
+    engine::Debug::LogError("GameSOcketClient:WorkingThread abort failed.");
+    return false;
+  }
+  if (m_SocketBase == nullptr) return false;
+  const int attemptId = NewAttemptId();
+  m_WorkerRunning.store(true);
+  m_WorkingThread = std::thread([this, attemptId] { WorkerMain(attemptId); });
+  return true;
+}
+
+void GameSocketClient::SetServerAddress(const std::string& host, int port) {
+  m_Host = host;
+  m_Port = port;
+}
+
+void GameSocketClient::SendSockMsg(std::unique_ptr<BitMemStream> bms) {
+  HOST_ASSERT_MAIN_THREAD("GameSocketClient::SendSockMsg");
+  if (bms == nullptr) return;
+  if (isAlive()) {
+    engine::MutexLock lock(m_SendLock);
+    m_SendQueue.push_back(std::move(bms));
+    return;
+  }
+  PushNotice(MessageId::MSG_NetConnectFail_Notice);
+}
+
+std::unique_ptr<BitMemStream> GameSocketClient::GetIdleSendMsg() {
+  std::unique_ptr<BitMemStream> stream;
+  {
+    engine::MutexLock lock(m_SendLock);
+    if (!m_TmpSendPool.empty()) {
+      stream = std::move(m_TmpSendPool.back());
+      m_TmpSendPool.pop_back();
+    }
+  }
+  if (stream == nullptr) {
+    LogWarning("m_TmpSendQueue is empty!");
+    return std::make_unique<BitMemStream>(false);
+  }
+  if (stream->IsReading()) stream->Invert();
+  stream->Reset();
+  return stream;
+}
+
+std::unique_ptr<BitMemStream> GameSocketClient::GetIdleRecvMsg() {
+  std::unique_ptr<BitMemStream> stream;
+  {
+    engine::MutexLock lock(m_RecvLock);
+    if (!m_TmpRecvPool.empty()) {
+      stream = std::move(m_TmpRecvPool.back());
+      m_TmpRecvPool.pop_back();
+    }
+  }
+  if (stream == nullptr) {
+    LogWarning("m_TmpRecvQueue is empty!");
+    return std::make_unique<BitMemStream>(true);
+  }
+  stream->Reset();
+  if (!stream->IsReading()) stream->Invert();
+  return stream;
+}
+
+void GameSocketClient::QueueReceived(std::unique_ptr<BitMemStream> stream) {
+  const auto bytes = static_cast<std::int64_t>(stream->LengthR());
+  engine::MutexLock lock(m_RecvLock);
+  m_RecvQueue.push_back(std::move(stream));
+  m_RecvQueuedCount.fetch_add(1);
+  m_RecvQueuedBytes.fetch_add(bytes);
+}
+
+void GameSocketClient::ReturnRecvStream(std::unique_ptr<BitMemStream> stream) {
+  if (stream->Buffer().size() > kPooledStreamKeep) {
+    stream = std::make_unique<BitMemStream>(true);
+  }
+  engine::MutexLock lock(m_RecvLock);
+  m_TmpRecvPool.push_back(std::move(stream));
+}
+
+void GameSocketClient::ReturnSendStream(std::unique_ptr<BitMemStream> stream) {
+  engine::MutexLock lock(m_SendLock);
+  m_TmpSendPool.push_back(std::move(stream));
+}
+
+int GameSocketClient::ProcessNewMessages() {
+  HOST_ASSERT_MAIN_THREAD("GameSocketClient::ProcessNewMessages");
+  int handled = 0;
+  while (m_RecvQueuedCount.load() > 0) {
+    std::unique_ptr<BitMemStream> stream;
+    {
+      engine::MutexLock lock(m_RecvLock);
+      if (m_RecvQueue.empty()) break;
+      stream = std::move(m_RecvQueue.front());
+      m_RecvQueue.pop_front();
+      m_RecvQueuedCount.fetch_sub(1);
+      m_RecvQueuedBytes.fetch_sub(static_cast<std::int64_t>(stream->LengthR()));
+    }
+    OnNewMessage(*stream);
+    ReturnRecvStream(std::move(stream));
+    ++handled;
+  }
+  return handled;
+}
+
+void GameSocketClient::PushNotice(int messageId) {
+  const MessageToBytes& toBytes = funcMessageToBytes;
+  if (!toBytes) {
+    LogWarning("SocketClient.funcMessageToBytes not implement:" + std::to_string(messageId));
+    return;
+  }
+  const std::vector<std::uint8_t> bytes = toBytes(messageId);
+  auto stream = GetIdleRecvMsg();
+  stream->LoadBytes(bytes, 0, static_cast<int>(bytes.size()));
+  QueueReceived(std::move(stream));
+}
+
+int GameSocketClient::OnNewMessage(BitMemStream& /*msgin*/) { return 0; }
+
+void GameSocketClient::DisconnectServer() { DisconnectServer(WAIT_JOIN_WORKER_THREAD); }
+
+void GameSocketClient::DisconnectServer(int threadJoinTime) {
+  HOST_ASSERT_MAIN_THREAD("GameSocketClient::DisconnectServer");
+  if (!m_WorkingThread.joinable()) return;
+  NewAttemptId();
+  StopWorker(threadJoinTime);
+  CloseTransport();
+  ResetData();
+}
+
+void GameSocketClient::StopWorker(int threadJoinTime) {
+  bool ended = true;
+  if (threadJoinTime > 0) {
+    std::unique_lock lock(m_WorkerEndMutex);
+    ended = m_WorkerEndCv.wait_for(lock, std::chrono::milliseconds(threadJoinTime),
+                                   [this] { return !m_WorkerRunning.load(); });
+  } else {
+    ended = !m_WorkerRunning.load();
+  }
+  if (!ended) LogWarning("Cannot exit working thread,abort it");
+  // Every wait of a worker is bounded and a superseded worker leaves at its next check without a
+  // notice, so the join ends soon even when the worker was still resolving or connecting.
+  m_WorkingThread.join();
+}
+
+void GameSocketClient::DestroyThread() {
+  isDestroy.store(true);
+  if (m_WorkingThread.joinable()) {
+    NewAttemptId();
+    StopWorker(WAIT_JOIN_WORKER_THREAD);
+  }
+  CloseTransport();
+  engine::MutexLock lock(m_SocketLock);
+  m_SocketBase.reset();
+}
+
+void GameSocketClient::CloseTransport() {
+  engine::MutexLock lock(m_SocketLock);
+  if (m_SocketBase != nullptr) m_SocketBase->Disconnect();
+}
+
+void GameSocketClient::ResetData() {
+  m_TotalSendLength.store(0);
+  m_TotalRecvLength.store(0);
+  m_BiSendBuffer.store(0);
+  m_BiRecvBuffer.store(0);
+  m_IsSendingData = false;
+  m_SendBuffer = nullptr;
+  m_SendBufferPos = 0;
+  m_SendBytesLeft = 0;
+  if (m_SendingBMS != nullptr) ReturnSendStream(std::move(m_SendingBMS));
+  m_RecvFrame.Reset();
+}
+
+void GameSocketClient::ResetCacheQueue() {
+  {
+    engine::MutexLock lock(m_RecvLock);
+    while (!m_RecvQueue.empty()) {
+      m_TmpRecvPool.push_back(std::move(m_RecvQueue.front()));
+      m_RecvQueue.pop_front();
+    }
+    m_RecvQueuedCount.store(0);
+    m_RecvQueuedBytes.store(0);
+  }
+  engine::MutexLock lock(m_SendLock);
+  while (!m_SendQueue.empty()) {
+    m_TmpSendPool.push_back(std::move(m_SendQueue.front()));
+    m_SendQueue.pop_front();
+  }
+}
+
+bool GameSocketClient::IsConnected() {
+  engine::MutexLock lock(m_SocketLock);
+  return m_SocketBase != nullptr && m_SocketBase->IsConnected();
+}
+
+bool GameSocketClient::RecreateSocket(AddressFamily addressFamily) {
+  engine::MutexLock lock(m_SocketLock);
+  return m_SocketBase != nullptr && m_SocketBase->RecreateSocket(addressFamily);
+}
+
+bool GameSocketClient::isAlive() const {
+  return m_WorkingThread.joinable() && m_WorkerRunning.load();
+}
+
+std::optional<IPAddress> GameSocketClient::GetValidAddress(
+    const std::vector<IPAddress>& addresses) {
+  for (const IPAddress& address : addresses) {
+    if (!address.IsEmpty()) return address;
+  }
+  return std::nullopt;
+}
+
+int GameSocketClient::NewAttemptId() {
+  int current = m_LoopThreadId.load();
+  int next = 0;
+  do {
+    next = current == 2147483647 ? 1 : current + 1;
+  } while (!m_LoopThreadId.compare_exchange_weak(current, next));
+  return next;
+}
+
+bool GameSocketClient::Superseded(int attemptId) const {
+  return m_LoopThreadId.load() != attemptId;
+}
+
+// ---- worker ----
+
+void GameSocketClient::WorkerMain(int attemptId) {
+  if (!isDestroy.load() && WorkerConnect(attemptId)) WorkerLoop(attemptId);
+  {
+    std::lock_guard lock(m_WorkerEndMutex);
+    m_WorkerRunning.store(false);
+  }
+  m_WorkerEndCv.notify_all();
+}
+
+bool GameSocketClient::WorkerConnect(int attemptId) {
+  // A superseded or destroyed attempt ends here without a notice (the newer attempt or the
+  // disconnect closes the transport).
+  const auto stale = [&] { return Superseded(attemptId) || isDestroy.load(); };
+  auto addresses = m_Resolver ? Dns::GetHostAddresses(m_Host, m_ResolveTimeOutMs, m_Resolver)
+                              : Dns::GetHostAddresses(m_Host, m_ResolveTimeOutMs);
+  if (stale()) return false;
+  if (!addresses) {
+    if (engine::CodeOf<SocketCode>(addresses.status()) == SocketCode::kResolveTimeOut) {
+      LogException("GetHostAddressesAsync fail -> timeOut");
+    } else {
+      LogError("Socket connect server fail DnsAndSocket ->" + addresses.status().message());
+    }
+    // A look-up that timed out is a failed attempt too: the notice lets a reconnect go on.
+    PushNotice(MessageId::MSG_NetConnectFail_Notice);
+    return false;
+  }
+  if (addresses->empty()) {
+    LogError("Socket connect server fail -> 0");
+    PushNotice(MessageId::MSG_NetConnectFail_Notice);
+    return false;
+  }
+  const std::optional<IPAddress> address = GetValidAddress(*addresses);
+  if (!address) {
+    LogError("Socket connect server fail addresses -> " + AddressesText(*addresses));
+    PushNotice(MessageId::MSG_NetConnectFail_Notice);
+    return false;
+  }
+  if (!RecreateSocket(address->family)) {
+    LogError("Socket connect server fail RecreateSocket");
+    PushNotice(MessageId::MSG_NetConnectFail_Notice);
+    return false;
+  }
+
+  ConnectArgs args;
+  args.RemoteEndPoint = IPEndPoint{*address, m_Port};
+  args.Completed = [](ConnectArgs&) {};
+  const std::string endPoint = args.RemoteEndPoint.ToString();
+  const auto failAttempt = [&] {
+    CloseTransport();
+    ResetData();
+    PushNotice(MessageId::MSG_NetConnectFail_Notice);
+  };
+  if (!m_SocketBase->ConnectAsync(&args)) {
+    LogWarning("ConnectAsync false:" + endPoint);
+    failAttempt();
+    return false;
+  }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(m_ConnectTimeOutMs);
+  const auto msLeft = [&] {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                deadline - std::chrono::steady_clock::now())
+                                .count());
+  };
+  engine::Status status = engine::Status::Ok();
+  for (;;) {
+    status = m_SocketBase->WaitConnect(args, std::clamp(msLeft(), 0, kConnectWaitSliceMs));
+    if (engine::CodeOf<SocketCode>(status) != SocketCode::kConnectTimeOut) break;
+    if (stale()) return false;
+    if (msLeft() <= 0) break;
+  }
+  if (stale()) return false;
+  switch (engine::CodeOf<SocketCode>(status)) {
+    case SocketCode::kOk:
+      break;
+    case SocketCode::kConnectTimeOut:
+      LogWarning("ConnectAsync timeOut:" + endPoint);
+      failAttempt();
+      return false;
+    case SocketCode::kConnectFailed:
+      LogError("Socket connect server fail -> " + status.message());
+      LogWarning(
+          foundation::FLog::Format("Address: {0}, IPv4-Address:{1}, Port: {2}",
+                                   {address->ToString(), address->MapToIPv4().ToString(), m_Port}));
+      LogWarning(foundation::FLog::Format("SocketError ThreadId this: {0},  cur: {1}",
+                                          {attemptId, m_LoopThreadId.load()}));
+      failAttempt();
+      return false;
+    default:
+      LogError("Socket connect server fail ConnectAsync ->" + status.message());
+      failAttempt();
+      return false;
+  }
+  if (NetConnectedMsgID.has_value()) {
+    PushNotice(*NetConnectedMsgID);
+  } else {
+    LogWarning("NetConnectedMsgID not has value");
+  }
+  return true;
+}
+
+void GameSocketClient::WorkerLoop(int attemptId) {
+  if (isDestroy.load()) return;
+  TurnEnd end = TurnEnd::Continue;
+  while (end == TurnEnd::Continue) {
+    try {
+      end = WorkerTurn(attemptId);
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("GameSOcketClient:Socket Error ") + e.what());
+      end = TurnEnd::Failure;
+    }
+    if (isDestroy.load()) return;
+  }
+  CloseTransport();
+  if (end == TurnEnd::Failure) PushNotice(MessageId::MSG_NetDisconnected_Notice);
+  ResetData();
+}
+
+GameSocketClient::TurnEnd GameSocketClient::WorkerTurn(int attemptId) {
+  if (Superseded(attemptId)) return TurnEnd::Quiet;
+  // Received frames waiting beyond the bound leave the socket unread until they are drained.
+  const bool roomToReceive = m_RecvQueuedCount.load() < kMaxQueuedRecvFrames &&
+                             m_RecvQueuedBytes.load() < kMaxQueuedRecvBytes;
+  const bool readable =
+      roomToReceive && m_SocketBase->SocketPoll(pollSeconds.load(), SelectMode::SelectRead);
+  if (readable && !ReceiveStep()) return TurnEnd::Failure;
+  if (!SendStep()) return TurnEnd::Failure;
+  if (m_SocketBase->SocketPoll(0, SelectMode::SelectError)) {
+    engine::Debug::LogError("GameSOcketClient:This Socket has an error.");
+    return TurnEnd::Failure;
+  }
+  if (!readable && !m_IsSendingData) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return TurnEnd::Continue;
+}
+
+bool GameSocketClient::IgnorableSocketError(const char* prefix) {
+  const SocketError error = m_SocketBase->LastSocketError();
+  if (error == SocketError::WouldBlock || error == SocketError::IOPending ||
+      error == SocketError::NoBufferSpaceAvailable) {
+    return true;
+  }
+  LogException(std::string(prefix) + std::string(SocketErrorName(error)));
+  return false;
+}
+
+bool GameSocketClient::ReceiveStep() {
+  const int n = m_SocketBase->SocketReceive(m_RecvFrame.ReceiveBuffer(), m_RecvFrame.ReceivePos(),
+                                            m_RecvFrame.BytesLeft(), 0);
+  if (n < 0) return IgnorableSocketError("RecvDataException Error ");
+  if (n == 0) {
+    LogWarning("disconnect recv len <= 0");
+    return false;
+  }
+  m_BiRecvBuffer.fetch_add(n);
+  m_TotalRecvLength.fetch_add(n + 40);
+  switch (m_RecvFrame.Received(n)) {
+    case FrameReader::Step::kMore:
+      return true;
+    case FrameReader::Step::kBadLength:
+      LogException("GameSOcketClient:Bad frame length " + std::to_string(m_RecvFrame.BadLength()));
+      return false;
+    case FrameReader::Step::kFrame: {
+      const std::span<const std::uint8_t> body = m_RecvFrame.Body();
+      auto stream = GetIdleRecvMsg();
+      stream->LoadBytes(body, 0, static_cast<int>(body.size()));
+      QueueReceived(std::move(stream));
+      return true;
+    }
+  }
+  return true;
+}
+
+bool GameSocketClient::SendStep() {
+  if (m_IsSendingData) {
+    if (!m_SocketBase->SocketPoll(0, SelectMode::SelectWrite)) return true;
+    const int n = m_SocketBase->SocketSend(m_SendBuffer, m_SendBufferPos, m_SendBytesLeft, 0);
+    if (n < 0) return IgnorableSocketError("SendDataException Error ");
+    if (n == 0) {
+      LogWarning("send ERROR sendLength = ");
+      return true;
+    }
+    m_SendBufferPos += n;
+    m_SendBytesLeft -= n;
+    m_BiSendBuffer.fetch_add(n);
+    m_TotalSendLength.fetch_add(n + 40);
+    if (m_SendBytesLeft > 0) return true;
+    m_IsSendingData = false;
+    m_SendBuffer = nullptr;
+    ReturnSendStream(std::move(m_SendingBMS));
+  }
+  std::unique_ptr<BitMemStream> next;
+  {
+    engine::MutexLock lock(m_SendLock);
+    if (!m_SendQueue.empty()) {
+      next = std::move(m_SendQueue.front());
+      m_SendQueue.pop_front();
+    }
+  }
+  if (next == nullptr) return true;
+  next->FixMsg();
+  m_SendBytesLeft = static_cast<int>(next->Length()) + 4;
+  m_SendBuffer = next->Buffer().data();
+  m_SendBufferPos = 0;
+  m_SendingBMS = std::move(next);
+  m_IsSendingData = true;
+  return true;
+}
+
+}  // namespace net
