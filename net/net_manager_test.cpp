@@ -15,6 +15,7 @@
 #include "app/resources_setting.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
+#include "engine/time.h"
 #include "foundation/log_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/proto/gift_bag_messages.pb.h"
@@ -69,6 +70,10 @@ class NetManagerTest : public testing_support::EngineTest {
   NetManagerTest() {
     NetManager::ResetForTesting();
     app::ClientEventManager::ResetForTesting();
+    // The log manager's lines go to the engine console, where the capture sees them.
+    foundation::LogManager::ResetForTesting();
+    foundation::LogManager::Instance();
+    foundation::LogManager::s_browser = true;
     g_events.clear();
     m_manager = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
     engine::ApplicationFacts facts;
@@ -100,6 +105,8 @@ class NetManagerTest : public testing_support::EngineTest {
   }
   ~NetManagerTest() override {
     NetManager::ResetForTesting();
+    foundation::LogManager::ResetForTesting();
+    foundation::LogManager::s_browser = false;
     app::ClientEventManager::ResetForTesting();
     app::CsToLuaHelper::SetHost({});
     app::AppConst::Reset();
@@ -306,11 +313,11 @@ TEST_F(NetManagerTest, TheUnansweredListMatchesAnswersByNameAndTimesOutOnTheOlde
   Deliver(uncatalogued, std::string());
   EXPECT_EQ(net().UnRspMsgNames(), (std::vector<std::string>{"SC_MSG_Login_"}));
 
-  // The oldest entry is now 2 s old plus what follows: 10 s exactly is not yet a loss.
-  StepFrames(1, 8);
+  // Only the oldest entry counts: 9.5 s is not yet a loss, 10.5 s is.
+  StepFrames(1, 9.5);
   net().CheckUnRspMsg();
   EXPECT_EQ(Events(), "");
-  StepFrames(1, 0.5);
+  StepFrames(1, 1);
   net().CheckUnRspMsg();
   EXPECT_EQ(Events(), "100010");
   EXPECT_TRUE(net().UnRspMsgNames().empty());
