@@ -280,8 +280,8 @@ void NetManager::LogGameDeserializeError(int msgId, const engine::Status& status
 }
 
 void NetManager::LogConsoleDeserializeError(const std::string& key) {
-  engine::Debug::LogWarning(foundation::FLog::Format(
-      "msgId = {0}, Deserialize error = {1}", {key, "the message could not be decoded"}));
+  engine::Debug::LogWarning(foundation::FLog::Format("msgId = {0}, Deserialize error = {1}",
+                                                     {key, "the message could not be decoded"}));
 }
 
 int NetManager::OnNewMessage(BitMemStream& msgin) {
@@ -426,9 +426,8 @@ int NetManager::HandleError(BitMemStream& stream, const std::optional<std::strin
     ErrorCode(code);
     app::CsToLuaHelper::GetInstance()->CloseLuaUI("p_waitPanel");
   }
-  app::GameLogManager::LogError(
-      kNetLogModule, "MSG_Error - Code {0} : {1} {2}",
-      {std::to_string(code), reply->message, std::to_string(failedId)});
+  app::GameLogManager::LogError(kNetLogModule, "MSG_Error - Code {0} : {1} {2}",
+                                {std::to_string(code), reply->message, std::to_string(failedId)});
   return 0;
 }
 

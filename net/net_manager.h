@@ -33,8 +33,7 @@ namespace net {
 
 // A host or Lua handler of a message id: (id, return code, the stream holding the body as one
 // length-marked blob).
-using MsgStreamCallbackDelegate =
-    std::function<void(int msgId, int retcode, BitMemStream& stream)>;
+using MsgStreamCallbackDelegate = std::function<void(int msgId, int retcode, BitMemStream& stream)>;
 // A handler of a host-to-Lua key: (key, the stream holding the message as one length-marked blob).
 using MsgCallbackDelegate = std::function<void(const std::string& msgId, BitMemStream& stream)>;
 // A host handler of a Lua-to-host key: (key, the plain encoded message from the script).
@@ -113,8 +112,8 @@ class NetManager : public GameSocketClient {
       LogEncodeFailure(msgId);
       return;
     }
-    SendBuffer(msgId,
-               std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), true);
+    SendBuffer(msgId, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+               true);
   }
   void Send(int msgId) { Send(msgId, m_empty_pb); }
 
@@ -156,15 +155,15 @@ class NetManager : public GameSocketClient {
   template <class T>
   void RegisteLuaToCs(const std::string& msgId, MsgStringPBCallbackDelegate<T> callback) {
     if (!callback) return;
-    LuaToCsRegister(msgId, [cb = std::move(callback)](const std::string& key,
-                                                      const bridge::Bytes& bytes) {
-      T pb;
-      if (!pb.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-        LogConsoleDeserializeError(key);
-        return;
-      }
-      cb(key, pb);
-    });
+    LuaToCsRegister(msgId,
+                    [cb = std::move(callback)](const std::string& key, const bridge::Bytes& bytes) {
+                      T pb;
+                      if (!pb.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+                        LogConsoleDeserializeError(key);
+                        return;
+                      }
+                      cb(key, pb);
+                    });
   }
 
   // Local delivery.

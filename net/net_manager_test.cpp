@@ -137,8 +137,8 @@ class NetManagerTest : public testing_support::EngineTest {
   NetManager& net() { return *NetManager::GetInstance(); }
   int Deliver(const std::string& body) {
     BitMemStream frame(true);
-    frame.LoadBytes(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
-                    0, static_cast<int>(body.size()));
+    frame.LoadBytes(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()), 0,
+                    static_cast<int>(body.size()));
     return net().OnNewMessage(frame);
   }
   int Deliver(int id, const std::optional<std::string>& raw) {
@@ -212,8 +212,7 @@ TEST_F(NetManagerTest, HostHandledIdsRaiseTheirEventsAndScriptCallsAndDispatchOn
     EXPECT_EQ(Calls(), c.calls);
     ASSERT_EQ(m_host.size(), c.dispatched ? 1u : 0u);
     // A dispatched message reaches its handler with its whole body, even after the host read it.
-    if (c.dispatched)
-      EXPECT_EQ(m_host[0], std::to_string(c.id) + " 0 " + c.raw.value_or(""));
+    if (c.dispatched) EXPECT_EQ(m_host[0], std::to_string(c.id) + " 0 " + c.raw.value_or(""));
   }
   EXPECT_TRUE(net().VerifyPassed());  // the login answer
   Deliver(cfg::MSG_NetDisconnected_Notice, std::nullopt);
@@ -327,8 +326,7 @@ TEST_F(NetManagerTest, TheUnansweredListMatchesAnswersByNameAndTimesOutOnTheOlde
   net().AddToUnRspMsgList(cfg::MSG_Ping, true);
   log().Clear();
   net().ClearUnRspMsgList();
-  EXPECT_EQ(log().Count("Following request have no response:\r\nSC_MSG_Login_\r\nMSG_Ping\r\n"),
-            1);
+  EXPECT_EQ(log().Count("Following request have no response:\r\nSC_MSG_Login_\r\nMSG_Ping\r\n"), 1);
   EXPECT_TRUE(net().UnRspMsgNames().empty());
 }
 

@@ -17,8 +17,12 @@
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
 #include "foundation/log_manager.h"
+#include "net/game_socket_client.h"
+#include "net/game_socket_client_bindings.h"
 #include "net/net_manager.h"
+#include "net/net_manager_bindings.h"
 #include "platform/yl_game.h"
+#include "schema/envelope.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "widgets/ui_particle.h"
@@ -32,6 +36,24 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
+  // The game-server connection: host-built messages reach the scripts through it, and its local
+  // notices (connected, connect failed, disconnected) are envelopes that carry only their id.
+  CsToLuaHelper::SetMessageHandOver([](const std::string& key, std::vector<std::uint8_t> bytes) {
+    net::NetManager::GetInstance()->HandOverToLua(key, bytes);
+  });
+  net::GameSocketClient::funcMessageToBytes = [](int messageId) {
+    std::string packet;
+    if (!schema::WrapPacket(messageId, std::nullopt, schema::PassThrough::kNone, &packet))
+      return std::vector<std::uint8_t>();
+    return std::vector<std::uint8_t>(packet.begin(), packet.end());
+  };
+  LuaBinder::Provide("QNNetwork.NetManager", net::RegisterNetManager);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgStreamCallbackDelegate",
+                     net::RegisterMsgStreamCallbackDelegate);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgLuaCallbackDelegate",
+                     net::RegisterMsgLuaCallbackDelegate);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgCallbackDelegate", net::RegisterMsgCallbackDelegate);
+  LuaBinder::Provide("Velotra.Engine.QNNetwork.GameSocketClient", net::RegisterGameSocketClient);
 }
 
 void ResetHostForTesting() {
@@ -41,7 +63,7 @@ void ResetHostForTesting() {
   for (const GameManager::ReleaseStep& step : GameManager::ReleaseOrder())
     if (step.resetForTesting) step.resetForTesting();
   GameManager::initialize = false;
-  net::NetManager::GetInstance()->ResetForTesting();
+  net::NetManager::ResetForTesting();
   platform::YLGame::Instance() = platform::YLGame();
 
   // The hooks of the panel set-up (its release clears them too).
@@ -58,6 +80,12 @@ void ResetHostForTesting() {
   CsToLuaHelper::SetHost({});
   CsToLuaHelper::SetMessageHandOver({});
   LuaBinder::Provide("LuaFramework.GameManager", {});
+  net::GameSocketClient::funcMessageToBytes = nullptr;
+  for (const char* slot :
+       {"QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
+        "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
+        "Velotra.Engine.QNNetwork.GameSocketClient"})
+    LuaBinder::Provide(slot, {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);

@@ -97,9 +97,16 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
        [] {
          return ui::PanelManager::getCameraScale || widgets::UIParticle::getParticleManagerFakeNum;
        }},
-      {"the game-server connection's counters",
-       [] { net::NetManager::GetInstance()->UpdateNetwork(0.1f); },
-       [] { return net::NetManager::GetInstance()->updates() != 0; }},
+      {"the game-server connection's state",
+       [] { net::NetManager::GetInstance()->AddToUnRspMsgList(0xA00101, true); },
+       [] { return !net::NetManager::GetInstance()->UnRspMsgNames().empty(); }},
+      {"the local notice encoder",
+       [] {
+         net::GameSocketClient::funcMessageToBytes = [](int) {
+           return std::vector<std::uint8_t>();
+         };
+       },
+       [] { return static_cast<bool>(net::GameSocketClient::funcMessageToBytes); }},
       {"the log manager's levels",
        [] { foundation::LogManager::Instance()->EnableLog(foundation::PLOG_LEVEL_LOG, false); },
        [] {
