@@ -82,7 +82,8 @@ bool GameSocketClient::ConnectServer(const std::string& hostname, int port) {
   if (m_SocketBase == nullptr) return false;
   const int attemptId = NewAttemptId();
   m_WorkerRunning.store(true);
-  m_WorkingThread = std::thread([this, attemptId] { WorkerMain(attemptId); });
+  m_WorkingThread = std::thread(
+      [this, attemptId, host = m_Host, port = m_Port] { WorkerMain(attemptId, host, port); });
   return true;
 }
 
@@ -302,8 +303,8 @@ bool GameSocketClient::Superseded(int attemptId) const {
 
 // ---- worker ----
 
-void GameSocketClient::WorkerMain(int attemptId) {
-  if (!isDestroy.load() && WorkerConnect(attemptId)) WorkerLoop(attemptId);
+void GameSocketClient::WorkerMain(int attemptId, const std::string& host, int port) {
+  if (!isDestroy.load() && WorkerConnect(attemptId, host, port)) WorkerLoop(attemptId);
   {
     std::lock_guard lock(m_WorkerEndMutex);
     m_WorkerRunning.store(false);
@@ -311,12 +312,12 @@ void GameSocketClient::WorkerMain(int attemptId) {
   m_WorkerEndCv.notify_all();
 }
 
-bool GameSocketClient::WorkerConnect(int attemptId) {
+bool GameSocketClient::WorkerConnect(int attemptId, const std::string& host, int port) {
   // A superseded or destroyed attempt ends here without a notice (the newer attempt or the
   // disconnect closes the transport).
   const auto stale = [&] { return Superseded(attemptId) || isDestroy.load(); };
-  auto addresses = m_Resolver ? Dns::GetHostAddresses(m_Host, m_ResolveTimeOutMs, m_Resolver)
-                              : Dns::GetHostAddresses(m_Host, m_ResolveTimeOutMs);
+  auto addresses = m_Resolver ? Dns::GetHostAddresses(host, m_ResolveTimeOutMs, m_Resolver)
+                              : Dns::GetHostAddresses(host, m_ResolveTimeOutMs);
   if (stale()) return false;
   if (!addresses) {
     if (engine::CodeOf<SocketCode>(addresses.status()) == SocketCode::kResolveTimeOut) {
@@ -346,7 +347,7 @@ bool GameSocketClient::WorkerConnect(int attemptId) {
   }
 
   ConnectArgs args;
-  args.RemoteEndPoint = IPEndPoint{*address, m_Port};
+  args.RemoteEndPoint = IPEndPoint{*address, port};
   args.Completed = [](ConnectArgs&) {};
   const std::string endPoint = args.RemoteEndPoint.ToString();
   const auto failAttempt = [&] {
@@ -385,7 +386,7 @@ bool GameSocketClient::WorkerConnect(int attemptId) {
       LogError("Socket connect server fail -> " + status.message());
       LogWarning(
           foundation::FLog::Format("Address: {0}, IPv4-Address:{1}, Port: {2}",
-                                   {address->ToString(), address->MapToIPv4().ToString(), m_Port}));
+                                   {address->ToString(), address->MapToIPv4().ToString(), port}));
       LogWarning(foundation::FLog::Format("SocketError ThreadId this: {0},  cur: {1}",
                                           {attemptId, m_LoopThreadId.load()}));
       failAttempt();

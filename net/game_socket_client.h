@@ -144,9 +144,10 @@ class GameSocketClient {
  private:
   enum class TurnEnd { Continue, Quiet, Failure };
 
-  void WorkerMain(int attemptId);
+  // The worker of one attempt, over the host and port stored when it started.
+  void WorkerMain(int attemptId, const std::string& host, int port);
   // Resolve and connect; true when the loop may start.
-  bool WorkerConnect(int attemptId);
+  bool WorkerConnect(int attemptId, const std::string& host, int port);
   void WorkerLoop(int attemptId);
   TurnEnd WorkerTurn(int attemptId);
   // Receive and send steps; false on a failure.
