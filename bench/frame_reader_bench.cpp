@@ -1,0 +1,98 @@
+// Splitting received game-server bytes into frames: 1 MiB of back-to-back 200-byte frames (4-byte
+// length, 196-byte body) taken through the frame reader the way the socket worker takes them,
+// each receive asking for at most the bytes still missing; beside it a plain memcpy of the same
+// bytes, and the reader followed by loading each body into a pooled receive stream as the worker
+// does before queueing it (a pooled stream is reset, which clears its 10240-byte buffer).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "net/bit_mem_stream.h"
+#include "net/frame_reader.h"
+#include "net/game_socket_client.h"
+
+namespace {
+
+constexpr int kFrameSize = 200;
+constexpr int kFrames = (1 << 20) / kFrameSize;
+
+const std::vector<std::uint8_t>& Received() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<std::uint8_t> b;
+    b.reserve(static_cast<std::size_t>(kFrames) * kFrameSize);
+    for (int f = 0; f < kFrames; ++f) {
+      const std::uint32_t n = kFrameSize - 4;
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+      for (std::uint32_t i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(f + i));
+    }
+    return b;
+  }();
+  return bytes;
+}
+
+// Feeds `bytes` to the reader as successive receives; calls onFrame for each body.
+template <class OnFrame>
+int Split(net::FrameReader& reader, const std::vector<std::uint8_t>& bytes, OnFrame onFrame) {
+  int frames = 0;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const auto n = std::min(static_cast<std::size_t>(reader.BytesLeft()), bytes.size() - pos);
+    std::memcpy(reader.ReceiveBuffer() + reader.ReceivePos(), bytes.data() + pos, n);
+    pos += n;
+    if (reader.Received(static_cast<int>(n)) == net::FrameReader::Step::kFrame) {
+      onFrame(reader.Body());
+      ++frames;
+    }
+  }
+  return frames;
+}
+
+void BM_FrameReaderSplit200ByteFrames(benchmark::State& state) {
+  const auto& bytes = Received();
+  net::FrameReader reader(net::GameSocketClient::MAX_RECV_MSG_SIZE,
+                          net::GameSocketClient::kMaxFrameLength);
+  for (auto _ : state) {
+    const int frames = Split(reader, bytes, [](std::span<const std::uint8_t> body) {
+      benchmark::DoNotOptimize(body.data());
+    });
+    benchmark::DoNotOptimize(frames);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_FrameReaderSplit200ByteFrames);
+
+void BM_MemcpySameBytes(benchmark::State& state) {
+  const auto& bytes = Received();
+  std::vector<std::uint8_t> out(bytes.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_MemcpySameBytes);
+
+void BM_FrameReaderSplitIntoPooledStreams(benchmark::State& state) {
+  const auto& bytes = Received();
+  net::FrameReader reader(net::GameSocketClient::MAX_RECV_MSG_SIZE,
+                          net::GameSocketClient::kMaxFrameLength);
+  // A pooled receive stream: reset when handed out, then loaded with the body.
+  net::BitMemStream stream(true);
+  for (auto _ : state) {
+    const int frames = Split(reader, bytes, [&](std::span<const std::uint8_t> body) {
+      stream.Reset();
+      stream.LoadBytes(body, 0, static_cast<int>(body.size()));
+      benchmark::DoNotOptimize(stream.Buffer().data());
+    });
+    benchmark::DoNotOptimize(frames);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_FrameReaderSplitIntoPooledStreams);
+
+}  // namespace
