@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ class NetManagerLoopbackTest : public NetManagerTest {
     m_server.SetResponder([this](const ServerFrame& f, GameServerFixture& s) {
       if (f.id == cfg::SC_MSG_Login_Request) s.Push(cfg::SC_MSG_Login_Response, ToBytes("welcome"));
       if (f.id == cfg::MSG_Ping && m_answerPings) s.Push(cfg::MSG_Ping, f.raw);
-      if (f.id == cfg::MSG_TimeSync_Request) {
+      if (f.id == cfg::MSG_TimeSync_Request && m_answerSync) {
         cfg::PBTimeSyncResponse answer;
         answer.set_servertime(1.7e12);
         answer.set_time_zone(2);
@@ -65,7 +66,8 @@ class NetManagerLoopbackTest : public NetManagerTest {
   }
 
   GameServerFixture m_server;
-  bool m_answerPings = true;
+  std::atomic<bool> m_answerPings{true};
+  std::atomic<bool> m_answerSync{true};
 };
 
 TEST_F(NetManagerLoopbackTest, ALoginFromTheScriptsIsEnvelopedAndItsAnswerVerifiesTheConnection) {
@@ -77,6 +79,9 @@ TEST_F(NetManagerLoopbackTest, ALoginFromTheScriptsIsEnvelopedAndItsAnswerVerifi
   EXPECT_EQ(ToText(login->raw), "hello");
   EXPECT_TRUE(net().VerifyPassed());
   EXPECT_EQ(Calls(), "ClosePanel p_WeekNetworkPanel");
+  // The socket client's side, through the same instance.
+  EXPECT_EQ(LuaText("net.isAlive"), "true");
+  EXPECT_EQ(LuaText("net:GetTotalSendLength() > 0 and net.BiRecvBuffer > 0"), "true");
 
   // The first verified frame syncs the time at once; the answer sets the server clock.
   std::optional<ServerFrame> sync = NextFrameWithId(cfg::MSG_TimeSync_Request);
@@ -84,6 +89,22 @@ TEST_F(NetManagerLoopbackTest, ALoginFromTheScriptsIsEnvelopedAndItsAnswerVerifi
   EXPECT_EQ(sync->passThrough, std::optional<std::string>(sync->uri));
   ASSERT_TRUE(PumpUntil([&] { return net().GetServerZone() == 2; }));
   EXPECT_EQ(LuaText("tostring(net:GetCurServerTime()):sub(1, 6)"), "170000");
+}
+
+TEST_F(NetManagerTest, ScriptsRegisterThroughTheDelegateTypesWithTheirSelf) {
+  Lua().DoString(R"(
+    local n = QNNetwork.NetManager.GetInstance()
+    local owner = { name = 'owner' }
+    function owner:OnMsg(id, retcode, bytes) calls[#calls + 1] = self.name .. ' ' .. id .. ' ' .. bytes end
+    n:Register(21003001, QNNetwork.NetManager.MsgStreamCallbackDelegate(owner.OnMsg, owner))
+    n:Register(21003002, nil)  -- registers nothing
+  )");
+  cfg::PBTimeSyncResponse message;
+  message.set_time_zone(3);
+  net().SendLocalMsg(21003001, message);
+  net().SendLocalMsg(21003002, message);
+  EXPECT_EQ(Calls(), "owner 21003001 " + message.SerializeAsString());
+  EXPECT_EQ(LuaText("type(QNNetwork.NetManager.MsgStreamCallbackDelegate)"), "function");
 }
 
 TEST_F(NetManagerLoopbackTest, PingsGoEveryFiveSecondsAndTheirAnswersSetThePingValue) {
@@ -104,6 +125,25 @@ TEST_F(NetManagerLoopbackTest, PingsGoEveryFiveSecondsAndTheirAnswersSetThePingV
   EXPECT_TRUE(net().UnRspMsgNames().empty() ||
               net().UnRspMsgNames() == std::vector<std::string>{"MSG_Ping"});
   EXPECT_EQ(Events(), "") << ::testing::PrintToString(log().Messages(engine::LogType::Warning));
+}
+
+TEST_F(NetManagerLoopbackTest, AnUnansweredTimeSyncIsRepeatedTenSecondsLater) {
+  std::int64_t utc = 1'000'000;
+  NetManager::SetUtcClockForTesting([&] { return utc; });
+  m_answerSync = false;
+  LogIn();
+  ASSERT_TRUE(NextFrameWithId(cfg::MSG_TimeSync_Request));
+  utc += 9;  // not yet: 300 s less 10 after the request
+  net().UpdateNetwork(0);
+  Lua().DoString("net:Send(21003001)");  // a marker: frames arrive in order
+  utc += 2;
+  net().UpdateNetwork(0);
+  std::vector<int> ids;
+  for (std::optional<ServerFrame> f = m_server.NextFrame(); f; f = m_server.NextFrame()) {
+    ids.push_back(f->id);
+    if (f->id == cfg::MSG_TimeSync_Request) break;
+  }
+  EXPECT_EQ(ids, (std::vector<int>{21003001, cfg::MSG_TimeSync_Request}));
 }
 
 TEST_F(NetManagerLoopbackTest, AnUnansweredRequestRaisesTheNetworkLossAfterTenSeconds) {

@@ -9,6 +9,7 @@
 
 #include "app/client_event_manager.h"
 #include "app/cs_to_lua_helper.h"
+#include "app/date_time_utility.h"
 #include "engine/time.h"
 #include "net/net_manager_fixture_test.h"
 #include "schema/proto/gift_bag_messages.pb.h"
@@ -79,7 +80,10 @@ TEST_F(NetManagerTest, HostHandledIdsRaiseTheirEventsAndScriptCallsAndDispatchOn
     // A dispatched message reaches its handler with its whole body, even after the host read it.
     if (c.dispatched) EXPECT_EQ(m_host[0], std::to_string(c.id) + " 0 " + c.raw.value_or(""));
   }
-  EXPECT_TRUE(net().VerifyPassed());  // the login answer
+  EXPECT_TRUE(net().VerifyPassed());  // the login answer, which also took the time
+  EXPECT_FLOAT_EQ(app::DateTimeUtility::realtimeSinceStartup,
+                  static_cast<float>(engine::Time::realtimeSinceStartup()));
+  app::DateTimeUtility::realtimeSinceStartup = 0;
   Deliver(cfg::MSG_NetDisconnected_Notice, std::nullopt);
   EXPECT_FALSE(net().VerifyPassed());
 }
