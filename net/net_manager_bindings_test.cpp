@@ -107,6 +107,14 @@ TEST_F(NetManagerTest, ScriptsRegisterThroughTheDelegateTypesWithTheirSelf) {
   EXPECT_EQ(LuaText("type(QNNetwork.NetManager.MsgStreamCallbackDelegate)"), "function");
 }
 
+TEST_F(NetManagerLoopbackTest, ALargeRequestArrivesWhole) {
+  LogIn();
+  Lua().DoString("net:SendBuffer(21003001, string.rep('x', 100000), false)");
+  std::optional<ServerFrame> f = NextFrameWithId(21003001);
+  ASSERT_TRUE(f && f->raw);
+  EXPECT_EQ(ToText(f->raw), std::string(100000, 'x'));
+}
+
 TEST_F(NetManagerLoopbackTest, PingsGoEveryFiveSecondsAndTheirAnswersSetThePingValue) {
   LogIn();
   Lua().DoString("net.PingValue = -1");

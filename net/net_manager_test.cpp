@@ -120,6 +120,39 @@ TEST_F(NetManagerTest, BrokenEnvelopesAndBodiesAreDroppedWithTheirLine) {
   EXPECT_EQ(m_host, (std::vector<std::string>{"21003001 0 x"}));
 }
 
+// Whatever the bytes under the ids the host reads itself, a frame is handled or dropped with its
+// line, and the next frame is handled as usual.
+TEST_F(NetManagerTest, HostileBodiesUnderHostReadIdsNeverBreakTheConnection) {
+  std::string noise;
+  for (int i = 0; i < 300; ++i) noise.push_back(static_cast<char>((i * 97 + 13) % 256));
+  const std::string bodies[] = {std::string(), std::string("\x08", 1),
+                                std::string("\x0a\xff\xff\xff\xff\x0f", 6),
+                                std::string("\x09\x00\x00\x00\x00\x00\x00\xf0\x7f", 9), noise};
+  const int ids[] = {cfg::SC_MSG_Login_Response,
+                     cfg::SC_MSG_PlayerBatch_Push,
+                     cfg::SC_MSG_ErrorCodePush,
+                     cfg::SC_MSG_KickoutPlayerPush,
+                     cfg::SC_MSG_ServerUpdatePush,
+                     cfg::SC_MSG_UpdateBind_Response,
+                     cfg::SC_MSG_Purchase_Report_Response,
+                     cfg::MSG_NetConnectFail_Notice,
+                     cfg::MSG_NetDisconnected_Notice,
+                     cfg::MSG_TimeSync_Response,
+                     cfg::SC_MSG_ChangeServerNode_Notify,
+                     cfg::MSG_Ping,
+                     cfg::MSG_Error};
+  for (int id : ids) {
+    for (const std::string& body : bodies) {
+      SCOPED_TRACE(std::to_string(id) + " with " + std::to_string(body.size()) + " bytes");
+      const int result = Deliver(id, body);
+      EXPECT_TRUE(result == 0 || result == 1) << result;
+    }
+  }
+  RecordHost(21003001);
+  EXPECT_EQ(Deliver(21003001, std::string("next")), 0);
+  EXPECT_EQ(m_host, (std::vector<std::string>{"21003001 0 next"}));
+}
+
 TEST_F(NetManagerTest, HostHandlersHideLuaHandlersAndRegisteringAgainReplaces) {
   net().Register(21003001, Global("OnMsg"));
   Deliver(21003001, std::string("abc"));
