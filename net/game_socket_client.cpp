@@ -491,22 +491,41 @@ bool GameSocketClient::SendStep() {
     if (m_SendBytesLeft > 0) return true;
     m_IsSendingData = false;
     m_SendBuffer = nullptr;
-    ReturnSendStream(std::move(m_SendingBMS));
+    if (m_SendingBMS != nullptr) ReturnSendStream(std::move(m_SendingBMS));
   }
   std::unique_ptr<BitMemStream> next;
   {
     engine::MutexLock lock(m_SendLock);
-    if (!m_SendQueue.empty()) {
-      next = std::move(m_SendQueue.front());
-      m_SendQueue.pop_front();
+    if (m_SendQueue.empty()) return true;
+    next = std::move(m_SendQueue.front());
+    m_SendQueue.pop_front();
+    next->FixMsg();
+    // Small frames waiting back to back go out in one send: their bytes are gathered, in order,
+    // into the worker's own buffer and their streams go back to the pool at once. One send per
+    // frame would cost a pass through the system's network stack each.
+    if (!m_SendQueue.empty() && next->Length() + 4 < kSendGatherBytes) {
+      m_SendGather.clear();
+      for (;;) {
+        const auto* bytes = next->Buffer().data();
+        m_SendGather.insert(m_SendGather.end(), bytes, bytes + next->Length() + 4);
+        m_TmpSendPool.push_back(std::exchange(next, nullptr));
+        if (m_SendQueue.empty()) break;
+        m_SendQueue.front()->FixMsg();
+        if (m_SendGather.size() + m_SendQueue.front()->Length() + 4 > kSendGatherBytes) break;
+        next = std::move(m_SendQueue.front());
+        m_SendQueue.pop_front();
+      }
     }
   }
-  if (next == nullptr) return true;
-  next->FixMsg();
-  m_SendBytesLeft = static_cast<int>(next->Length()) + 4;
-  m_SendBuffer = next->Buffer().data();
+  if (next == nullptr) {
+    m_SendBytesLeft = static_cast<int>(m_SendGather.size());
+    m_SendBuffer = m_SendGather.data();
+  } else {
+    m_SendBytesLeft = static_cast<int>(next->Length()) + 4;
+    m_SendBuffer = next->Buffer().data();
+    m_SendingBMS = std::move(next);
+  }
   m_SendBufferPos = 0;
-  m_SendingBMS = std::move(next);
   m_IsSendingData = true;
   return true;
 }

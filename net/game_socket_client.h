@@ -62,6 +62,8 @@ class GameSocketClient {
   // leaves the socket unread (the server's sending slows down; nothing is lost).
   static constexpr int kMaxQueuedRecvFrames = 2048;
   static constexpr std::int64_t kMaxQueuedRecvBytes = 16 * 1024 * 1024;
+  // Small frames waiting back to back are sent together, up to this many bytes at a time.
+  static constexpr std::size_t kSendGatherBytes = 16 * 1024;
   // Time limits of a connection attempt's name look-up and connect, in milliseconds.
   static constexpr int kResolveTimeOutMs = 1000;
   static constexpr int kConnectTimeOutMs = 3000;
@@ -195,6 +197,8 @@ class GameSocketClient {
   int m_SendBufferPos = 0;
   int m_SendBytesLeft = 0;
   bool m_IsSendingData = false;
+  // Small queued frames gathered for one send (m_SendBuffer points here then).
+  std::vector<std::uint8_t> m_SendGather;
   std::atomic<int> m_BiSendBuffer{0};
 
   std::string m_Host;

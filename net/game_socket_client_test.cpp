@@ -136,21 +136,34 @@ TEST_F(GameSocketClientTest, FramesTravelBothWaysAndAFrameQueuedBeforeTheConnect
   EXPECT_EQ(m_log.Count("Cannot exit working thread"), 0);
 }
 
-TEST_F(GameSocketClientTest, ALargeRequestIsSentWhole) {
+// Frames queued back to back, small and large, reach the server whole and in order.
+TEST_F(GameSocketClientTest, QueuedFramesGoOutWholeAndInOrder) {
   GameServerFixture server;
   RecordingClient client;
   ASSERT_TRUE(client.ConnectServer("127.0.0.1", server.port()));
-  Bytes payload(300000);
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
-  client.SendSockMsg(Request(client, 21007001, payload));
-  client.SendSockMsg(Request(client, 21007002, Text("after")));
-  auto big = server.NextFrame();
-  ASSERT_TRUE(big.has_value());
-  EXPECT_EQ(big->id, 21007001);
-  EXPECT_EQ(big->raw, payload);
-  auto next = server.NextFrame();
-  ASSERT_TRUE(next.has_value());
-  EXPECT_EQ(next->id, 21007002);
+  ASSERT_TRUE(server.WaitForConnections(1));
+  Bytes large(300000);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+  std::vector<Bytes> payloads;
+  for (int i = 0; i < 300; ++i) {
+    // A large request among small ones, and small ones that fill the gathered sends unevenly.
+    payloads.push_back(i == 150 ? large : Bytes(static_cast<std::size_t>(i * 13 % 997), i & 0xFF));
+  }
+  for (std::size_t i = 0; i < payloads.size(); ++i) {
+    client.SendSockMsg(Request(client, 21007000 + static_cast<int>(i), payloads[i]));
+  }
+  for (std::size_t i = 0; i < payloads.size(); ++i) {
+    auto frame = server.NextFrame();
+    ASSERT_TRUE(frame.has_value()) << i;
+    ASSERT_TRUE(frame->decoded) << i;
+    EXPECT_EQ(frame->id, 21007000 + static_cast<int>(i));
+    EXPECT_EQ(frame->raw, payloads[i]) << i;
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (client.BiSendBuffer() < server.BytesReceived() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(client.BiSendBuffer(), server.BytesReceived());
 }
 
 // Received bytes cut or joined in different ways come out as the same frames.
@@ -212,6 +225,9 @@ TEST_F(GameSocketClientTest, ABrokenStreamOrALostPeerEndsTheWorkerWithTheDisconn
     bool drop;    // then reset the connection (else: close it, or leave it open)
     bool close;
     const char* line;  // the log line that names the cause
+    // A reset may be seen by the receive or, when it lands between the two polls of a turn, by
+    // the error poll: either line names it.
+    const char* orLine = nullptr;
   };
   const std::vector<Case> cases = {
       {"zero length", length(0), false, false, "GameSOcketClient:Bad frame length 0"},
@@ -225,7 +241,7 @@ TEST_F(GameSocketClientTest, ABrokenStreamOrALostPeerEndsTheWorkerWithTheDisconn
       {"close inside a body", Bytes{100, 0, 0, 0, 1, 2, 3}, false, true,
        "disconnect recv len <= 0"},
       {"reset inside a body", Bytes{100, 0, 0, 0, 1, 2, 3}, true, false,
-       "RecvDataException Error ConnectionReset"},
+       "RecvDataException Error ConnectionReset", "GameSOcketClient:This Socket has an error."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +258,7 @@ TEST_F(GameSocketClientTest, ABrokenStreamOrALostPeerEndsTheWorkerWithTheDisconn
     ASSERT_TRUE(WorkerEnds(client));
     client.ProcessNewMessages();
     EXPECT_EQ(client.Ids(), (std::vector<int>{kConnected, 0xB00132, kDisconnected}));
-    EXPECT_EQ(m_log.Count(c.line), 1);
+    EXPECT_EQ(m_log.Count(c.line) + (c.orLine ? m_log.Count(c.orLine) : 0), 1);
     EXPECT_FALSE(client.IsConnected());
     // The client can connect again afterwards.
     ASSERT_TRUE(client.ConnectServer("127.0.0.1", server.port()));
