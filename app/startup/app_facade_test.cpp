@@ -413,6 +413,10 @@ TEST_F(AppFacadeTest, AQuitAtAnyStepOfTheStartUpReleasesWhatWasStartedInOrder) {
 
     // What the quit must release: before the game manager, exactly the singletons started so
     // far; from the game manager on, all 27 (its quit creates the missing ones to release them).
+    // The quit disconnects the game server, which empties the unanswered list with a line
+    // through the log manager.
+    net::NetManager::GetInstance()->AddToUnRspMsgList(0xA00101, true);
+    foundation::LogManager::Instance();
     std::vector<std::string> expected = all27;
     if (!c.gameManagerQuits) {
       expected.clear();
@@ -449,7 +453,7 @@ TEST_F(AppFacadeTest, AQuitAtAnyStepOfTheStartUpReleasesWhatWasStartedInOrder) {
     EXPECT_EQ(log().Count("AppFacade: quit in start-up step " + std::to_string(held) +
                           "; releasing what was started"),
               c.gameManagerQuits ? 0 : 1);
-    EXPECT_EQ(net::NetManager::GetInstance()->disconnects(), 1);
+    EXPECT_TRUE(net::NetManager::GetInstance()->UnRspMsgNames().empty());
   }
 }
 

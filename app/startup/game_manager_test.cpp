@@ -68,6 +68,19 @@ TEST_F(GameManagerTest, FrameRateWindow) {
 
 TEST_F(GameManagerTest, EachFramePumpsTheNetworkTheEventBusAndTheContactPoll) {
   GameManager* g = Make();
+  // Each frame drains the connection's received frames: a queued local notice reaches its
+  // handler in the next frame.
+  int notices = 0;
+  NetManager::GetInstance()->Register(
+      -3, net::MsgStreamCallbackDelegate([&](int, int, net::BitMemStream&) { ++notices; }));
+  net::GameSocketClient::funcMessageToBytes = [](int id) {
+    const std::string text = std::to_string(id);
+    std::vector<std::uint8_t> bytes = {0xa2, 0x01, static_cast<std::uint8_t>(text.size() + 2), 0x0a,
+                                       static_cast<std::uint8_t>(text.size())};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+  };
+  NetManager::GetInstance()->PushNotice(-3);
   int fired = 0;
   struct Counter {
     int* n;
@@ -80,7 +93,8 @@ TEST_F(GameManagerTest, EachFramePumpsTheNetworkTheEventBusAndTheContactPoll) {
   EXPECT_EQ(fired, 0);
   Step(0.1);
   EXPECT_EQ(fired, 1) << "timed events run from the game manager's frame";
-  EXPECT_EQ(NetManager::GetInstance()->updates(), 2);
+  EXPECT_EQ(notices, 1);
+  net::GameSocketClient::funcMessageToBytes = nullptr;
   EXPECT_EQ(PermissionManager::Instance()->contactPolls(), 2);
   EXPECT_EQ(engine::Application::targetFrameRate(), 60);
   EXPECT_EQ(g->m_FrameCount, 2);
@@ -89,6 +103,8 @@ TEST_F(GameManagerTest, EachFramePumpsTheNetworkTheEventBusAndTheContactPoll) {
 TEST_F(GameManagerTest, QuitDisconnectsReleasesInOrderAndStopsTheFrameWork) {
   GameManager* g = Make();
   Step();
+  // The disconnect empties the list of requests waiting for an answer.
+  NetManager::GetInstance()->AddToUnRspMsgList(0xA00101, true);
   // Some singletons were used, some never: all are released, in the fixed order.
   LocalizationAssistant::Instance();
   PanelManager::Instance();
@@ -96,7 +112,7 @@ TEST_F(GameManagerTest, QuitDisconnectsReleasesInOrderAndStopsTheFrameWork) {
   log().Clear();
   g->OnApplicationQuit();
   EXPECT_TRUE(g->isQuit);
-  EXPECT_EQ(NetManager::GetInstance()->disconnects(), 1);
+  EXPECT_TRUE(NetManager::GetInstance()->UnRspMsgNames().empty());
 
   std::vector<std::string> expected, released;
   for (const GameManager::ReleaseStep& s : GameManager::ReleaseOrder())
@@ -113,16 +129,22 @@ TEST_F(GameManagerTest, QuitDisconnectsReleasesInOrderAndStopsTheFrameWork) {
   EXPECT_TRUE(foundation::LogManager::IsReleased());
   EXPECT_EQ(log().Count(LogType::Log, "GameManager: OnApplicationQuit"), 1);
 
-  // After quit a frame does nothing, not even the frame-rate measure.
-  const long updates = NetManager::GetInstance()->updates();
+  // After quit a frame does nothing, not even the frame-rate measure or the network's drain.
+  int drained = 0;
+  NetManager::GetInstance()->Register(
+      -3, net::MsgStreamCallbackDelegate([&](int, int, net::BitMemStream&) { ++drained; }));
+  net::GameSocketClient::funcMessageToBytes = [](int) { return std::vector<std::uint8_t>(); };
+  NetManager::GetInstance()->PushNotice(-3);
   StepFrames(3);
-  EXPECT_EQ(NetManager::GetInstance()->updates(), updates);
+  net::GameSocketClient::funcMessageToBytes = nullptr;
+  EXPECT_EQ(drained, 0);
   EXPECT_EQ(g->m_FrameCount, 1);
   EXPECT_EQ(log().Count(LogType::Error, "singleton is released"), 0);
 
   // A second quit (scripts may call it before the engine's own) releases nothing again.
+  NetManager::GetInstance()->AddToUnRspMsgList(0xA00101, true);
   g->OnApplicationQuit();
-  EXPECT_EQ(NetManager::GetInstance()->disconnects(), 1);
+  EXPECT_EQ(NetManager::GetInstance()->UnRspMsgNames().size(), 1u);
   EXPECT_EQ(log().Count(LogType::Log, "GameManager: OnApplicationQuit"), 1);
 }
 

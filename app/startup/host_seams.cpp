@@ -27,10 +27,14 @@
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
 #include "foundation/log_utils.h"
+#include "net/game_socket_client.h"
+#include "net/game_socket_client_bindings.h"
 #include "net/net_manager.h"
+#include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
 #include "platform/iap_manager.h"
 #include "platform/yl_game.h"
+#include "schema/envelope.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/sheet_database.h"
@@ -144,6 +148,24 @@ void InstallSeams() {
     if (LuaManager* lua = AppFacade::Instance().LuaManager()) lua->CallLuaFunc(funcName, arg);
   });
   LuaBinder::Provide("LuaFramework.LuaHelper", RegisterLuaHelperWithGetters);
+  // The game-server connection: host-built messages reach the scripts through it, and its local
+  // notices (connected, connect failed, disconnected) are envelopes that carry only their id.
+  CsToLuaHelper::SetMessageHandOver([](const std::string& key, std::vector<std::uint8_t> bytes) {
+    net::NetManager::GetInstance()->HandOverToLua(key, bytes);
+  });
+  net::GameSocketClient::funcMessageToBytes = [](int messageId) {
+    std::string packet;
+    if (!schema::WrapPacket(messageId, std::nullopt, schema::PassThrough::kNone, &packet))
+      return std::vector<std::uint8_t>();
+    return std::vector<std::uint8_t>(packet.begin(), packet.end());
+  };
+  LuaBinder::Provide("QNNetwork.NetManager", net::RegisterNetManager);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgStreamCallbackDelegate",
+                     net::RegisterMsgStreamCallbackDelegate);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgLuaCallbackDelegate",
+                     net::RegisterMsgLuaCallbackDelegate);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgCallbackDelegate", net::RegisterMsgCallbackDelegate);
+  LuaBinder::Provide("Velotra.Engine.QNNetwork.GameSocketClient", net::RegisterGameSocketClient);
 }
 
 void ResetHostForTesting() {
@@ -153,7 +175,7 @@ void ResetHostForTesting() {
   for (const GameManager::ReleaseStep& step : GameManager::ReleaseOrder())
     if (step.resetForTesting) step.resetForTesting();
   GameManager::initialize = false;
-  net::NetManager::GetInstance()->ResetForTesting();
+  net::NetManager::ResetForTesting();
   platform::YLGame::Instance() = platform::YLGame();
 
   // The hooks of the panel set-up (its release clears them too).
@@ -173,6 +195,12 @@ void ResetHostForTesting() {
   LuaBinder::Provide("LuaFramework.LuaHelper", {});
   LuaHelper::SetConfigSource({});
   LuaHelper::SetScriptCaller({});
+  net::GameSocketClient::funcMessageToBytes = nullptr;
+  for (const char* slot :
+       {"QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
+        "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
+        "Velotra.Engine.QNNetwork.GameSocketClient"})
+    LuaBinder::Provide(slot, {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);

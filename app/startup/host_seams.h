@@ -8,10 +8,13 @@
 //     lives;
 //   - the start-up's share of the script registry (LuaBinder::Provide, app/startup/
 //     game_manager_bindings.h);
-//   - LogManager::SetOutputFactories (foundation): the log file writer and upload client.
+//   - LogManager::SetOutputFactories (foundation): the log file writer and upload client;
+//   - LuaHelper::SetConfigSource and SetScriptCaller (app): the configuration manager and the Lua
+//     host, for the scripts' data helpers;
+//   - CsToLuaHelper::SetMessageHandOver and GameSocketClient::funcMessageToBytes (app, net): the
+//     game-server connection and the envelope of its local notices.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
-//   - CsToLuaHelper::SetMessageHandOver (app): the game-server connection (net);
 //   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the
 //     attribution service;
 //   - Util::SetServices (app): the update flow's version record and service manager, the audio

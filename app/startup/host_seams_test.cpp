@@ -50,6 +50,30 @@ class NoRequests : public assets::AssetRequestHost {
 
 using HostSeamsTest = StartupTest;
 
+// The start-up joins the game-server connection to the host: host-built messages reach its
+// host-to-Lua handlers, and its local notices come back as frames.
+TEST_F(HostSeamsTest, TheStartUpJoinsTheGameServerConnection) {
+  InstallSeams();
+  net::NetManager* n = net::NetManager::GetInstance();
+  std::string handed;
+  n->CsToLuaRegister("PBLogSettingResponse", [&](const std::string& key, net::BitMemStream& s) {
+    auto blob = s.ReadByte();
+    handed = key + " " + (blob ? std::to_string(blob->size()) : "<none>");
+  });
+  Velotra::Common::Config::PBLogSettingResponse message;
+  message.mutable_setting()->set_engine_log_open(true);
+  CsToLuaHelper::GetInstance()->SendPBToLua(message, "PBLogSettingResponse");
+  EXPECT_EQ(handed, "PBLogSettingResponse " + std::to_string(message.ByteSizeLong()));
+
+  int connected = 0;
+  n->Register(-3, net::MsgStreamCallbackDelegate([&](int id, int retcode, net::BitMemStream&) {
+    connected += id == -3 && retcode == 0;
+  }));
+  n->PushNotice(-3);
+  EXPECT_EQ(n->ProcessNewMessages(), 1);
+  EXPECT_EQ(connected, 1);
+}
+
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
 // starts from the same host whatever ran before it.
 TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
@@ -99,9 +123,16 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
        [] {
          return ui::PanelManager::getCameraScale || widgets::UIParticle::getParticleManagerFakeNum;
        }},
-      {"the game-server connection's counters",
-       [] { net::NetManager::GetInstance()->UpdateNetwork(0.1f); },
-       [] { return net::NetManager::GetInstance()->updates() != 0; }},
+      {"the game-server connection's state",
+       [] { net::NetManager::GetInstance()->AddToUnRspMsgList(0xA00101, true); },
+       [] { return !net::NetManager::GetInstance()->UnRspMsgNames().empty(); }},
+      {"the local notice encoder",
+       [] {
+         net::GameSocketClient::funcMessageToBytes = [](int) {
+           return std::vector<std::uint8_t>();
+         };
+       },
+       [] { return static_cast<bool>(net::GameSocketClient::funcMessageToBytes); }},
       {"the log manager's levels",
        [] { foundation::LogManager::Instance()->EnableLog(foundation::PLOG_LEVEL_LOG, false); },
        [] {
