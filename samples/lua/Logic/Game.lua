@@ -5,6 +5,14 @@ Game = Game or {}
 
 function Game.OnInitOK()
   Debugger.Log("Logic/Game: Game.OnInitOK, the scripts drive the game from here")
+  -- The host's helpers: the platform and a digest from Util, a configuration document's raw row
+  -- (its message class name and its bytes) from LuaHelper (a host without them skips this).
+  local Util, LuaHelper = LuaFramework.Util, LuaFramework.LuaHelper
+  if Util and LuaHelper then
+    local typeName, bytes = LuaHelper.GetXMLData("panel_config")
+    Debugger.Log(string.format("Logic/Game: platform %s; panel_config is a %s of %d bytes (md5 %s)",
+      tostring(Util.GetPlatform()), typeName, #bytes, Util.md5(bytes)))
+  end
 end
 
 function Game.OnApplicationPause(paused)
