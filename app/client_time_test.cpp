@@ -147,10 +147,17 @@ TEST(ClientTimeConversions, SecondsSince1970IsUnixTimeInEveryZone) {
   for (const char* rule : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "NST+3:30"}) {
     SCOPED_TRACE(rule);
     ScopedZone zone(rule);
-    const std::int64_t before = std::time(nullptr);
+    // The same clock as the one read (std::time may read a coarser clock that lags behind it
+    // by a tick, across a second's boundary).
+    const auto unixNow = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+    const std::int64_t before = unixNow();
     const std::int64_t seconds = ClientTime::GetSecondsSince1970();
     EXPECT_GE(seconds, before);
-    EXPECT_LE(seconds, std::time(nullptr));
+    EXPECT_LE(seconds, unixNow());
     EXPECT_TRUE(ClientTime::ReachedTime(static_cast<std::uint32_t>(before)));
     EXPECT_FALSE(ClientTime::ReachedTime(static_cast<std::uint32_t>(before + 3600)));
     const auto localNow = ClientTime::GetCurDataTime();
