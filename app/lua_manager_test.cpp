@@ -516,6 +516,7 @@ TEST_F(LuaHostTest, TheRemoteListIsFetchedWithTheEnginesWebRequests) {
                         res.set_content("lua/lua.bundle\r\nlua/lua_logic.bundle", "text/plain");
                       });
   server.Start();
+  const testing_support::RefusingPort refusing;
   struct Case {
     std::string name;
     std::string persistent;  // the persistent folder
@@ -526,8 +527,8 @@ TEST_F(LuaHostTest, TheRemoteListIsFetchedWithTheEnginesWebRequests) {
   const Case cases[] = {
       {"served", server.Url("/data"), "", 2, ""},
       {"not served", server.Url("/elsewhere"), "", 0, "HTTP/1.1 404 Not Found"},
-      {"unreachable", "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/data",
-       "", 0, "Couldn't connect to server"},
+      {"unreachable", "http://127.0.0.1:" + std::to_string(refusing.port()) + "/data", "", 0,
+       "Couldn't connect to server"},
       {"local file", m_root.string(), "lua/lua.bundle\n", 1, ""},
       {"no local file", m_root.string(), "", 0, "Couldn't open file"},
   };

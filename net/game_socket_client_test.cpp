@@ -336,7 +336,8 @@ TEST_F(GameSocketClientTest, EveryFailedAttemptPushesTheConnectFailedNotice) {
       transport = std::make_unique<StalledTransport>(c.transport == 1);
     RecordingClient client(kConnected, std::move(transport));
     client.SetConnectSeamsForTesting(c.resolver, 50, 60);
-    ASSERT_TRUE(client.ConnectServer("127.0.0.1", testing_support::ClosedPort()));
+    const testing_support::RefusingPort refusing;
+    ASSERT_TRUE(client.ConnectServer("127.0.0.1", refusing.port()));
     ASSERT_TRUE(WorkerEnds(client));
     client.ProcessNewMessages();
     EXPECT_EQ(client.Ids(), (std::vector<int>{kConnectFail}));
