@@ -115,7 +115,10 @@ class Loop {
     while (!m_stop.load()) {
       const int n = epoll_wait(m_epoll, events, 64, -1);
       for (int i = 0; i < n; ++i) {
-        if (events[i].data.u64 == 0) {
+        // epoll_event is packed: copy its fields out before taking references to them.
+        const std::uint64_t id = events[i].data.u64;
+        const std::uint32_t ready = events[i].events;
+        if (id == 0) {
           std::uint64_t count = 0;
           (void)!read(m_wake, &count, sizeof count);
           continue;
@@ -123,10 +126,10 @@ class Loop {
         std::shared_ptr<AsyncSocket> s;
         {
           engine::MutexLock lock(m_mutex);
-          const auto it = m_sockets.find(events[i].data.u64);
+          const auto it = m_sockets.find(id);
           if (it != m_sockets.end()) s = it->second.lock();
         }
-        if (s) s->OnReady(events[i].events);
+        if (s) s->OnReady(ready);
       }
       std::deque<std::pair<std::weak_ptr<AsyncSocket>, SocketCompletion>> posted;
       {

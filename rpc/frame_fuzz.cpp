@@ -4,6 +4,7 @@
 // encode to the same bytes (timestamps lose their sub-millisecond part once, never twice).
 // The seeds in fuzz_corpus/frame_fuzz are frames and payloads: a two-way and a one-way quest, a
 // normal and an error answer, a payload with every kind of value, and a truncated frame.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rpc::StandardReceiver receiver(4096);
   std::size_t at = 1;
   while (at < size) {
-    const std::size_t want = receiver.requireLength - receiver.offset;
+    const std::size_t want = std::size_t{receiver.requireLength} - receiver.offset;
     const std::size_t n = std::min({piece, size - at, want});
     std::copy_n(data + at, n, receiver.buffer + receiver.offset);
     receiver.offset += static_cast<std::uint32_t>(n);

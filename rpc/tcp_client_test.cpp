@@ -353,9 +353,11 @@ TEST_F(RpcClientTest, RoutineThreadTimesOutABlockingSend) {
 TEST_F(RpcClientTest, PeerCloseFailsWaitingQuestsOnce) {
   std::atomic<int> closes{0};
   std::atomic<bool> byError{true};
+  ManualResetEvent closed;
   m_client->SetConnectionCloseDelegate([&](std::int64_t, const std::string&, bool e) {
     byError = e;
     ++closes;
+    closed.Set();
   });
   ASSERT_TRUE(m_client->SyncConnect());
   Outcomes outcomes;
@@ -365,6 +367,7 @@ TEST_F(RpcClientTest, PeerCloseFailsWaitingQuestsOnce) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].first, 20002);
   EXPECT_EQ(got[1].first, 20002);
+  EXPECT_TRUE(closed.WaitFor(kBound));
   EXPECT_EQ(closes.load(), 1);
   EXPECT_FALSE(byError.load());
   EXPECT_FALSE(m_client->IsConnected());
@@ -377,9 +380,11 @@ TEST_F(RpcClientTest, PeerCloseFailsWaitingQuestsOnce) {
 TEST_F(RpcClientTest, BadMagicClosesWithTheReceiversText) {
   std::atomic<int> closes{0};
   std::atomic<bool> byError{false};
+  ManualResetEvent closed;
   m_client->SetConnectionCloseDelegate([&](std::int64_t, const std::string&, bool e) {
     byError = e;
     ++closes;
+    closed.Set();
   });
   ASSERT_TRUE(m_client->SyncConnect());
   ASSERT_TRUE(m_server.WaitAccepted());
@@ -388,6 +393,7 @@ TEST_F(RpcClientTest, BadMagicClosesWithTheReceiversText) {
                            " error: Package is not KIRN package, magic code mismatched.. "
                            "Connection will be closed.";
   EXPECT_TRUE(m_recorder->WaitFor(line));
+  EXPECT_TRUE(closed.WaitFor(kBound));
   EXPECT_EQ(closes.load(), 1);
   EXPECT_TRUE(byError.load());
 }
@@ -439,12 +445,12 @@ TEST_F(RpcClientTest, ServerQuestsAreAnsweredByTheirHandlers) {
   EXPECT_TRUE(ok.at("ok"));
   const auto error = [&](std::uint32_t seq) {
     const auto& p = bySeq.at(seq).payload;
-    return msgpack::unpack(p.data(), p.size()).get().as<std::map<std::string, msgpack::object>>();
+    const msgpack::object_handle oh = msgpack::unpack(p.data(), p.size());
+    const auto m = oh.get().as<std::map<std::string, msgpack::object>>();
+    return std::make_pair(m.at("code").as<int>(), m.at("ex").as<std::string>());
   };
-  EXPECT_EQ(error(2).at("code").as<int>(), 20004);
-  EXPECT_EQ(error(2).at("ex").as<std::string>(), "This method is not supported by client.");
-  EXPECT_EQ(error(3).at("code").as<int>(), 20001);
-  EXPECT_EQ(error(3).at("ex").as<std::string>(), "No answer created by logic.");
+  EXPECT_EQ(error(2), std::make_pair(20004, std::string("This method is not supported by client.")));
+  EXPECT_EQ(error(3), std::make_pair(20001, std::string("No answer created by logic.")));
 
   std::unique_ptr<AsyncAnswer> handle;
   {
@@ -519,6 +525,9 @@ TEST_F(RpcClientTest, RefusedPoolWorkClosesTheConnectionAndEndsBlockingSends) {
   config.taskThreadPoolConfig.maxThreadCount = 1;
   config.taskThreadPoolConfig.maxQueueLengthLimitation = 1;
   Start(config);
+  ManualResetEvent closed;
+  m_client->SetConnectionCloseDelegate(
+      [&closed](std::int64_t, const std::string&, bool) { closed.Set(); });
   ASSERT_TRUE(m_client->SyncConnect());
   ASSERT_TRUE(m_server.WaitAccepted());
 
@@ -548,6 +557,7 @@ TEST_F(RpcClientTest, RefusedPoolWorkClosesTheConnectionAndEndsBlockingSends) {
   m_server.Send(burst);
   EXPECT_TRUE(m_recorder->WaitFor("Receive data from " + m_client->Endpoint() +
                                   " exception. The task pool refused the work."));
+  EXPECT_TRUE(closed.WaitFor(kBound));
   EXPECT_FALSE(m_client->IsConnected());
 }
 
