@@ -12,11 +12,10 @@ class Semaphore {
  public:
   explicit Semaphore(std::int64_t initial = 0) : m_count(initial) {}
 
+  // Notifies under the lock: a waiter that returns may destroy the semaphore at once.
   void Release(std::int64_t n = 1) {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_count += n;
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_count += n;
     if (n == 1) {
       m_cv.notify_one();
     } else {
@@ -49,11 +48,10 @@ namespace rpc {
 // A manual-reset event: Set releases every waiter until Reset. Any thread.
 class ManualResetEvent {
  public:
+  // Notifies under the lock: a waiter that returns may destroy the event at once.
   void Set() {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_set = true;
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_set = true;
     m_cv.notify_all();
   }
   void Reset() {

@@ -130,8 +130,8 @@ class RpcServer {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_client = fd;
+      m_cv.notify_all();
     }
-    m_cv.notify_all();
     while (true) {
       char h[12];
       if (!ReadAll(fd, h, 12)) break;
@@ -154,10 +154,8 @@ class RpcServer {
       }
       f.payload = b.substr(at);
       React(fd, f);
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_frames.push_back(f);
-      }
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_frames.push_back(f);
       m_cv.notify_all();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -207,10 +205,8 @@ class Recorder : public ErrorRecorder {
 
  private:
   void Add(std::string line) {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_lines.push_back(std::move(line));
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.push_back(std::move(line));
     m_cv.notify_all();
   }
   std::mutex m_mutex;
@@ -223,10 +219,8 @@ class Outcomes {
  public:
   AnswerDelegate Delegate() {
     return [this](std::shared_ptr<Answer> a, std::int32_t code) {
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_got.emplace_back(code, std::move(a));
-      }
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_got.emplace_back(code, std::move(a));
       m_cv.notify_all();
     };
   }
@@ -412,6 +406,7 @@ class Handlers : public IQuestProcessor {
       return [this](std::int64_t, const std::string&, std::shared_ptr<Quest>) {
         std::lock_guard<std::mutex> lock(mutex);
         deferred = AsyncAnswer::Create();
+        deferredReady.Set();
         return std::shared_ptr<Answer>();
       };
     }
@@ -425,6 +420,7 @@ class Handlers : public IQuestProcessor {
   }
   std::mutex mutex;
   std::unique_ptr<AsyncAnswer> deferred;
+  ManualResetEvent deferredReady;
 };
 
 TEST_F(RpcClientTest, ServerQuestsAreAnsweredByTheirHandlers) {
@@ -452,6 +448,7 @@ TEST_F(RpcClientTest, ServerQuestsAreAnsweredByTheirHandlers) {
   EXPECT_EQ(error(2), std::make_pair(20004, std::string("This method is not supported by client.")));
   EXPECT_EQ(error(3), std::make_pair(20001, std::string("No answer created by logic.")));
 
+  ASSERT_TRUE(handlers->deferredReady.WaitFor(kBound));
   std::unique_ptr<AsyncAnswer> handle;
   {
     std::lock_guard<std::mutex> lock(handlers->mutex);
