@@ -28,7 +28,8 @@ void SyncAnswerCallback::OnException(std::shared_ptr<Answer> answer, std::int32_
 }
 
 std::shared_ptr<Answer> SyncAnswerCallback::GetAnswer(std::chrono::milliseconds bound) {
-  if (!m_syncEvent.WaitFor(bound)) OnException(nullptr, static_cast<std::int32_t>(ErrorCode::KIRN_EC_CORE_TIMEOUT));
+  if (!m_syncEvent.WaitFor(bound))
+    OnException(nullptr, static_cast<std::int32_t>(ErrorCode::KIRN_EC_CORE_TIMEOUT));
   engine::MutexLock lock(m_mutex);
   return m_answer;
 }

@@ -60,8 +60,8 @@ using ConnectionConnectedDelegate = std::function<void(std::int64_t, const std::
 // (connectionId, endpoint text, causedByError)
 using ConnectionCloseDelegate = std::function<void(std::int64_t, const std::string&, bool)>;
 // (connectionId, endpoint text, quest) -> the answer, or null (none, or answered later)
-using QuestProcessDelegate = std::function<std::shared_ptr<Answer>(
-    std::int64_t, const std::string&, std::shared_ptr<Quest>)>;
+using QuestProcessDelegate = std::function<std::shared_ptr<Answer>(std::int64_t, const std::string&,
+                                                                   std::shared_ptr<Quest>)>;
 
 class IQuestProcessor {
  public:

@@ -267,9 +267,9 @@ bool AsyncSocket::TrySend(SocketCompletion* done) {
 bool AsyncSocket::TryReceive(SocketCompletion* done) {
   const ssize_t n = recv(m_fd, m_recvData, m_recvLength, 0);
   if (n < 0 && WouldBlock(errno)) return false;
-  *done = SocketCompletion{SocketOperation::Receive,
-                           n < 0 ? FromErrno(errno) : SocketError::Success,
-                           n < 0 ? 0 : static_cast<std::size_t>(n)};
+  *done =
+      SocketCompletion{SocketOperation::Receive, n < 0 ? FromErrno(errno) : SocketError::Success,
+                       n < 0 ? 0 : static_cast<std::size_t>(n)};
   return true;
 }
 

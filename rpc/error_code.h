@@ -51,12 +51,12 @@ std::string_view CodeText(ErrorCode code);
 // codec's own text ("Incomplete msgPack binary data." ...).
 enum class MsgPackCode : int {
   kOk = 0,
-  kInvalidData = 1,        // malformed or truncated input, or a value of the wrong shape
-  kInsufficient = 2,       // a container still open where the input ends
-  kUnsupportedType = 3,    // an extension type the codec does not read
-  kUnrecognizedData = 4,   // a first byte that MessagePack never uses
-  kDuplicateKey = 5,       // a map that names one key twice
-  kReceiverError = 6,      // a frame header the receiver refuses
+  kInvalidData = 1,       // malformed or truncated input, or a value of the wrong shape
+  kInsufficient = 2,      // a container still open where the input ends
+  kUnsupportedType = 3,   // an extension type the codec does not read
+  kUnrecognizedData = 4,  // a first byte that MessagePack never uses
+  kDuplicateKey = 5,      // a map that names one key twice
+  kReceiverError = 6,     // a frame header the receiver refuses
 };
 
 // The kind's text; "unknown msgpack code" for a value not listed.

@@ -87,9 +87,9 @@ std::uint32_t Quest::SeqNumGenerator::Gen() {
 
 engine::Result<Bytes> Quest::Raw() {
   if (m_method.size() > kMaxMethodBytes) {
-    return engine::Failure(ErrorCode::KIRN_EC_CORE_ENCODING,
-                           "Quest method name is longer than 255 bytes: " +
-                               std::to_string(m_method.size()));
+    return engine::Failure(
+        ErrorCode::KIRN_EC_CORE_ENCODING,
+        "Quest method name is longer than 255 bytes: " + std::to_string(m_method.size()));
   }
   if (!IsStrictUtf8(m_method)) {
     return engine::Failure(ErrorCode::KIRN_EC_CORE_ENCODING, "Quest method name is not UTF-8.");

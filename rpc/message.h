@@ -79,7 +79,9 @@ class Quest : public Message {
   explicit Quest(std::string method, bool isOneWay = false)
       : m_method(std::move(method)), m_isOneWay(isOneWay) {}
   Quest(std::string method, bool isOneWay, std::uint32_t seqNum, Map payload)
-      : Message(std::move(payload)), m_seqNum(seqNum), m_method(std::move(method)),
+      : Message(std::move(payload)),
+        m_seqNum(seqNum),
+        m_method(std::move(method)),
         m_isOneWay(isOneWay) {}
 
   const std::string& Method() const { return m_method; }

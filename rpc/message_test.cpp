@@ -88,7 +88,8 @@ TEST(MessageTest, GetConvertsAndWantNamesMissingKeys) {
   EXPECT_EQ(m.Get<std::int64_t>("s", 0).value_or(-1), 42);
   EXPECT_EQ(m.Get<std::string>("n", "").value_or(""), "300");
   EXPECT_EQ(m.Get<std::int32_t>("absent", 5).value_or(-1), 5);
-  EXPECT_EQ(m.Get<std::int8_t>("n", 0).code(), static_cast<int>(ErrorCode::KIRN_EC_PROTO_TYPE_CONVERT));
+  EXPECT_EQ(m.Get<std::int8_t>("n", 0).code(),
+            static_cast<int>(ErrorCode::KIRN_EC_PROTO_TYPE_CONVERT));
   EXPECT_EQ(m.Want("absent").code(), static_cast<int>(ErrorCode::KIRN_EC_PROTO_KEY_NOT_FOUND));
   EXPECT_EQ(m.Want<double>("n").value_or(0), 300.0);
 }
@@ -106,8 +107,8 @@ Fed Feed(const rpc::Bytes& bytes, std::size_t step, std::int32_t maxPayload = 0x
   Fed fed;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const std::size_t n = std::min({step, bytes.size() - at,
-                                    static_cast<std::size_t>(r.requireLength - r.offset)});
+    const std::size_t n =
+        std::min({step, bytes.size() - at, static_cast<std::size_t>(r.requireLength - r.offset)});
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, r.buffer + r.offset);
     r.offset += static_cast<std::uint32_t>(n);
     at += n;
@@ -185,7 +186,8 @@ TEST(StandardReceiverTest, RefusesBadHeadersWithTheirTexts) {
     EXPECT_EQ(fed.status.message(), c.message) << c.name;
   }
   // The version byte is not checked.
-  const std::string ok = testing_support::Bytes("4b 49 52 4e 07 80 02 00 01 00 00 00 01 00 00 00 80");
+  const std::string ok =
+      testing_support::Bytes("4b 49 52 4e 07 80 02 00 01 00 00 00 01 00 00 00 80");
   const Fed fed = Feed(rpc::Bytes(ok.begin(), ok.end()), 3, 256);
   EXPECT_TRUE(fed.status.ok());
   EXPECT_EQ(fed.answers.size(), 1u);

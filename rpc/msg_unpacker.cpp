@@ -17,46 +17,48 @@ engine::Status Fail(MsgPackCode code, std::string message) {
   return engine::Failure(code, std::move(message));
 }
 
-engine::Status Incomplete() {
-  return Fail(MsgPackCode::kInvalidData, "Incomplete msgPack binary data.");
-}
+constexpr const char* kIncomplete = "Incomplete msgPack binary data.";
 
-// One open container: its elements so far, how many are still to come, and a map's pending key.
+// One open container. Its elements are built in place: a list in its own slot of the parent, a
+// map's entries in `entries` until the map is complete. Capacities are reserved up front (never
+// more than the remaining input can fill), so slots handed out never move.
 struct Frame {
   bool isMap = false;
   std::uint64_t remaining = 0;  // values still to decode (keys and values count one each)
-  List list;
-  Map dict;
+  List* list = nullptr;
+  Value* mapSlot = nullptr;
+  std::vector<Map::value_type> entries;
   bool wantKey = true;
-  Value key;
 };
 
 class Run {
  public:
   Run(std::span<const std::uint8_t> binary, std::size_t begin, std::size_t end)
-      : m_data(binary.data()), m_pos(begin), m_end(end) {}
+      : m_data(binary.data()), m_pos(begin), m_end(end) {
+    m_stack.reserve(8);
+  }
 
   std::size_t pos() const { return m_pos; }
   bool AtEnd() const { return m_pos >= m_end; }
 
   // Decodes one value (a container counts with all its content).
-  engine::Status Next() {
+  bool Next() {
     do {
-      if (auto s = Step(); !s.ok()) return s;
+      if (!Step()) return false;
     } while (!m_stack.empty());
-    return engine::Status::Ok();
+    return true;
   }
 
   // Decodes what starts at the current position: a scalar, or a container header (the container
   // is then open until its last element is in).
-  engine::Status Step() {
+  bool Step() {
     std::uint8_t b = 0;
     if (!Read(&b)) return Incomplete();
-    if (b < 0x80) return Add(Value(static_cast<std::int8_t>(b)));
+    if (b < 0x80) return Put<std::int8_t>(static_cast<std::int8_t>(b));
     if (b < 0x90) return Open(true, b & 0x0F);
     if (b < 0xA0) return Open(false, b & 0x0F);
     if (b < 0xC0) return Text(b & 0x1F);
-    if (b >= 0xE0) return Add(Value(static_cast<std::int8_t>(b)));
+    if (b >= 0xE0) return Put<std::int8_t>(static_cast<std::int8_t>(b));
     switch (b) {
       case 0xC0:
         return Add(Value());
@@ -64,9 +66,9 @@ class Run {
         return Fail(MsgPackCode::kUnrecognizedData,
                     "Unrecognized msgPack binary data. first byte: 0xC1");
       case 0xC2:
-        return Add(Value(false));
+        return Put<bool>(false);
       case 0xC3:
-        return Add(Value(true));
+        return Put<bool>(true);
       case 0xC4:
         return Binary(1);
       case 0xC5:
@@ -78,9 +80,9 @@ class Run {
         std::int8_t type = 0;
         if (!Read(&length) || !Read(&type)) return Incomplete();
         if (length != 12 || type != -1) {
-          return Fail(MsgPackCode::kUnsupportedType, "Unsupported msgPack ext8 format. type " +
-                                                         std::to_string(type) + ", data length: " +
-                                                         std::to_string(length));
+          return Fail(MsgPackCode::kUnsupportedType,
+                      "Unsupported msgPack ext8 format. type " + std::to_string(type) +
+                          ", data length: " + std::to_string(length));
         }
         std::uint32_t ns = 0;
         std::int64_t s = 0;
@@ -108,12 +110,12 @@ class Run {
       case 0xCA: {
         std::uint32_t u = 0;
         if (!Read(&u)) return Incomplete();
-        return Add(Value(std::bit_cast<float>(u)));
+        return Put<float>(std::bit_cast<float>(u));
       }
       case 0xCB: {
         std::uint64_t u = 0;
         if (!Read(&u)) return Incomplete();
-        return Add(Value(std::bit_cast<double>(u)));
+        return Put<double>(std::bit_cast<double>(u));
       }
       case 0xCC:
         return Number<std::uint8_t>();
@@ -186,6 +188,7 @@ class Run {
   }
 
   bool HasOpenContainer() const { return !m_stack.empty(); }
+  const engine::Status& failure() const { return m_failure; }
   std::optional<Value>& root() { return m_root; }
 
  private:
@@ -217,22 +220,51 @@ class Run {
   }
 
   template <class T>
-  engine::Status Number() {
+  bool Number() {
     T v{};
     if (!Read(&v)) return Incomplete();
-    return Add(Value(v));
+    return Put<T>(v);
   }
 
-  engine::Status Text(std::uint32_t n) {
+  // Places a scalar of kind T.
+  template <class T>
+  bool Put(T v) {
+    if (!m_stack.empty()) {
+      // Made in its place at once (no empty value first).
+      Frame& f = m_stack.back();
+      if (!f.isMap) {
+        if (f.list->size() == f.list->capacity()) return Incomplete();
+        f.list->emplace_back(v);
+      } else if (f.wantKey) {
+        if (f.entries.size() == f.entries.capacity()) return Incomplete();
+        f.entries.emplace_back(Value(v), Value());
+      } else {
+        f.entries.back().second.Emplace<T>(v);
+      }
+      return Filled();
+    }
+    Value* slot = nullptr;
+    if (!Slot(&slot)) return false;
+    slot->Emplace<T>(v);
+    return Filled();
+  }
+
+  bool Text(std::uint32_t n) {
     if (m_end - m_pos < n) return Incomplete();
     const auto* p = m_data + m_pos;
     m_pos += n;
-    std::string_view bytes(reinterpret_cast<const char*>(p), n);
-    if (IsStrictUtf8(bytes)) return Add(Value(std::string(bytes)));
-    return Add(Value(Bytes(p, p + n)));
+    const std::string_view bytes(reinterpret_cast<const char*>(p), n);
+    Value* slot = nullptr;
+    if (!Slot(&slot)) return false;
+    if (IsStrictUtf8(bytes)) {
+      slot->Emplace<std::string>(bytes);
+    } else {
+      slot->Emplace<Bytes>(p, p + n);
+    }
+    return Filled();
   }
 
-  engine::Status Binary(int width) {
+  bool Binary(int width) {
     std::uint32_t n = 0;
     if (!ReadLength(width, &n)) return Incomplete();
     if (m_end - m_pos < n) return Incomplete();
@@ -241,54 +273,97 @@ class Run {
     return Add(Value(Bytes(p, p + n)));
   }
 
-  engine::Status Time(std::int64_t seconds, std::uint32_t nanoseconds) {
+  bool Time(std::int64_t seconds, std::uint32_t nanoseconds) {
     if (seconds < kMinTimestampSeconds || seconds > kMaxTimestampSeconds) {
       return Fail(MsgPackCode::kInvalidData, "MsgPack timestamp is out of range.");
     }
     return Add(Value(Timestamp{seconds * Timestamp::kTicksPerSecond + nanoseconds / 100}));
   }
 
-  engine::Status Open(bool isMap, std::uint32_t n) {
-    if (n == 0) return Add(isMap ? Value(Map{}) : Value(List{}));
+  bool Open(bool isMap, std::uint32_t n) {
+    Value* slot = nullptr;
+    if (!Slot(&slot)) return false;
+    if (n == 0) {
+      if (isMap) {
+        slot->Emplace<Map>();
+      } else {
+        slot->Emplace<List>();
+      }
+      return Filled();
+    }
     if (m_stack.size() >= MsgUnpacker::kMaxDepth) {
       return Fail(MsgPackCode::kInvalidData, "MsgPack binary nests containers too deeply.");
     }
+    // Every element takes at least one byte: never reserve more than the input can still hold.
+    const std::size_t left = m_end - m_pos;
     Frame& f = m_stack.emplace_back();
     f.isMap = isMap;
     f.remaining = isMap ? 2ULL * n : n;
-    // Every element takes at least one byte: never reserve more than the input can still hold.
-    if (!isMap) f.list.reserve(std::min<std::size_t>(n, m_end - m_pos));
-    return engine::Status::Ok();
+    if (isMap) {
+      slot->Emplace<Map>();
+      f.mapSlot = slot;
+      f.entries.reserve(std::min<std::size_t>(n, left / 2));
+    } else {
+      f.list = &slot->Emplace<List>();
+      f.list->reserve(std::min<std::size_t>(n, left));
+    }
+    return true;
   }
 
-  // Hands a finished value to the innermost open container, closing every container it fills.
-  engine::Status Add(Value v) {
-    while (true) {
-      if (m_stack.empty()) {
-        if (m_root) return Fail(MsgPackCode::kInvalidData, "MsgPack binary has parallel roots.");
-        m_root = std::move(v);
-        return engine::Status::Ok();
-      }
+  // The place of the next value: the root, the next list element, or a map's next key or value.
+  bool Slot(Value** out) {
+    if (m_stack.empty()) {
+      if (m_root) return Fail(MsgPackCode::kInvalidData, "MsgPack binary has parallel roots.");
+      *out = &m_root.emplace();
+      return true;
+    }
+    Frame& f = m_stack.back();
+    if (!f.isMap) {
+      // More elements than the input could hold when the container opened.
+      if (f.list->size() == f.list->capacity()) return Incomplete();
+      *out = &f.list->emplace_back();
+    } else if (f.wantKey) {
+      if (f.entries.size() == f.entries.capacity()) return Incomplete();
+      *out = &f.entries.emplace_back().first;
+    } else {
+      *out = &f.entries.back().second;
+    }
+    return true;
+  }
+
+  // After a value was placed: counts it and closes every container it completes.
+  bool Filled() {
+    while (!m_stack.empty()) {
       Frame& f = m_stack.back();
-      if (!f.isMap) {
-        f.list.push_back(std::move(v));
-      } else if (f.wantKey) {
-        f.key = std::move(v);
-        f.wantKey = false;
-      } else {
-        if (!f.dict.emplace(std::move(f.key), std::move(v)).second) {
+      if (f.isMap) f.wantKey = !f.wantKey;
+      if (--f.remaining != 0) return true;
+      if (f.isMap) {
+        Map m;
+        if (!Map::FromEntries(std::move(f.entries), &m)) {
           return Fail(MsgPackCode::kDuplicateKey,
                       "An item with the same key has already been added.");
         }
-        f.key = Value();
-        f.wantKey = true;
+        *f.mapSlot->If<Map>() = std::move(m);
       }
-      if (--f.remaining != 0) return engine::Status::Ok();
-      v = f.isMap ? Value(std::move(f.dict)) : Value(std::move(f.list));
       m_stack.pop_back();
     }
+    return true;
   }
 
+  bool Add(Value v) {
+    Value* slot = nullptr;
+    if (!Slot(&slot)) return false;
+    *slot = std::move(v);
+    return Filled();
+  }
+
+  bool Fail(MsgPackCode code, std::string message) {
+    m_failure = engine::Failure(code, std::move(message));
+    return false;
+  }
+  bool Incomplete() { return Fail(MsgPackCode::kInvalidData, kIncomplete); }
+
+  engine::Status m_failure;
   const std::uint8_t* m_data;
   std::size_t m_pos;
   std::size_t m_end;
@@ -309,13 +384,13 @@ engine::Result<Map> MsgUnpacker::Unpack(std::span<const std::uint8_t> binary, st
   };
   Run run(binary, offset, end);
   while (!run.AtEnd()) {
-    if (auto s = run.Next(); !s.ok()) {
+    if (!run.Next()) {
       // A window cut short by `length` leaves its open container without its content; reads
       // never go past the window into what follows it.
-      if (end < size && run.HasOpenContainer() && s.message() == Incomplete().message()) {
+      if (end < size && run.HasOpenContainer() && run.failure().message() == kIncomplete) {
         return insufficient();
       }
-      return s;
+      return run.failure();
     }
   }
   if (run.HasOpenContainer()) return insufficient();
@@ -325,11 +400,11 @@ engine::Result<Map> MsgUnpacker::Unpack(std::span<const std::uint8_t> binary, st
   return std::move(*run.root()->If<Map>());
 }
 
-engine::Result<Value> MsgUnpacker::Unpack(std::span<const std::uint8_t> binary,
-                                          std::size_t offset, std::size_t* endOffset) {
+engine::Result<Value> MsgUnpacker::Unpack(std::span<const std::uint8_t> binary, std::size_t offset,
+                                          std::size_t* endOffset) {
   if (binary.empty()) return Fail(MsgPackCode::kInvalidData, "MsgPack binary is empty.");
   Run run(binary, std::min(offset, binary.size()), binary.size());
-  if (auto s = run.Next(); !s.ok()) return s;
+  if (!run.Next()) return run.failure();
   if (endOffset) *endOffset = run.pos();
   return std::move(*run.root());
 }

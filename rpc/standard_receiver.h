@@ -20,8 +20,8 @@ class ReceiverBase {
   // MsgPackCode failure (kReceiverError for a refused header) means the stream is unusable.
   virtual engine::Status Done(std::shared_ptr<Quest>* quest, std::shared_ptr<Answer>* answer) = 0;
 
-  std::uint8_t* buffer = nullptr;  // the bytes being filled
-  std::uint32_t offset = 0;        // bytes already in `buffer`
+  std::uint8_t* buffer = nullptr;   // the bytes being filled
+  std::uint32_t offset = 0;         // bytes already in `buffer`
   std::uint32_t requireLength = 0;  // bytes wanted in `buffer`
 };
 

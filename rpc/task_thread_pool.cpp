@@ -178,7 +178,9 @@ engine::Result<std::unique_ptr<TaskThreadPool>> TaskThreadPool::Create(
 
 TaskThreadPool::TaskThreadPool(std::shared_ptr<Core> core, std::int32_t perfectCount,
                                std::int32_t maxCount, std::int32_t maxQueueLength)
-    : m_perfectCount(perfectCount), m_maxCount(maxCount), m_maxQueueLength(maxQueueLength),
+    : m_perfectCount(perfectCount),
+      m_maxCount(maxCount),
+      m_maxQueueLength(maxQueueLength),
       m_core(std::move(core)) {}
 
 TaskThreadPool::~TaskThreadPool() { Close(false); }
@@ -199,7 +201,8 @@ bool TaskThreadPool::Wakeup(std::shared_ptr<ITask> task) {
       return false;
     }
     m_core->taskQueue.push_back(std::move(task));
-    const auto demand = static_cast<std::int64_t>(m_core->taskQueue.size()) + m_core->busyThreadCount;
+    const auto demand =
+        static_cast<std::int64_t>(m_core->taskQueue.size()) + m_core->busyThreadCount;
     if (demand >= m_core->normalThreadCount + m_core->tempThreadCount) {
       if (m_core->normalThreadCount < m_perfectCount) {
         ++m_core->normalThreadCount;

@@ -36,8 +36,11 @@ engine::Result<std::shared_ptr<TCPClient>> TCPClient::Create(const std::string& 
 }
 
 TCPClient::TCPClient(std::string host, int port, bool autoConnect)
-    : m_host(std::move(host)), m_port(port), m_endpoint(m_host + ":" + std::to_string(port)),
-      m_autoConnect(autoConnect), m_errorRecorder(ClientEngine::GetErrorRecorder()) {}
+    : m_host(std::move(host)),
+      m_port(port),
+      m_endpoint(m_host + ":" + std::to_string(port)),
+      m_autoConnect(autoConnect),
+      m_errorRecorder(ClientEngine::GetErrorRecorder()) {}
 
 TCPClient::~TCPClient() {
   std::shared_ptr<TCPConnection> conn;

@@ -166,7 +166,8 @@ class RpcServer {
   void React(int fd, const Frame& f) {
     std::string out;
     if (f.mtype == 1 && f.method == "echo") out = AnswerFrame(f.seq, false, f.payload);
-    if (f.mtype == 1 && f.method == "fail") out = AnswerFrame(f.seq, true, ErrorPayload(20004, "no"));
+    if (f.mtype == 1 && f.method == "fail")
+      out = AnswerFrame(f.seq, true, ErrorPayload(20004, "no"));
     if (f.method == "bye") ::shutdown(fd, SHUT_RDWR);
     if (!out.empty()) (void)!::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
   }
@@ -327,7 +328,8 @@ TEST_F(RpcClientTest, ExpiredQuestGetsTimeoutAndItsLateAnswerIsDropped) {
   EXPECT_EQ(got[0].second, nullptr);
 
   // The late answer, and one nobody asked for, change nothing; the connection stays up.
-  m_server.Send(AnswerFrame(frames[0].seq, false, EmptyMap()) + AnswerFrame(12345, false, EmptyMap()));
+  m_server.Send(AnswerFrame(frames[0].seq, false, EmptyMap()) +
+                AnswerFrame(12345, false, EmptyMap()));
   auto echo = m_client->SendQuest(Q("echo"));
   ASSERT_TRUE(echo);
   EXPECT_FALSE(echo->IsException());
@@ -437,7 +439,8 @@ TEST_F(RpcClientTest, ServerQuestsAreAnsweredByTheirHandlers) {
   for (const auto& f : frames) bySeq[f.seq] = f;
   ASSERT_EQ(bySeq.count(1), 1u);
   const auto& okPayload = bySeq[1].payload;
-  const auto ok = msgpack::unpack(okPayload.data(), okPayload.size()).get().as<std::map<std::string, bool>>();
+  const auto ok =
+      msgpack::unpack(okPayload.data(), okPayload.size()).get().as<std::map<std::string, bool>>();
   EXPECT_TRUE(ok.at("ok"));
   const auto error = [&](std::uint32_t seq) {
     const auto& p = bySeq.at(seq).payload;
@@ -445,7 +448,8 @@ TEST_F(RpcClientTest, ServerQuestsAreAnsweredByTheirHandlers) {
     const auto m = oh.get().as<std::map<std::string, msgpack::object>>();
     return std::make_pair(m.at("code").as<int>(), m.at("ex").as<std::string>());
   };
-  EXPECT_EQ(error(2), std::make_pair(20004, std::string("This method is not supported by client.")));
+  EXPECT_EQ(error(2),
+            std::make_pair(20004, std::string("This method is not supported by client.")));
   EXPECT_EQ(error(3), std::make_pair(20001, std::string("No answer created by logic.")));
 
   ASSERT_TRUE(handlers->deferredReady.WaitFor(kBound));
@@ -478,8 +482,8 @@ TEST_F(RpcClientTest, WithoutAConnectionNothingIsSent) {
 
   // Too long a method name never reaches the wire: its callback hears 10001.
   ASSERT_TRUE(m_client->SyncConnect());
-  ASSERT_TRUE(m_client->SendQuest(std::make_shared<Quest>(std::string(256, 'm')),
-                                  outcomes.Delegate()));
+  ASSERT_TRUE(
+      m_client->SendQuest(std::make_shared<Quest>(std::string(256, 'm')), outcomes.Delegate()));
   ASSERT_TRUE(m_client->SendQuest(std::shared_ptr<Quest>(), outcomes.Delegate()));
   const auto got = outcomes.Wait(2);
   ASSERT_EQ(got.size(), 2u);

@@ -24,8 +24,7 @@ std::shared_ptr<TCPConnection> TCPConnection::Create(std::string host, int port)
 }
 
 TCPConnection::TCPConnection(std::string host, int port)
-    : m_host(std::move(host)), m_port(port),
-      m_endpoint(m_host + ":" + std::to_string(port)) {}
+    : m_host(std::move(host)), m_port(port), m_endpoint(m_host + ":" + std::to_string(port)) {}
 
 TCPConnection::~TCPConnection() {
   if (m_socket) m_socket->Close();
@@ -108,7 +107,8 @@ void TCPConnection::AsyncConnect(std::int32_t connectTimeout) {
       m_status = ClientStatus::Closed;
       m_beginClosing = true;
     }
-    FireConnected(0, false, "Connecting cannel event exception. Remote endpoint: " + m_endpoint + ".");
+    FireConnected(0, false,
+                  "Connecting cannel event exception. Remote endpoint: " + m_endpoint + ".");
     {
       engine::MutexLock lock(m_interLocker);
       m_connectionCloseDelegate = nullptr;
@@ -138,8 +138,8 @@ void TCPConnection::AsyncConnect(std::int32_t connectTimeout) {
     case StartResult::kDisposed:
     case StartResult::kInvalidOperation:
       Log("Connect to " + m_endpoint + " failed.", RecordedError("The socket was disposed."));
-      CloseWhenConnectingError("Connecting failed event exception. Remote endpoint: " +
-                               m_endpoint + ".");
+      CloseWhenConnectingError("Connecting failed event exception. Remote endpoint: " + m_endpoint +
+                               ".");
       return;
   }
 }
@@ -207,7 +207,8 @@ void TCPConnection::ConnectCompleted(const SocketCompletion& c) {
     return;
   }
   m_connectionId = m_socket->Handle();
-  FireConnected(m_connectionId, true, "Connected event exception. Remote endpoint: " + m_endpoint + ".");
+  FireConnected(m_connectionId, true,
+                "Connected event exception. Remote endpoint: " + m_endpoint + ".");
   {
     engine::MutexLock lock(m_interLocker);
     m_status = ClientStatus::Connected;
@@ -321,10 +322,12 @@ void TCPConnection::StartSend(bool nested) {
         return;
       }
       m_recursionDeepOfSendFunction = 0;
-      if (!ClientEngine::RunTask([self = shared_from_this(), done] { self->SendCompleted(done); })) {
+      if (!ClientEngine::RunTask(
+              [self = shared_from_this(), done] { self->SendCompleted(done); })) {
         // Nobody would carry on sending: the connection would hang open.
-        CloseByException("Send data to " + m_endpoint + " exception. The task pool refused the work.",
-                         nullptr, false);
+        CloseByException(
+            "Send data to " + m_endpoint + " exception. The task pool refused the work.", nullptr,
+            false);
       }
       return;
     case StartResult::kPending:
@@ -367,9 +370,9 @@ void TCPConnection::SendCompleted(const SocketCompletion& c) {
 void TCPConnection::StartReceive() {
   if (m_beginClosing) return;
   SocketCompletion done;
-  const StartResult r = m_socket->ReceiveAsync(m_receiver->buffer + m_receiver->offset,
-                                               m_receiver->requireLength - m_receiver->offset,
-                                               &done);
+  const StartResult r =
+      m_socket->ReceiveAsync(m_receiver->buffer + m_receiver->offset,
+                             m_receiver->requireLength - m_receiver->offset, &done);
   switch (r) {
     case StartResult::kCompleted:
       if (++m_recursionDeepOfReceiveFunction <= MaxRecursionDeepOfReceiveFunction) {
@@ -422,9 +425,9 @@ void TCPConnection::ReceiveCompleted(const SocketCompletion& c) {
                          nullptr, false);
       } else {
         const RecordedError e(s.message());
-        CloseByException(
-            "Processing received data from " + m_endpoint + " exception. Connection will be closed.",
-            &e, false);
+        CloseByException("Processing received data from " + m_endpoint +
+                             " exception. Connection will be closed.",
+                         &e, false);
       }
       return;
     }
@@ -479,10 +482,9 @@ void TCPConnection::DealQuest(std::shared_ptr<Quest> quest) {
     }
     return;
   }
-  ClientEngine::RunTask([self = shared_from_this(), handler = std::move(handler),
-                         quest = std::move(quest)]() mutable {
-    self->RunQuestHandler(handler, std::move(quest));
-  });
+  ClientEngine::RunTask(
+      [self = shared_from_this(), handler = std::move(handler),
+       quest = std::move(quest)]() mutable { self->RunQuestHandler(handler, std::move(quest)); });
 }
 
 void TCPConnection::RunQuestHandler(const QuestProcessDelegate& handler,
@@ -514,8 +516,7 @@ void TCPConnection::RunQuestHandler(const QuestProcessDelegate& handler,
   }
 }
 
-void TCPConnection::RunCallback(std::shared_ptr<IAnswerCallback> callback,
-                                std::int32_t errorCode) {
+void TCPConnection::RunCallback(std::shared_ptr<IAnswerCallback> callback, std::int32_t errorCode) {
   ClientEngine::RunTask(
       [callback = std::move(callback), errorCode] { callback->OnException(nullptr, errorCode); });
 }

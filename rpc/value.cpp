@@ -1,8 +1,11 @@
 #include "rpc/value.h"
 
+#include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace rpc {
@@ -116,6 +119,11 @@ std::string FloatText(F f) {
 
 int Value::Compare(const Value& a, const Value& b) {
   if (a.m_v.index() != b.m_v.index()) return a.m_v.index() < b.m_v.index() ? -1 : 1;
+  // Text keys are the common case: no dispatch for them.
+  if (const auto* x = std::get_if<std::string>(&a.m_v)) {
+    const int c = x->compare(*std::get_if<std::string>(&b.m_v));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
   return std::visit(
       [&b](const auto& x) -> int {
         using X = std::decay_t<decltype(x)>;
@@ -148,6 +156,74 @@ int Value::Compare(const Value& a, const Value& b) {
 
 bool ValueLess::operator()(const Value& a, const Value& b) const {
   return Value::Compare(a, b) < 0;
+}
+
+Map::Map(std::initializer_list<value_type> entries) {
+  for (const auto& e : entries) emplace(e.first, e.second);
+}
+
+bool Map::FromEntries(std::vector<value_type> entries, Map* out) {
+  const auto keyLess = [](const value_type& a, const value_type& b) {
+    return Value::Compare(a.first, b.first) < 0;
+  };
+  // Maps written by this library come in key order already: check before sorting.
+  bool sorted = true;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const int c = Value::Compare(entries[i - 1].first, entries[i].first);
+    if (c == 0) {
+      *out = Map();
+      return false;
+    }
+    if (c > 0) {
+      sorted = false;
+      break;
+    }
+  }
+  if (!sorted) {
+    std::sort(entries.begin(), entries.end(), keyLess);
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      if (Value::Compare(entries[i - 1].first, entries[i].first) == 0) {
+        *out = Map();
+        return false;
+      }
+    }
+  }
+  out->m_entries = std::move(entries);
+  return true;
+}
+
+Map::iterator Map::LowerBound(const Value& key) {
+  return std::lower_bound(
+      m_entries.begin(), m_entries.end(), key,
+      [](const value_type& e, const Value& k) { return Value::Compare(e.first, k) < 0; });
+}
+
+Map::iterator Map::find(const Value& key) {
+  const auto it = LowerBound(key);
+  return it != m_entries.end() && Value::Compare(it->first, key) == 0 ? it : m_entries.end();
+}
+
+Map::const_iterator Map::find(const Value& key) const { return const_cast<Map*>(this)->find(key); }
+
+const Value& Map::at(const Value& key) const {
+  const auto it = find(key);
+  assert(it != end());
+  return it->second;
+}
+
+std::pair<Map::iterator, bool> Map::emplace(Value key, Value value) {
+  const auto it = LowerBound(key);
+  if (it != m_entries.end() && Value::Compare(it->first, key) == 0) return {it, false};
+  return {m_entries.emplace(it, std::move(key), std::move(value)), true};
+}
+
+void Map::insert_or_assign(Value key, Value value) {
+  const auto it = LowerBound(key);
+  if (it != m_entries.end() && Value::Compare(it->first, key) == 0) {
+    it->second = std::move(value);
+  } else {
+    m_entries.emplace(it, std::move(key), std::move(value));
+  }
 }
 
 template <class T>
@@ -210,6 +286,13 @@ template std::optional<std::string> ConvertTo<std::string>(const Value&);
 bool IsStrictUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
+  // ASCII runs, eight bytes at a time.
+  while (end - p >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    p += 8;
+  }
   while (p < end) {
     const unsigned c = *p;
     if (c < 0x80) {

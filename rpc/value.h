@@ -5,11 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,7 +33,41 @@ using List = std::vector<Value>;
 struct ValueLess {
   bool operator()(const Value& a, const Value& b) const;
 };
-using Map = std::map<Value, Value, ValueLess>;
+
+// A map from value to value, kept sorted by key (ValueLess) in one array: look-ups are binary
+// searches, iteration runs in key order, each key is present once.
+class Map {
+ public:
+  using value_type = std::pair<Value, Value>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  Map() = default;
+  // Entries in any order; of a key given twice the first is kept.
+  Map(std::initializer_list<value_type> entries);
+  // Takes entries in any order; false (and an empty map) when a key is given twice.
+  static bool FromEntries(std::vector<value_type> entries, Map* out);
+
+  std::size_t size() const;
+  bool empty() const;
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
+
+  iterator find(const Value& key);
+  const_iterator find(const Value& key) const;
+  // The value for `key`, which must be present.
+  const Value& at(const Value& key) const;
+  // Adds the entry unless the key is present (then nothing changes; the bool is false).
+  std::pair<iterator, bool> emplace(Value key, Value value);
+  // Adds the entry or replaces the value of the present key.
+  void insert_or_assign(Value key, Value value);
+
+ private:
+  iterator LowerBound(const Value& key);
+  std::vector<value_type> m_entries;
+};
 
 class Value {
  public:
@@ -62,11 +97,11 @@ class Value {
                    std::string, Bytes, Timestamp, List, Map>;
 
   Value() = default;
-  Value(std::nullptr_t) {}                    // NOLINT: implicit, as payload literals read
-  Value(bool v) : m_v(v) {}                   // NOLINT
-  Value(float v) : m_v(v) {}                  // NOLINT
-  Value(double v) : m_v(v) {}                 // NOLINT
-  Value(std::string v) : m_v(std::move(v)) {}  // NOLINT
+  Value(std::nullptr_t) {}                            // NOLINT: implicit, as payload literals read
+  Value(bool v) : m_v(v) {}                           // NOLINT
+  Value(float v) : m_v(v) {}                          // NOLINT
+  Value(double v) : m_v(v) {}                         // NOLINT
+  Value(std::string v) : m_v(std::move(v)) {}         // NOLINT
   Value(std::string_view v) : m_v(std::string(v)) {}  // NOLINT
   Value(const char* v) : m_v(std::string(v)) {}       // NOLINT
   Value(Bytes v) : m_v(std::move(v)) {}               // NOLINT
@@ -77,8 +112,9 @@ class Value {
   Value(char16_t v) : m_v(static_cast<std::uint16_t>(v)) {}  // NOLINT
   // Any other integer keeps its width and signedness.
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>)
-  Value(T v) : m_v(Widen(v)) {}  // NOLINT
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>)
+      Value(T v)
+      : m_v(Widen(v)) {}  // NOLINT
 
   // A tuple's components in order, carried as a list.
   template <class... T>
@@ -98,6 +134,11 @@ class Value {
     return std::get_if<T>(&m_v);
   }
   const Storage& storage() const { return m_v; }
+  // Replaces the content with a T made from `args`, in place.
+  template <class T, class... A>
+  T& Emplace(A&&... args) {
+    return m_v.template emplace<T>(std::forward<A>(args)...);
+  }
 
   friend bool operator==(const Value& a, const Value& b) { return Compare(a, b) == 0; }
   // -1, 0 or 1 in the order of ValueLess.
@@ -121,6 +162,13 @@ class Value {
 
   Storage m_v;
 };
+
+inline std::size_t Map::size() const { return m_entries.size(); }
+inline bool Map::empty() const { return m_entries.empty(); }
+inline Map::iterator Map::begin() { return m_entries.begin(); }
+inline Map::iterator Map::end() { return m_entries.end(); }
+inline Map::const_iterator Map::begin() const { return m_entries.begin(); }
+inline Map::const_iterator Map::end() const { return m_entries.end(); }
 
 // The general value conversion: between numeric widths and signedness (in range only; floats
 // round to the nearest integer, halves to even), between numbers and text (decimal), booleans to
