@@ -12,10 +12,13 @@ class Semaphore {
  public:
   explicit Semaphore(std::int64_t initial = 0) : m_count(initial) {}
 
-  // Notifies under the lock: a waiter that returns may destroy the semaphore at once.
+  // Notifies after the lock (the woken waiter does not block on it again): the semaphore must
+  // outlive the call, which its owners' shared ownership gives.
   void Release(std::int64_t n = 1) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_count += n;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_count += n;
+    }
     if (n == 1) {
       m_cv.notify_one();
     } else {
