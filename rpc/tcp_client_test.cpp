@@ -492,6 +492,22 @@ TEST_F(RpcClientTest, WithoutAConnectionNothingIsSent) {
   EXPECT_EQ(codes, (std::set<std::int32_t>{10001, 20009}));
 }
 
+TEST_F(RpcClientTest, ForbiddenRegistrationRefusesTheConnect) {
+  std::atomic<int> events{0};
+  std::atomic<bool> connected{true};
+  m_client->SetConnectionConnectedDelegate([&](std::int64_t id, const std::string&, bool c) {
+    connected = c;
+    ++events;
+  });
+  ClientEngine::ChangeForbiddenRegisterConnection(true);
+  EXPECT_FALSE(m_client->SyncConnect());
+  EXPECT_EQ(events.load(), 1);
+  EXPECT_FALSE(connected.load());
+  EXPECT_EQ(m_client->Status(), ClientStatus::Closed);
+  ClientEngine::ChangeForbiddenRegisterConnection(false);
+  EXPECT_TRUE(m_client->SyncConnect());
+}
+
 TEST(TCPClientEndpointTest, SplitsHostAndPortAtTheLastColon) {
   struct Case {
     const char* endpoint;
