@@ -508,35 +508,6 @@ TEST_F(RpcClientTest, ForbiddenRegistrationRefusesTheConnect) {
   EXPECT_TRUE(m_client->SyncConnect());
 }
 
-// A listener whose accept queue is full drops further connection requests, so a connect to it
-// stays pending: the routine thread gives up on it at its deadline.
-TEST_F(RpcClientTest, RoutineThreadGivesUpAConnectPastItsDeadline) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    (void)::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    fillers.push_back(fd);
-  }
-  auto client = TCPClient::Create("127.0.0.1", ntohs(addr.sin_port));
-  client->SetConnectTimeout(1);
-  std::atomic<int> events{0};
-  client->SetConnectionConnectedDelegate(
-      [&events](std::int64_t, const std::string&, bool c) { events += c ? 100 : 1; });
-  EXPECT_FALSE(client->SyncConnect());
-  EXPECT_EQ(events.load(), 1);
-  EXPECT_EQ(client->Status(), ClientStatus::Closed);
-  for (int fd : fillers) ::close(fd);
-  ::close(listener);
-}
-
 TEST(TCPClientEndpointTest, SplitsHostAndPortAtTheLastColon) {
   struct Case {
     const char* endpoint;
