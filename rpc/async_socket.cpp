@@ -51,9 +51,11 @@ bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 // The completion thread: one epoll loop for every socket, plus completions posted to it.
 class Loop {
  public:
+  // Lives for the whole process (never destroyed): sockets may be closed by other statics'
+  // destructors at exit.
   static Loop& Get() {
-    static Loop loop;
-    return loop;
+    static Loop* const loop = new Loop;
+    return *loop;
   }
 
   std::uint64_t NextId() { return m_nextId.fetch_add(1) + 1; }
@@ -91,28 +93,19 @@ class Loop {
     (void)!write(m_wake, &one, sizeof one);
   }
 
-  ~Loop() {
-    m_stop.store(true);
-    const std::uint64_t one = 1;
-    (void)!write(m_wake, &one, sizeof one);
-    if (m_thread.joinable()) m_thread.join();
-    close(m_wake);
-    close(m_epoll);
-  }
-
  private:
   Loop() : m_epoll(epoll_create1(EPOLL_CLOEXEC)), m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 0;
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &ev);
-    m_thread = std::thread([this] { Run(); });
+    std::thread([this] { Run(); }).detach();
   }
 
   void Run() {
     pthread_setname_np(pthread_self(), "KIRN.Socket");
     epoll_event events[64];
-    while (!m_stop.load()) {
+    while (true) {
       const int n = epoll_wait(m_epoll, events, 64, -1);
       for (int i = 0; i < n; ++i) {
         // epoll_event is packed: copy its fields out before taking references to them.
@@ -144,13 +137,11 @@ class Loop {
 
   const int m_epoll;
   const int m_wake;
-  std::atomic<bool> m_stop{false};
   std::atomic<std::uint64_t> m_nextId{0};
   engine::Mutex m_mutex;
   std::unordered_map<std::uint64_t, std::weak_ptr<AsyncSocket>> m_sockets HOST_GUARDED_BY(m_mutex);
   std::deque<std::pair<std::weak_ptr<AsyncSocket>, SocketCompletion>> m_posted
       HOST_GUARDED_BY(m_mutex);
-  std::thread m_thread;
 };
 
 }  // namespace

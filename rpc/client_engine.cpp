@@ -36,9 +36,11 @@ struct EngineState {
   std::condition_variable_any wake;
 };
 
+// Lives for the whole process (never destroyed): its routine thread may still be running when the
+// program exits without closing the engine, and connections reach it until the last moment.
 EngineState& State() {
-  static EngineState state;
-  return state;
+  static EngineState* const state = new EngineState;
+  return *state;
 }
 
 template <class Duration>
