@@ -79,6 +79,9 @@ bool GameSocketClient::ConnectServer(const std::string& hostname, int port) {
     engine::Debug::LogError("GameSOcketClient:WorkingThread abort failed.");
     return false;
   }
+  // The old worker may have queued a frame between the reset above and its end: what it received
+  // belongs to the old connection.
+  ResetCacheQueue();
   if (m_SocketBase == nullptr) return false;
   const int attemptId = NewAttemptId();
   m_WorkerRunning.store(true);
