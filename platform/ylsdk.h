@@ -4,7 +4,7 @@
 // Main thread only. Instance() is a process-wide facade.
 #pragma once
 
-#include "platform/yl_game.h"
+#include "platform/yl_records.h"
 
 namespace platform {
 

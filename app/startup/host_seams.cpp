@@ -19,7 +19,7 @@
 #include "assets/asset_velotra.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
-#include "platform/yl_game.h"
+#include "platform/yl_records.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/sheet_database.h"
