@@ -19,7 +19,11 @@
 #include "assets/asset_velotra.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
+#include "phone/plugin_registry.h"
+#include "platform/native_plugin_tools.h"
 #include "platform/yl_records.h"
+#include "platform/ylsdk.h"
+#include "platform/ylsdk_bindings.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/sheet_database.h"
@@ -67,6 +71,7 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
+  platform::ProvideAccountSdkLuaBindings();
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
 }
 
@@ -79,6 +84,10 @@ void ResetHostForTesting() {
   GameManager::initialize = false;
   net::NetManager::GetInstance()->ResetForTesting();
   platform::YLGame::Instance() = platform::YLGame();
+  platform::YLPlayer::Instance() = platform::YLPlayer();
+  platform::YLSDK::ResetForTesting();
+  platform::NativePluginTools::ResetForTesting();
+  phone::PluginRegistry::Instance().Reset();
 
   // The hooks of the panel set-up (its release clears them too).
   ui::PanelManager::callLuaFuncAdapter = nullptr;
@@ -94,6 +103,7 @@ void ResetHostForTesting() {
   CsToLuaHelper::SetHost({});
   CsToLuaHelper::SetMessageHandOver({});
   LuaBinder::Provide("LuaFramework.GameManager", {});
+  platform::WithdrawAccountSdkLuaBindings();
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
