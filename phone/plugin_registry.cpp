@@ -1,5 +1,6 @@
 #include "phone/plugin_registry.h"
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -135,7 +136,7 @@ void PluginRegistry::Reset() {
   Register(tools, "getBatteryLevel", value([] {
              float level = SystemInfo::batteryLevel();
              if (level < 0) return std::string();
-             return std::to_string(static_cast<int>(level * 100 + 0.5f)) + "%";
+             return std::to_string(std::lround(level * 100)) + "%";
            }));
   Register(tools, "appIsInstall", value([] { return false; }));
   Register(tools, "getCpuInfo", value([] { return SystemInfo::processorType(); }));
