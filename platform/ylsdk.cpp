@@ -53,7 +53,15 @@ void YLSDK_Passport::Login(YLSDK& /*sdk*/, YLLoginType type) {
     case YLLoginType::Guest: {
       YLPassportResult result;
       result.User = std::make_shared<YLUser>();
-      result.User->QvId = NativePluginTools::getDeviceId();
+      std::string deviceId = NativePluginTools::getDeviceId();
+      if (deviceId.empty()) {
+        // No device id (the plugin failed): a failed login, not a success without an account.
+        engine::Debug::LogError("login----> guest login without a device id");
+        result.Code = YLCode::Unknown;
+        result.Message = std::string(YLMessage::Unknown);
+      } else {
+        result.User->QvId = std::move(deviceId);
+      }
       // A copy, so a callback that replaces itself while running stays alive to the end.
       if (YLPassportCallback callback = slots.callback)
         callback(YLPassportHandlerType::Login, result);

@@ -58,7 +58,8 @@ class YLSDK_Passport {
   static void AddPassportHandler(YLSDK& sdk, YLPassportCallback callback);
   // Logs "login---->" and the type's name, then: Guest answers (Login, {Code 0, User {QvId =
   // device id}}) before returning; SIWA goes to the Apple provider; FB to the social provider
-  // (not a bind); any other type gives no answer.
+  // (not a bind); any other type gives no answer. A guest login without a device id answers
+  // 10005 "Unknown error".
   static void Login(YLSDK& sdk, YLLoginType type);
   static void Login(YLSDK& sdk, const std::string& deviceId) {}
   static void Logout(YLSDK& sdk) {}

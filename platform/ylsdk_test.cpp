@@ -56,6 +56,13 @@ TEST_F(YLSDKTest, GuestLoginAnswersAtOnceWithTheDeviceId) {
   EXPECT_EQ(m_answers[0].json,
             R"({"user":{"qvId":"dev-7","createTime":0,"isNew":false},"code":0})");
   EXPECT_EQ(m_log.Count("login---->Guest"), 2);
+
+  // Without a device id the guest login fails instead of answering success with no account.
+  phone::PluginRegistry::Instance().FailCalls(phone::PluginRegistry::kDeviceIdClass, "getDeviceId");
+  YLSDK_Passport::Login(sdk, YLLoginType::Guest);
+  ASSERT_EQ(m_answers.size(), 2u);
+  EXPECT_EQ(m_answers[1].json, R"({"user":{"createTime":0,"isNew":false},"code":10005,)"
+                               R"("message":"Unknown error"})");
 }
 
 TEST_F(YLSDKTest, ProvidersGetTheStoredCallback) {
