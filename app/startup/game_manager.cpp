@@ -34,7 +34,7 @@
 #include "platform/iap_manager.h"
 #include "platform/iron_source_manager.h"
 #include "platform/permission_manager.h"
-#include "platform/yl_game.h"
+#include "platform/yl_records.h"
 #include "platform/ylsdk.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/system_messages.pb.h"

@@ -32,8 +32,12 @@
 #include "net/net_manager.h"
 #include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
+#include "phone/plugin_registry.h"
 #include "platform/iap_manager.h"
-#include "platform/yl_game.h"
+#include "platform/native_plugin_tools.h"
+#include "platform/yl_records.h"
+#include "platform/ylsdk.h"
+#include "platform/ylsdk_bindings.h"
 #include "schema/envelope.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
@@ -141,6 +145,7 @@ void InstallSeams() {
        []() -> std::unique_ptr<foundation::ILogFileSink> {
          return std::make_unique<foundation::AsyncFileLogSink>();
        }});
+  platform::ProvideAccountSdkLuaBindings();
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
   LuaHelper::SetConfigSource(LuaHelperConfig());
   LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
@@ -177,6 +182,10 @@ void ResetHostForTesting() {
   GameManager::initialize = false;
   net::NetManager::ResetForTesting();
   platform::YLGame::Instance() = platform::YLGame();
+  platform::YLPlayer::Instance() = platform::YLPlayer();
+  platform::YLSDK::ResetForTesting();
+  platform::NativePluginTools::ResetForTesting();
+  phone::PluginRegistry::Instance().Reset();
 
   // The hooks of the panel set-up (its release clears them too).
   ui::PanelManager::callLuaFuncAdapter = nullptr;
@@ -201,6 +210,7 @@ void ResetHostForTesting() {
         "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
         "Velotra.Engine.QNNetwork.GameSocketClient"})
     LuaBinder::Provide(slot, {});
+  platform::WithdrawAccountSdkLuaBindings();
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
