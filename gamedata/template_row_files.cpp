@@ -43,7 +43,7 @@ using namespace Velotra::Common::Config;  // NOLINT(google-build-using-namespace
 
 const std::vector<const FileDescriptor*>& TemplateRowFiles() {
   static const std::vector<const FileDescriptor*> files = {
-PBAction::descriptor()->file(),
+      PBAction::descriptor()->file(),
       PBArenaRankReward::descriptor()->file(),
       PBChessBoard::descriptor()->file(),
       PBBossRule::descriptor()->file(),

@@ -53,16 +53,23 @@ const EnumDescriptor* CarriedEnum(const FieldDescriptor* field) {
   return field->file()->pool()->FindEnumTypeByName(std::string(kPackage) + name);
 }
 
-// Whether every enumeration value of `row` and its sub-rows is declared; drops the entries of
-// undeclared tags on the way (rows keep no unknown fields).
-bool CheckAndStrip(Message& row) {
+// Checks every enumeration value of `row` and its sub-rows and drops the entries of undeclared
+// tags on the way (rows keep no unknown fields). kOk, kUndeclaredEnum, or kMalformed for a
+// declared tag that came with another wire type.
+schema::Code CheckAndStrip(Message& row) {
+  using schema::Code;
   const Reflection* r = row.GetReflection();
   const Descriptor* d = row.GetDescriptor();
   const google::protobuf::UnknownFieldSet& unknown = r->GetUnknownFields(row);
   for (int i = 0; i < unknown.field_count(); ++i) {
-    // The parser keeps an undeclared value of a declared enumeration field as an unknown entry
-    // under the field's own tag.
-    if (d->FindFieldByNumber(unknown.field(i).number()) != nullptr) return false;
+    const google::protobuf::UnknownField& entry = unknown.field(i);
+    const FieldDescriptor* field = d->FindFieldByNumber(entry.number());
+    if (field == nullptr) continue;
+    // The parser keeps an undeclared value of an enumeration field as an unknown varint under
+    // the field's own tag; any other entry under a declared tag has the wrong wire type.
+    const bool enumValue = field->cpp_type() == FieldDescriptor::CPPTYPE_ENUM &&
+                           entry.type() == google::protobuf::UnknownField::TYPE_VARINT;
+    return enumValue ? Code::kUndeclaredEnum : Code::kMalformed;
   }
   r->MutableUnknownFields(&row)->Clear();
   for (int i = 0; i < d->field_count(); ++i) {
@@ -70,24 +77,28 @@ bool CheckAndStrip(Message& row) {
     if (const EnumDescriptor* e = CarriedEnum(field)) {
       if (field->is_repeated()) {
         for (int k = 0; k < r->FieldSize(row, field); ++k) {
-          if (e->FindValueByNumber(r->GetRepeatedInt32(row, field, k)) == nullptr) return false;
+          if (e->FindValueByNumber(r->GetRepeatedInt32(row, field, k)) == nullptr) {
+            return Code::kUndeclaredEnum;
+          }
         }
       } else if (r->HasField(row, field) &&
                  e->FindValueByNumber(r->GetInt32(row, field)) == nullptr) {
-        return false;
+        return Code::kUndeclaredEnum;
       }
       continue;
     }
     if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) continue;
     if (field->is_repeated()) {
       for (int k = 0; k < r->FieldSize(row, field); ++k) {
-        if (!CheckAndStrip(*r->MutableRepeatedMessage(&row, field, k))) return false;
+        const Code code = CheckAndStrip(*r->MutableRepeatedMessage(&row, field, k));
+        if (code != Code::kOk) return code;
       }
-    } else if (r->HasField(row, field) && !CheckAndStrip(*r->MutableMessage(&row, field))) {
-      return false;
+    } else if (r->HasField(row, field)) {
+      const Code code = CheckAndStrip(*r->MutableMessage(&row, field));
+      if (code != Code::kOk) return code;
     }
   }
-  return true;
+  return Code::kOk;
 }
 
 template <class T>
@@ -126,7 +137,7 @@ std::string ValueText(const Message& row, const FieldDescriptor* field, int inde
       return Decimal(rep ? r->GetRepeatedDouble(row, field, index) : r->GetDouble(row, field));
     case FieldDescriptor::CPPTYPE_BOOL:
       return (rep ? r->GetRepeatedBool(row, field, index) : r->GetBool(row, field)) ? "True"
-                                                                                     : "False";
+                                                                                    : "False";
     case FieldDescriptor::CPPTYPE_ENUM:
       return EnumText(field->enum_type(), rep ? r->GetRepeatedEnumValue(row, field, index)
                                               : r->GetEnumValue(row, field));
@@ -154,7 +165,8 @@ const Descriptor* FindTemplateRowType(std::string_view fullTypeName) {
 
 std::unique_ptr<Message> NewTemplateRow(const Descriptor* type) {
   if (type == nullptr || FindTemplateRowType(type->full_name()) != type) return nullptr;
-  const Message* prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+  const Message* prototype =
+      google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
   if (prototype == nullptr) return nullptr;
   return std::unique_ptr<Message>(prototype->New());
 }
@@ -170,8 +182,8 @@ engine::Status DecodeTemplateRow(std::string_view bytes, Message* row) {
   if (!decoded->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
     return engine::Failure(Code::kMalformed, std::string(type->full_name()));
   }
-  if (!CheckAndStrip(*decoded)) {
-    return engine::Failure(Code::kUndeclaredEnum, std::string(type->full_name()));
+  if (const Code code = CheckAndStrip(*decoded); code != Code::kOk) {
+    return engine::Failure(code, std::string(type->full_name()));
   }
   row->GetReflection()->Swap(row, decoded.get());
   return engine::Status::Ok();

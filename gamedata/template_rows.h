@@ -1,8 +1,9 @@
 // The template game-data rows: the registry of the row classes by full type name
 // ("Velotra.Common.Config." and the class name), the checked decoder that turns a stored record
 // into a row, and the rows' text form "[Name]{field:value, ...}". The classes themselves are the
-// generated ones of gamedata/proto (and the schema's PBDailyBuyConsume, which they share). Any thread; the registry is built once on first use and never changes; the
-// rows handed out belong to the caller.
+// generated ones of gamedata/proto (and the schema's PBDailyBuyConsume, which they share). Any
+// thread; the registry is built once on first use and never changes; the rows handed out belong to
+// the caller.
 #pragma once
 
 #include <google/protobuf/descriptor.h>
