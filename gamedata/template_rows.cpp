@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "gamedata/proto/chat_user_rows.pb.h"
@@ -153,7 +154,26 @@ std::string ValueText(const Message& row, const FieldDescriptor* field, int inde
   return {};
 }
 
+// The rows that declare no XML form.
+const std::set<std::string_view> kProtobufOnly = {
+    // match-3 rules and colours
+    "PBChipMatchRule", "PBMatch3Rules", "PBMatchRule", "PBMatchRuleTable", "PBCombinedChips",
+    "PBMixedBombs", "PBBlocks", "PBBirthController", "PBColor",
+    // equipment and gifts
+    "PBEquip", "PayMode", "PayModeDetail", "PBGift",
+    // the heroes of a level and the hero power configuration
+    "PBLevelHero", "PBHero", "PBHeroSkill", "PBItemChip", "PBHeroPowerConfig",
+    // the level editor
+    "PBEditorConfig", "PBEditorChip", "PBLevelBackground",
+    // scene entities
+    "PBEntityInfo", "PBCharFeature", "PBFeature", "PBCharAccessory", "PBAccessory"};
+
 }  // namespace
+
+bool HasTemplateXmlForm(const Descriptor* type) {
+  return type != nullptr && FindTemplateRowType(type->full_name()) == type &&
+         kProtobufOnly.count(type->name()) == 0;
+}
 
 const std::vector<const Descriptor*>& TemplateRowTypes() { return GetRegistry().types; }
 

@@ -34,6 +34,11 @@ const google::protobuf::Descriptor* FindTemplateRowType(std::string_view fullTyp
 // value); null for a class that is no template row.
 std::unique_ptr<google::protobuf::Message> NewTemplateRow(const google::protobuf::Descriptor* type);
 
+// Whether a template row class has an XML form: all but the 26 protobuf-only classes. Installed
+// into the schema's XML reader (schema::SetXmlFormCheck), which then reads these rows: root named
+// after the class, scalars as attributes, lists and sub-rows as elements named after the field.
+bool HasTemplateXmlForm(const google::protobuf::Descriptor* type);
+
 // Decodes a stored record into `row` (replaced only on success). Standard merge rules; an entry
 // with a tag the class does not declare is skipped and not kept. Fails as a whole with a
 // schema::Code: kMalformed for bytes that are no valid record, kUndeclaredEnum for an enumeration

@@ -20,6 +20,7 @@
 #include "schema/group_file_writer.h"
 #include "schema/proto_buf_inherit_support.h"
 #include "schema/schema_code.h"
+#include "schema/xml_row.h"
 #include "testing/engine_fixture.h"
 #include "testing/hex.h"
 
@@ -333,6 +334,56 @@ TEST(TemplateRowText, FollowsDeclarationOrderAndTheValueRules) {
   EXPECT_FALSE(
       TemplateRowText(*NewTemplateRow(FindTemplateRowType("Velotra.Common.Config.PBEnumDefine")))
           .has_value());
+}
+
+TEST(TemplateRowXml, ReadsTheXmlMappedRowsAndRefusesTheProtobufOnlyOnes) {
+  schema::SetXmlFormCheck(&HasTemplateXmlForm);
+  struct Case {
+    const char* type;
+    const char* xml;
+    schema::XmlCode code;
+    const char* text;  // a part of the row's text form (kOk only)
+  };
+  const Case kCases[] = {
+      {"PBDropGroup",
+       "<PBDropGroup id=\"4\"><drop_list drop_type=\"DropType_Group\" drop_id=\"7\"/>"
+       "<drop_list drop_count=\"2\"/></PBDropGroup>",
+       schema::XmlCode::kOk,
+       "random_type:DropRType_Prob, drop_list:[[PBDropEntity]{drop_type:DropType_Group, drop_id:7, "
+       "drop_count:0, drop_weight:0}, [PBDropEntity]{drop_type:DropType_Hero, drop_id:0, "
+       "drop_count:2, drop_weight:0}]"},
+      {"PBLevelAscendMax",
+       "<PBLevelAscendMax ascend_id=\"1\"><adv_level>10</adv_level><adv_level>20</adv_level>"
+       "</PBLevelAscendMax>",
+       schema::XmlCode::kOk, "adv_level:[10, 20], adv_cost_Color_Blue:[]"},
+      {"PBM3Folder",
+       "<PBM3Folder folder_type=\"E_Folder_Test\"><level_desc_list/><level_desc_list/>"
+       "</PBM3Folder>",
+       schema::XmlCode::kOk, "folder_type:E_Folder_Test"},
+      {"PBGameSysUnlock", "<PBGameSysUnlock id=\"007\"><condition>3</condition></PBGameSysUnlock>",
+       schema::XmlCode::kOk, "{id:007, condition:[3], "},
+      {"PBWeapon", "<PBWeapon><uplevel_atk>0.75</uplevel_atk></PBWeapon>", schema::XmlCode::kOk,
+       "uplevel_atk:[0.75]"},
+      {"PBWeapon", "<PBWeapon weapon_type=\"EWT_Nothing\"/>", schema::XmlCode::kBadValue, nullptr},
+      {"PBWeapon", "<PBDropGroup/>", schema::XmlCode::kWrongRoot, nullptr},
+      {"PBColor", "<PBColor/>", schema::XmlCode::kNotXmlRow, nullptr},
+      {"PBHeroPowerConfig", "<PBHeroPowerConfig/>", schema::XmlCode::kNotXmlRow, nullptr},
+  };
+  int xmlMapped = 0;
+  for (const Descriptor* type : TemplateRowTypes()) xmlMapped += HasTemplateXmlForm(type) ? 1 : 0;
+  EXPECT_EQ(xmlMapped, 255);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.xml);
+    std::unique_ptr<Message> row =
+        NewTemplateRow(FindTemplateRowType(std::string(kPackage) + c.type));
+    ASSERT_NE(row, nullptr);
+    const engine::Status status = schema::ReadXmlRow(c.xml, row.get());
+    EXPECT_EQ(engine::CodeOf<schema::XmlCode>(status), c.code) << status.message();
+    if (c.code != schema::XmlCode::kOk) continue;
+    const std::string text = TemplateRowText(*row).value_or("");
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+  }
+  schema::SetXmlFormCheck(nullptr);
 }
 
 TEST(TemplateRowScripts, TheDescriptorSetHoldsEveryRowFile) {

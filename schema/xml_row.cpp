@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -220,9 +221,17 @@ std::ostream& operator<<(std::ostream& os, XmlCode code) {
   return os << name << " (" << static_cast<int>(code) << ")";
 }
 
+namespace {
+std::atomic<XmlFormCheck> g_xmlFormCheck{nullptr};
+}  // namespace
+
+void SetXmlFormCheck(XmlFormCheck check) { g_xmlFormCheck.store(check); }
+
 bool HasXmlForm(const Message& row) {
   const detail::WireRuleEntry* entry = detail::FindEntry(row.GetDescriptor());
-  return entry != nullptr && entry->xml_row;
+  if (entry != nullptr) return entry->xml_row;
+  const XmlFormCheck check = g_xmlFormCheck.load();
+  return check != nullptr && check(row.GetDescriptor());
 }
 
 engine::Status ReadXmlRow(std::string_view xml, Message* row) {

@@ -18,12 +18,14 @@
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
 #include "foundation/log_manager.h"
+#include "gamedata/template_rows.h"
 #include "net/net_manager.h"
 #include "platform/yl_game.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
+#include "schema/xml_row.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"
@@ -68,6 +70,10 @@ void InstallSeams() {
   });
   ProvideStartupLuaBindings();
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
+  // The configuration store resolves stored rows by type name in the generated pool: keep the
+  // template rows' files linked in.
+  static_cast<void>(gamedata::TemplateRowFiles());
+  schema::SetXmlFormCheck(&gamedata::HasTemplateXmlForm);
 }
 
 void ResetHostForTesting() {
