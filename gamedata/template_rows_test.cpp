@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/pb/lua_pb.h"
 #include "engine/stream.h"
+#include "gamedata/proto/drop_reward_rows.pb.h"
 #include "gamedata/proto/row_options.pb.h"
 #include "schema/game_config_manager.h"
 #include "schema/group_file_writer.h"
@@ -23,6 +25,7 @@
 #include "schema/xml_row.h"
 #include "testing/engine_fixture.h"
 #include "testing/hex.h"
+#include "testing/lua_fixture.h"
 
 namespace gamedata {
 namespace {
@@ -53,8 +56,9 @@ TEST(TemplateRowFiles, EachFamilyHoldsItsClassesAndEnumerations) {
     int classes;
     int enumerations;
   };
-  // The daily purchase cost of the drop and reward family is declared once, with the schema's
-  // configuration rows that embed it; it counts with its family.
+  // Two members are declared once, with the schema's configuration rows that also use them, and
+  // count with their family: the daily purchase cost of the drop and reward rows and the bone
+  // enumeration of the skill presentation units.
   const Family kFamilies[] = {
       {"shared enumerations", "shared_enums", 0, 5},
       {"actions, conditions, common settings and user accounts", "action_condition_rows", 5, 2},
@@ -97,7 +101,15 @@ TEST(TemplateRowFiles, EachFamilyHoldsItsClassesAndEnumerations) {
     int fileEnums = file->enum_type_count();
     for (int i = 0; i < file->message_type_count(); ++i)
       fileEnums += EnumCount(file->message_type(i));
-    if (std::string_view(family.file) == "drop_reward_rows") ++fileClasses;
+    const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+    if (std::string_view(family.file) == "drop_reward_rows") {
+      ASSERT_NE(pool->FindMessageTypeByName("Velotra.Common.Config.PBDailyBuyConsume"), nullptr);
+      ++fileClasses;
+    }
+    if (std::string_view(family.file) == "skill_unit_rows") {
+      ASSERT_NE(pool->FindEnumTypeByName("Velotra.Common.Config.EStickBone"), nullptr);
+      ++fileEnums;
+    }
     EXPECT_EQ(fileClasses, family.classes);
     EXPECT_EQ(fileEnums, family.enumerations);
     classes += fileClasses;
@@ -397,6 +409,45 @@ TEST(TemplateRowScripts, TheDescriptorSetHoldsEveryRowFile) {
     classes += file.message_type_size();
   }
   EXPECT_EQ(classes, 280);  // the shared daily purchase cost comes with the schema's set
+}
+
+// The scripts load the schema's set and then the rows' set, and decode the undecoded bytes the
+// store hands them by the type name that comes with them.
+TEST(TemplateRowScripts, ScriptsDecodeTheStoredBytesByTheRowsTypeName) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "preload");
+  lua_pushcfunction(L, luaopen_pb);
+  lua_setfield(L, -2, "pb");
+  lua_pop(L, 2);
+  lua_pushstring(L, HOST_SCHEMA_DESCRIPTOR_SET);
+  lua_setglobal(L, "schema_path");
+  lua_pushstring(L, HOST_GAMEDATA_DESCRIPTOR_SET);
+  lua_setglobal(L, "rows_path");
+  auto* group = Velotra::Common::Config::PBDropGroup::descriptor();
+  std::unique_ptr<Message> row = NewTemplateRow(group);
+  ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(
+      "id: 3 drop_list { drop_type: DropType_Group drop_id: 8 } drop_list { drop_count: -1 }",
+      row.get()));
+  const std::string bytes = row->SerializeAsString();
+  lua_pushlstring(L, bytes.data(), bytes.size());
+  lua_setglobal(L, "bytes");
+  EXPECT_EQ(testing_support::LuaReturn(L, R"(
+    pb = require 'pb'
+    for _, path in ipairs({schema_path, rows_path}) do
+      local f = assert(io.open(path, 'rb'))
+      local ok, err = pb.load(f:read('*a'))
+      f:close()
+      if not ok then return 'load failed: ' .. tostring(err) end
+    end
+    local row = pb.decode('Velotra.Common.Config.PBDropGroup', bytes)
+    local first, second = row.drop_list[1], row.drop_list[2]
+    return table.concat({row.id, #row.drop_list, first.drop_type, first.drop_id,
+                         second.drop_count}, ' ')
+  )"),
+            "3 2 DropType_Group 8 -1");
+  lua_close(L);
 }
 
 }  // namespace
