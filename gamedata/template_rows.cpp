@@ -209,6 +209,12 @@ engine::Status DecodeTemplateRow(std::string_view bytes, Message* row) {
   return engine::Status::Ok();
 }
 
+bool CheckTemplateRecord(Message& row) {
+  const Descriptor* type = row.GetDescriptor();
+  if (FindTemplateRowType(type->full_name()) != type) return true;
+  return CheckAndStrip(row) == schema::Code::kOk;
+}
+
 engine::Result<std::unique_ptr<Message>> DecodeTemplateRow(std::string_view fullTypeName,
                                                            std::string_view bytes) {
   std::unique_ptr<Message> row = NewTemplateRow(FindTemplateRowType(fullTypeName));

@@ -47,6 +47,11 @@ bool HasTemplateXmlForm(const google::protobuf::Descriptor* type);
 [[nodiscard]] engine::Status DecodeTemplateRow(std::string_view bytes,
                                                google::protobuf::Message* row);
 
+// The configuration store's check of a decoded record (schema::SetGroupRecordCheck): for a
+// template row, whether every enumeration value is declared (its unknown entries are dropped);
+// true for any other class.
+bool CheckTemplateRecord(google::protobuf::Message& row);
+
 // Decodes a record stored under a full type name into a new row of that class.
 engine::Result<std::unique_ptr<google::protobuf::Message>> DecodeTemplateRow(
     std::string_view fullTypeName, std::string_view bytes);

@@ -19,6 +19,7 @@
 #include "gamedata/proto/drop_reward_rows.pb.h"
 #include "gamedata/proto/row_options.pb.h"
 #include "schema/game_config_manager.h"
+#include "schema/group_file.h"
 #include "schema/group_file_writer.h"
 #include "schema/proto_buf_inherit_support.h"
 #include "schema/schema_code.h"
@@ -194,8 +195,12 @@ class TemplateRowStoreTest : public testing_support::EngineTest {
   void SetUp() override {
     schema::GameConfigManager::ResetForTesting();
     schema::ProtoBufInheritSupport::ResetForTesting();
+    schema::SetGroupRecordCheck(&CheckTemplateRecord);
   }
-  void TearDown() override { schema::GameConfigManager::ResetForTesting(); }
+  void TearDown() override {
+    schema::GameConfigManager::ResetForTesting();
+    schema::SetGroupRecordCheck(nullptr);
+  }
 };
 
 TEST_F(TemplateRowStoreTest, EveryClassComesBackFromAGroupFileByItsTypeName) {
@@ -211,6 +216,16 @@ TEST_F(TemplateRowStoreTest, EveryClassComesBackFromAGroupFileByItsTypeName) {
     sheet.rows.push_back({static_cast<std::uint32_t>(i + 1), "", static_cast<std::uint16_t>(i),
                           filled.back()->SerializeAsString()});
   }
+  // Two more records: an undeclared chip kind (28) and an unknown tag (5) in rows of the first
+  // template row class that has each.
+  const auto badId = static_cast<std::uint32_t>(types.size() + 1);
+  const auto unknownId = badId + 1;
+  typeNames.emplace_back("Velotra.Common.Config.PBBirthPatternGroup");
+  typeNames.emplace_back("Velotra.Common.Config.PBUserAccount");
+  sheet.rows.push_back(
+      {badId, "", static_cast<std::uint16_t>(types.size()), testing_support::Bytes("08 1c")});
+  sheet.rows.push_back({unknownId, "", static_cast<std::uint16_t>(types.size() + 1),
+                        testing_support::Bytes("08 07 28 01")});
   auto table = std::make_shared<engine::MemoryStream>(
       schema::WriteTableGroup("template_rows.dat", {sheet}, typeNames));
   schema::GameConfigManager& store = *schema::GameConfigManager::Instance();
@@ -233,6 +248,16 @@ TEST_F(TemplateRowStoreTest, EveryClassComesBackFromAGroupFileByItsTypeName) {
     EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(**decoded, *filled[i]));
     EXPECT_EQ(TemplateRowText(**decoded), TemplateRowText(*filled[i]));
   }
+
+  // The record with the undeclared value fails as a whole (an error line, no row); the scripts
+  // still get its bytes. The unknown tag is skipped and not kept.
+  EXPECT_EQ(store.ISheetMessage(badId, FindTemplateRowType(typeNames[types.size()])), nullptr);
+  EXPECT_EQ(log().Count("the payload is no Velotra.Common.Config.PBBirthPatternGroup"), 1);
+  EXPECT_TRUE(store.GetISheetBytes(badId, nullptr).has_value());
+  const auto account = store.ISheetMessage(unknownId, FindTemplateRowType(typeNames.back()));
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->GetReflection()->GetUnknownFields(*account).field_count(), 0);
+  EXPECT_EQ(account->ByteSizeLong(), 2U);
 }
 
 TEST(TemplateRowDecode, MergeRulesStartValuesAndFailures) {

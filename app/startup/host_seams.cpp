@@ -22,6 +22,7 @@
 #include "net/net_manager.h"
 #include "platform/yl_game.h"
 #include "schema/game_config_manager.h"
+#include "schema/group_file.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
@@ -74,6 +75,7 @@ void InstallSeams() {
   // template rows' files linked in.
   static_cast<void>(gamedata::TemplateRowFiles());
   schema::SetXmlFormCheck(&gamedata::HasTemplateXmlForm);
+  schema::SetGroupRecordCheck(&gamedata::CheckTemplateRecord);
 }
 
 void ResetHostForTesting() {
