@@ -170,6 +170,10 @@ const std::set<std::string_view> kProtobufOnly = {
 
 }  // namespace
 
+const EnumDescriptor* CarriedTemplateEnum(const FieldDescriptor* field) {
+  return field != nullptr ? CarriedEnum(field) : nullptr;
+}
+
 bool HasTemplateXmlForm(const Descriptor* type) {
   return type != nullptr && FindTemplateRowType(type->full_name()) == type &&
          kProtobufOnly.count(type->name()) == 0;

@@ -39,6 +39,12 @@ std::unique_ptr<google::protobuf::Message> NewTemplateRow(const google::protobuf
 // after the class, scalars as attributes, lists and sub-rows as elements named after the field.
 bool HasTemplateXmlForm(const google::protobuf::Descriptor* type);
 
+// The enumeration a plain 32-bit number field of a template row carries (a field that starts at 0,
+// which its enumeration does not declare), or null. Installed into the schema's XML reader
+// (schema::SetXmlCarriedEnum), which then reads such an attribute by enumerator name.
+const google::protobuf::EnumDescriptor* CarriedTemplateEnum(
+    const google::protobuf::FieldDescriptor* field);
+
 // Decodes a stored record into `row` (replaced only on success). Standard merge rules; an entry
 // with a tag the class does not declare is skipped and not kept. Fails as a whole with a
 // schema::Code: kMalformed for bytes that are no valid record, kUndeclaredEnum for an enumeration

@@ -375,6 +375,7 @@ TEST(TemplateRowText, FollowsDeclarationOrderAndTheValueRules) {
 
 TEST(TemplateRowXml, ReadsTheXmlMappedRowsAndRefusesTheProtobufOnlyOnes) {
   schema::SetXmlFormCheck(&HasTemplateXmlForm);
+  schema::SetXmlCarriedEnum(&CarriedTemplateEnum);
   struct Case {
     const char* type;
     const char* xml;
@@ -403,6 +404,10 @@ TEST(TemplateRowXml, ReadsTheXmlMappedRowsAndRefusesTheProtobufOnlyOnes) {
        "uplevel_atk:[0.75]"},
       {"PBWeapon", "<PBWeapon weapon_type=\"EWT_Nothing\"/>", schema::XmlCode::kBadValue, nullptr},
       {"PBWeapon", "<PBDropGroup/>", schema::XmlCode::kWrongRoot, nullptr},
+      {"PBPlayerTitle", "<PBPlayerTitle pt_upgradeEffect=\"ETitleUpgrade_SpecialAward\"/>",
+       schema::XmlCode::kOk, "pt_upgradeEffect:ETitleUpgrade_SpecialAward"},
+      {"PBPlayerTitle", "<PBPlayerTitle pt_upgradeEffect=\"Color_Red\"/>",
+       schema::XmlCode::kBadValue, nullptr},
       {"PBColor", "<PBColor/>", schema::XmlCode::kNotXmlRow, nullptr},
       {"PBHeroPowerConfig", "<PBHeroPowerConfig/>", schema::XmlCode::kNotXmlRow, nullptr},
   };
@@ -421,6 +426,7 @@ TEST(TemplateRowXml, ReadsTheXmlMappedRowsAndRefusesTheProtobufOnlyOnes) {
     EXPECT_NE(text.find(c.text), std::string::npos) << text;
   }
   schema::SetXmlFormCheck(nullptr);
+  schema::SetXmlCarriedEnum(nullptr);
 }
 
 TEST(TemplateRowScripts, TheDescriptorSetHoldsEveryRowFile) {

@@ -75,6 +75,7 @@ void InstallSeams() {
   // template rows' files linked in.
   static_cast<void>(gamedata::TemplateRowFiles());
   schema::SetXmlFormCheck(&gamedata::HasTemplateXmlForm);
+  schema::SetXmlCarriedEnum(&gamedata::CarriedTemplateEnum);
   schema::SetGroupRecordCheck(&gamedata::CheckTemplateRecord);
 }
 
