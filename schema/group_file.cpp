@@ -3,6 +3,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
+#include <atomic>
 #include <utility>
 
 #include "schema/proto_buf_inherit_support.h"
@@ -228,6 +229,10 @@ engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFin
   return record;
 }
 
+namespace {
+std::atomic<GroupRecordCheck> g_groupRecordCheck{nullptr};
+}  // namespace
+
 engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
     engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset,
     const google::protobuf::Descriptor* wanted) {
@@ -247,12 +252,15 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
                                                             "': no row class to decode it as");
   }
   std::shared_ptr<google::protobuf::Message> row(prototype->New());
-  if (!row->ParseFromString(record->payload)) {
+  const GroupRecordCheck check = g_groupRecordCheck.load();
+  if (!row->ParseFromString(record->payload) || (check != nullptr && !check(*row))) {
     return engine::Failure(GroupFileCode::kUndecodable,
                            "record at " + std::to_string(offset) + " of group '" +
                                types.groupKey() + "': the payload is no " + as->full_name());
   }
   return row;
 }
+
+void SetGroupRecordCheck(GroupRecordCheck check) { g_groupRecordCheck.store(check); }
 
 }  // namespace schema

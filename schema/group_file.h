@@ -133,4 +133,10 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
     engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset,
     const google::protobuf::Descriptor* wanted);
 
+// A check of a higher layer for the decoded rows of its classes (the template game-data rows: every
+// enumeration value declared, no unknown entries kept), installed at start-up before rows are
+// read; false fails the record as kUndecodable. Null for none.
+using GroupRecordCheck = bool (*)(google::protobuf::Message& row);
+void SetGroupRecordCheck(GroupRecordCheck check);
+
 }  // namespace schema

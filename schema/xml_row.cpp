@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -71,6 +72,19 @@ int LineOf(std::string_view xml, std::ptrdiff_t offset) {
                  std::count(xml.begin(), xml.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
+std::atomic<XmlFormCheck> g_xmlFormCheck{nullptr};
+std::atomic<XmlCarriedEnum> g_xmlCarriedEnum{nullptr};
+
+// The number of an enumerator name in a field that carries an enumeration as a plain number.
+std::optional<std::int32_t> CarriedEnumValue(const FieldDescriptor* field, std::string_view value) {
+  const XmlCarriedEnum carried = g_xmlCarriedEnum.load();
+  const google::protobuf::EnumDescriptor* e = carried != nullptr ? carried(field) : nullptr;
+  if (e == nullptr) return std::nullopt;
+  const auto* v = e->FindValueByName(std::string(Trim(value)));
+  if (v == nullptr) return std::nullopt;
+  return v->number();
+}
+
 class Reader {
  public:
   explicit Reader(std::string_view xml) : m_xml(xml) {}
@@ -121,6 +135,7 @@ class Reader {
     switch (field->cpp_type()) {
       case FieldDescriptor::CPPTYPE_INT32: {
         auto v = ParseDecimalInt32(value);
+        if (!v) v = CarriedEnumValue(field, value);
         if (!v) return Bad(at, field, value);
         list ? r->AddInt32(row, field, *v) : r->SetInt32(row, field, *v);
         break;
@@ -220,9 +235,14 @@ std::ostream& operator<<(std::ostream& os, XmlCode code) {
   return os << name << " (" << static_cast<int>(code) << ")";
 }
 
+void SetXmlFormCheck(XmlFormCheck check) { g_xmlFormCheck.store(check); }
+void SetXmlCarriedEnum(XmlCarriedEnum carried) { g_xmlCarriedEnum.store(carried); }
+
 bool HasXmlForm(const Message& row) {
   const detail::WireRuleEntry* entry = detail::FindEntry(row.GetDescriptor());
-  return entry != nullptr && entry->xml_row;
+  if (entry != nullptr) return entry->xml_row;
+  const XmlFormCheck check = g_xmlFormCheck.load();
+  return check != nullptr && check(row.GetDescriptor());
 }
 
 engine::Status ReadXmlRow(std::string_view xml, Message* row) {

@@ -35,6 +35,17 @@ std::ostream& operator<<(std::ostream& os, XmlCode code);
 // Whether the row's class has an XML form.
 bool HasXmlForm(const google::protobuf::Message& row);
 
+// Classes of a higher layer whose XML form has the same shape (the template game-data rows): a
+// check that answers for them, installed at start-up before rows are read; null for none.
+using XmlFormCheck = bool (*)(const google::protobuf::Descriptor* type);
+void SetXmlFormCheck(XmlFormCheck check);
+
+// The enumeration whose values a plain 32-bit number field of such a class carries (its attribute
+// then holds an enumerator name), or null; installed beside the check. Null for none.
+using XmlCarriedEnum =
+    const google::protobuf::EnumDescriptor* (*)(const google::protobuf::FieldDescriptor* field);
+void SetXmlCarriedEnum(XmlCarriedEnum carried);
+
 // Reads the XML document `xml` into `row`. `row` is replaced only on success: on failure it keeps
 // what it held, and the status message reads "line N: ..." for the line at fault.
 [[nodiscard]] engine::Status ReadXmlRow(std::string_view xml, google::protobuf::Message* row);

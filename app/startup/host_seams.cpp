@@ -27,6 +27,7 @@
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
 #include "foundation/log_utils.h"
+#include "gamedata/template_rows.h"
 #include "net/game_socket_client.h"
 #include "net/game_socket_client_bindings.h"
 #include "net/net_manager.h"
@@ -40,9 +41,11 @@
 #include "platform/ylsdk_bindings.h"
 #include "schema/envelope.h"
 #include "schema/game_config_manager.h"
+#include "schema/group_file.h"
 #include "schema/proto/envelope.pb.h"
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
+#include "schema/xml_row.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
@@ -171,6 +174,12 @@ void InstallSeams() {
                      net::RegisterMsgLuaCallbackDelegate);
   LuaBinder::Provide("QNNetwork.NetManager.MsgCallbackDelegate", net::RegisterMsgCallbackDelegate);
   LuaBinder::Provide("Velotra.Engine.QNNetwork.GameSocketClient", net::RegisterGameSocketClient);
+  // The configuration store resolves stored rows by type name in the generated pool: keep the
+  // template rows' files linked in.
+  static_cast<void>(gamedata::TemplateRowFiles());
+  schema::SetXmlFormCheck(&gamedata::HasTemplateXmlForm);
+  schema::SetXmlCarriedEnum(&gamedata::CarriedTemplateEnum);
+  schema::SetGroupRecordCheck(&gamedata::CheckTemplateRecord);
 }
 
 void ResetHostForTesting() {
