@@ -390,7 +390,8 @@ engine::Routine AssetManager::AutoClearInvalidAssetRef() {
       else
         ++it;
     }
-    co_await engine::WaitForSeconds{10};
+    // Unscaled, so the table is kept clean while the game is paused (time scale 0).
+    co_await engine::WaitForSecondsRealtime{10};
   }
 }
 

@@ -181,7 +181,8 @@ class AssetManager final : public foundation::ComponentSingleton<AssetManager>,
   // The per-frame pass: serves queued requests until more than the budget were counted, then
   // waits a frame. Never ends.
   engine::Routine AssetLoadProcess();
-  // Drops records gone invalid from the table of managed assets, every 10 s. Never ends.
+  // Drops records gone invalid from the table of managed assets, every 10 s of real time. Never
+  // ends.
   engine::Routine AutoClearInvalidAssetRef();
   // From the next frame on, returns the requests queued for freeing to the pool once a frame.
   engine::Routine AutoFreeLoadRequets();
