@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "assets/fake_package_loader.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
+#include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -218,16 +221,19 @@ TEST_F(AssetFacadeTest, UIParticleIsTheTemplateHeldByItsOwner) {
 
 TEST_F(AssetFacadeTest, WebObjectsComeFromPackagesWhenPresent) {
   Start();
-  AssetVelotra::webDataPath = "http://127.0.0.1:1/data";
+  AssetVelotra::webDataPath =
+      "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/data";
   std::vector<std::string> got;
   auto record = [&got](engine::GameObject* go) { got.push_back(go ? go->name() : "null"); };
   AssetVelotra::LoadWebObject("coin", record);
-  // Not in a package: fetched from the server address; this host has no web group, so the
-  // request completes empty and the callback still runs.
+  // Not in a package: fetched from the server address in the group "common"; nothing answers
+  // there, so the request completes empty and the callback still runs.
   AssetVelotra::LoadWebObject("remote", record);
   AssetVelotra::LoadWebObject("", record);  // no object name: nothing
-  StepFrames(4);
-  EXPECT_EQ(got, (std::vector<std::string>{"null", "coin"}));
+  ASSERT_TRUE(StepUntil([&] { return got.size() == 2; }));
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"coin", "null"}));
+  EXPECT_NE(AssetManager::Instance()->GetWebLoader("common"), nullptr);
   AssetVelotra::webDataPath.clear();
 }
 
