@@ -17,6 +17,7 @@
 #include "app/util.h"
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
+#include "assets/object_manager_bindings.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
 #include "platform/yl_game.h"
@@ -67,6 +68,10 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
+  LuaBinder::Provide("Velotra.Common.ObjectInstance", assets::RegisterObjectInstance);
+  LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
+  LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
+                     assets::RegisterObjectInstanceDelegates);
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
 }
 
@@ -94,6 +99,9 @@ void ResetHostForTesting() {
   CsToLuaHelper::SetHost({});
   CsToLuaHelper::SetMessageHandOver({});
   LuaBinder::Provide("LuaFramework.GameManager", {});
+  LuaBinder::Provide("Velotra.Common.ObjectInstance", {});
+  LuaBinder::Provide("Velotra.Common.ObjectManager", {});
+  LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
