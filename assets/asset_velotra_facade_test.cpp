@@ -16,6 +16,7 @@
 #include "app/resources_setting.h"
 #include "assets/asset_bundle_map.h"
 #include "assets/asset_manager.h"
+#include "assets/cinema_res_mgr.h"
 #include "assets/fake_package_loader.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
@@ -32,6 +33,7 @@ std::unique_ptr<IPackageLoader> MakeTestLoader(const std::string& root) {
   l->AddTemplate("Assets/Arts/ui/panel/p_login", "ui/login.bundle");
   l->AddTemplate("Assets/Arts/object/prefab/coin", "object.bundle");
   l->AddTemplate("Assets/Arts/ui/particle/glow", "gui/uiparticle.bundle");
+  l->AddTemplate("Assets/Arts/cinema/intro", "cinema.bundle");
   // Texts stand where the kind loaders expect textures: found, but of the wrong type.
   l->AddText("Assets/Arts/ui/texture/HeroIcon/hero", "gui/texture.bundle");
   l->AddText("Assets/Arts/ui/texture/hero", "gui/texture.bundle");
@@ -235,6 +237,22 @@ TEST_F(AssetFacadeTest, WebObjectsComeFromPackagesWhenPresent) {
   EXPECT_EQ(got, (std::vector<std::string>{"coin", "null"}));
   EXPECT_NE(AssetManager::Instance()->GetWebLoader("common"), nullptr);
   AssetVelotra::webDataPath.clear();
+}
+
+TEST_F(AssetFacadeTest, CinemaManagerCallsBackWithTheTemplateOnlyWhenItLoads) {
+  Start();
+  CinemaResMgr::ResetForTesting();
+  std::vector<std::string> got;
+  auto record = [&got](const std::string& name, engine::GameObject* tmpl,
+                       const std::vector<std::any>& args) {
+    got.push_back(name + ":" + (tmpl ? tmpl->name() : "null") + ":" + std::to_string(args.size()));
+  };
+  CinemaResMgr::Instance()->LoadCinema("intro", record);
+  CinemaResMgr::Instance()->LoadCinema("missing", record);
+  StepFrames(4);
+  EXPECT_EQ(got, std::vector<std::string>{"intro:Assets/Arts/cinema/intro:0"});
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "load cinema failed.missing"), 1);
+  CinemaResMgr::Instance()->Release();
 }
 
 // Editor mode: texture files are looked up on disk under the working folder.
