@@ -8,9 +8,11 @@
 
 #include "assets/fake_package_loader.h"
 #include "assets/object_res_mgr.h"
+#include "assets/particle_manager.h"
 #include "assets/particle_res_mgr.h"
 #include "engine/animator.h"
 #include "engine/handle.h"
+#include "engine/particle_system.h"
 #include "engine/time.h"
 #include "testing/engine_fixture.h"
 
@@ -27,6 +29,7 @@ class ObjectManagerTest : public testing_support::EngineTest {
     ObjectManager::ResetForTesting();
     ObjectResMgr::ResetForTesting();
     ParticleResMgr::ResetForTesting();
+    ParticleManager::ResetForTesting();
     AssetManager::set_forceMode(ForceMode::None);
     auto owned = std::make_unique<FakePackageLoader>("/data/AssetBundle");
     loader = owned.get();
@@ -39,12 +42,15 @@ class ObjectManagerTest : public testing_support::EngineTest {
     anim->set_runtimeAnimatorController(controller);
     engine::GameObject* body = engine::GameObject::Create("body", dragon->transform());
     body->AddComponent<engine::Renderer>();
-    loader->AddTemplate(kFx, "fx.bundle");
+    engine::GameObject* fx = loader->AddTemplate(kFx, "fx.bundle");
+    fx->AddComponent<engine::ParticleSystem>()->set_duration(2);
+    engine::GameObject* sparks = engine::GameObject::Create("sparks", fx->transform());
+    sparks->AddComponent<engine::ParticleSystem>();
     AssetManager::Instance()->AddBundleLoader(std::move(owned));
   }
   ~ObjectManagerTest() override {
-    for (bool has : {ObjectManager::HasInstance()})
-      if (has) ObjectManager::Instance()->Release();
+    if (ObjectManager::HasInstance()) ObjectManager::Instance()->Release();
+    if (ParticleManager::HasInstance()) ParticleManager::Instance()->Release();
     if (ObjectResMgr::HasInstance()) ObjectResMgr::Instance()->Release();
     if (ParticleResMgr::HasInstance()) ParticleResMgr::Instance()->Release();
     if (AssetManager::HasInstance()) AssetManager::Instance()->Release();
@@ -228,6 +234,75 @@ TEST_F(ObjectManagerTest, EarlyReturnsAutoReturnsAndClearing) {
   EXPECT_EQ(holderObject.get(), nullptr);
   EXPECT_EQ(content.get(), nullptr);
   EXPECT_EQ(mgr->GetObjectCount(EObjectType::Other, ObjectManager::EObjectState::State_All), 0);
+}
+
+TEST_F(ObjectManagerTest, EffectHoldersTurnFakeFromFiftyRealOnes) {
+  ParticleManager* mgr = ParticleManager::Instance();
+  using S = ParticleManager::EParticleState;
+  std::vector<ParticleInstance*> real;
+  for (int i = 0; i < 50; ++i) real.push_back(mgr->GetParticleInstance("fx", EParticleType::UI, 0));
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::UI, S::State_Real), 50);
+  ParticleInstance* fake = mgr->GetParticleInstance("fx", EParticleType::UI, 0);
+  ASSERT_NE(fake, nullptr);
+  EXPECT_TRUE(fake->useFake());
+  EXPECT_TRUE(fake->empty());
+  bool ran = false;
+  EXPECT_TRUE(fake->AddLoadedCallBack([&ran](ParticleInstance*) { ran = true; }));
+  EXPECT_TRUE(ran);  // a fake holder is loaded at once
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::UI, S::State_Fake), 1);
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::UI, S::State_All), 51);
+  EXPECT_EQ(mgr->GetParticleList(EParticleType::UI, S::State_All), nullptr);
+  // Another type is not affected.
+  ParticleInstance* bomb = mgr->GetParticleInstance("fx", EParticleType::BombEffect, 0);
+  EXPECT_FALSE(bomb->useFake());
+
+  ASSERT_TRUE(StepFramesUntil([&] { return bomb->ParticleObj() != nullptr; }, 10));
+  EXPECT_EQ(bomb->ParticleSystems().size(), 2u);
+  EXPECT_FLOAT_EQ(bomb->Duration(), 2);
+  bomb->Play();
+  for (engine::ParticleSystem* p : bomb->ParticleSystems()) EXPECT_TRUE(p->isPlaying());
+  EXPECT_FALSE(bomb->IsEnd());
+  StepFrames(21, 0.1);
+  EXPECT_TRUE(bomb->IsEnd());
+  bomb->SetDuration(true, 1);
+  EXPECT_FALSE(bomb->IsEnd());  // looping with a set duration never ends
+  const engine::Quaternion before = bomb->rootTran()->localRotation();
+  bomb->SetLocalRotation(std::vector<int>{90, 0});
+  EXPECT_EQ(bomb->rootTran()->localRotation(), before);
+  bomb->SetLocalRotation(std::vector<int>{0, 90, 0});
+  EXPECT_NE(bomb->rootTran()->localRotation(), before);
+
+  // ClearType leaves white-listed keys alone.
+  mgr->whiteList = {"fx"};
+  mgr->ClearType(EParticleType::UI);
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::UI, S::State_All), 51);
+  mgr->whiteList.clear();
+  mgr->ClearType(EParticleType::UI);
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::UI, S::State_All), 0);
+  // Their copies went back to the idle cache, up to 10 of them.
+  StepFrames(3);
+  EXPECT_EQ(ParticleResMgr::Instance()->IdleCount("fx"), 10);
+}
+
+TEST_F(ObjectManagerTest, FailedEffectHoldersAndTheirAutomaticReturn) {
+  ParticleManager* mgr = ParticleManager::Instance();
+  using S = ParticleManager::EParticleState;
+  ParticleInstance* missing = mgr->GetParticleInstance("missing", EParticleType::Other, 0);
+  ASSERT_TRUE(StepFramesUntil([&] { return missing->loaded(); }, 10));
+  EXPECT_TRUE(missing->loadFailed());
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::Other, S::State_Failed), 1);
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::Other, S::State_Real), 0);
+  bool ran = false;
+  missing->AddLoadedCallBack([&ran](ParticleInstance*) { ran = true; });
+  EXPECT_TRUE(ran);  // failed counts as loaded
+
+  int cleared = 0;
+  mgr->AddCache(missing, 1.0f, 0.5f, false, [&cleared] { ++cleared; });
+  StepFrames(14, 0.1);
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::Other, S::State_All), 1);
+  StepFrames(3, 0.1);
+  EXPECT_EQ(mgr->GetParticleCount(EParticleType::Other, S::State_All), 0);
+  EXPECT_EQ(cleared, 1);
 }
 
 }  // namespace
