@@ -1,5 +1,6 @@
 #include "assets/asset_manager.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "assets/asset_ref_helper.h"
@@ -7,6 +8,7 @@
 #include "engine/async_operation.h"
 #include "engine/log.h"
 #include "engine/scene_manager.h"
+#include "engine/texture.h"
 
 namespace assets {
 
@@ -116,6 +118,61 @@ void AssetManager::StartLoad(AssetLoadRequest* req) {
     StartCoroutine(AutoClearInvalidAssetRef());
   }
   requestQueue.Enqueue(req->priority(), req);
+}
+
+// --- Web groups -------------------------------------------------------------------------------
+
+void AssetManager::AddWebLoader(const std::string& groupName, int cacheSize) {
+  if (webLoaders.count(groupName) != 0) {
+    engine::Debug::LogError("already has group name:" + groupName);
+    return;
+  }
+  auto web = std::make_unique<WebLoader>();
+  web->Init(cacheSize);
+  WebLoader* raw = web.get();
+  webLoaders.emplace(groupName, std::move(web));
+  StartCoroutine(raw->AutoUnloadUnused());
+}
+
+WebLoader* AssetManager::GetWebLoader(const std::string& groupName) const {
+  auto it = webLoaders.find(groupName);
+  return it == webLoaders.end() ? nullptr : it->second.get();
+}
+
+AssetLoadRequest* AssetManager::LoadWebTexture(const std::string& group, const std::string& url,
+                                               engine::GameObject* autoRefObject,
+                                               AssetLoadRequest::OnCompleted cb, int priority) {
+  if (priority <= AssetLoadRequest::Priority_Fast)
+    throw std::invalid_argument("Load From web not support sync mode." + url);
+  if (!GetWebLoader(group)) AddWebLoader(group, 5);
+  AssetLoadRequest* req = AssetLoadRequest::Get(true);
+  req->set_url(url);
+  req->set_autoRefObject(autoRefObject);
+  req->set_priority(priority);
+  req->set_type(&typeid(engine::Texture2D));
+  req->AddOnCompleted(std::move(cb));
+  req->AttachData(WebLoader::kWebGroupKey, group);
+  StartLoad(req);
+  return req;
+}
+
+AssetLoadRequest* AssetManager::LoadFromWeb(const std::string& group,
+                                            WebLoader::WebRequestPtr webReq,
+                                            engine::GameObject* autoRefObject,
+                                            AssetLoadRequest::OnCompleted cb, int priority) {
+  const std::string url = webReq ? webReq->url() : std::string();
+  if (priority <= AssetLoadRequest::Priority_Fast)
+    throw std::invalid_argument("Load From web not support sync mode." + url);
+  if (!GetWebLoader(group)) AddWebLoader(group, 5);
+  AssetLoadRequest* req = AssetLoadRequest::Get(true);
+  req->set_url(url);
+  req->set_autoRefObject(autoRefObject);
+  req->set_priority(priority);
+  req->AddOnCompleted(std::move(cb));
+  req->AttachData(WebLoader::kWebReqKey, std::move(webReq));
+  req->AttachData(WebLoader::kWebGroupKey, group);
+  StartLoad(req);
+  return req;
 }
 
 // --- Host seam for requests -----------------------------------------------------------------
@@ -261,6 +318,8 @@ AssetHandle AssetManager::PreloadContentPackage(const std::string& fullAbPath, b
 }
 
 void AssetManager::UnloadUnused(bool clearAll) {
+  if (clearAll)
+    for (auto& [name, web] : webLoaders) web->UnloadUnused(true);
   for (IPackageLoader* l : bundleLoaders) {
     if (clearAll) {
       l->UnloadUnusedTotal();
@@ -334,8 +393,11 @@ bool AssetManager::LoadSync(AssetLoadRequest* req) {
 
 bool AssetManager::BeginAsyncLoad(AssetLoadRequest* req) {
   if (req->isUrl()) {
-    // No web groups are registered in this host: the request completes with the invalid
-    // handle.
+    const std::string group = req->GetDataValue<std::string>(WebLoader::kWebGroupKey, {});
+    if (WebLoader* web = GetWebLoader(group)) {
+      web->Load(req);
+      return true;
+    }
     req->set_assetHandle(AssetHandle::invalid);
     req->Complete();
     return false;
@@ -354,6 +416,9 @@ void AssetManager::ServeOne(AssetLoadRequest* req, int& counter) {
   if (auto it = loadingRequests.find(key); it != loadingRequests.end()) {
     it->second->AddOnCompleted([req](AssetLoadRequest* inFlight) {
       req->set_assetHandle(inFlight->assetHandle());
+      // A joined web request gets the response bytes too when no object was made of them.
+      if (const std::any* bytes = inFlight->GetData(WebLoader::kWebBytesKey))
+        req->AttachData(WebLoader::kWebBytesKey, *bytes);
       req->Complete();
     });
     return;
@@ -390,7 +455,8 @@ engine::Routine AssetManager::AutoClearInvalidAssetRef() {
       else
         ++it;
     }
-    co_await engine::WaitForSeconds{10};
+    // Unscaled, so the table is kept clean while the game is paused (time scale 0).
+    co_await engine::WaitForSecondsRealtime{10};
   }
 }
 

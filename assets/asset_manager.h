@@ -26,6 +26,7 @@
 #include "assets/load_handle.h"
 #include "assets/package_loader.h"
 #include "assets/priority_queue.h"
+#include "assets/web_loader.h"
 #include "engine/event.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
@@ -106,6 +107,25 @@ class AssetManager final : public foundation::ComponentSingleton<AssetManager>,
   AssetRefList& WeakRefs() { return weakRefs; }
   AssetRefList& StrongRefs() { return strongRefs; }
 
+  // --- Web groups ---------------------------------------------------------------------------
+
+  // Creates the web group `groupName` with a recent-use cache of `cacheSize` URLs and starts its
+  // unloading routine. An existing name logs "already has group name:" + name and changes
+  // nothing.
+  void AddWebLoader(const std::string& groupName, int cacheSize);
+  // Queues a web load of a texture (the group is made with capacity 5 when missing). Web loads
+  // are never synchronous: a priority of 100 or below throws std::invalid_argument "Load From
+  // web not support sync mode." + URL and creates no request.
+  AssetLoadRequest* LoadWebTexture(const std::string& group, const std::string& url,
+                                   engine::GameObject* autoRefObject,
+                                   AssetLoadRequest::OnCompleted cb, int priority);
+  // The same for a prepared web request, with no wanted type: the object is made only for a
+  // type the caller sets on the request; else the bytes come in "__webBytes".
+  AssetLoadRequest* LoadFromWeb(const std::string& group, WebLoader::WebRequestPtr webReq,
+                                engine::GameObject* autoRefObject, AssetLoadRequest::OnCompleted cb,
+                                int priority);
+  WebLoader* GetWebLoader(const std::string& groupName) const;
+
   // --- Host seam for requests ---------------------------------------------------------------
 
   void QueueFree(AssetLoadRequest* req) override;
@@ -181,7 +201,8 @@ class AssetManager final : public foundation::ComponentSingleton<AssetManager>,
   // The per-frame pass: serves queued requests until more than the budget were counted, then
   // waits a frame. Never ends.
   engine::Routine AssetLoadProcess();
-  // Drops records gone invalid from the table of managed assets, every 10 s. Never ends.
+  // Drops records gone invalid from the table of managed assets, every 10 s of real time. Never
+  // ends.
   engine::Routine AutoClearInvalidAssetRef();
   // From the next frame on, returns the requests queued for freeing to the pool once a frame.
   engine::Routine AutoFreeLoadRequets();
@@ -192,6 +213,7 @@ class AssetManager final : public foundation::ComponentSingleton<AssetManager>,
   engine::Coroutine* loadProcessRoutine = nullptr;
   std::unordered_map<int, AssetRefPtr> assetRefs;
   std::vector<IPackageLoader*> bundleLoaders;
+  std::unordered_map<std::string, std::unique_ptr<WebLoader>> webLoaders;
   AssetRefList weakRefs;
   AssetRefList strongRefs;
   std::unordered_map<std::string, std::unique_ptr<LoadHandle>> loadHandles;

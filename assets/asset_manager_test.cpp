@@ -11,6 +11,7 @@
 #include "engine/asset_bundle.h"
 #include "engine/scene_manager.h"
 #include "engine/texture.h"
+#include "engine/time.h"
 #include "testing/engine_fixture.h"
 
 namespace assets {
@@ -409,6 +410,21 @@ TEST_F(AssetManagerTest, BatchCompletesAndReleasesItsReferences) {
   EXPECT_TRUE(batch.isDone());
   ASSERT_EQ(refsAtCompletion.size(), 2u);
   for (const AssetRefPtr& r : refsAtCompletion) EXPECT_EQ(r->refCount, 0);
+}
+
+TEST_F(AssetManagerTest, InvalidRecordsAreDroppedEveryTenRealSecondsEvenWhilePaused) {
+  Queue("Assets/t2", 50);  // the first queued load starts the manager's routines
+  Step();
+  AssetHandle h = mgr->LoadAsset("Assets/t1", nullptr);
+  ASSERT_TRUE(h.isValid());
+  ASSERT_EQ(mgr->ManagedAssetCount(), 2);
+  h.assetRef()->manager = nullptr;  // the record went invalid
+  engine::Time::set_timeScale(0);
+  StepFrames(18, 0.5);  // 9 s of real time, no game time at all
+  EXPECT_EQ(mgr->ManagedAssetCount(), 2);
+  StepFrames(3, 0.5);
+  EXPECT_EQ(mgr->ManagedAssetCount(), 1);
+  engine::Time::set_timeScale(1);
 }
 
 TEST_F(AssetManagerTest, ReleaseReleasesLoadersAndUninstallsTheHost) {

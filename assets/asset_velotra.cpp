@@ -398,15 +398,13 @@ void AssetVelotra::LoadSpriteInto(const std::string& path, const std::string& at
 void AssetVelotra::LoadWebObj(const std::string& groupName, const std::string& objName,
                               ObjectCallback cb) {
   if (objName.empty()) return;
-  AssetLoadRequest* req = AssetLoadRequest::Get(true);
-  req->set_url(webDataPath + "/" + objName);
-  req->set_type(&typeid(engine::GameObject));
-  req->set_priority(kWebObjectPriority);
-  req->AttachData("group", groupName);
-  req->AddOnCompleted([cb](AssetLoadRequest* r) {
-    if (cb) cb(dynamic_cast<engine::GameObject*>(r->asset()));
-  });
-  AssetManager::Instance()->StartLoad(req);
+  std::shared_ptr<engine::WebRequest> request(engine::WebRequest::Get(webDataPath + "/" + objName));
+  AssetManager::Instance()->LoadFromWeb(
+      groupName, std::move(request), nullptr,
+      [cb](AssetLoadRequest* r) {
+        if (cb) cb(dynamic_cast<engine::GameObject*>(r->asset()));
+      },
+      kWebObjectPriority);
 }
 
 void AssetVelotra::LoadCopy(const std::string& folder, const std::string& name,

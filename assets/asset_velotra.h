@@ -165,8 +165,11 @@ class AssetVelotra final : public foundation::ComponentSingleton<AssetVelotra> {
 
   void _LoadPanel(const std::string& name, PanelCallback cb, int priority);
 
- private:
+ public:
+  // The engine's template-file extension in editor mode; empty for package paths.
   static std::string TemplateExt();
+
+ private:
   static bool EditorMode();
   // The texture folders, most specific first.
   static std::vector<const std::string*> TextureFolders();

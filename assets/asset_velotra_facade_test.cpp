@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +16,11 @@
 #include "app/resources_setting.h"
 #include "assets/asset_bundle_map.h"
 #include "assets/asset_manager.h"
+#include "assets/cinema_res_mgr.h"
 #include "assets/fake_package_loader.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
+#include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -29,6 +33,7 @@ std::unique_ptr<IPackageLoader> MakeTestLoader(const std::string& root) {
   l->AddTemplate("Assets/Arts/ui/panel/p_login", "ui/login.bundle");
   l->AddTemplate("Assets/Arts/object/prefab/coin", "object.bundle");
   l->AddTemplate("Assets/Arts/ui/particle/glow", "gui/uiparticle.bundle");
+  l->AddTemplate("Assets/Arts/cinema/intro", "cinema.bundle");
   // Texts stand where the kind loaders expect textures: found, but of the wrong type.
   l->AddText("Assets/Arts/ui/texture/HeroIcon/hero", "gui/texture.bundle");
   l->AddText("Assets/Arts/ui/texture/hero", "gui/texture.bundle");
@@ -218,17 +223,36 @@ TEST_F(AssetFacadeTest, UIParticleIsTheTemplateHeldByItsOwner) {
 
 TEST_F(AssetFacadeTest, WebObjectsComeFromPackagesWhenPresent) {
   Start();
-  AssetVelotra::webDataPath = "http://127.0.0.1:1/data";
+  AssetVelotra::webDataPath =
+      "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/data";
   std::vector<std::string> got;
   auto record = [&got](engine::GameObject* go) { got.push_back(go ? go->name() : "null"); };
   AssetVelotra::LoadWebObject("coin", record);
-  // Not in a package: fetched from the server address; this host has no web group, so the
-  // request completes empty and the callback still runs.
+  // Not in a package: fetched from the server address in the group "common"; nothing answers
+  // there, so the request completes empty and the callback still runs.
   AssetVelotra::LoadWebObject("remote", record);
   AssetVelotra::LoadWebObject("", record);  // no object name: nothing
-  StepFrames(4);
-  EXPECT_EQ(got, (std::vector<std::string>{"null", "coin"}));
+  ASSERT_TRUE(StepUntil([&] { return got.size() == 2; }));
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"coin", "null"}));
+  EXPECT_NE(AssetManager::Instance()->GetWebLoader("common"), nullptr);
   AssetVelotra::webDataPath.clear();
+}
+
+TEST_F(AssetFacadeTest, CinemaManagerCallsBackWithTheTemplateOnlyWhenItLoads) {
+  Start();
+  CinemaResMgr::ResetForTesting();
+  std::vector<std::string> got;
+  auto record = [&got](const std::string& name, engine::GameObject* tmpl,
+                       const std::vector<std::any>& args) {
+    got.push_back(name + ":" + (tmpl ? tmpl->name() : "null") + ":" + std::to_string(args.size()));
+  };
+  CinemaResMgr::Instance()->LoadCinema("intro", record);
+  CinemaResMgr::Instance()->LoadCinema("missing", record);
+  StepFrames(4);
+  EXPECT_EQ(got, std::vector<std::string>{"intro:Assets/Arts/cinema/intro:0"});
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "load cinema failed.missing"), 1);
+  CinemaResMgr::Instance()->Release();
 }
 
 // Editor mode: texture files are looked up on disk under the working folder.

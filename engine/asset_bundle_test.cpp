@@ -1,7 +1,9 @@
 #include "engine/asset_bundle.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
@@ -246,6 +248,36 @@ TEST_F(AssetBundleTest, BrokenPackagesAreRefusedWithAnErrorLine) {
     log().Clear();
     EXPECT_EQ(AssetBundle::LoadFromMemory(c.bytes), nullptr) << c.what;
     EXPECT_EQ(log().Count(LogType::Error, "Failed to read content package"), 1) << c.what;
+  }
+  // Object ranges that repeat or overlap are refused, so no package makes the reader load
+  // more bytes than it holds; empty objects may share an offset.
+  package::PackageWriter two("two.bundle");
+  two.AddObject("a.txt", ObjectType::TextAsset, Bytes("AAAA"));
+  two.AddObject("b.txt", ObjectType::TextAsset, Bytes(""));
+  two.AddObject("c.txt", ObjectType::TextAsset, Bytes(""));
+  two.AddObject("d.txt", ObjectType::TextAsset, Bytes("DDDD"));
+  const std::vector<std::uint8_t> twoGood = two.Build();
+  // The last object's record: offset 4, size 4 (little-endian 64-bit each).
+  std::vector<std::uint8_t> record(16, 0);
+  record[0] = 4;
+  record[8] = 4;
+  auto at = std::search(twoGood.begin(), twoGood.end(), record.begin(), record.end());
+  ASSERT_NE(at, twoGood.end());
+  const std::size_t offsetAt = static_cast<std::size_t>(at - twoGood.begin());
+  struct Overlap {
+    const char* what;
+    std::uint8_t offset;
+    bool refused;
+  } overlaps[] = {
+      {"as written", 4, false}, {"repeated range", 0, true}, {"overlapping range", 2, true}};
+  for (const Overlap& c : overlaps) {
+    log().Clear();
+    std::vector<std::uint8_t> bytes = twoGood;
+    bytes[offsetAt] = c.offset;
+    AssetBundle* b = AssetBundle::LoadFromMemory(bytes);
+    EXPECT_EQ(b == nullptr, c.refused) << c.what;
+    EXPECT_EQ(log().Count(LogType::Error, "share bytes"), c.refused ? 1 : 0) << c.what;
+    if (b) b->Unload(true);
   }
   EXPECT_EQ(AssetBundle::LoadFromFile("/nonexistent/x.bundle"), nullptr);
   EXPECT_EQ(log().Count(LogType::Error, "Unable to open content package file"), 1);

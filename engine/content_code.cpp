@@ -21,6 +21,8 @@ std::string_view CodeText(ContentCode code) {
       return "unknown object type in a package";
     case ContentCode::kPackageObjectOutOfRange:
       return "object beyond the end of the package";
+    case ContentCode::kPackageObjectOverlap:
+      return "objects that share bytes in the package";
     case ContentCode::kManifestMalformed:
       return "not a manifest document";
     case ContentCode::kTemplateNotJson:

@@ -27,6 +27,7 @@ enum class ContentCode : int {
   kTemplateMalformed = 9,          // an object template is not of the template's shape
   kTemplateTooDeep = 10,           // children nest deeper than ObjectTemplate::kMaxDepth
   kTemplateUnknownComponent = 11,  // a component type the component factory does not know
+  kPackageObjectOverlap = 12,      // two objects of a package repeat or overlap in its bytes
 };
 
 // The text of a code ("truncated content package", ...); "unknown content code" for others.

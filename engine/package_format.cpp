@@ -156,6 +156,16 @@ Result<Index> ReadIndex(Source& source) {
     if (!index.entries.empty() && !(index.entries.back().name < e.name)) index.sorted = false;
     index.entries.push_back(e);
   }
+  // No two objects share bytes, so loading every object never reads more than the file holds.
+  // Empty objects take no bytes and may sit anywhere.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  ranges.reserve(index.objects.size());
+  for (const ObjectRecord& o : index.objects)
+    if (o.size != 0) ranges.emplace_back(o.offset, o.size);
+  std::sort(ranges.begin(), ranges.end());
+  for (std::size_t i = 1; i < ranges.size(); ++i)
+    if (ranges[i].first < ranges[i - 1].first + ranges[i - 1].second)
+      return Failure(ContentCode::kPackageObjectOverlap, "objects share bytes in the package");
   return index;
 }
 

@@ -23,6 +23,7 @@
 #include "app/util.h"
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
+#include "assets/object_manager_bindings.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -149,6 +150,10 @@ void InstallSeams() {
          return std::make_unique<foundation::AsyncFileLogSink>();
        }});
   platform::ProvideAccountSdkLuaBindings();
+  LuaBinder::Provide("Velotra.Common.ObjectInstance", assets::RegisterObjectInstance);
+  LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
+  LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
+                     assets::RegisterObjectInstanceDelegates);
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
   LuaHelper::SetConfigSource(LuaHelperConfig());
   LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
@@ -220,6 +225,9 @@ void ResetHostForTesting() {
         "Velotra.Engine.QNNetwork.GameSocketClient"})
     LuaBinder::Provide(slot, {});
   platform::WithdrawAccountSdkLuaBindings();
+  LuaBinder::Provide("Velotra.Common.ObjectInstance", {});
+  LuaBinder::Provide("Velotra.Common.ObjectManager", {});
+  LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);

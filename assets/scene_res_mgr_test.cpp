@@ -1,0 +1,101 @@
+#include "assets/scene_res_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
+
+namespace assets {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneResMgrTest : public testing_support::EngineTest {
+ protected:
+  SceneResMgrTest() { SceneResMgr::ResetForTesting(); }
+  ~SceneResMgrTest() override {
+    if (SceneResMgr::HasInstance()) SceneResMgr::Instance()->Release();
+    app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_AssetBundle;
+  }
+};
+
+TEST_F(SceneResMgrTest, AnEmptySceneNameCallsBackUnsuccessfulAfterOneStep) {
+  SceneResMgr* m = SceneResMgr::Instance();
+  std::vector<std::string> got;
+  m->LoadScene(
+      "",
+      [&got](const std::string& n, bool ok, const std::vector<std::any>& args) {
+        got.push_back(n + ":" + (ok ? "ok" : "failed") + ":" + std::to_string(args.size()));
+      },
+      {std::any(1), std::any(2)});
+  EXPECT_TRUE(m->is_loading());
+  EXPECT_TRUE(got.empty());
+  Step();
+  EXPECT_EQ(got, std::vector<std::string>{":failed:2"});
+  EXPECT_FALSE(m->is_loading());
+  EXPECT_TRUE(m->IsCurScene(""));
+  EXPECT_FLOAT_EQ(m->progress(), 0);
+}
+
+TEST_F(SceneResMgrTest, BlocksFromLooseFilesInEditorMode) {
+  app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_Local;
+  testing_support::TempDir temp("scene_blocks");
+  fs::create_directories(temp.path() / "conf/scene/obs");
+  std::ofstream(temp.path() / "conf/scene/obs/Harbor.obs") << "block bytes";
+  std::ofstream(temp.path() / "conf/secret.obs") << "outside";
+  const fs::path old = fs::current_path();
+  fs::current_path(temp.path());
+  SceneResMgr* m = SceneResMgr::Instance();
+  struct Got {
+    std::string name;
+    std::string bytes;  // "null" for none
+    bool reload;
+  };
+  std::vector<Got> got;
+  auto record = [&got](const std::string& n, SceneResMgr::Bytes b, bool reload) {
+    got.push_back({n, b ? std::string(b->begin(), b->end()) : "null", reload});
+  };
+  m->LoadBlock("Harbor", record);
+  StepFrames(2);
+  m->LoadBlock("Harbor", record);  // the same block again: at once, no reload
+  m->LoadBlock("../secret", record);
+  m->LoadBlock("/etc/passwd", record);
+  m->LoadBlock("missing", record);
+  m->LoadBlock("", record);
+  StepFrames(2);
+  fs::current_path(old);
+  ASSERT_EQ(got.size(), 6u);
+  const Got want[] = {
+      {"Harbor", "block bytes", true}, {"Harbor", "block bytes", false}, {"", "null", true},
+      {"../secret", "null", true},     {"/etc/passwd", "null", true},    {"missing", "null", true}};
+  // The empty name answers in the call, the loads in the order they end.
+  for (const Got& w : want) {
+    auto it = std::find_if(got.begin(), got.end(), [&w](const Got& g) {
+      return g.name == w.name && g.bytes == w.bytes && g.reload == w.reload;
+    });
+    EXPECT_NE(it, got.end()) << w.name << " " << w.bytes << " " << w.reload;
+  }
+  EXPECT_EQ(log().Count(engine::LogType::Error, "refused block name:"), 2);
+}
+
+TEST_F(SceneResMgrTest, BlocksFromPackagesNeedARegisteredLoaderManager) {
+  SceneResMgr* m = SceneResMgr::Instance();
+  bool called = false;
+  m->LoadBlock("Harbor", [&called](const std::string& n, SceneResMgr::Bytes b, bool reload) {
+    called = true;
+    EXPECT_EQ(b, nullptr);
+    EXPECT_TRUE(reload);
+  });
+  StepFrames(2);
+  EXPECT_TRUE(called);
+  EXPECT_EQ(log().Count(engine::LogType::Error, "LoaderManager is not registered"), 1);
+}
+
+}  // namespace
+}  // namespace assets

@@ -1,0 +1,73 @@
+#include "engine/animator.h"
+
+#include <utility>
+
+#include "engine/time.h"
+
+namespace engine {
+
+AnimationClip* AnimatorController::AddClip(std::string name, float length, bool isLooping) {
+  m_clips.push_back(std::make_unique<AnimationClip>(std::move(name), length, isLooping));
+  return m_clips.back().get();
+}
+
+std::vector<AnimationClip*> AnimatorController::animationClips() const {
+  std::vector<AnimationClip*> out;
+  out.reserve(m_clips.size());
+  for (const auto& c : m_clips) out.push_back(c.get());
+  return out;
+}
+
+void Animator::set_runtimeAnimatorController(std::shared_ptr<AnimatorController> controller) {
+  m_controller = std::move(controller);
+  m_state = {};
+}
+
+bool Animator::HasState(int layer, const std::string& stateName) const {
+  if (layer != 0 || !m_controller) return false;
+  for (AnimationClip* c : m_controller->animationClips())
+    if (c->name() == stateName) return true;
+  return false;
+}
+
+void Animator::Enter(const std::string& stateName) {
+  if (!m_controller) return;
+  for (AnimationClip* c : m_controller->animationClips()) {
+    if (c->name() == stateName) {
+      m_state = {stateName, c->length(), c->isLooping(), 0};
+      return;
+    }
+  }
+}
+
+void Animator::CrossFade(const std::string& stateName, float normalizedDuration) {
+  m_calls.push_back("CrossFade " + stateName + " " + std::to_string(normalizedDuration));
+  Enter(stateName);
+}
+
+void Animator::CrossFadeInFixedTime(const std::string& stateName, float fixedDuration) {
+  m_calls.push_back("CrossFadeInFixedTime " + stateName + " " + std::to_string(fixedDuration));
+  Enter(stateName);
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+  return layer == 0 ? m_state : AnimatorStateInfo{};
+}
+
+void Animator::Update() {
+  if (m_state.name.empty() || m_state.length <= 0) return;
+  m_state.normalizedTime += static_cast<float>(Time::deltaTime()) * m_speed / m_state.length;
+}
+
+void Animator::CopyFrom(const Component& source, CloneMap& map) {
+  Behaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const Animator&>(source);
+  m_controller = s.m_controller;
+  m_speed = s.m_speed;
+}
+
+void Renderer::CopyFrom(const Component& source, CloneMap&) {
+  m_sortingOrder = static_cast<const Renderer&>(source).m_sortingOrder;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+// Animator stand-in: an animator component playing the states of an animator controller over
+// frame time, and a renderer component with a sorting order. They keep what they are asked
+// (cross-fades, speeds) so callers can be checked; no pose is computed.
+//
+//   auto* anim = go->AddComponent<engine::Animator>();
+//   anim->set_runtimeAnimatorController(controller);  // states "idle" (loop), "attack" (1.5 s)
+//   anim->CrossFade("attack", 0.1f);                    // current state on layer 0: "attack"
+//
+// Main thread only. The animator shares its controller (std::shared_ptr) with its copies;
+// controllers own their clips.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class AnimationClip final : public Object {
+ public:
+  AnimationClip(std::string name, float length, bool isLooping)
+      : Object(Kind::Plain, std::move(name)), m_length(length), m_isLooping(isLooping) {}
+  float length() const { return m_length; }
+  bool isLooping() const { return m_isLooping; }
+
+ private:
+  float m_length;
+  bool m_isLooping;
+};
+
+// One state per clip, named after the clip, on layer 0.
+class AnimatorController {
+ public:
+  AnimationClip* AddClip(std::string name, float length, bool isLooping);
+  std::vector<AnimationClip*> animationClips() const;
+
+ private:
+  std::vector<std::unique_ptr<AnimationClip>> m_clips;
+};
+
+struct AnimatorStateInfo {
+  std::string name;  // empty: no state
+  float length = 0;
+  bool loop = false;
+  float normalizedTime = 0;
+  bool IsName(const std::string& n) const { return !name.empty() && name == n; }
+};
+
+class Animator final : public Behaviour {
+ public:
+  const std::shared_ptr<AnimatorController>& runtimeAnimatorController() const {
+    return m_controller;
+  }
+  void set_runtimeAnimatorController(std::shared_ptr<AnimatorController> controller);
+
+  float speed() const { return m_speed; }
+  void set_speed(float speed) { m_speed = speed; }
+
+  bool HasState(int layer, const std::string& stateName) const;
+  // Starts the state at once (the blend is recorded, not computed).
+  void CrossFade(const std::string& stateName, float normalizedDuration);
+  void CrossFadeInFixedTime(const std::string& stateName, float fixedDuration);
+  AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+
+  // What was asked: "CrossFade <state> <duration>" / "CrossFadeInFixedTime <state> <duration>".
+  const std::vector<std::string>& calls() const { return m_calls; }
+
+  void Update() override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  void Enter(const std::string& stateName);
+
+  std::shared_ptr<AnimatorController> m_controller;
+  float m_speed = 1;
+  AnimatorStateInfo m_state;
+  std::vector<std::string> m_calls;
+};
+
+class Renderer final : public Component {
+ public:
+  int sortingOrder() const { return m_sortingOrder; }
+  void set_sortingOrder(int order) { m_sortingOrder = order; }
+  void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  int m_sortingOrder = 0;
+};
+
+}  // namespace engine
