@@ -266,10 +266,10 @@ void PanelManager::DisposeExclusion(const std::string& name, const UIPanelInfo& 
     if (m_PanelInfos[i].closer != name) continue;
     m_PanelInfos[i].closer.clear();
     std::string other = m_PanelInfos[i].panelName;
-    if (IsActive(other))
-      HidePanel(other, false);
-    else
-      CallLuaLoadUI(other);
+    // Back on screen either way: a panel closed while it was pushed aside would otherwise be
+    // shown again off screen.
+    HidePanel(other, false);
+    if (!IsActive(other)) CallLuaLoadUI(other);
   }
 }
 

@@ -62,7 +62,10 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   // The top UI object named "Canvas" (found by name on first use).
   engine::Transform* Parent();
 
-  virtual void Initialize();
+  // Creates the panel table and the loading list and starts the repeating auto-removal pass.
+  void Initialize();
+  // The repeating auto-removal pass once Initialize has started it, else null.
+  const engine::Coroutine* checkTimer() const { return m_checkTimer; }
   void ShowPanel(std::string panelName, int show, PidCallback func, int canvasLayer);
   void ShowPanelByID(int pid, int show, PidCallback func);
   LuaBehaviour* SetPanelActive(const std::string& panelName, bool active, LoadedCallback callBack);
@@ -95,6 +98,69 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   void DisposeExclusion(const std::string& name, const UIPanelInfo& record, bool show);
   void DisposeAssociated(const std::string& name, const UIPanelInfo& record, bool show);
   void OnCheckPanel();
+
+  // --- Widget addressing ------------------------------------------------------------------------
+  // Every operation resolves its widget from (pid, compid), (t_lua, compid), (pid, subpid,
+  // compid) or (pid, subpid, sub_subpid, compid); a lookup that fails changes nothing and the
+  // operation answers its default (-1, "", 0 or false).
+  using ControlFactory =
+      std::function<engine::Component*(LuaBehaviour*, const std::string&, const std::string&)>;
+  static inline std::map<std::string, ControlFactory> uiControlFunc;
+
+  static float GetCanvasWidth();
+  static float GetCanvasHeight();
+  static void DestroyPanelByName(std::string panelName);
+  static bool IsPanelFading(std::string panelName);
+  static std::string GetTransformPath(const engine::Transform* tf);
+  static bool RegisterWidgetActiveNotice(unsigned id, const std::string& path);
+  static void UnregisterWidgetActiveNotice(unsigned id, const std::string& path);
+  static void RegisterImageGrayNotice(const std::string& path);
+  static void UnregisterImageGrayNotice(const std::string& path);
+  // Pushes the image-grey notice for the first listed path that the image's path ends with.
+  static void PushImageGrayNotice(const engine::Transform* image, bool gray);
+
+  static int GetPanelComponentByTypeName(LuaBehaviour* t_lua, const std::string& typeName,
+                                         const std::string& subnode);
+  static int GetPanelComponent(int pid, const std::string& typeName, const std::string& subnode);
+  static int GetPanelComponent(int pid, int subpid, const std::string& typeName,
+                               const std::string& subnode);
+  static int GetPanelComponent(int pid, int subpid, int sub_subpid, const std::string& typeName,
+                               const std::string& subnode);
+
+  static int CloneSceneObject(LuaBehaviour* t_lua, int compid, const std::string& name);
+  static int CloneSceneObject(int pid, int compid, const std::string& name);
+  static int CloneSceneObject(int pid, int subpid, int compid, const std::string& name);
+  static int CloneSceneObject(int pid, int subpid, int sub_subpid, int compid,
+                              const std::string& name);
+
+  static int GetPanelCloneSceneObject(LuaBehaviour* t_lua, int template_id, int parent_pid,
+                                      int parent_subpid, int parent_sub_subpid, int parent_comid);
+  static int GetPanelCloneSceneObject(int pid, int template_id, int parent_pid, int parent_subpid,
+                                      int parent_sub_subpid, int parent_comid);
+  static int GetPanelCloneSceneObject(int pid, int subpid, int template_id, int parent_pid,
+                                      int parent_subpid, int parent_sub_subpid, int parent_comid);
+  static int GetPanelCloneSceneObject(int pid, int subpid, int sub_subpid, int template_id,
+                                      int parent_pid, int parent_subpid, int parent_sub_subpid,
+                                      int parent_comid);
+
+  static void SetParent(engine::GameObject* obj, int parent_pid, int parent_subpid,
+                        int parent_sub_subpid, int parent_comid);
+
+  static engine::GameObject* GetPanelCompomentObj(int pid, int compid);
+  static engine::GameObject* GetPanelCompomentObj2(int pid, int subpid, int compid);
+  static engine::GameObject* GetPanelCompomentObj3(int pid, int subpid, int sub_subpid, int compid);
+  static engine::GameObject* GetBehaviourObject(LuaBehaviour* t_lua, int compid);
+
+  static void SetActive(LuaBehaviour* t_lua, int compid, bool active);
+  static bool GetActive(LuaBehaviour* t_lua, int compid);
+  static std::string GetPath(LuaBehaviour* t_lua, int compid);
+  static void DestroySceneObject(LuaBehaviour* t_lua, const std::string& path);
+
+  template <class T>
+  static T* GetComponent(int pid, int compid) {
+    LuaBehaviour* b = GetLuaBehaviourByID(pid);
+    return b ? b->GetBehaviour<T>(compid) : nullptr;
+  }
 
   // Tests only: forgets the panel table and the statics of the widget operations.
   static void ResetForTesting();

@@ -26,6 +26,7 @@
 #include "schema/xml_database.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
+#include "ui/panel_manager_bindings.h"
 #include "ui/ui_config_manager.h"
 #include "widgets/ui_particle.h"
 
@@ -67,6 +68,7 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
+  ui::ProvideUILuaBindings();
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
 }
 
@@ -88,12 +90,14 @@ void ResetHostForTesting() {
   ui::PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
   ui::LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
   ui::LuaBehaviour::GameEventID_Game_UIShowClose.reset();
+  ui::PanelManager::ResetForTesting();
   widgets::UIParticle::getParticleManagerFakeNum = nullptr;
 
   // The seams, whoever filled them.
   CsToLuaHelper::SetHost({});
   CsToLuaHelper::SetMessageHandOver({});
   LuaBinder::Provide("LuaFramework.GameManager", {});
+  ui::ProvideUILuaBindings(false);
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
