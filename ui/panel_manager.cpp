@@ -65,7 +65,7 @@ void PanelManager::OnRelease() {
   onSetPanelActive = nullptr;
 }
 
-void PanelManager::ResetForTesting() {
+void PanelManager::ResetStaticsForTesting() {
   m_UIWindows.clear();
   nullNumber = 0;
   registeredWidgetActivePathDic.reset();

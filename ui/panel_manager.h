@@ -163,7 +163,7 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   }
 
   // Tests only: forgets the panel table and the statics of the widget operations.
-  static void ResetForTesting();
+  static void ResetStaticsForTesting();
 
  protected:
   void OnInit() override {}

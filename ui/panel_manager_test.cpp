@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/time.h"
-#include "ui/ui_test_fixture.h"
+#include "ui/panel_fixture_test.h"
 
 namespace ui {
 namespace {

@@ -90,7 +90,7 @@ void ResetHostForTesting() {
   ui::PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
   ui::LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
   ui::LuaBehaviour::GameEventID_Game_UIShowClose.reset();
-  ui::PanelManager::ResetForTesting();
+  ui::PanelManager::ResetStaticsForTesting();
   widgets::UIParticle::getParticleManagerFakeNum = nullptr;
 
   // The seams, whoever filled them.

@@ -4,11 +4,12 @@
 
 Game = Game or {}
 
-local PanelManager = LuaFramework.PanelManager
+-- Absent where the host runs without its UI framework.
+local PanelManager = LuaFramework and LuaFramework.PanelManager
 
 function Game.OnInitOK()
   Debugger.Log("Logic/Game: Game.OnInitOK, the scripts drive the game from here")
-  local panels = PanelManager.Instance()
+  local panels = PanelManager and PanelManager.Instance()
   if panels == nil then return end
   panels:ShowPanel("p_login", 1, function(pid)
     Debugger.Log("Logic/Game: login panel opened, pid " .. tostring(pid))
@@ -21,7 +22,7 @@ end
 
 -- The panel manager asks the scripts to open a panel by its controller name (p_shopCtrl).
 function showPanel(ctrlName)
-  local panels = PanelManager.Instance()
+  local panels = PanelManager and PanelManager.Instance()
   if panels == nil then return end
   local panelName = string.gsub(ctrlName, "Ctrl", "Panel")
   panels:ShowPanel(panelName, 1, nil, 0)

@@ -105,7 +105,7 @@ class UITest : public testing_support::EngineTest {
 
   void Build() {
     assets::AssetManager::ResetForTesting();
-    PanelManager::ResetForTesting();
+    PanelManager::ResetStaticsForTesting();
     foundation::ComponentSingleton<PanelManager>::ResetForTesting();
     foundation::ComponentSingleton<UIResMgr>::ResetForTesting();
     foundation::ComponentSingleton<app::ClientEventManager>::ResetForTesting();
@@ -148,7 +148,7 @@ class UITest : public testing_support::EngineTest {
     LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
     PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
     PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
-    PanelManager::ResetForTesting();
+    PanelManager::ResetStaticsForTesting();
     UIConfigManager::GetInstance()->ResetForTesting();
   }
 
