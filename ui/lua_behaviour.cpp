@@ -124,7 +124,8 @@ void ControlLuaBehaviour::OnDestroy() {
       int index = m_PanelIndex;
       lua->CallLuaFunc(m_Module + ".OnDestroy", parent, index);
     } else {
-      engine::Debug::LogError("ControlLuaBehaviour.OnDestroy PanelCoreManager.callLuaFuncAdapter is null");
+      engine::Debug::LogError(
+          "ControlLuaBehaviour.OnDestroy PanelCoreManager.callLuaFuncAdapter is null");
     }
   }
   ClearAll();
@@ -166,7 +167,8 @@ void LuaBehaviour::OnClickEvent(engine::GameObject* go) {
   if (app::ICallLuaFuncAdapter* lua = Adapter())
     lua->CallLuaFunc(gameObject()->name() + ".OnClick", go, "p_gameCtrl");
   else
-    engine::Debug::LogError("LuaBehaviour.OnClickEvent PanelCoreManager.callLuaFuncAdapter is null.");
+    engine::Debug::LogError(
+        "LuaBehaviour.OnClickEvent PanelCoreManager.callLuaFuncAdapter is null.");
 }
 
 engine::Component* LuaBehaviour::GetBehaviour(int id) const {

@@ -120,8 +120,8 @@ class UITest : public testing_support::EngineTest {
     auto* rect = canvas->AddComponent<engine::RectTransform>();
     rect->sizeDelta = {1280, 720};
     for (int i = 0; i < 4; ++i) {
-      engine::GameObject* root = engine::GameObject::Create("Canvas" + std::to_string(i),
-                                                            canvas->transform());
+      engine::GameObject* root =
+          engine::GameObject::Create("Canvas" + std::to_string(i), canvas->transform());
       auto* r = root->AddComponent<engine::RectTransform>();
       r->anchorMin = {0, 0};
       r->anchorMax = {1, 1};
@@ -177,7 +177,8 @@ class UITest : public testing_support::EngineTest {
   // Opens a panel and steps until it has arrived; its pid or -1.
   int Open(const std::string& name) {
     int pid = -2;
-    panels->ShowPanel(name, 1, [&pid](int p) { pid = p; }, 0);
+    panels->ShowPanel(
+        name, 1, [&pid](int p) { pid = p; }, 0);
     StepFramesUntil([&] { return !panels->IsUILoading(); }, 50);
     LuaBehaviour* b = panels->GetLuaBehaviourByName(name);
     return b ? b->PanelId() : pid;

@@ -92,7 +92,8 @@ void PanelManager::ShowPanel(std::string panelName, int show, PidCallback func, 
   SetPanelActive(panelName, show == 1,
                  [self, func = std::move(func), canvasLayer](const std::string& name,
                                                              engine::GameObject* object) {
-                   if (PanelManager* m = self.get()) m->OnUILoadComplete(name, object, func, canvasLayer);
+                   if (PanelManager* m = self.get())
+                     m->OnUILoadComplete(name, object, func, canvasLayer);
                  });
 }
 
@@ -128,8 +129,8 @@ LuaBehaviour* PanelManager::SetPanelActive(const std::string& panelName, bool ac
   LuaBehaviour* behaviour = GetLuaBehaviourByName(panelName);
   if (behaviour) {
     SetPanelActive(behaviour, active);
-  } else if (active && std::find(m_LoadingUI.begin(), m_LoadingUI.end(), panelName) ==
-                           m_LoadingUI.end()) {
+  } else if (active &&
+             std::find(m_LoadingUI.begin(), m_LoadingUI.end(), panelName) == m_LoadingUI.end()) {
     m_LoadingUI.push_back(panelName);
     if (record.canvas_type >= 2 && !m_NeedToSiblingDic.count(panelName))
       m_NeedToSiblingDic[panelName] = {};
@@ -273,7 +274,8 @@ void PanelManager::DisposeExclusion(const std::string& name, const UIPanelInfo& 
   }
 }
 
-void PanelManager::DisposeAssociated(const std::string& name, const UIPanelInfo& record, bool show) {
+void PanelManager::DisposeAssociated(const std::string& name, const UIPanelInfo& record,
+                                     bool show) {
   std::shared_ptr<UIFuncInfo> rule = Config().GetFuncInfo(record.func_type);
   if (!rule) return;
   if (show) {

@@ -34,17 +34,18 @@ void RegisterPanelManager(bridge::Binder& b) {
       .Function("Instance", [] { return Manager(); })
       .StaticField("OutFactoryLog", &PM::OutFactoryLog)
       .Method("Initialize", [](PM& m) { m.Initialize(); })
-      .Method("ShowPanel",
-              [](PM& m, std::string name, int show, PidDelegate func, int layer) {
-                m.ShowPanel(std::move(name), show, ToFn(func), layer);
-              },
-              [](PM& m, std::string name, int show, PidDelegate func) {
-                m.ShowPanel(std::move(name), show, ToFn(func), 0);
-              })
-      .Method("ShowPanelByID",
-              [](PM& m, int pid, int show, PidDelegate func) { m.ShowPanelByID(pid, show, ToFn(func)); })
-      .Method("SetPanelActive",
-              [](PM& m, std::string name, bool active) { return m.SetPanelActive(name, active, nullptr); })
+      .Method(
+          "ShowPanel",
+          [](PM& m, std::string name, int show, PidDelegate func, int layer) {
+            m.ShowPanel(std::move(name), show, ToFn(func), layer);
+          },
+          [](PM& m, std::string name, int show, PidDelegate func) {
+            m.ShowPanel(std::move(name), show, ToFn(func), 0);
+          })
+      .Method("ShowPanelByID", [](PM& m, int pid, int show,
+                                  PidDelegate func) { m.ShowPanelByID(pid, show, ToFn(func)); })
+      .Method("SetPanelActive", [](PM& m, std::string name,
+                                   bool active) { return m.SetPanelActive(name, active, nullptr); })
       .Method("PreLoadPanel", [](PM& m, std::string name) { m.PreLoadPanel(name); })
       .Method("CallLuaLoadUI", [](PM& m, std::string name) { m.CallLuaLoadUI(name); })
       .Method("IsActive", [](PM& m, std::string name) { return m.IsActive(name); })
@@ -54,9 +55,11 @@ void RegisterPanelManager(bridge::Binder& b) {
       .Method("HideAllPanel", [](PM& m) { m.HideAllPanel(); })
       .Method("CloseActivePanel",
               [](PM& m, int funcType, std::string closer) { m.CloseActivePanel(funcType, closer); })
-      .Method("DestroyPanel", [](PM& m, std::string name) { m.DestroyPanel(name); },
-              [](PM& m, LB* behaviour) { m.DestroyPanel(behaviour); })
-      .Method("GetLuaBehaviourByName", [](PM& m, std::string name) { return m.GetLuaBehaviourByName(name); })
+      .Method(
+          "DestroyPanel", [](PM& m, std::string name) { m.DestroyPanel(name); },
+          [](PM& m, LB* behaviour) { m.DestroyPanel(behaviour); })
+      .Method("GetLuaBehaviourByName",
+              [](PM& m, std::string name) { return m.GetLuaBehaviourByName(name); })
       .Method("GetUIRoot", [](PM& m, int layer) { return m.GetUIRoot(layer); })
       .Method("LoadTemplateObject",
               [](PM& m, int pid, std::string name, PidDelegate func, engine::GameObject* parent) {
@@ -67,8 +70,10 @@ void RegisterPanelManager(bridge::Binder& b) {
       .Function("GetLuaBehaviourByID3", &PM::GetLuaBehaviourByID3)
       .Function("GetCanvasWidth", &PM::GetCanvasWidth)
       .Function("GetCanvasHeight", &PM::GetCanvasHeight)
-      .Function("DestroyPanelByName", [](std::string name) { PM::DestroyPanelByName(std::move(name)); })
-      .Function("IsPanelFading", [](std::string name) { return PM::IsPanelFading(std::move(name)); })
+      .Function("DestroyPanelByName",
+                [](std::string name) { PM::DestroyPanelByName(std::move(name)); })
+      .Function("IsPanelFading",
+                [](std::string name) { return PM::IsPanelFading(std::move(name)); })
       .Function("GetTransformPath", [](engine::Transform* tf) { return PM::GetTransformPath(tf); })
       .Function("RegisterWidgetActiveNotice", &PM::RegisterWidgetActiveNotice)
       .Function("UnregisterWidgetActiveNotice", &PM::UnregisterWidgetActiveNotice)
@@ -77,7 +82,9 @@ void RegisterPanelManager(bridge::Binder& b) {
       .Function("GetPanelComponentByTypeName", &PM::GetPanelComponentByTypeName)
       .Function(
           "GetPanelComponent",
-          [](int pid, std::string type, std::string sub) { return PM::GetPanelComponent(pid, type, sub); },
+          [](int pid, std::string type, std::string sub) {
+            return PM::GetPanelComponent(pid, type, sub);
+          },
           [](int pid, int subpid, std::string type, std::string sub) {
             return PM::GetPanelComponent(pid, subpid, type, sub);
           },
@@ -86,8 +93,12 @@ void RegisterPanelManager(bridge::Binder& b) {
           })
       .Function(
           "CloneSceneObject",
-          [](LB* t_lua, int compid, std::string name) { return PM::CloneSceneObject(t_lua, compid, name); },
-          [](int pid, int compid, std::string name) { return PM::CloneSceneObject(pid, compid, name); },
+          [](LB* t_lua, int compid, std::string name) {
+            return PM::CloneSceneObject(t_lua, compid, name);
+          },
+          [](int pid, int compid, std::string name) {
+            return PM::CloneSceneObject(pid, compid, name);
+          },
           [](int pid, int subpid, int compid, std::string name) {
             return PM::CloneSceneObject(pid, subpid, compid, name);
           },
@@ -110,7 +121,9 @@ void RegisterPanelManager(bridge::Binder& b) {
           })
       .Function(
           "SetParent",
-          [](engine::GameObject* obj, int pp, int ps, int pss, int pc) { PM::SetParent(obj, pp, ps, pss, pc); },
+          [](engine::GameObject* obj, int pp, int ps, int pss, int pc) {
+            PM::SetParent(obj, pp, ps, pss, pc);
+          },
           [](int pid, int compid, int pp, int ps, int pss, int pc) {
             PM::SetParent(PM::GetPanelCompomentObj(pid, compid), pp, ps, pss, pc);
           },
@@ -125,7 +138,8 @@ void RegisterPanelManager(bridge::Binder& b) {
       .Function("GetPanelCompomentObj3", &PM::GetPanelCompomentObj3)
       .Function("GetBehaviourObject", &PM::GetBehaviourObject)
       .Function(
-          "SetActive", [](LB* t_lua, int compid, bool active) { PM::SetActive(t_lua, compid, active); },
+          "SetActive",
+          [](LB* t_lua, int compid, bool active) { PM::SetActive(t_lua, compid, active); },
           [](int pid, int compid, bool active) {
             PM::SetActive(PM::GetLuaBehaviourByID(pid), compid, active);
           },
@@ -154,8 +168,11 @@ void RegisterPanelManager(bridge::Binder& b) {
             return PM::GetPath(PM::GetLuaBehaviourByID3(pid, subpid, subsub), compid);
           })
       .Function(
-          "DestroySceneObject", [](LB* t_lua, std::string path) { PM::DestroySceneObject(t_lua, path); },
-          [](int pid, std::string path) { PM::DestroySceneObject(PM::GetLuaBehaviourByID(pid), path); },
+          "DestroySceneObject",
+          [](LB* t_lua, std::string path) { PM::DestroySceneObject(t_lua, path); },
+          [](int pid, std::string path) {
+            PM::DestroySceneObject(PM::GetLuaBehaviourByID(pid), path);
+          },
           [](int pid, int subpid, std::string path) {
             PM::DestroySceneObject(PM::GetLuaBehaviourByID2(pid, subpid), path);
           },
@@ -168,10 +185,18 @@ void RegisterPanelManager(bridge::Binder& b) {
 void RegisterLuaBehaviour(bridge::Binder& b) {
   b.BeginClass<LuaBehaviour, engine::MonoBehaviour>("LuaBehaviour")
       .Property("PanelId", [](LB& l) { return l.PanelId(); })
-      .Property("auto_remove", [](LB& l) { return l.m_AutoRemove; }, [](LB& l, bool v) { l.m_AutoRemove = v; })
-      .Property("delete_time", [](LB& l) { return l.m_DeleteTime; }, [](LB& l, float v) { l.m_DeleteTime = v; })
-      .Property("close_time", [](LB& l) { return l.m_CloseTime; }, [](LB& l, float v) { l.m_CloseTime = v; })
-      .Property("canvas_type", [](LB& l) { return l.m_CanvasType; }, [](LB& l, int v) { l.m_CanvasType = v; })
+      .Property(
+          "auto_remove", [](LB& l) { return l.m_AutoRemove; },
+          [](LB& l, bool v) { l.m_AutoRemove = v; })
+      .Property(
+          "delete_time", [](LB& l) { return l.m_DeleteTime; },
+          [](LB& l, float v) { l.m_DeleteTime = v; })
+      .Property(
+          "close_time", [](LB& l) { return l.m_CloseTime; },
+          [](LB& l, float v) { l.m_CloseTime = v; })
+      .Property(
+          "canvas_type", [](LB& l) { return l.m_CanvasType; },
+          [](LB& l, int v) { l.m_CanvasType = v; })
       .StaticField("OutLog", &LB::OutLog)
       .Function("CheckClick", &LB::CheckClick)
       .Method("IsFading", [](LB& l) { return l.IsFading(); })
@@ -189,33 +214,39 @@ void RegisterLuaBehaviour(bridge::Binder& b) {
       .Method("AddToggleChange",
               [](LB& l, int id, bridge::Delegate<void(bool)> f) { l.AddToggleChange(id, ToFn(f)); })
       .Method("RemoveToggleChange", [](LB& l, int id) { l.RemoveToggleChange(id); })
-      .Method("AddDropDownChange",
-              [](LB& l, int id, bridge::Delegate<void(int)> f) { l.AddDropDownChange(id, ToFn(f)); })
+      .Method(
+          "AddDropDownChange",
+          [](LB& l, int id, bridge::Delegate<void(int)> f) { l.AddDropDownChange(id, ToFn(f)); })
       .Method("RemoveDropDownChange", [](LB& l, int id) { l.RemoveDropDownChange(id); })
-      .Method("AddSliderChange",
-              [](LB& l, int id, bridge::Delegate<void(float)> f) { l.AddSliderChange(id, ToFn(f)); })
+      .Method(
+          "AddSliderChange",
+          [](LB& l, int id, bridge::Delegate<void(float)> f) { l.AddSliderChange(id, ToFn(f)); })
       .Method("RemoveSliderChange", [](LB& l, int id) { l.RemoveSliderChange(id); })
       .Method("OnValueChanged",
-              [](LB& l, int id, bridge::Delegate<void(std::string)> f) { l.OnValueChanged(id, ToFn(f)); })
+              [](LB& l, int id, bridge::Delegate<void(std::string)> f) {
+                l.OnValueChanged(id, ToFn(f));
+              })
       .Method("RemoveOnValueChanged", [](LB& l, int id) { l.RemoveOnValueChanged(id); })
-      .Method("InitDropdownView", [](LB& l, int id, std::vector<std::string> names, int index) {
-        l.InitDropdownView(id, names, index);
-      })
+      .Method("InitDropdownView", [](LB& l, int id, std::vector<std::string> names,
+                                     int index) { l.InitDropdownView(id, names, index); })
       .EndClass();
   b.BeginClass<ControlLuaBehaviour, LuaBehaviour>("ControlLuaBehaviour")
-      .Method("Init",
-              [](ControlLuaBehaviour& c, int pid, int t_pid, int dataIndex, std::string module) {
-                c.Init(pid, t_pid, dataIndex, module);
-              },
-              [](ControlLuaBehaviour& c, int t_pid) { c.Init(t_pid); })
+      .Method(
+          "Init",
+          [](ControlLuaBehaviour& c, int pid, int t_pid, int dataIndex, std::string module) {
+            c.Init(pid, t_pid, dataIndex, module);
+          },
+          [](ControlLuaBehaviour& c, int t_pid) { c.Init(t_pid); })
       .EndClass();
 }
 
 void ProvideUILuaBindings(bool provide) {
-  app::LuaBinder::Provide("LuaFramework.PanelManager",
-                          provide ? app::LuaRegisterFn(RegisterPanelManager) : app::LuaRegisterFn());
-  app::LuaBinder::Provide("LuaFramework.LuaBehaviour",
-                          provide ? app::LuaRegisterFn(RegisterLuaBehaviour) : app::LuaRegisterFn());
+  app::LuaBinder::Provide(
+      "LuaFramework.PanelManager",
+      provide ? app::LuaRegisterFn(RegisterPanelManager) : app::LuaRegisterFn());
+  app::LuaBinder::Provide(
+      "LuaFramework.LuaBehaviour",
+      provide ? app::LuaRegisterFn(RegisterLuaBehaviour) : app::LuaRegisterFn());
 }
 
 }  // namespace ui

@@ -95,10 +95,10 @@ TEST_F(PanelManagerTest, ExclusionAndAccompanyingRules) {
     auto rule = Rule(1);
     rule->exclusion = std::make_shared<std::vector<int>>(std::vector<int>{3});
     rule->unexclusion = c.unexclusion;
-    rule->accompanying = std::make_shared<std::vector<std::string>>(
-        std::vector<std::string>{"p_MatePanel"});
-    rule->close_accompanying = std::make_shared<std::vector<std::string>>(
-        std::vector<std::string>{"p_AfterPanel"});
+    rule->accompanying =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"p_MatePanel"});
+    rule->close_accompanying =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"p_AfterPanel"});
     ScriptsOpenPanels();
     for (const std::string& step : c.steps) {
       std::string op = step.substr(0, step.find(' '));
@@ -124,14 +124,16 @@ TEST_F(PanelManagerTest, LifecycleReachesLuaAndIdsAreReused) {
   ListenTo(3017);
   std::vector<int> opened;
   // "p_shop" gets "Panel" appended; the second request while loading does nothing.
-  panels->ShowPanel("p_shop", 1, [&](int pid) { opened.push_back(pid); }, 0);
-  panels->ShowPanel("p_shop", 1, [&](int pid) { opened.push_back(pid); }, 0);
+  panels->ShowPanel(
+      "p_shop", 1, [&](int pid) { opened.push_back(pid); }, 0);
+  panels->ShowPanel(
+      "p_shop", 1, [&](int pid) { opened.push_back(pid); }, 0);
   ASSERT_TRUE(StepFramesUntil([&] { return !panels->IsUILoading(); }, 50));
   StepFrames(1);
   EXPECT_EQ(opened, std::vector<int>{0});
-  EXPECT_EQ(lua.calls, (std::vector<std::string>{"p_shopPanel.Awake(0)",
-                                                 "p_shopPanel.AwakeLate(GameObject)",
-                                                 "p_shopPanel.OnEnable()", "p_shopPanel.Start()"}));
+  EXPECT_EQ(lua.calls,
+            (std::vector<std::string>{"p_shopPanel.Awake(0)", "p_shopPanel.AwakeLate(GameObject)",
+                                      "p_shopPanel.OnEnable()", "p_shopPanel.Start()"}));
   // One show event for the first activation (from the first-frame entry).
   EXPECT_EQ(events, std::vector<std::string>{"p_shopPanel:true"});
   LuaBehaviour* shop = panels->GetLuaBehaviourByName("p_shopPanel");
@@ -143,7 +145,8 @@ TEST_F(PanelManagerTest, LifecycleReachesLuaAndIdsAreReused) {
   EXPECT_EQ(lua.calls, std::vector<std::string>{"p_shopPanel.OnDisable()"});
   EXPECT_EQ(events.back(), "p_shopPanel:false");
   // Shown again: no new load, no callback.
-  panels->ShowPanel("p_shopPanel", 1, [&](int pid) { opened.push_back(pid); }, 0);
+  panels->ShowPanel(
+      "p_shopPanel", 1, [&](int pid) { opened.push_back(pid); }, 0);
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_EQ(events.back(), "p_shopPanel:true");
 
@@ -195,9 +198,10 @@ TEST_F(PanelManagerTest, LaterPanelsAreRaisedAgainAboveASlowerOneAndTheNetworkPa
   EXPECT_EQ(Open("p_WeekNetworkPanel"), 3);
   Open("p_CPanel");
   std::vector<std::string> order;
-  for (engine::Transform* t : panels->GetUIRoot(2)->children()) order.push_back(t->gameObject()->name());
-  EXPECT_EQ(order, (std::vector<std::string>{"p_APanel", "p_BPanel", "p_CPanel",
-                                             "p_WeekNetworkPanel"}));
+  for (engine::Transform* t : panels->GetUIRoot(2)->children())
+    order.push_back(t->gameObject()->name());
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"p_APanel", "p_BPanel", "p_CPanel", "p_WeekNetworkPanel"}));
   EXPECT_EQ(panels->GetUIRoot(4), nullptr);
   EXPECT_EQ(panels->GetUIRoot(-1), nullptr);
 }
@@ -224,14 +228,18 @@ TEST_F(PanelManagerTest, HiddenPanelsAreRemovedAfterTheirDeleteTime) {
 
 TEST_F(PanelManagerTest, AFailedLoadReportsMinusOneAndMayBeTriedAgain) {
   std::vector<int> got;
-  panels->ShowPanel("p_nonePanel", 1, [&](int pid) { got.push_back(pid); }, 0);
+  panels->ShowPanel(
+      "p_nonePanel", 1, [&](int pid) { got.push_back(pid); }, 0);
   ASSERT_TRUE(StepFramesUntil([&] { return !panels->IsUILoading(); }, 50));
   EXPECT_EQ(got, std::vector<int>{-1});
   EXPECT_FALSE(panels->IsActive("p_nonePanel"));
-  panels->ShowPanel("p_nonePanel", 1, [&](int pid) { got.push_back(pid); }, 0);
+  panels->ShowPanel(
+      "p_nonePanel", 1, [&](int pid) { got.push_back(pid); }, 0);
   ASSERT_TRUE(StepFramesUntil([&] { return !panels->IsUILoading(); }, 50));
   EXPECT_EQ(got, (std::vector<int>{-1, -1}));
-  EXPECT_EQ(log().Count(engine::LogType::Warning, "load panel failed.Assets/Arts/ui/panel/p_nonePanel"), 2);
+  EXPECT_EQ(
+      log().Count(engine::LogType::Warning, "load panel failed.Assets/Arts/ui/panel/p_nonePanel"),
+      2);
 }
 
 TEST_F(PanelManagerTest, ClicksReachLuaDebouncedAcrossButtons) {
@@ -288,19 +296,34 @@ TEST_F(PanelManagerTest, WidgetAddressingAnswersDefaultsOnBadIds) {
   const std::vector<Case> cases = {
       {"pid -1", [] { return PanelManager::GetPanelComponent(-1, "Button", "btn") == -1; }},
       {"pid = table size", [&] { return PanelManager::GetPanelCompomentObj(size, 0) == nullptr; }},
-      {"destroyed panel", [&] { return !PanelManager::GetActive(PanelManager::GetLuaBehaviourByID(gone), 0); }},
-      {"compid out of range", [&] { return PanelManager::GetPath(PanelManager::GetLuaBehaviourByID(pid), 7).empty(); }},
-      {"item that is a button", [&] { return PanelManager::GetLuaBehaviourByID2(pid, button) == nullptr; }},
-      {"nested item under a button", [&] { return PanelManager::GetPanelCompomentObj3(pid, button, 0, 0) == nullptr; }},
-      {"clone from a bad item", [&] { return PanelManager::CloneSceneObject(pid, button, 0, "x") == -1; }},
-      {"clone under (p, -1, n, c)", [&] { return PanelManager::GetPanelCloneSceneObject(pid, button, pid, -1, 0, 0) == -1; }},
-      {"unknown type name", [&] { return PanelManager::GetPanelComponent(pid, "Slider", "btn") == -1; }},
-      {"no behaviour", [] { return PanelManager::GetPanelComponentByTypeName(nullptr, "Button", "") == -1; }},
+      {"destroyed panel",
+       [&] { return !PanelManager::GetActive(PanelManager::GetLuaBehaviourByID(gone), 0); }},
+      {"compid out of range",
+       [&] { return PanelManager::GetPath(PanelManager::GetLuaBehaviourByID(pid), 7).empty(); }},
+      {"item that is a button",
+       [&] { return PanelManager::GetLuaBehaviourByID2(pid, button) == nullptr; }},
+      {"nested item under a button",
+       [&] { return PanelManager::GetPanelCompomentObj3(pid, button, 0, 0) == nullptr; }},
+      {"clone from a bad item",
+       [&] { return PanelManager::CloneSceneObject(pid, button, 0, "x") == -1; }},
+      {"clone under (p, -1, n, c)",
+       [&] { return PanelManager::GetPanelCloneSceneObject(pid, button, pid, -1, 0, 0) == -1; }},
+      {"unknown type name",
+       [&] { return PanelManager::GetPanelComponent(pid, "Slider", "btn") == -1; }},
+      {"no behaviour",
+       [] { return PanelManager::GetPanelComponentByTypeName(nullptr, "Button", "") == -1; }},
   };
   for (const Case& c : cases) EXPECT_TRUE(c.isDefault()) << c.what;
-  EXPECT_GE(log().Count(engine::LogType::Warning, "LuaBehaviour.GetBehaviour<LuaBehaviour> faild behaviour type is Button"), 1);
-  EXPECT_GE(log().Count(engine::LogType::Warning, "LuaBehaviour.GetBehaviourByID id 7 faild, behaviourCache.Count is 1"), 1);
-  EXPECT_EQ(log().Count(engine::LogType::Warning, "PanelManager.GetPanelComponentByTypeName( p_formPanel, Slider, btn ) faild"), 1);
+  EXPECT_GE(log().Count(engine::LogType::Warning,
+                        "LuaBehaviour.GetBehaviour<LuaBehaviour> faild behaviour type is Button"),
+            1);
+  EXPECT_GE(log().Count(engine::LogType::Warning,
+                        "LuaBehaviour.GetBehaviourByID id 7 faild, behaviourCache.Count is 1"),
+            1);
+  EXPECT_EQ(
+      log().Count(engine::LogType::Warning,
+                  "PanelManager.GetPanelComponentByTypeName( p_formPanel, Slider, btn ) faild"),
+      1);
   // Every form on a bad address leaves the widget as it was.
   PanelManager::SetActive(PanelManager::GetLuaBehaviourByID(-1), 0, false);
   PanelManager::SetActive(PanelManager::GetLuaBehaviourByID2(pid, button), 0, false);
@@ -324,7 +347,9 @@ TEST_F(PanelManagerTest, CloneAddressesAndActiveNotices) {
   EXPECT_GE(sub2, 0);
   int nested = PanelManager::GetPanelCloneSceneObject(pid, itemId, pid, sub, -1, 0);
   EXPECT_GE(nested, 0);
-  EXPECT_EQ(PanelManager::GetPanelCompomentObj(pid, nested)->transform()->parent()->gameObject()->name(), "row0");
+  EXPECT_EQ(
+      PanelManager::GetPanelCompomentObj(pid, nested)->transform()->parent()->gameObject()->name(),
+      "row0");
   EXPECT_EQ(PanelManager::GetPath(panel, itemId), "Canvas/Canvas0/p_listPanel/list/item");
 
   ListenTo(9408);

@@ -13,7 +13,8 @@ namespace ui {
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void PushImmediate(std::optional<int> id, std::vector<std::any> args) {
@@ -162,20 +163,22 @@ int PanelManager::GetPanelComponentByTypeName(LuaBehaviour* t_lua, const std::st
     if (found) result = t_lua->AddBehaviour(found);
   }
   if (result == -1 && OutFactoryLog)
-    engine::Debug::LogWarning("PanelManager.GetPanelComponentByTypeName( " + t_lua->gameObject()->name() +
-                              ", " + typeName + ", " + subnode + " ) faild");
+    engine::Debug::LogWarning("PanelManager.GetPanelComponentByTypeName( " +
+                              t_lua->gameObject()->name() + ", " + typeName + ", " + subnode +
+                              " ) faild");
   return result;
 }
 
-int PanelManager::GetPanelComponent(int pid, const std::string& typeName, const std::string& subnode) {
+int PanelManager::GetPanelComponent(int pid, const std::string& typeName,
+                                    const std::string& subnode) {
   return GetPanelComponentByTypeName(GetLuaBehaviourByID(pid), typeName, subnode);
 }
 int PanelManager::GetPanelComponent(int pid, int subpid, const std::string& typeName,
                                     const std::string& subnode) {
   return GetPanelComponentByTypeName(GetLuaBehaviourByID2(pid, subpid), typeName, subnode);
 }
-int PanelManager::GetPanelComponent(int pid, int subpid, int sub_subpid, const std::string& typeName,
-                                    const std::string& subnode) {
+int PanelManager::GetPanelComponent(int pid, int subpid, int sub_subpid,
+                                    const std::string& typeName, const std::string& subnode) {
   return GetPanelComponentByTypeName(GetLuaBehaviourByID3(pid, subpid, sub_subpid), typeName,
                                      subnode);
 }
@@ -241,8 +244,8 @@ int PanelManager::GetPanelCloneSceneObject(int pid, int subpid, int template_id,
                                   parent_subpid, parent_sub_subpid, parent_comid);
 }
 int PanelManager::GetPanelCloneSceneObject(int pid, int subpid, int sub_subpid, int template_id,
-                                           int parent_pid, int parent_subpid,
-                                           int parent_sub_subpid, int parent_comid) {
+                                           int parent_pid, int parent_subpid, int parent_sub_subpid,
+                                           int parent_comid) {
   return GetPanelCloneSceneObject(GetLuaBehaviourByID3(pid, subpid, sub_subpid), template_id,
                                   parent_pid, parent_subpid, parent_sub_subpid, parent_comid);
 }
@@ -283,7 +286,8 @@ void PanelManager::SetActive(LuaBehaviour* t_lua, int compid, bool active) {
   for (const auto& [id, registered] : *registeredWidgetActivePathDic)
     if (EndsWith(path, registered) && std::find(hits.begin(), hits.end(), registered) == hits.end())
       hits.push_back(registered);
-  for (const std::string& hit : hits) PushImmediate(GameEventID_Task_GuideObjActiveChange, {hit, active});
+  for (const std::string& hit : hits)
+    PushImmediate(GameEventID_Task_GuideObjActiveChange, {hit, active});
 }
 
 bool PanelManager::GetActive(LuaBehaviour* t_lua, int compid) {

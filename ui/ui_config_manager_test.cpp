@@ -49,8 +49,7 @@ TEST_F(UIConfigManagerTest, PanelAndRuleLookups) {
   };
   for (const Case& c : {Case{"p_aPanel", info->panel_list->panel_info[0]},  // first record wins
                         Case{"p_APanel", info->default_data},               // case-sensitive
-                        Case{"p_otherPanel", info->default_data},
-                        Case{"", nullptr}})
+                        Case{"p_otherPanel", info->default_data}, Case{"", nullptr}})
     EXPECT_EQ(config().GetPanelInfo(c.name), c.expected) << c.name;
   EXPECT_EQ(config().GetFuncInfo(7), rule);
   EXPECT_EQ(config().GetFuncInfo(8), nullptr);

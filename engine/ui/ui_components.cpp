@@ -190,7 +190,9 @@ bool Selectable::IsInteractable() const {
   return true;
 }
 
-void Selectable::ReadTemplateData(const nlohmann::json& d) { ReadBool(d, "interactable", interactable); }
+void Selectable::ReadTemplateData(const nlohmann::json& d) {
+  ReadBool(d, "interactable", interactable);
+}
 
 void Selectable::CopyFrom(const Component& source, CloneMap& map) {
   Behaviour::CopyFrom(source, map);
@@ -333,7 +335,9 @@ void GridLayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
   cellSize = static_cast<const GridLayoutGroup&>(source).cellSize;
 }
 
-void Mask::ReadTemplateData(const nlohmann::json& d) { ReadBool(d, "showMaskGraphic", showMaskGraphic); }
+void Mask::ReadTemplateData(const nlohmann::json& d) {
+  ReadBool(d, "showMaskGraphic", showMaskGraphic);
+}
 
 void Mask::CopyFrom(const Component& source, CloneMap& map) {
   Behaviour::CopyFrom(source, map);

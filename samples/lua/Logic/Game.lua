@@ -40,8 +40,27 @@ function p_loginPanel.Awake(pid)
   Debugger.Log("p_loginPanel: Awake, pid " .. tostring(pid) .. ", guest button " .. tostring(guest))
 end
 
+-- Logs the panel's tree, one line per object, by its transform path.
+local function LogTree(transform)
+  Debugger.Log("p_loginPanel: tree " .. PanelManager.GetTransformPath(transform))
+  for i = 0, transform.childCount - 1 do
+    LogTree(transform:GetChild(i))
+  end
+end
+
+function p_loginPanel.AwakeLate(go)
+end
+
 function p_loginPanel.Start()
   Debugger.Log("p_loginPanel: Start")
+  local behaviour = PanelManager.GetLuaBehaviourByID(p_loginPanel.pid)
+  if behaviour ~= nil then LogTree(behaviour.transform) end
+end
+
+function p_loginPanel.OnEnable()
+end
+
+function p_loginPanel.OnDestroy()
 end
 
 function p_loginPanel.OnDisable()
