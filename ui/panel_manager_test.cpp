@@ -363,5 +363,44 @@ TEST_F(PanelManagerTest, CloneAddressesAndActiveNotices) {
   EXPECT_FALSE(PanelManager::GetActive(panel, itemId));
 }
 
+// A panel on the default record pushes panels aside under its own name, so closing it brings
+// them back.
+TEST_F(PanelManagerTest, APanelOnTheDefaultRecordBringsBackWhatItPushedAside) {
+  AddPanel("p_APanel");
+  AddPanel("p_BPanel");
+  m_info->default_data->func_type = 1;
+  Configure("p_BPanel", 3);
+  Rule(1)->exclusion = std::make_shared<std::vector<int>>(std::vector<int>{3});
+  Open("p_BPanel");
+  Open("p_APanel");
+  EXPECT_EQ(StateOf("p_BPanel"), "aside");
+  panels->ShowPanel("p_APanel", 0, nullptr, 0);
+  EXPECT_EQ(StateOf("p_BPanel"), "shown");
+}
+
+TEST_F(PanelManagerTest, ValueCallbacksNeedAPanelIdAndOneKeyEach) {
+  engine::GameObject* tmpl = AddPanel("p_setPanel");
+  engine::GameObject* t = engine::GameObject::Create("sound", tmpl->transform());
+  t->AddComponent<engine::Toggle>();
+  int pid = Open("p_setPanel");
+  LuaBehaviour* panel = PanelManager::GetLuaBehaviourByID(pid);
+  int toggle = PanelManager::GetPanelComponent(pid, "Toggle", "sound");
+  auto* widget = PanelManager::GetComponent<engine::Toggle>(pid, toggle);
+  ASSERT_NE(widget, nullptr);
+  std::vector<bool> seen;
+  panel->m_PanelIndex = -1;
+  panel->AddToggleChange(toggle, [&](bool v) { seen.push_back(v); });  // no pid: nothing
+  panel->m_PanelIndex = pid;
+  panel->AddToggleChange(toggle, [&](bool v) { seen.push_back(v); });
+  panel->AddToggleChange(toggle, [&](bool v) { seen.push_back(!v); });  // key taken
+  engine::GameObject* sound = PanelManager::GetPanelCompomentObj(pid, toggle);
+  engine::UIInput::Click(sound);
+  engine::UIInput::Click(sound);  // toggles are not debounced
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  panel->RemoveToggleChange(toggle);
+  widget->set_isOn(true);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 }  // namespace
 }  // namespace ui
