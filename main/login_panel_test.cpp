@@ -2,8 +2,12 @@
 // registry and driven by injected clicks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/lua_manager.h"
 #include "app/resources_setting.h"
@@ -15,6 +19,7 @@
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
+#include "engine/ui/ui_renderer.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 #include "ui/panel_manager.h"
@@ -87,6 +92,16 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   EXPECT_EQ(ui::PanelManager::GetPath(behaviour, 1), "Canvas/GameObject/p_loginPanel/guestBtn");
   engine::GameObject* guest = ui::PanelManager::GetPanelCompomentObj(0, 1);
   ASSERT_NE(guest, nullptr);
+
+  // The drawn panel: the background, and the guest button below the middle.
+  engine::UIRenderer::LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  std::unique_ptr<engine::Texture2D> shot = engine::UIRenderer::Render(1280, 720);
+  EXPECT_EQ(shot->GetPixel(20, 20), (engine::Color32{18, 74, 48, 255}));
+  EXPECT_EQ(shot->GetPixel(490, 719 - 240), (engine::Color32{230, 150, 30, 255}));
+  std::vector<std::uint8_t> png = shot->EncodeToPNG();
+  std::ofstream(m_data / "Screenshot.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  EXPECT_GT(fs::file_size(m_data / "Screenshot.png"), 1000u);
   EXPECT_TRUE(engine::UIInput::Click(guest));
   EXPECT_EQ(log().Count("p_loginPanel: guest login clicked"), 1);
   EXPECT_EQ(log().Count("p_loginPanel: OnDisable"), 1);
