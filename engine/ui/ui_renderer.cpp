@@ -27,6 +27,7 @@ struct Font {
   std::vector<unsigned char> bytes;
   stbtt_fontinfo info{};
   bool ok = false;
+  bool tried = false;
 };
 
 Font& TheFont() {
@@ -171,6 +172,7 @@ bool UIRenderer::LoadFont(const std::string& path) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
   Font& f = TheFont();
+  f.tried = true;
   f.ok = false;
   f.bytes = std::move(bytes);
   int offset = stbtt_GetFontOffsetForIndex(f.bytes.data(), 0);
@@ -181,6 +183,10 @@ bool UIRenderer::LoadFont(const std::string& path) {
 std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
   width = std::clamp(width, 1, 8192);
   height = std::clamp(height, 1, 8192);
+  if (!TheFont().tried) {
+    TheFont().tried = true;
+    LoadFont(kDefaultFont);
+  }
   auto pic = std::make_unique<Texture2D>(width, height, "Screenshot");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pic->SetPixel(x, y, {0, 0, 0, 255});

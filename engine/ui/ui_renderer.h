@@ -16,11 +16,12 @@ namespace engine {
 
 class UIRenderer {
  public:
+  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   // The TrueType font that texts are drawn with; false (texts not drawn) when the file cannot
   // be read as a font. Files above 32 MiB are refused.
   static bool LoadFont(const std::string& path);
   // The UI of the loaded scenes drawn into a width × height picture (both 1..8192), over
-  // opaque black.
+  // opaque black. Without a font loaded, the first call tries kDefaultFont.
   static std::unique_ptr<Texture2D> Render(int width, int height);
 };
 

@@ -55,6 +55,8 @@ function p_loginPanel.Start()
   Debugger.Log("p_loginPanel: Start")
   local behaviour = PanelManager.GetLuaBehaviourByID(p_loginPanel.pid)
   if behaviour ~= nil then LogTree(behaviour.transform) end
+  -- A picture of the screen with the panel on it ("Screenshot.png" in the local package folder).
+  LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
 end
 
 function p_loginPanel.OnEnable()
