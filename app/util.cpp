@@ -2,6 +2,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <system_error>
@@ -28,6 +30,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/random.h"
+#include "engine/ui/ui_renderer.h"
 #include "foundation/crc32.h"
 #include "foundation/md5_helper.h"
 #include "foundation/time_helper.h"
@@ -386,8 +389,22 @@ std::vector<std::uint8_t> Util::CaptureScreenshotEx(engine::Rect rect, bool isfi
   const auto h = static_cast<std::int64_t>(rect.height);
   std::vector<std::uint8_t> png;
   if (w <= 0 || h <= 0 || w * h > engine::Texture2D::kMaxPixels) return png;
-  // The headless screen has no pixels of its own: it reads black.
-  const std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 0);
+  // The headless screen is the UI model drawn in software, as large as the rectangle reaches.
+  const auto x = static_cast<std::int64_t>(std::max(0.0f, rect.x));
+  const auto y = static_cast<std::int64_t>(std::max(0.0f, rect.y));
+  if ((x + w) * (y + h) > engine::Texture2D::kMaxPixels || x + w > 8192 || y + h > 8192) return png;
+  std::unique_ptr<engine::Texture2D> screen =
+      engine::UIRenderer::Render(static_cast<int>(x + w), static_cast<int>(y + h));
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 0);
+  for (std::int64_t row = 0; row < h; ++row) {
+    for (std::int64_t col = 0; col < w; ++col) {
+      const engine::Color32 c = screen->GetPixel(static_cast<int>(x + col), static_cast<int>(row));
+      std::uint8_t* out = &rgb[static_cast<std::size_t>((row * w + col) * 3)];
+      out[0] = c.r;
+      out[1] = c.g;
+      out[2] = c.b;
+    }
+  }
   stbi_write_png_to_func(&AppendPng, &png, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(),
                          static_cast<int>(w * 3));
   if (isfile && !png.empty()) {

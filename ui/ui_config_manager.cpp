@@ -11,4 +11,37 @@ std::shared_ptr<UIConfigManager::UIInfo> UIConfigManager::uiInfo() const {
   return m_uiInfo;
 }
 
+float UIConfigManager::inspection_frequency() const {
+  auto info = uiInfo();
+  return info ? info->inspection_frequency : 10;
+}
+
+int UIConfigManager::canvas_count() const {
+  auto info = uiInfo();
+  return info ? info->canvas_count : 4;
+}
+
+int UIConfigManager::canvas_depth() const {
+  auto info = uiInfo();
+  return info ? info->canvas_depth : 10;
+}
+
+std::shared_ptr<UIPanelInfo> UIConfigManager::GetPanelInfo(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  auto info = uiInfo();
+  if (!info) return nullptr;
+  if (info->panel_list)
+    for (const auto& p : info->panel_list->panel_info)
+      if (p && p->name == name) return p;
+  return info->default_data;
+}
+
+std::shared_ptr<UIFuncInfo> UIConfigManager::GetFuncInfo(int func_type) const {
+  auto info = uiInfo();
+  if (!info || !info->func_list) return nullptr;
+  for (const auto& f : info->func_list->func_info)
+    if (f && f->func_type == func_type) return f;
+  return nullptr;
+}
+
 }  // namespace ui

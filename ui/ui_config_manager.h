@@ -1,7 +1,7 @@
 // UIConfigManager: the panel rules the panel manager applies (canvas layers, the auto-removal
 // period, per-panel settings with a default record, per-function-type rules). The start-up fills
-// it from the configuration document "panel_config". Until the UI framework builds the rest of
-// it, this is the record and the store the start-up needs.
+// it from the configuration document "panel_config". Without a configuration every access logs
+// the error of uiInfo() and answers the defaults (10 / 4 / 10, no records, no rules).
 //
 // Main thread only. A plain singleton living for the process; the stored configuration is shared
 // with whoever holds it.
@@ -58,6 +58,15 @@ class UIConfigManager : public foundation::SingletonBase<UIConfigManager> {
   // The stored configuration; null with the error "UIConfigManager.uiInfo.get mUIInfo is null.
   // Please use before Init" when none is stored.
   std::shared_ptr<UIInfo> uiInfo() const;
+  // The stored values, or 10, 4 and 10 without a configuration.
+  float inspection_frequency() const;
+  int canvas_count() const;
+  int canvas_depth() const;
+  // Null for an empty name or without a configuration; the first record of the panel list with
+  // exactly that name; otherwise the default record (shared by every such name; may be null).
+  std::shared_ptr<UIPanelInfo> GetPanelInfo(const std::string& name) const;
+  // The first rule of that function type; null without a configuration, a rule list or a match.
+  std::shared_ptr<UIFuncInfo> GetFuncInfo(int func_type) const;
   // Tests only: forgets the configuration.
   void ResetForTesting() { m_uiInfo = nullptr; }
 

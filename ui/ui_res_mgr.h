@@ -1,18 +1,51 @@
-// UIResMgr: the loader of the panels' templates, sprites and textures. Until its subsystem builds
-// it, this is the least the start-up and the quit need of it: a component singleton whose start-up
-// ends at once and whose release does nothing.
+// UIResMgr: turns UI resource names into asset paths and loads them through the asset manager.
+// Panel templates go through a queue of its own that loads one panel at a time, smallest
+// priority first (oldest first within a priority), and hands over one clone per frame at most;
+// its own scene object is the temporary parent of freshly cloned panels.
 //
-// Main thread only. Owned by the engine (see foundation/component_singleton.h).
+// Main thread only. A component singleton owned by the engine; the clones it hands to callbacks
+// belong to the caller.
 #pragma once
 
+#include <functional>
+#include <set>
+#include <string>
+
+#include "assets/asset_load_request.h"
+#include "assets/priority_queue.h"
+#include "engine/game_object.h"
+#include "engine/routine.h"
 #include "foundation/component_singleton.h"
 
 namespace ui {
 
 class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
+ public:
+  using PanelCallback = std::function<void(const std::string&, engine::GameObject*)>;
+
+  static inline const std::string AtlasFolder = "Assets/Arts/ui/atlas";
+
+  // Loads the panel folder + "/" + panelName and calls back with a clone named panelName:
+  // priority 0 or less at once, otherwise through the panel queue (a name already queued is
+  // dropped). A template that is missing or cannot be copied calls back with a null object, so
+  // that the caller can forget the request and try again later.
+  void LoadPanel(const std::string& panelName, PanelCallback callBack, int priority);
+  // The first texture folder (most specific first) whose "<folder>/<name>" the asset manager
+  // knows, or "" with the log "can not find any." + name.
+  static std::string GetTextureABPath(const std::string& name);
+  static bool ContainsAsset(const std::string& path);
+
+  std::set<std::string> loadingUIs;
+
  protected:
   void OnInit() override {}
   void OnRelease() override {}
+
+ private:
+  engine::Routine LoadUIProcess();
+
+  assets::PriorityQueue<assets::AssetLoadRequest*> loadingQueue;
+  engine::Coroutine* loadUIProcess = nullptr;
 };
 
 }  // namespace ui

@@ -212,7 +212,7 @@ TEST_F(AppFacadeTest, PanelSetUpInstallsTheHooksAndItsReleaseClearsThem) {
   AppFacade& facade = AppFacade::Instance();
   PanelManager* panels = facade.PanelResManager();
   ASSERT_NE(panels, nullptr);
-  EXPECT_EQ(panels->initializeCalls(), 1);
+  EXPECT_NE(panels->checkTimer(), nullptr);
   EXPECT_EQ(PanelManager::callLuaFuncAdapter,
             static_cast<ICallLuaFuncAdapter*>(facade.LuaManager()));
   EXPECT_TRUE(static_cast<bool>(panels->onSetPanelActive));

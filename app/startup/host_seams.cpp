@@ -50,6 +50,7 @@
 #include "ui/cdn_down_load_manager.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
+#include "ui/panel_manager_bindings.h"
 #include "ui/ui_config_manager.h"
 #include "widgets/ui_particle.h"
 
@@ -154,6 +155,7 @@ void InstallSeams() {
   LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
                      assets::RegisterObjectInstanceDelegates);
+  ui::ProvideUILuaBindings();
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
   LuaHelper::SetConfigSource(LuaHelperConfig());
   LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
@@ -209,6 +211,7 @@ void ResetHostForTesting() {
   ui::PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
   ui::LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
   ui::LuaBehaviour::GameEventID_Game_UIShowClose.reset();
+  ui::PanelManager::ResetStaticsForTesting();
   widgets::UIParticle::getParticleManagerFakeNum = nullptr;
 
   // The seams, whoever filled them.
@@ -228,6 +231,7 @@ void ResetHostForTesting() {
   LuaBinder::Provide("Velotra.Common.ObjectInstance", {});
   LuaBinder::Provide("Velotra.Common.ObjectManager", {});
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});
+  ui::ProvideUILuaBindings(false);
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);

@@ -98,8 +98,6 @@ const EmptySlot kEmptySlots[] = {
     {"Engine.AudioClip.ReaderCallback", "our engine has no audio"},
     {"Engine.AudioClip.SetPositionCallback", "our engine has no audio"},
     {"Engine.RectTransform.ReapplyDriven", "our engine has no UI layout"},
-    {"LuaFramework.LuaBehaviour", "UI framework: the panel behaviour's bindings"},
-    {"LuaFramework.PanelManager", "UI framework: the panel manager's bindings"},
     {"Velotra.Engine.Http.HttpAccessorManager", "game-server networking: the web accessor"},
     {"Velotra.Engine.Http.HttpAccessor.ResponseDelegate",
      "game-server networking: the web accessor"},

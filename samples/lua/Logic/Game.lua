@@ -1,7 +1,11 @@
 -- The game's entry module: the game manager requires it once the Lua host is running and calls
--- Game.OnInitOK; the host tells it about pauses through Game.OnApplicationPause.
+-- Game.OnInitOK; the host tells it about pauses through Game.OnApplicationPause. It opens the
+-- login panel, whose controller p_loginPanel follows.
 
 Game = Game or {}
+
+-- Absent where the host runs without its UI framework.
+local PanelManager = LuaFramework and LuaFramework.PanelManager
 
 function Game.OnInitOK()
   Debugger.Log("Logic/Game: Game.OnInitOK, the scripts drive the game from here")
@@ -13,10 +17,69 @@ function Game.OnInitOK()
     Debugger.Log(string.format("Logic/Game: platform %s; panel_config is a %s of %d bytes (md5 %s)",
       tostring(Util.GetPlatform()), typeName, #bytes, Util.md5(bytes)))
   end
+  local panels = PanelManager and PanelManager.Instance()
+  if panels == nil then return end
+  panels:ShowPanel("p_login", 1, function(pid)
+    Debugger.Log("Logic/Game: login panel opened, pid " .. tostring(pid))
+  end, 0)
 end
 
 function Game.OnApplicationPause(paused)
   Debugger.Log("Logic/Game: Game.OnApplicationPause(" .. tostring(paused) .. ")")
+end
+
+-- The panel manager asks the scripts to open a panel by its controller name (p_shopCtrl).
+function showPanel(ctrlName)
+  local panels = PanelManager and PanelManager.Instance()
+  if panels == nil then return end
+  local panelName = string.gsub(ctrlName, "Ctrl", "Panel")
+  panels:ShowPanel(panelName, 1, nil, 0)
+end
+
+-- The login panel's controller: its lifecycle entries are called by the panel's behaviour.
+p_loginPanel = p_loginPanel or {}
+
+function p_loginPanel.Awake(pid)
+  p_loginPanel.pid = pid
+  local behaviour = PanelManager.GetLuaBehaviourByID(pid)
+  p_loginPanel.account = PanelManager.GetPanelComponent(pid, "InputField", "account")
+  local guest = PanelManager.GetPanelComponent(pid, "Button", "guestBtn")
+  behaviour:AddButtonClick(guest, p_loginPanel.OnGuestClick)
+  Debugger.Log("p_loginPanel: Awake, pid " .. tostring(pid) .. ", guest button " .. tostring(guest))
+end
+
+-- Logs the panel's tree, one line per object, by its transform path.
+local function LogTree(transform)
+  Debugger.Log("p_loginPanel: tree " .. PanelManager.GetTransformPath(transform))
+  for i = 0, transform.childCount - 1 do
+    LogTree(transform:GetChild(i))
+  end
+end
+
+function p_loginPanel.AwakeLate(go)
+end
+
+function p_loginPanel.Start()
+  Debugger.Log("p_loginPanel: Start")
+  local behaviour = PanelManager.GetLuaBehaviourByID(p_loginPanel.pid)
+  if behaviour ~= nil then LogTree(behaviour.transform) end
+  -- A picture of the screen with the panel on it ("Screenshot.png" in the local package folder).
+  LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
+end
+
+function p_loginPanel.OnEnable()
+end
+
+function p_loginPanel.OnDestroy()
+end
+
+function p_loginPanel.OnDisable()
+  Debugger.Log("p_loginPanel: OnDisable")
+end
+
+function p_loginPanel.OnGuestClick()
+  Debugger.Log("p_loginPanel: guest login clicked")
+  PanelManager.Instance():ShowPanel("p_loginPanel", 0, nil, 0)
 end
 
 return Game

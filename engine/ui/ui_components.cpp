@@ -1,0 +1,401 @@
+#include "engine/ui/ui_components.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+
+namespace engine {
+namespace {
+
+void ReadFloat(const nlohmann::json& d, const char* key, float& out) {
+  if (auto it = d.find(key); it != d.end() && it->is_number()) out = it->get<float>();
+}
+void ReadInt(const nlohmann::json& d, const char* key, int& out) {
+  if (auto it = d.find(key); it != d.end() && it->is_number_integer()) out = it->get<int>();
+}
+void ReadBool(const nlohmann::json& d, const char* key, bool& out) {
+  if (auto it = d.find(key); it != d.end() && it->is_boolean()) out = it->get<bool>();
+}
+void ReadString(const nlohmann::json& d, const char* key, std::string& out) {
+  if (auto it = d.find(key); it != d.end() && it->is_string()) out = it->get<std::string>();
+}
+void ReadVector2(const nlohmann::json& d, const char* key, Vector2& out) {
+  auto it = d.find(key);
+  if (it == d.end() || !it->is_array() || it->size() != 2) return;
+  if (!(*it)[0].is_number() || !(*it)[1].is_number()) return;
+  out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+}
+void ReadColor(const nlohmann::json& d, const char* key, Color32& out) {
+  auto it = d.find(key);
+  if (it == d.end() || !it->is_array() || it->size() != 4) return;
+  std::uint8_t c[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!(*it)[i].is_number_integer()) return;
+    c[i] = static_cast<std::uint8_t>(std::clamp((*it)[i].get<int>(), 0, 255));
+  }
+  out = {c[0], c[1], c[2], c[3]};
+}
+
+// Length of the prefix of `text` holding at most `limit` UTF-8 characters.
+std::size_t Utf8Prefix(const std::string& text, int limit) {
+  std::size_t i = 0;
+  for (int n = 0; i < text.size() && n < limit; ++n) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+// --- RectTransform ------------------------------------------------------------------------------
+
+Vector2 RectTransform::offsetMin() const {
+  return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+}
+
+Vector2 RectTransform::offsetMax() const {
+  return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
+          anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+}
+
+void RectTransform::set_offsetMin(Vector2 v) {
+  Vector2 max = offsetMax();
+  sizeDelta = max - v;
+  anchoredPosition = {v.x + sizeDelta.x * pivot.x, v.y + sizeDelta.y * pivot.y};
+}
+
+void RectTransform::set_offsetMax(Vector2 v) {
+  Vector2 min = offsetMin();
+  sizeDelta = v - min;
+  anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
+}
+
+Vector2 RectTransform::size() const {
+  Vector2 parentSize;
+  for (Transform* p = transform()->parent(); p; p = p->parent()) {
+    if (auto* rect = p->GetComponent<RectTransform>()) {
+      parentSize = rect->size();
+      break;
+    }
+  }
+  return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+          parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+}
+
+void RectTransform::ReadTemplateData(const nlohmann::json& d) {
+  ReadVector2(d, "anchorMin", anchorMin);
+  ReadVector2(d, "anchorMax", anchorMax);
+  ReadVector2(d, "pivot", pivot);
+  ReadVector2(d, "sizeDelta", sizeDelta);
+  ReadVector2(d, "anchoredPosition", anchoredPosition);
+}
+
+void RectTransform::CopyFrom(const Component& source, CloneMap& map) {
+  Component::CopyFrom(source, map);
+  const auto& s = static_cast<const RectTransform&>(source);
+  anchorMin = s.anchorMin;
+  anchorMax = s.anchorMax;
+  pivot = s.pivot;
+  sizeDelta = s.sizeDelta;
+  anchoredPosition = s.anchoredPosition;
+}
+
+// --- Canvas, CanvasGroup ------------------------------------------------------------------------
+
+void Canvas::ReadTemplateData(const nlohmann::json& d) {
+  ReadInt(d, "sortingOrder", sortingOrder);
+  ReadBool(d, "overrideSorting", overrideSorting);
+  ReadString(d, "worldCamera", worldCamera);
+}
+
+void Canvas::CopyFrom(const Component& source, CloneMap& map) {
+  Behaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const Canvas&>(source);
+  sortingOrder = s.sortingOrder;
+  overrideSorting = s.overrideSorting;
+  worldCamera = s.worldCamera;
+}
+
+void CanvasGroup::ReadTemplateData(const nlohmann::json& d) {
+  ReadFloat(d, "alpha", alpha);
+  ReadBool(d, "interactable", interactable);
+  ReadBool(d, "blocksRaycasts", blocksRaycasts);
+}
+
+void CanvasGroup::CopyFrom(const Component& source, CloneMap& map) {
+  Component::CopyFrom(source, map);
+  const auto& s = static_cast<const CanvasGroup&>(source);
+  alpha = s.alpha;
+  interactable = s.interactable;
+  blocksRaycasts = s.blocksRaycasts;
+}
+
+// --- Graphics -----------------------------------------------------------------------------------
+
+void Graphic::ReadTemplateData(const nlohmann::json& d) {
+  ReadColor(d, "color", color);
+  ReadBool(d, "raycastTarget", raycastTarget);
+}
+
+void Graphic::CopyFrom(const Component& source, CloneMap& map) {
+  Behaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const Graphic&>(source);
+  color = s.color;
+  raycastTarget = s.raycastTarget;
+}
+
+void Image::ReadTemplateData(const nlohmann::json& d) {
+  Graphic::ReadTemplateData(d);
+  ReadString(d, "sprite", spriteName);
+  ReadFloat(d, "fillAmount", fillAmount);
+}
+
+void Image::CopyFrom(const Component& source, CloneMap& map) {
+  Graphic::CopyFrom(source, map);
+  const auto& s = static_cast<const Image&>(source);
+  sprite = s.sprite;
+  spriteName = s.spriteName;
+  fillAmount = s.fillAmount;
+}
+
+void RawImage::CopyFrom(const Component& source, CloneMap& map) {
+  Graphic::CopyFrom(source, map);
+  texture = static_cast<const RawImage&>(source).texture;
+}
+
+void Text::ReadTemplateData(const nlohmann::json& d) {
+  Graphic::ReadTemplateData(d);
+  ReadString(d, "text", text);
+  ReadInt(d, "fontSize", fontSize);
+}
+
+void Text::CopyFrom(const Component& source, CloneMap& map) {
+  Graphic::CopyFrom(source, map);
+  const auto& s = static_cast<const Text&>(source);
+  text = s.text;
+  fontSize = s.fontSize;
+}
+
+// --- Selectables --------------------------------------------------------------------------------
+
+bool Selectable::IsInteractable() const {
+  if (!interactable || !isActiveAndEnabled()) return false;
+  for (Transform* t = transform(); t; t = t->parent())
+    if (auto* group = t->GetComponent<CanvasGroup>(); group && !group->interactable) return false;
+  return true;
+}
+
+void Selectable::ReadTemplateData(const nlohmann::json& d) {
+  ReadBool(d, "interactable", interactable);
+}
+
+void Selectable::CopyFrom(const Component& source, CloneMap& map) {
+  Behaviour::CopyFrom(source, map);
+  interactable = static_cast<const Selectable&>(source).interactable;
+}
+
+void Button::OnPointer(PointerEvent kind, const PointerEventData&) {
+  if (kind == PointerEvent::Click && IsInteractable()) onClick.Invoke();
+}
+
+void Toggle::set_isOn(bool on) {
+  if (on == m_isOn) return;
+  m_isOn = on;
+  onValueChanged.Invoke(on);
+}
+
+void Toggle::OnPointer(PointerEvent kind, const PointerEventData&) {
+  if (kind == PointerEvent::Click && IsInteractable()) set_isOn(!m_isOn);
+}
+
+void Toggle::ReadTemplateData(const nlohmann::json& d) {
+  Selectable::ReadTemplateData(d);
+  ReadBool(d, "isOn", m_isOn);
+}
+
+void Toggle::CopyFrom(const Component& source, CloneMap& map) {
+  Selectable::CopyFrom(source, map);
+  m_isOn = static_cast<const Toggle&>(source).m_isOn;
+}
+
+void Dropdown::set_value(int value) {
+  int last = static_cast<int>(options.size()) - 1;
+  value = std::clamp(value, 0, std::max(last, 0));
+  if (value == m_value) return;
+  m_value = value;
+  onValueChanged.Invoke(value);
+}
+
+void Dropdown::ReadTemplateData(const nlohmann::json& d) {
+  Selectable::ReadTemplateData(d);
+  if (auto it = d.find("options"); it != d.end() && it->is_array())
+    for (const auto& o : *it)
+      if (o.is_string()) options.push_back(o.get<std::string>());
+  ReadInt(d, "value", m_value);
+}
+
+void Dropdown::CopyFrom(const Component& source, CloneMap& map) {
+  Selectable::CopyFrom(source, map);
+  const auto& s = static_cast<const Dropdown&>(source);
+  options = s.options;
+  m_value = s.m_value;
+}
+
+void Slider::set_value(float value) {
+  value = std::clamp(value, minValue, std::max(minValue, maxValue));
+  if (value == m_value) return;
+  m_value = value;
+  onValueChanged.Invoke(value);
+}
+
+void Slider::ReadTemplateData(const nlohmann::json& d) {
+  Selectable::ReadTemplateData(d);
+  ReadFloat(d, "minValue", minValue);
+  ReadFloat(d, "maxValue", maxValue);
+  ReadFloat(d, "value", m_value);
+}
+
+void Slider::CopyFrom(const Component& source, CloneMap& map) {
+  Selectable::CopyFrom(source, map);
+  const auto& s = static_cast<const Slider&>(source);
+  minValue = s.minValue;
+  maxValue = s.maxValue;
+  m_value = s.m_value;
+}
+
+void InputField::set_text(std::string text) {
+  if (characterLimit > 0) text.resize(Utf8Prefix(text, characterLimit));
+  if (text == m_text) return;
+  m_text = std::move(text);
+  onValueChanged.Invoke(m_text);
+}
+
+void InputField::ReadTemplateData(const nlohmann::json& d) {
+  Selectable::ReadTemplateData(d);
+  ReadInt(d, "characterLimit", characterLimit);
+  ReadString(d, "text", m_text);
+}
+
+void InputField::CopyFrom(const Component& source, CloneMap& map) {
+  Selectable::CopyFrom(source, map);
+  const auto& s = static_cast<const InputField&>(source);
+  characterLimit = s.characterLimit;
+  m_text = s.m_text;
+}
+
+// --- Scroll views, layouts, masks ---------------------------------------------------------------
+
+RectTransform* ScrollRect::content() const {
+  Transform* t = transform()->Find(m_contentPath);
+  return t ? t->GetComponent<RectTransform>() : nullptr;
+}
+
+void ScrollRect::set_normalizedPosition(Vector2 p) {
+  p = {horizontal ? std::clamp(p.x, 0.0f, 1.0f) : m_normalizedPosition.x,
+       vertical ? std::clamp(p.y, 0.0f, 1.0f) : m_normalizedPosition.y};
+  if (p == m_normalizedPosition) return;
+  m_normalizedPosition = p;
+  onValueChanged.Invoke(p);
+}
+
+void ScrollRect::ReadTemplateData(const nlohmann::json& d) {
+  ReadBool(d, "horizontal", horizontal);
+  ReadBool(d, "vertical", vertical);
+  ReadString(d, "content", m_contentPath);
+}
+
+void ScrollRect::CopyFrom(const Component& source, CloneMap& map) {
+  Behaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const ScrollRect&>(source);
+  horizontal = s.horizontal;
+  vertical = s.vertical;
+  m_normalizedPosition = s.m_normalizedPosition;
+  m_contentPath = s.m_contentPath;
+}
+
+void LayoutGroup::ReadTemplateData(const nlohmann::json& d) { ReadFloat(d, "spacing", spacing); }
+
+void LayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
+  Behaviour::CopyFrom(source, map);
+  spacing = static_cast<const LayoutGroup&>(source).spacing;
+}
+
+void GridLayoutGroup::ReadTemplateData(const nlohmann::json& d) {
+  LayoutGroup::ReadTemplateData(d);
+  ReadVector2(d, "cellSize", cellSize);
+}
+
+void GridLayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
+  LayoutGroup::CopyFrom(source, map);
+  cellSize = static_cast<const GridLayoutGroup&>(source).cellSize;
+}
+
+void Mask::ReadTemplateData(const nlohmann::json& d) {
+  ReadBool(d, "showMaskGraphic", showMaskGraphic);
+}
+
+void Mask::CopyFrom(const Component& source, CloneMap& map) {
+  Behaviour::CopyFrom(source, map);
+  showMaskGraphic = static_cast<const Mask&>(source).showMaskGraphic;
+}
+
+void EventTrigger::OnPointer(PointerEvent kind, const PointerEventData& data) {
+  if (!isActiveAndEnabled()) return;
+  auto it = m_events.find(kind);
+  if (it != m_events.end()) it->second.Invoke(data);
+}
+
+// --- Input --------------------------------------------------------------------------------------
+
+bool UIInput::Pointer(GameObject* target, PointerEvent kind, PointerEventData data) {
+  if (!target || !target->IsAlive() || !target->activeInHierarchy()) return false;
+  data.target = target;
+  bool handled = false;
+  std::vector<Component*> components(target->components().begin(), target->components().end());
+  for (Component* c : components) {
+    if (!c->IsAlive()) continue;
+    if (auto* handler = dynamic_cast<IPointerHandler*>(c)) {
+      handler->OnPointer(kind, data);
+      handled = true;
+    }
+  }
+  return handled;
+}
+
+bool UIInput::Click(GameObject* target) {
+  bool down = Pointer(target, PointerEvent::Down);
+  bool up = Pointer(target, PointerEvent::Up);
+  bool click = Pointer(target, PointerEvent::Click);
+  return down || up || click;
+}
+
+void RegisterUIComponents() {
+  ComponentRegistry::Register<RectTransform>("RectTransform");
+  ComponentRegistry::Register<Canvas>("Canvas");
+  ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
+  ComponentRegistry::Register<Image>("Image");
+  ComponentRegistry::Register<RawImage>("RawImage");
+  ComponentRegistry::Register<Text>("Text");
+  ComponentRegistry::Register<Button>("Button");
+  ComponentRegistry::Register<Toggle>("Toggle");
+  ComponentRegistry::Register<Dropdown>("Dropdown");
+  ComponentRegistry::Register<Slider>("Slider");
+  ComponentRegistry::Register<InputField>("InputField");
+  ComponentRegistry::Register<ScrollRect>("ScrollRect");
+  ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+  ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+  ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
+  ComponentRegistry::Register<Mask>("Mask");
+  ComponentRegistry::Register<EventTrigger>("EventTrigger");
+}
+
+namespace {
+[[maybe_unused]] const bool m_uiRegistered = (RegisterUIComponents(), true);
+}  // namespace
+
+}  // namespace engine

@@ -1,0 +1,279 @@
+// The engine's 2D UI model: canvases, canvas groups, rectangle transforms, graphics (images, raw
+// images, texts), selectables (buttons, toggles, dropdowns, sliders, input fields), scroll
+// views, layout groups, masks and pointer-event triggers, as components over game objects.
+// Every class is registered with the component factory under its class name, so panel templates
+// described as data (engine/object_template.h) can use them and set their fields through the
+// entry's "data" (the field names below, vectors as [x, y], colours as [r, g, b, a] in 0..255).
+//
+// Input is injected (there is no device): UIInput::Click and the pointer calls reach the
+// components of one object that handle that pointer event; value changes are made through the
+// setters, which call the widget's listeners when the value changes.
+//
+// Main thread only. Components belong to their game objects; listeners are owned by the widget.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/object_template.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+// A list of listeners of a widget event. Listeners added or removed while it runs take effect
+// the next time; an exception from a listener passes to the caller of Invoke.
+template <class... Args>
+class UIEvent {
+ public:
+  using Listener = std::function<void(Args...)>;
+  void AddListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
+  void RemoveAllListeners() { m_listeners.clear(); }
+  int listenerCount() const { return static_cast<int>(m_listeners.size()); }
+  void Invoke(Args... args) {
+    std::vector<Listener> snapshot = m_listeners;
+    for (auto& l : snapshot)
+      if (l) l(args...);
+  }
+
+ private:
+  std::vector<Listener> m_listeners;
+};
+
+// Placement of a UI object inside its parent's rectangle.
+class RectTransform : public Component, public ITemplateData {
+ public:
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 sizeDelta{100, 100};
+  Vector2 anchoredPosition;
+
+  // Lower-left and upper-right corners relative to the anchors.
+  Vector2 offsetMin() const;
+  Vector2 offsetMax() const;
+  void set_offsetMin(Vector2 v);
+  void set_offsetMax(Vector2 v);
+  // The rectangle's size: the parent's size spread by the anchors plus sizeDelta (the parent
+  // being the nearest ancestor with a rectangle; a root canvas uses sizeDelta alone).
+  Vector2 size() const;
+  float width() const { return size().x; }
+  float height() const { return size().y; }
+
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+class Canvas : public Behaviour, public ITemplateData {
+ public:
+  int sortingOrder = 0;
+  bool overrideSorting = false;
+  // Name of the camera that renders it; empty for an overlay canvas.
+  std::string worldCamera;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+class CanvasGroup : public Component, public ITemplateData {
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+// Something drawn in a rectangle, tinted by its colour.
+class Graphic : public Behaviour, public ITemplateData {
+ public:
+  Color32 color{255, 255, 255, 255};
+  bool raycastTarget = true;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+class Image : public Graphic {
+ public:
+  // The sprite shown (borrowed), and its name as the template gave it.
+  Handle<Sprite> sprite;
+  std::string spriteName;
+  float fillAmount = 1;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+class RawImage : public Graphic {
+ public:
+  Handle<Texture> texture;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  int fontSize = 14;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+// Pointer data of an injected event.
+struct PointerEventData {
+  GameObject* target = nullptr;
+  Vector2 position;
+  Vector2 delta;
+};
+
+enum class PointerEvent { Down, Up, Enter, Exit, Click, BeginDrag, Drag, EndDrag, Select };
+
+// Implemented by components that react to pointer events on their object.
+class IPointerHandler {
+ public:
+  virtual ~IPointerHandler() = default;
+  virtual void OnPointer(PointerEvent kind, const PointerEventData& data) = 0;
+};
+
+// A widget that can be switched off for input.
+class Selectable : public Behaviour, public ITemplateData {
+ public:
+  bool interactable = true;
+  // Interactable, active and enabled, and not blocked by a canvas group above it.
+  bool IsInteractable() const;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+class Button : public Selectable, public IPointerHandler {
+ public:
+  UIEvent<> onClick;
+  void OnPointer(PointerEvent kind, const PointerEventData& data) override;
+};
+
+class Toggle : public Selectable, public IPointerHandler {
+ public:
+  UIEvent<bool> onValueChanged;
+  bool isOn() const { return m_isOn; }
+  // Calls the listeners when the value changes.
+  void set_isOn(bool on);
+  void OnPointer(PointerEvent kind, const PointerEventData& data) override;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  bool m_isOn = false;
+};
+
+class Dropdown : public Selectable {
+ public:
+  UIEvent<int> onValueChanged;
+  std::vector<std::string> options;
+  int value() const { return m_value; }
+  // Clamped to the options; calls the listeners when the value changes.
+  void set_value(int value);
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  int m_value = 0;
+};
+
+class Slider : public Selectable {
+ public:
+  UIEvent<float> onValueChanged;
+  float minValue = 0;
+  float maxValue = 1;
+  float value() const { return m_value; }
+  // Clamped to [minValue, maxValue]; calls the listeners when the value changes.
+  void set_value(float value);
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  float m_value = 0;
+};
+
+class InputField : public Selectable {
+ public:
+  UIEvent<std::string> onValueChanged;
+  UIEvent<std::string> onEndEdit;
+  // 0: no limit.
+  int characterLimit = 0;
+  const std::string& text() const { return m_text; }
+  // Cut to characterLimit (whole UTF-8 characters); calls the listeners when the text changes.
+  void set_text(std::string text);
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  std::string m_text;
+};
+
+class ScrollRect : public Behaviour, public ITemplateData {
+ public:
+  UIEvent<Vector2> onValueChanged;
+  bool horizontal = true;
+  bool vertical = true;
+  // The content's rectangle (a child of the view), or null.
+  RectTransform* content() const;
+  Vector2 normalizedPosition() const { return m_normalizedPosition; }
+  // Each axis clamped to 0..1; calls the listeners when the position changes.
+  void set_normalizedPosition(Vector2 position);
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  Vector2 m_normalizedPosition{0, 1};
+  std::string m_contentPath = "Viewport/Content";
+};
+
+class LayoutGroup : public Behaviour, public ITemplateData {
+ public:
+  float spacing = 0;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+class HorizontalLayoutGroup : public LayoutGroup {};
+class VerticalLayoutGroup : public LayoutGroup {};
+class GridLayoutGroup : public LayoutGroup {
+ public:
+  Vector2 cellSize{100, 100};
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+// Clips the object's children to its rectangle.
+class Mask : public Behaviour, public ITemplateData {
+ public:
+  bool showMaskGraphic = true;
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+
+// Calls the listeners of a pointer event when that event reaches the object.
+class EventTrigger : public Behaviour, public IPointerHandler {
+ public:
+  UIEvent<const PointerEventData&>& On(PointerEvent kind) { return m_events[kind]; }
+  void OnPointer(PointerEvent kind, const PointerEventData& data) override;
+
+ private:
+  std::map<PointerEvent, UIEvent<const PointerEventData&>> m_events;
+};
+
+// Registers the classes above with the component factory (also done at static initialisation
+// when this file's code is linked in); safe to call again.
+void RegisterUIComponents();
+
+// Injected input.
+class UIInput {
+ public:
+  // A click: down, up, then click on the object's pointer handlers (only while the object is
+  // active in the hierarchy). False when nothing handled it.
+  static bool Click(GameObject* target);
+  // One pointer event to the object's handlers. False when nothing handled it.
+  static bool Pointer(GameObject* target, PointerEvent kind, PointerEventData data = {});
+};
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#include "engine/ui/ui_renderer.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/object.h"
+#include "engine/transform.h"
+#include "engine/ui/ui_components.h"
+
+namespace engine {
+namespace {
+
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // UI space: y upwards
+  Box Intersect(const Box& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+struct Font {
+  std::vector<unsigned char> bytes;
+  stbtt_fontinfo info{};
+  bool ok = false;
+  bool tried = false;
+};
+
+Font& TheFont() {
+  static Font font;
+  return font;
+}
+
+class Painter {
+ public:
+  Painter(Texture2D& pic) : m_pic(pic) {}
+
+  void Blend(int x, int y, Color32 c, float alpha) {
+    if (x < 0 || y < 0 || x >= m_pic.width() || y >= m_pic.height()) return;
+    float a = std::clamp(alpha * c.a / 255.0f, 0.0f, 1.0f);
+    if (a <= 0) return;
+    int row = m_pic.height() - 1 - y;
+    Color32 d = m_pic.GetPixel(x, row);
+    auto mix = [a](std::uint8_t s, std::uint8_t t) {
+      return static_cast<std::uint8_t>(std::lround(s * a + t * (1 - a)));
+    };
+    m_pic.SetPixel(x, row, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), 255});
+  }
+
+  // Fills the box (clipped), sampling `tex` over it when given.
+  void Fill(const Box& b, const Box& clip, Color32 tint, float alpha, const Texture2D* tex,
+            Rect uv) {
+    Box c = b.Intersect(clip);
+    int x0 = static_cast<int>(std::floor(c.x0)), x1 = static_cast<int>(std::ceil(c.x1));
+    int y0 = static_cast<int>(std::floor(c.y0)), y1 = static_cast<int>(std::ceil(c.y1));
+    float w = b.x1 - b.x0, h = b.y1 - b.y0;
+    if (w <= 0 || h <= 0) return;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        Color32 col = tint;
+        if (tex && tex->width() > 0) {
+          float u = (x + 0.5f - b.x0) / w, v = (y + 0.5f - b.y0) / h;
+          int tx = static_cast<int>(uv.x + u * uv.width);
+          int ty = static_cast<int>(uv.y + v * uv.height);
+          Color32 s = tex->GetPixel(tx, tex->height() - 1 - ty);
+          col = {static_cast<std::uint8_t>(s.r * tint.r / 255),
+                 static_cast<std::uint8_t>(s.g * tint.g / 255),
+                 static_cast<std::uint8_t>(s.b * tint.b / 255),
+                 static_cast<std::uint8_t>(s.a * tint.a / 255)};
+        }
+        Blend(x, y, col, alpha);
+      }
+    }
+  }
+
+  // One line of text centred in the box.
+  void Write(const std::string& text, int size, const Box& b, const Box& clip, Color32 color,
+             float alpha) {
+    Font& f = TheFont();
+    if (!f.ok || text.empty() || size <= 0) return;
+    float scale = stbtt_ScaleForPixelHeight(&f.info, static_cast<float>(size));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < text.size();) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+      int cp = len == 1 ? c : c & (0x3F >> (len - 1));
+      for (int k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
+      codes.push_back(cp);
+      i += static_cast<std::size_t>(len);
+    }
+    float width = 0;
+    for (int cp : codes) {
+      int adv = 0, lsb = 0;
+      stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);
+      width += adv * scale;
+    }
+    float penX = (b.x0 + b.x1 - width) / 2;
+    float baseline = (b.y0 + b.y1) / 2 - (ascent + descent) * scale / 2;
+    for (int cp : codes) {
+      int adv = 0, lsb = 0;
+      stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);
+      int gw = 0, gh = 0, ox = 0, oy = 0;
+      unsigned char* bitmap =
+          stbtt_GetCodepointBitmap(&f.info, scale, scale, cp, &gw, &gh, &ox, &oy);
+      for (int j = 0; j < gh; ++j) {
+        for (int i = 0; i < gw; ++i) {
+          int x = static_cast<int>(penX) + ox + i;
+          int y = static_cast<int>(baseline) - oy - j;
+          if (x < clip.x0 || x >= clip.x1 || y < clip.y0 || y >= clip.y1) continue;
+          Blend(x, y, color, alpha * bitmap[j * gw + i] / 255.0f);
+        }
+      }
+      stbtt_FreeBitmap(bitmap, nullptr);
+      penX += adv * scale;
+    }
+  }
+
+  void Draw(const Transform* t, const Box& parent, const Box& clip, float alpha) {
+    const GameObject* go = t->gameObject();
+    if (!go->activeSelf()) return;
+    Box box = parent;
+    if (auto* r = go->GetComponent<RectTransform>()) {
+      float pw = parent.x1 - parent.x0, ph = parent.y1 - parent.y0;
+      Vector2 mn = r->offsetMin(), mx = r->offsetMax();
+      box = {parent.x0 + pw * r->anchorMin.x + mn.x, parent.y0 + ph * r->anchorMin.y + mn.y,
+             parent.x0 + pw * r->anchorMax.x + mx.x, parent.y0 + ph * r->anchorMax.y + mx.y};
+    }
+    if (auto* g = go->GetComponent<CanvasGroup>()) alpha *= g->alpha;
+    auto* mask = go->GetComponent<Mask>();
+    bool showGraphic = !mask || !mask->enabled() || mask->showMaskGraphic;
+    if (auto* img = go->GetComponent<Image>(); img && img->enabled() && showGraphic) {
+      const Sprite* s = img->sprite.get();
+      Fill(box, clip, img->color, alpha, s ? s->texture() : nullptr, s ? s->rect() : Rect{});
+    }
+    if (auto* raw = go->GetComponent<RawImage>(); raw && raw->enabled() && showGraphic) {
+      auto* tex = dynamic_cast<const Texture2D*>(raw->texture.get());
+      Fill(box, clip, raw->color, alpha, tex,
+           tex ? Rect{0, 0, float(tex->width()), float(tex->height())} : Rect{});
+    }
+    if (auto* text = go->GetComponent<Text>(); text && text->enabled())
+      Write(text->text, text->fontSize, box, clip, text->color, alpha);
+    Box inner = mask && mask->enabled() ? clip.Intersect(box) : clip;
+    for (const Transform* child : t->children()) Draw(child, box, inner, alpha);
+  }
+
+ private:
+  Texture2D& m_pic;
+};
+
+// Whether the tree holds a rectangle anywhere.
+bool HoldsUI(const Transform* t) {
+  if (t->GetComponent<RectTransform>()) return true;
+  for (const Transform* c : t->children())
+    if (HoldsUI(c)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool UIRenderer::LoadFont(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::streamoff size = in.tellg();
+  if (size <= 0 || size > (32 << 20)) return false;
+  in.seekg(0);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  Font& f = TheFont();
+  f.tried = true;
+  f.ok = false;
+  f.bytes = std::move(bytes);
+  int offset = stbtt_GetFontOffsetForIndex(f.bytes.data(), 0);
+  f.ok = offset >= 0 && stbtt_InitFont(&f.info, f.bytes.data(), offset) != 0;
+  return f.ok;
+}
+
+std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
+  width = std::clamp(width, 1, 8192);
+  height = std::clamp(height, 1, 8192);
+  if (!TheFont().tried) {
+    TheFont().tried = true;
+    LoadFont(kDefaultFont);
+  }
+  auto pic = std::make_unique<Texture2D>(width, height, "Screenshot");
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pic->SetPixel(x, y, {0, 0, 0, 255});
+  std::vector<const Transform*> roots;
+  for (const Transform* t : Object::FindObjectsOfType<Transform>())
+    if (!t->parent() && HoldsUI(t)) roots.push_back(t);
+  std::stable_sort(roots.begin(), roots.end(), [](const Transform* a, const Transform* b) {
+    auto order = [](const Transform* t) {
+      const Canvas* c = t->GetComponent<Canvas>();
+      return c ? c->sortingOrder : 0;
+    };
+    return order(a) < order(b);
+  });
+  Painter painter(*pic);
+  Box screen{0, 0, float(width), float(height)};
+  for (const Transform* root : roots) painter.Draw(root, screen, screen, 1);
+  return pic;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// UIRenderer: draws the UI model in software into a picture: every active root tree that holds
+// rectangles, root canvases ordered by their sorting order, then children in sibling order
+// (later siblings on top); images and raw images tinted by their colour and the alpha of their
+// canvas groups, texts through a TrueType font, masks clipping their children. A rectangle at
+// the top of a tree fills its anchors inside the picture.
+//
+// Main thread only. The picture belongs to the caller; the font is loaded once per process.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/texture.h"
+
+namespace engine {
+
+class UIRenderer {
+ public:
+  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // The TrueType font that texts are drawn with; false (texts not drawn) when the file cannot
+  // be read as a font. Files above 32 MiB are refused.
+  static bool LoadFont(const std::string& path);
+  // The UI of the loaded scenes drawn into a width × height picture (both 1..8192), over
+  // opaque black. Without a font loaded, the first call tries kDefaultFont.
+  static std::unique_ptr<Texture2D> Render(int width, int height);
+};
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+// The sample login panel, packed by the build, opened by the sample scripts through the script
+// registry and driven by injected clicks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/lua_manager.h"
+#include "app/resources_setting.h"
+#include "app/startup/host_seams.h"
+#include "assets/asset_manager.h"
+#include "assets/asset_velotra.h"
+#include "engine/application.h"
+#include "engine/application_facts.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+#include "engine/ui/ui_components.h"
+#include "engine/ui/ui_renderer.h"
+#include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
+#include "ui/panel_manager.h"
+#include "ui/ui_config_manager.h"
+#include "ui/ui_res_mgr.h"
+
+#ifdef HOST_BUNDLE_ROOT
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoginPanelTest : public testing_support::EngineTest {
+ protected:
+  LoginPanelTest() {
+    fs::create_directories(m_data / "DataPC");
+    fs::copy(HOST_BUNDLE_ROOT, m_data / "DataPC" / "AssetBundle", fs::copy_options::recursive);
+    engine::ApplicationFacts facts;
+    facts.persistentDataPath = m_data.string();
+    facts.dataPath = (m_data / "app").string();
+    engine::Application::Configure(facts);
+    app::ResetHostForTesting();
+    app::InstallSeams();
+    app::ResourcesSetting::SetPlatform(engine::Application::platform());
+  }
+  ~LoginPanelTest() override {
+    ui::PanelManager::callLuaFuncAdapter = nullptr;
+    if (ui::PanelManager* p = ui::PanelManager::Instance()) p->Release();
+    if (m_lua) engine::Object::DestroyImmediate(m_lua->gameObject());
+    if (assets::AssetVelotra* v = assets::AssetVelotra::Instance()) v->Release();
+    if (assets::AssetManager* m = assets::AssetManager::Instance()) m->Release();
+    app::ResetHostForTesting();
+    foundation::ComponentSingleton<ui::PanelManager>::ResetForTesting();
+    foundation::ComponentSingleton<ui::UIResMgr>::ResetForTesting();
+    engine::Application::Reset();
+  }
+  testing_support::TempDir m_temp{"login_panel_test"};
+  fs::path m_data = m_temp.path();
+  engine::Handle<app::LuaManager> m_lua;
+};
+
+TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
+  ASSERT_NE(assets::AssetVelotra::Instance(), nullptr);
+  auto info = std::make_shared<ui::UIConfigManager::UIInfo>();
+  info->canvas_count = 4;
+  info->panel_list = std::make_shared<ui::UIPanelInfoList>();
+  auto login = std::make_shared<ui::UIPanelInfo>();
+  login->name = "p_loginPanel";
+  login->canvas_type = 1;
+  info->panel_list->panel_info.push_back(login);
+  ui::UIConfigManager::GetInstance()->Init(info);
+  engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<engine::RectTransform>()->sizeDelta = {1280, 720};
+
+  m_lua = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
+  ASSERT_TRUE(RunRoutine(m_lua->InitStart(true)));
+  ui::PanelManager* panels = ui::PanelManager::Instance();
+  panels->Initialize();
+  ui::PanelManager::callLuaFuncAdapter = m_lua.get();
+  m_lua->RequireFile("Logic/Game");
+  m_lua->CallLuaFunc("Game.OnInitOK");
+  ASSERT_TRUE(StepFramesUntil([&] { return !panels->IsUILoading(); }, 100));
+  StepFrames(2);
+  EXPECT_EQ(log().Count("Logic/Game: login panel opened, pid 0"), 1);
+  EXPECT_EQ(log().Count("p_loginPanel: Awake, pid 0, guest button 1"), 1);
+  EXPECT_EQ(log().Count("p_loginPanel: Start"), 1);
+  ASSERT_TRUE(panels->IsActive("p_loginPanel"));
+
+  ui::LuaBehaviour* behaviour = panels->GetLuaBehaviourByName("p_loginPanel");
+  ASSERT_NE(behaviour, nullptr);
+  EXPECT_EQ(ui::PanelManager::GetPath(behaviour, 1), "Canvas/GameObject/p_loginPanel/guestBtn");
+  engine::GameObject* guest = ui::PanelManager::GetPanelCompomentObj(0, 1);
+  ASSERT_NE(guest, nullptr);
+
+  // The drawn panel: the background, and the guest button below the middle.
+  engine::UIRenderer::LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  std::unique_ptr<engine::Texture2D> shot = engine::UIRenderer::Render(1280, 720);
+  EXPECT_EQ(shot->GetPixel(20, 20), (engine::Color32{18, 74, 48, 255}));
+  EXPECT_EQ(shot->GetPixel(490, 719 - 240), (engine::Color32{230, 150, 30, 255}));
+  std::vector<std::uint8_t> png = shot->EncodeToPNG();
+  std::ofstream(m_data / "Screenshot.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  EXPECT_GT(fs::file_size(m_data / "Screenshot.png"), 1000u);
+  EXPECT_TRUE(engine::UIInput::Click(guest));
+  EXPECT_EQ(log().Count("p_loginPanel: guest login clicked"), 1);
+  EXPECT_EQ(log().Count("p_loginPanel: OnDisable"), 1);
+  EXPECT_FALSE(panels->IsActive("p_loginPanel"));
+  EXPECT_EQ(log().Count(engine::LogType::Error, ""), 0)
+      << ::testing::PrintToString(log().Messages(engine::LogType::Error));
+}
+
+}  // namespace
+#endif
