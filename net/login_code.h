@@ -7,7 +7,7 @@ namespace net {
 
 enum class LoginCode : int {
   kOk = 0,
-  kNoAndroidPlayer = 1,  // the Android player class is not there (any platform but Android)
+  kNoAndroidPlayer = 1,    // the Android player class is not there (any platform but Android)
   kAndroidCallFailed = 2,  // an Android call raised an error
 };
 

@@ -3,8 +3,8 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
-#include <any>
 #include <arpa/inet.h>
+#include <any>
 #include <charconv>
 #include <functional>
 #include <utility>
@@ -134,11 +134,28 @@ void NetManagertoLua::OnDestroy() {
   StopReconnect();
   if (NetManager* net = NetManager::GetInstance()) net->DestroyThread();
   if (m_registered && app::ClientEventManager::HasInstance()) {
-    for (int id :
-         {login_event::kLoginFinished, login_event::kNetworkLost, login_event::kKickedOut})
+    for (int id : {login_event::kLoginFinished, login_event::kNetworkLost, login_event::kKickedOut})
       app::ClientEventHelper::UnRegisterEvent(id, Delegate(id));
   }
   m_registered = false;
+}
+
+// The connection watches its unanswered requests only once verified, so a login the server
+// never answers would leave the player waiting for good: after the unanswered-request time-out
+// it counts as a network loss like any other unanswered request.
+void NetManagertoLua::Update() {
+  if (!m_loginWaitSince) return;
+  NetManager* net = NetManager::GetInstance();
+  if (net->VerifyPassed()) {
+    m_loginWaitSince.reset();
+    return;
+  }
+  if (engine::Time::realtimeSinceStartup() - *m_loginWaitSince <= net->DEFAULT_UNRSP_TIMEOUT)
+    return;
+  m_loginWaitSince.reset();
+  engine::Debug::LogWarning("PBLoginRequest : no answer within " +
+                            std::to_string(net->DEFAULT_UNRSP_TIMEOUT) + " s");
+  app::ClientEventHelper::PushEvent(login_event::kNetworkLost);
 }
 
 void NetManagertoLua::OnApplicationPause(bool paused) {
@@ -205,7 +222,8 @@ void NetManagertoLua::SDKLoginFBAberrant(const bridge::LuaFunction& func) {
 }
 
 void NetManagertoLua::BindAccount() {
-  if (TheServices().bindAccount) TheServices().bindAccount(static_cast<int>(YLLoginType::FB), false);
+  if (TheServices().bindAccount)
+    TheServices().bindAccount(static_cast<int>(YLLoginType::FB), false);
 }
 
 void NetManagertoLua::ChangeGuestResetValue(std::string_view value) {
@@ -314,7 +332,7 @@ cfg::PBLoginRequest NetManagertoLua::BuildLoginRequest(bool isReconnect) {
   p->set_device_lang(engine::Application::systemLanguage());
   p->set_lang("en");
   p->set_country(TheServices().region ? TheServices().region() : std::string());
-  if (auto ip = FirstIPv4()) p->set_ip(*ip);
+  if (auto ip = TheServices().ip ? TheServices().ip() : FirstIPv4()) p->set_ip(*ip);
   p->set_device_id(DeviceIdOfTools());
   p->set_att("0");
   p->set_res_version(app::AppConst::ResVersion());
@@ -339,6 +357,7 @@ void NetManagertoLua::SendVerifyMessage(bool isReconnect) {
   cfg::PBLoginRequest request = BuildLoginRequest(isReconnect);
   engine::Debug::Log("PBLoginRequest : type " + std::to_string(request.bindinfo().type()));
   NetManager::GetInstance()->Send(SC_MSG_Login_Request, request);
+  m_loginWaitSince = engine::Time::realtimeSinceStartup();
 }
 
 void NetManagertoLua::OnLoginSucceed() {
@@ -369,8 +388,8 @@ void NetManagertoLua::SDKLogout() {
 }
 
 void NetManagertoLua::OnSDKLogoutFinish(std::string_view result) {
-  app::ClientEventHelper::PushEvent(
-      login_event::kSdkLogout, {std::any("SDKLogoutFinished: " + std::string(result))});
+  app::ClientEventHelper::PushEvent(login_event::kSdkLogout,
+                                    {std::any("SDKLogoutFinished: " + std::string(result))});
   mIsAutoLogin = false;
 }
 
@@ -413,7 +432,8 @@ void NetManagertoLua::ConnectInternetTestServer() {
 
 bool NetManagertoLua::SetServerAddrIp(std::string_view serverHostIp) {
   const auto colon = serverHostIp.find(':');
-  if (colon == std::string_view::npos || serverHostIp.find(':', colon + 1) != std::string_view::npos)
+  if (colon == std::string_view::npos ||
+      serverHostIp.find(':', colon + 1) != std::string_view::npos)
     return false;
   const std::optional<int> port = ParseInt(serverHostIp.substr(colon + 1));
   if (!port || *port < 0 || *port > 65535) {
@@ -509,6 +529,7 @@ void NetManagertoLua::StopReconnect() {
 
 void NetManagertoLua::DisconnectServer() {
   StopReconnect();
+  m_loginWaitSince.reset();
   NetManager::GetInstance()->DisconnectServer();
   PushLoginFinished(false);
 }
@@ -568,7 +589,8 @@ bool NetManagertoLua::ParseDebugCmd(std::string_view debugCmdStr, cfg::PBDebugCm
     std::vector<std::string_view> parts;
     for (std::size_t s = 0;;) {
       const auto c = piece.find(',', s);
-      parts.push_back(piece.substr(s, c == std::string_view::npos ? std::string_view::npos : c - s));
+      parts.push_back(
+          piece.substr(s, c == std::string_view::npos ? std::string_view::npos : c - s));
       if (c == std::string_view::npos) break;
       s = c + 1;
     }

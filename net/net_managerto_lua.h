@@ -104,6 +104,8 @@ class NetManagertoLua : public engine::MonoBehaviour {
     // The Android secure setting "android_id"; a failure when the lookup fails (on every platform
     // other than Android).
     std::function<engine::Result<std::string>()> androidId;
+    // DeviceInfo.GetIP; the first IPv4 unicast address of the device's interfaces when empty.
+    std::function<std::optional<std::string>()> ip;
     // The name of the device's current region setting.
     std::function<std::string()> region;
     // The age gate's current mode; none when the age gate has no instance.
@@ -120,10 +122,12 @@ class NetManagertoLua : public engine::MonoBehaviour {
   static constexpr std::string_view LOGIN_LASTPLATFORM = "login_lastplatform_new";
   static constexpr std::string_view LAST_LOGIN_QVID = "LAST_LOGIN_QVID";
   static constexpr std::string_view LAST_LOGIN_IP_PORT = "LAST_LOGIN_IP_PORT";
-  static constexpr int MaxRetryTimes = 99999;
+  // Attempts stop when the count reaches it (at most 9 attempts, about a minute of trying).
+  static constexpr int MaxRetryTimes = 10;
 
   void Awake() override;
   void OnDestroy() override;
+  void Update() override;
   void OnApplicationPause(bool paused) override;
 
   // Login entry points.
@@ -186,8 +190,7 @@ class NetManagertoLua : public engine::MonoBehaviour {
   void Vp_TimerCalcel(int index);
   static bool ParseDebugCmd(std::string_view debugCmdStr,
                             Velotra::Common::Config::PBDebugCmdRequest& pb);
-  static void GetDebugConfig(bool& isForOutsideUser, bool& isShowErrorPanel,
-                             bool& isShowSkipGuide);
+  static void GetDebugConfig(bool& isForOutsideUser, bool& isShowErrorPanel, bool& isShowSkipGuide);
   void ChangeTargetFrameRate(int value) {}
   static void SetTimeScale(double value);
   static void PushNow(int eventId);
@@ -218,7 +221,7 @@ class NetManagertoLua : public engine::MonoBehaviour {
  private:
   engine::Routine TryReconnect();
   static engine::Routine RunTimer(NetManagertoLua* self, int id, std::uint64_t serial,
-                                 double timeout);
+                                  double timeout);
   std::string DeviceIdOfTools() const;
   app::ClientEventManager::EventDelegate Delegate(int which);
 
@@ -231,6 +234,8 @@ class NetManagertoLua : public engine::MonoBehaviour {
   int m_retryTimes = 0;
   engine::Coroutine* m_coro_reconnect = nullptr;
   bool m_reconnectRunning = false;
+  // Since when the last login request waits for its answer (seconds since start-up).
+  std::optional<double> m_loginWaitSince;
   bool m_isLogin = false;
   bool m_isBack2Login = true;
   std::int64_t lastLoginSeconds = 0;  // milliseconds, despite the name

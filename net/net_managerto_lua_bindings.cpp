@@ -45,12 +45,11 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
       .Method("ConnectInternetTestServer", [](C& c) { c.ConnectInternetTestServer(); })
       .Method("CreateEditorQvid", [](C& c) { c.CreateEditorQvid(); })
       .Method("GetUID", [](C& c) { return c.GetUID(); })
-      .Method("SetServerAddrIp", [](C& c, const std::string& hostPort) {
-        c.SetServerAddrIp(hostPort);
-      })
+      .Method("SetServerAddrIp",
+              [](C& c, const std::string& hostPort) { c.SetServerAddrIp(hostPort); })
       .Method("GetLastSelectIpPort", [](C& c) { return c.GetLastSelectIpPort(); })
-      .Method("SendFromLua", [](C& c, int id, const bridge::Bytes& b,
-                                bool wait) { c.SendFromLua(id, b, wait); })
+      .Method("SendFromLua",
+              [](C& c, int id, const bridge::Bytes& b, bool wait) { c.SendFromLua(id, b, wait); })
       .Method("SendEmty", [](C& c, int id) { c.SendEmty(id); })
       .Method("Register", [](C& c, int id, const F& f) { c.Register(id, f); })
       .Method("RegisterCsToLua",
@@ -60,7 +59,8 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
       .Method("HttpSend", [](C&, int, const bridge::Bytes&) {})
       .Method("RegisteHttp", [](C&, int, const F&) {})
       // Script services.
-      .Method("Vp_TimerIn", [](C& c, double timeout, const F& f) { return c.Vp_TimerIn(timeout, f); })
+      .Method("Vp_TimerIn",
+              [](C& c, double timeout, const F& f) { return c.Vp_TimerIn(timeout, f); })
       .Method("Vp_TimerCalcel", [](C& c, int index) { c.Vp_TimerCalcel(index); })
       .Method("ParseDebugCmd",
               [](C&, const std::string& text) {
@@ -78,9 +78,10 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
       .Method("ChangeTimeScale", [](C&, double v) { C::SetTimeScale(v); })
       .Method("SetTimeScale", [](C&, double v) { C::SetTimeScale(v); })
       .Method("SkipTurnTest", [](C&) { C::PushNow(login_event::kSkipTurnTest); })
-      .Method("SetTimeDiff", [net](C&, double serverTime, int zone) {
-        net()->SetTimeDiff(static_cast<std::int64_t>(serverTime), zone);
-      })
+      .Method("SetTimeDiff",
+              [net](C&, double serverTime, int zone) {
+                net()->SetTimeDiff(static_cast<std::int64_t>(serverTime), zone);
+              })
       .Method("GetServerZone", [net](C&) { return net()->GetServerZone(); })
       .Method("TimeSync", [net](C&) { net()->TimeSync(); })
       .Method("GetRealTimeFromServerTime",
@@ -105,11 +106,11 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
       .Method("GetMusicVolume", [](C&) { return app::Util::MusicVolume(); })
       .Method("GetSFXVolume", [](C&) { return app::Util::SFXVolume(); })
       .Method("CinemaStopCallback", [](C& c) { c.CinemaStopCallback(); })
-      .Method("GetStringFormat",
-              [](C&, const std::string& content,
-                 const std::optional<std::vector<std::string>>& args) {
-                return C::GetStringFormat(content, args);
-              })
+      .Method(
+          "GetStringFormat",
+          [](C&, const std::string& content, const std::optional<std::vector<std::string>>& args) {
+            return C::GetStringFormat(content, args);
+          })
       .Method("GetAgeMode", [](C& c) { return c.GetAgeMode(); })
       .Method("IsAdultMode", [](C& c) { return c.IsAdultMode(); })
       .Method("ParseUrlScheme", [](C&) {})
