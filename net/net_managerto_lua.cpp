@@ -124,7 +124,7 @@ app::ClientEventManager::EventDelegate NetManagertoLua::Delegate(int which) {
 }
 
 void NetManagertoLua::Awake() {
-  HOST_ASSERT_MAIN_THREAD();
+  HOST_ASSERT_MAIN_THREAD("NetManagertoLua::Awake");
   for (int id : {login_event::kLoginFinished, login_event::kNetworkLost, login_event::kKickedOut})
     app::ClientEventHelper::RegisterEvent(id, Delegate(id));
   m_registered = true;
