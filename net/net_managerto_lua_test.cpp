@@ -164,6 +164,64 @@ TEST_F(LoginTest, AGuestLoginSendsTheBindInformationAndPropertiesAndIsVerified) 
   EXPECT_EQ(m_logins, std::vector<int>{1});
 }
 
+TEST_F(LoginTest, PassportFailuresTellTheScriptsAndABindLogsInAgainAndResetsTheNextGuest) {
+  Lua().DoString(
+      "AccountManager = { AccountDeleteNotice = function(m) calls[#calls + 1] = 'Delete ' .. m end "
+      "}");
+  m_login->SDKLoginByType(Global("LoginEnded"), 10, false);
+  m_logins.clear();
+  Calls();
+  struct Case {
+    int handler;
+    int code;
+    bool bindPanel;
+    const char* calls;
+    std::vector<int> logins;
+  };
+  const Case cases[] = {
+      {0, 20000, false, "Tip [Demo] offlineUser: |LoginEnd false", {}},
+      {0, 20017, false, "ShowPanel p_waitPanel", {10}},
+      {0, 990001, false, "Delete gone", {}},
+      {3, 5, true, "Tip gone|LoginEnd false|ShowPanel P_FBLinkPanel", {}},
+      {3, 5, false, "Tip gone|LoginEnd false", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    if (c.bindPanel) m_login->NeedBindPanel();
+    LoginPassportResult failed;
+    failed.Code = c.code;
+    failed.Message = "gone";
+    m_login->OnSDKLoginFinished(c.handler, failed);
+    EXPECT_EQ(Calls(), c.calls);
+    EXPECT_EQ(m_logins, c.logins);
+    m_logins.clear();
+  }
+  EXPECT_EQ(log().Count("OnSDKLoginFinished :type Bind  showBindPanel True"), 1);
+  EXPECT_FALSE(m_login->PassportResult());
+
+  // A successful bind stores the reset flag and logs in with the Facebook open id.
+  LoginPassportResult bound;
+  LoginSocialUser fb;
+  fb.OpenId = "fb-7";
+  bound.User = LoginPassportUser{fb, fb};
+  m_login->OnSDKLoginFinished(3, bound);
+  std::optional<ServerFrame> frame = NextFrameWithId(cfg::SC_MSG_Login_Request);
+  ASSERT_TRUE(frame && frame->raw);
+  cfg::PBLoginRequest request;
+  ASSERT_TRUE(request.ParseFromArray(frame->raw->data(), static_cast<int>(frame->raw->size())));
+  EXPECT_EQ(request.bindinfo().type(), 10) << "Facebook before Apple";
+  EXPECT_EQ(request.bindinfo().key(), "fb-7");
+  EXPECT_EQ(LocalDatabaseManager::GetStringDatabase("login_guest_need_reset"), "true");
+  // The next guest login resets the guest account and clears the flag.
+  bool reset = false;
+  NetManagertoLua::Services services;
+  services.resetAccount = [&] { reset = true; };
+  NetManagertoLua::SetServices(std::move(services));
+  m_login->SDKLoginGuest(bridge::LuaFunction());
+  EXPECT_TRUE(reset);
+  EXPECT_EQ(LocalDatabaseManager::GetStringDatabase("login_guest_need_reset"), "false");
+}
+
 TEST_F(LoginTest, TheFirstStartHasNoAutomaticLoginAndConnectsCloserThan200MsAreDropped) {
   m_login->SDKLoginAuto(bridge::LuaFunction());
   EXPECT_TRUE(m_logins.empty());
