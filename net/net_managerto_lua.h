@@ -1,14 +1,258 @@
-// NetManagertoLua: the login and reconnection manager facing the scripts, in the least form the
-// start-up needs: a manager component (registered in start-up step 3) with no start-up work of
-// its own. The login manager replaces this file.
+// NetManagertoLua: the manager through which the scripts log the player in and keep the
+// game-server session alive. It asks the account SDK for a login, turns the passport answer into
+// the login request 0xA00101 sent over the game-server connection (NetManager), reconnects after
+// the network-lost event (first attempt at once, then after 2, 4 and 8 seconds), and returns to
+// the login screen after a kick-out, a refused connect or an exhausted reconnect. It also offers
+// the scripts small services: timers, debug commands, time and scene helpers.
 //
-// Main thread only. Owned by the engine (a component on the registry's root object).
+// It never touches the socket itself. The account SDK, the panel manager and the other services
+// of higher layers are reached through the hooks of Services, which the start-up fills
+// (SetServices); an empty hook answers as that service's absence would.
+//
+// Main thread only. A scene component owned by the engine (added to the manager registry in
+// start-up step 3 under "NetManagertoLua").
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/client_event_manager.h"
+#include "bridge/lua_ref.h"
+#include "bridge/lua_stack.h"
 #include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/result.h"
+#include "engine/routine.h"
+#include "schema/proto/hall_debug_messages.pb.h"
+#include "schema/proto/login_messages.pb.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace net {
 
-class NetManagertoLua : public engine::MonoBehaviour {};
+// Login types of the account SDK.
+enum class YLLoginType : int { Auto = 0, Guest = 1, FB = 10, SIWA = 16 };
+// Handler types of the SDK's passport answers.
+enum class YLPassportHandlerType : int {
+  Login = 0,
+  Reset = 1,
+  Switch = 2,
+  Bind = 3,
+  Logout = 4,
+  Unbind = 5
+};
+
+// What the login reads of the SDK's passport answer (the start-up converts the SDK's record).
+struct LoginSocialUser {
+  std::string OpenId;
+  std::string Nickname;
+  std::string AvatarUrl;
+  int Type = 0;
+};
+struct LoginPassportUser {
+  std::optional<LoginSocialUser> Facebook;
+  std::optional<LoginSocialUser> Siwa;
+};
+struct LoginPassportResult {
+  int Code = 0;
+  std::string Message;
+  std::optional<LoginPassportUser> User;
+};
+
+// Client event ids this class raises or handles.
+namespace login_event {
+inline constexpr int kLoginFinished = 100001;
+inline constexpr int kSdkLogout = 100002;
+inline constexpr int kNetworkLost = 100010;
+inline constexpr int kKickedOut = 100011;
+inline constexpr int kBackToLogin = 3018;
+inline constexpr int kSkipTurnTest = 8202;
+inline constexpr int kAddStepSelect = 3000;
+inline constexpr int kShowMatch3Camera = 3002;
+inline constexpr int kResetTypewriter = 3003;
+inline constexpr int kGameStarted = 3013;
+}  // namespace login_event
+
+inline constexpr int SC_MSG_Login_Request = 0xA00101;
+inline constexpr int SC_MSG_Login_Response = 0xA00102;
+inline constexpr int SC_MSG_GetQualitySetting_Request = 0x10020005;
+
+class NetManagertoLua : public engine::MonoBehaviour {
+ public:
+  // The services of higher layers the manager calls.
+  struct Services {
+    // The SDK facade: YLSDK_Passport.Login (type), ResetAccount, BindAccount (type, silent).
+    std::function<void(int type)> login;
+    std::function<void()> resetAccount;
+    std::function<void(int type, bool silent)> bindAccount;
+    // The QvId of YLSDK_Passport.OfflineUser; none when the facade has no offline user.
+    std::function<std::optional<std::string>()> offlineUserQvid;
+    // NativePluginTools.getDeviceId of the SDK's tools plugin.
+    std::function<std::string()> deviceId;
+    // CMSManager.CloseCMSH5.
+    std::function<void()> closeCmsH5;
+    // PanelManager.GetActivePanelNames and the destruction of one panel by name.
+    std::function<std::vector<std::string>()> activePanelNames;
+    std::function<void(const std::string&)> destroyPanel;
+    // The Android secure setting "android_id"; a failure when the lookup fails (on every platform
+    // other than Android).
+    std::function<engine::Result<std::string>()> androidId;
+    // DeviceInfo.GetIP; the first IPv4 unicast address of the device's interfaces when empty.
+    std::function<std::optional<std::string>()> ip;
+    // The name of the device's current region setting.
+    std::function<std::string()> region;
+    // The age gate's current mode; none when the age gate has no instance.
+    std::function<std::optional<int>()> ageMode;
+  };
+  static void SetServices(Services services);
+
+  // Tests only: the clock of the connect throttle, in milliseconds since 1970-01-01 UTC
+  // (Util::GetTime when empty).
+  static void SetClockForTesting(std::function<std::int64_t()> clock);
+
+  static constexpr std::string_view LOGIN_GUEST_NEED_RESET = "login_guest_need_reset";
+  static constexpr std::string_view LOGIN_FIRST = "login_first_new";
+  static constexpr std::string_view LOGIN_LASTPLATFORM = "login_lastplatform_new";
+  static constexpr std::string_view LAST_LOGIN_QVID = "LAST_LOGIN_QVID";
+  static constexpr std::string_view LAST_LOGIN_IP_PORT = "LAST_LOGIN_IP_PORT";
+  // Attempts stop when the count reaches it (at most 9 attempts, about a minute of trying).
+  static constexpr int MaxRetryTimes = 10;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+
+  // Login entry points.
+  void SDKLoginAuto(const bridge::LuaFunction& func);
+  void SDKLoginByType(const bridge::LuaFunction& func, int type, bool isResetAccount);
+  void SDKLoginGuest(const bridge::LuaFunction& func);
+  void SDKLoginFacebook(const bridge::LuaFunction& func);
+  void SDKLoginApple(const bridge::LuaFunction& func);
+  void SDKLoginFBAberrant(const bridge::LuaFunction& func);
+  void BindAccount();
+  void NeedBindPanel() { showBindPanel = true; }
+  void ChangeGuestResetValue(std::string_view value);
+  void GameLogin();
+  void ConnectGameServer() { DoConnectServer(false); }
+  void DoConnectServer(bool isReconnect);
+  void OnLoginSucceed();
+  void LuaLogout();
+  bool GetSDKLoginStatus() const { return mIsAutoLogin; }
+  void SDKLogout();
+  void OnSDKLogoutFinish(std::string_view result);
+  void SDKSwitchAccount() {}
+  void SDKPay(std::string_view payInfo, const bridge::LuaFunction& func);
+
+  // Direct and test logins.
+  void SetUserName(std::string userName) { m_userName = std::move(userName); }
+  void SetQvidLogin(std::string qvid) { m_qvidLogin = std::move(qvid); }
+  void QvidLogin(const bridge::LuaFunction& func);
+  void TestLogin(const bridge::LuaFunction& func);
+  void ConnectInternetTestServer();
+  void CreateEditorQvid();
+  const std::string& GetUID() const { return Qvid; }
+  // "host:port"; a port that is not a decimal integer in 0..65535 changes nothing.
+  bool SetServerAddrIp(std::string_view serverHostIp);
+  std::string GetLastSelectIpPort();
+
+  // Request road of the scripts (forwards to NetManager).
+  void SendFromLua(int msgId, const bridge::Bytes& luabyte, bool isWaitRsp);
+  void SendEmty(int msgId);
+  void Register(int msgId, const bridge::LuaFunction& callback);
+  void RegisterCsToLua(const std::string& msgId, const bridge::LuaFunction& callback);
+  void AddWaitResponseFunc(const bridge::LuaFunction& func, int msgId);
+  void DoWaitResponseFuncs();
+
+  // Host callers: the event bus and the SDK facade.
+  void LoginEnd(app::ClientEvent& e);
+  void OnStartReconnect(app::ClientEvent& e);
+  void OnStopConnectAndGoLogin(app::ClientEvent& e);
+  void OnSDKLoginFinished(int handlerType, const LoginPassportResult& result);
+
+  // Internal steps, public for the tests and the event handlers.
+  void SendVerifyMessage(bool isReconnect);
+  void StopReconnect();
+  void DisconnectServer();
+  void BackToLogin();
+  // The login request SendVerifyMessage sends, built from the current state.
+  Velotra::Common::Config::PBLoginRequest BuildLoginRequest(bool isReconnect);
+
+  // Script services.
+  int Vp_TimerIn(double timeout, const bridge::LuaFunction& fun);
+  void Vp_TimerCalcel(int index);
+  static bool ParseDebugCmd(std::string_view debugCmdStr,
+                            Velotra::Common::Config::PBDebugCmdRequest& pb);
+  static void GetDebugConfig(bool& isForOutsideUser, bool& isShowErrorPanel, bool& isShowSkipGuide);
+  void ChangeTargetFrameRate(int value) {}
+  static void SetTimeScale(double value);
+  static void PushNow(int eventId);
+  static void PushNow(int eventId, bool value);
+  int AddSceneObject(engine::GameObject* obj);
+  int AddSceneObjectByName(std::string_view objPath);
+  engine::GameObject* GetSceneObjectById(int id) const;
+  void ClearAllSceneObject() { m_gameObjects.clear(); }
+  static std::string GetCurrenScene();
+  static std::string GetStringFormat(std::string_view content,
+                                     const std::optional<std::vector<std::string>>& args);
+  int GetAgeMode() const;
+  bool IsAdultMode() const;
+  void CinemaStopCallback();
+
+  // State, for the scripts and the tests.
+  bool IsLogin() const { return m_isLogin; }
+  bool IsBack2Login() const { return m_isBack2Login; }
+  int RetryTimes() const { return m_retryTimes; }
+  bool Reconnecting() const { return m_coro_reconnect != nullptr; }
+  const std::string& DeviceID() const { return m_deviceID; }
+  const std::optional<LoginPassportResult>& PassportResult() const { return ylPassportResult; }
+  int VpTimerId() const { return m_vpTimerId; }
+  void SetVpTimerIdForTesting(int id) { m_vpTimerId = id; }
+
+  std::string groupId;
+
+ private:
+  engine::Routine TryReconnect();
+  static engine::Routine RunTimer(NetManagertoLua* self, int id, std::uint64_t serial,
+                                  double timeout);
+  std::string DeviceIdOfTools() const;
+  app::ClientEventManager::EventDelegate Delegate(int which);
+
+  std::string m_userName;
+  std::string m_qvidLogin;
+  std::string Qvid;
+  std::string m_deviceID;
+  bridge::LuaFunction m_LoginEnd;
+  bridge::LuaFunction m_PayEnd;
+  int m_retryTimes = 0;
+  engine::Coroutine* m_coro_reconnect = nullptr;
+  bool m_reconnectRunning = false;
+  // Since when the last login request waits for its answer (seconds since start-up).
+  std::optional<double> m_loginWaitSince;
+  bool m_isLogin = false;
+  bool m_isBack2Login = true;
+  std::int64_t lastLoginSeconds = 0;  // milliseconds, despite the name
+  std::optional<LoginPassportResult> ylPassportResult;
+  bool mIsAutoLogin = false;
+  bool showBindPanel = false;
+
+  bridge::LuaFunction m_Cg_Event;
+  int m_vpTimerId = 0;
+  struct Timer {
+    bridge::LuaFunction fun;
+    std::uint64_t serial = 0;  // the scheduling that may fire it
+  };
+  std::uint64_t m_timerSerial = 0;
+  std::map<int, Timer> m_luaCallback;
+  std::vector<engine::Handle<engine::GameObject>> m_gameObjects;
+  bool m_registered = false;
+};
 
 }  // namespace net

@@ -24,6 +24,7 @@
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
 #include "assets/object_manager_bindings.h"
+#include "engine/application.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -34,6 +35,7 @@
 #include "net/net_manager.h"
 #include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
+#include "net/net_managerto_lua_bindings.h"
 #include "phone/plugin_registry.h"
 #include "platform/iap_manager.h"
 #include "platform/native_plugin_tools.h"
@@ -187,6 +189,23 @@ void InstallSeams() {
   schema::SetXmlFormCheck(&gamedata::HasTemplateXmlForm);
   schema::SetXmlCarriedEnum(&gamedata::CarriedTemplateEnum);
   schema::SetGroupRecordCheck(&gamedata::CheckTemplateRecord);
+  // The login manager: the scripts' class, and the services of the layers above it. Until the
+  // account SDK's facade and tools plugin are composed here, a guest login is answered at once
+  // with a guest passport and the device id is the engine's device identifier.
+  LuaBinder::Provide("NetManagertoLua", net::RegisterNetManagertoLua);
+  net::NetManagertoLua::Services login;
+  login.deviceId = [] { return engine::SystemInfo::deviceUniqueIdentifier(); };
+  login.login = [](int type) {
+    if (type != static_cast<int>(net::YLLoginType::Guest)) return;
+    if (!AppFacade::HasInstance()) return;
+    net::NetManagertoLua* manager = AppFacade::Instance().NetManager();
+    if (!manager) return;
+    net::LoginPassportResult guest;
+    guest.User = net::LoginPassportUser{};
+    manager->OnSDKLoginFinished(static_cast<int>(net::YLPassportHandlerType::Login), guest);
+  };
+  login.resetAccount = [login] { login.login(static_cast<int>(net::YLLoginType::Guest)); };
+  net::NetManagertoLua::SetServices(std::move(login));
 }
 
 void ResetHostForTesting() {
@@ -222,8 +241,10 @@ void ResetHostForTesting() {
   LuaHelper::SetConfigSource({});
   LuaHelper::SetScriptCaller({});
   net::GameSocketClient::funcMessageToBytes = nullptr;
+  net::NetManagertoLua::SetServices({});
+  net::NetManagertoLua::SetClockForTesting(nullptr);
   for (const char* slot :
-       {"QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
+       {"NetManagertoLua", "QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
         "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
         "Velotra.Engine.QNNetwork.GameSocketClient"})
     LuaBinder::Provide(slot, {});

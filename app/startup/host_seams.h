@@ -12,7 +12,9 @@
 //   - LuaHelper::SetConfigSource and SetScriptCaller (app): the configuration manager and the Lua
 //     host, for the scripts' data helpers;
 //   - CsToLuaHelper::SetMessageHandOver and GameSocketClient::funcMessageToBytes (app, net): the
-//     game-server connection and the envelope of its local notices.
+//     game-server connection and the envelope of its local notices;
+//   - NetManagertoLua::SetServices (net): the account SDK's guest login and device id (a guest
+//     passport at once and the engine's device identifier, until the SDK facade is composed).
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
 //   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the

@@ -26,7 +26,6 @@ struct EmptySlot {
 
 const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
-    {"NetManagertoLua", "game-server networking: the Lua-facing login manager's bindings"},
     {"GoldParticleSystem", "UI components, effects and media: coin fly-in and particle paths"},
     {"FaceUnityManager", "platform services: face effects"},
     {"AgoraManager", "platform services: voice and video chat"},

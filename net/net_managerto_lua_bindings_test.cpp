@@ -1,0 +1,150 @@
+#include "net/net_managerto_lua_bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_const.h"
+#include "app/engine_bindings.h"
+#include "bridge/binder.h"
+#include "bridge/lua_state.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+#include "net/net_managerto_lua.h"
+#include "testing/engine_fixture.h"
+#include "testing/log_capture.h"
+#include "testing/lua_fixture.h"
+
+namespace net {
+namespace {
+
+namespace cfg = Velotra::Common::Config;
+
+// The login manager's script class on a Lua state of its own, with the manager on an object
+// that has one child "Panel/Button".
+class LoginServicesTest : public testing_support::EngineTest {
+ protected:
+  LoginServicesTest() {
+    {
+      bridge::Binder b(m_state);
+      app::RegisterEngineObject(b);
+      app::RegisterEngineGameObject(b);
+      app::RegisterEngineComponent(b);
+      app::RegisterEngineBehaviour(b);
+      app::RegisterEngineMonoBehaviour(b);
+      RegisterNetManagertoLua(b);
+    }
+    m_state.Start();
+    engine::GameObject* root = engine::GameObject::Create("NetManagertoLua");
+    m_button = engine::GameObject::Create("Button");
+    engine::GameObject* panel = engine::GameObject::Create("Panel");
+    panel->transform()->SetParent(root->transform());
+    m_button->transform()->SetParent(panel->transform());
+    m_login = root->AddComponent<NetManagertoLua>();
+    bridge::Push(m_state.L(), m_login);
+    lua_setglobal(m_state.L(), "login");
+    Run("fired = {}; function onTimer(dt) fired[#fired + 1] = dt end");
+  }
+  ~LoginServicesTest() override {
+    engine::Object::DestroyImmediate(m_login->gameObject());
+    app::AppConst::Reset();
+  }
+  void Run(const std::string& chunk) { ASSERT_TRUE(testing_support::LuaRun(m_state.L(), chunk)); }
+  std::string Eval(const std::string& expr) { return testing_support::LuaEval(m_state.L(), expr); }
+
+  bridge::LuaState m_state;
+  NetManagertoLua* m_login = nullptr;
+  engine::GameObject* m_button = nullptr;
+  testing_support::LogCapture m_log;
+};
+
+TEST_F(LoginServicesTest, DebugCommandsAreTheIntegerLedPiecesInOrder) {
+  struct Case {
+    const char* text;
+    bool any;
+    std::vector<std::pair<int, std::vector<std::string>>> cmds;
+  };
+  const Case cases[] = {
+      {"1,a,b;;x,y;2", true, {{1, {"a", "b"}}, {2, {}}}},
+      {"7,,z;", true, {{7, {"", "z"}}}},
+      {"x;y,1;;", false, {}},
+      {"", false, {}},
+      {"-3,q", true, {{-3, {"q"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    cfg::PBDebugCmdRequest pb;
+    pb.add_debug_cmds()->set_op_type(99);  // replaced by a new request
+    EXPECT_EQ(NetManagertoLua::ParseDebugCmd(c.text, pb), c.any);
+    ASSERT_EQ(pb.debug_cmds_size(), static_cast<int>(c.cmds.size()));
+    for (int i = 0; i < pb.debug_cmds_size(); ++i) {
+      EXPECT_EQ(pb.debug_cmds(i).op_type(), c.cmds[i].first);
+      EXPECT_EQ(std::vector<std::string>(pb.debug_cmds(i).parameters().begin(),
+                                         pb.debug_cmds(i).parameters().end()),
+                c.cmds[i].second);
+    }
+  }
+  // From the scripts: the flag, then the encoded request.
+  Run("ok, bytes = login:ParseDebugCmd('5,p')");
+  EXPECT_EQ(Eval("ok"), "true");
+  EXPECT_EQ(Eval("#bytes"), "7");  // debug_cmds {op_type 5, parameters "p"}
+}
+
+TEST_F(LoginServicesTest, TimersFireOnceAfterTheirDelayUnlessCancelledAndIdsWrap) {
+  Run("a = login:Vp_TimerIn(1.0, onTimer); b = login:Vp_TimerIn(0.5, onTimer)");
+  EXPECT_EQ(Eval("a .. ' ' .. b"), "1 2");
+  EXPECT_EQ(Eval("login:Vp_TimerIn(1.0, nil)"), "-1");
+  Run("login:Vp_TimerCalcel(0); login:Vp_TimerCalcel(77); login:Vp_TimerCalcel(a)");
+  StepFrames(8, 0.25);
+  EXPECT_EQ(Eval("#fired .. ' ' .. tostring(fired[1])"), "1 0.5");
+
+  m_login->SetVpTimerIdForTesting(2147483647);
+  EXPECT_EQ(Eval("login:Vp_TimerIn(0.25, onTimer)"), "1");
+  StepFrames(4, 0.25);
+  EXPECT_EQ(Eval("#fired"), "2");
+}
+
+TEST_F(LoginServicesTest, SceneObjectsAreListedOnceAndAddressedByIndex) {
+  EXPECT_EQ(m_login->AddSceneObjectByName("Panel/Button"), 0);
+  EXPECT_EQ(m_login->AddSceneObject(m_button), 0) << "already listed";
+  EXPECT_EQ(m_login->AddSceneObjectByName("Panel/Missing"), -1);
+  EXPECT_EQ(m_login->AddSceneObject(nullptr), -1);
+  EXPECT_EQ(Eval("login:GetSceneObjectById(0).name"), "Button");
+  EXPECT_EQ(Eval("login:GetSceneObjectById(1)"), "nil") << "an id equal to the length";
+  EXPECT_EQ(Eval("login:GetSceneObjectById(-1)"), "nil");
+  Run("login:ClearAllSceneObject()");
+  EXPECT_EQ(Eval("login:GetSceneObjectById(0)"), "nil");
+}
+
+TEST_F(LoginServicesTest, SmallAnswersOfTheScriptServices) {
+  EXPECT_EQ(Eval("login:GetAgeMode()"), "1");
+  EXPECT_EQ(Eval("login:IsAdultMode()"), "false");
+  EXPECT_EQ(m_log.Count("[NetManagertoLua] AgeGateManager.Instance is null!"), 2);
+  Run("x, y, z = login:GetDebugConfig()");
+  EXPECT_EQ(Eval("tostring(x) .. tostring(y) .. tostring(z)"), "truefalsefalse");
+  EXPECT_EQ(Eval("login:GetStringFormat('{0} has {1}; {2}', {'Ann', '3'})"), "Ann has 3; {2}");
+  EXPECT_EQ(Eval("login:GetStringFormat('{0}', nil)"), "{0}");
+
+  // The address and port change together or not at all.
+  struct Case {
+    const char* text;
+    const char* host;
+    int port;
+  };
+  const Case cases[] = {{"10.0.0.5:7000", "10.0.0.5", 7000},
+                        {"10.0.0.6:70x0", "10.0.0.5", 7000},
+                        {"10.0.0.7", "10.0.0.5", 7000},
+                        {"a:b:1", "10.0.0.5", 7000},
+                        {"10.0.0.8:99999", "10.0.0.5", 7000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Run(std::string("login:SetServerAddrIp('") + c.text + "')");
+    EXPECT_EQ(app::AppConst::ServerAddr(), c.host);
+    EXPECT_EQ(app::AppConst::ServerPort(), c.port);
+  }
+}
+
+}  // namespace
+}  // namespace net
