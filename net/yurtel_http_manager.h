@@ -10,6 +10,7 @@
 // its router, the router its filters.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,6 +81,7 @@ class YurtelHttpRouter : public HttpRouter {
   std::shared_ptr<HttpRequest> PostIDMsg(std::int32_t msgID, HttpBytes buf, bool gzip,
                                          int timeout, const UserData* udata);
   template <class T>
+  requires std::derived_from<T, google::protobuf::Message>
   std::shared_ptr<HttpRequest> PostIDMsg(std::int32_t msgID, const T& msg, bool gzip,
                                          int timeout, const UserData* udata) {
     return PostIDMsg(msgID, ProtoBufUtil::Serialize<T>(&msg), gzip, timeout, udata);
