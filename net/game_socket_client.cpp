@@ -136,7 +136,8 @@ void GameSocketClient::SendSockMsg(std::unique_ptr<BitMemStream> bms) {
     m_SendQueue.push_back(std::move(bms));
     return;
   }
-  if (m_Flavour == Flavour::kEngine) LogException("SendSockMsg failed,Socket has not connected yet.");
+  if (m_Flavour == Flavour::kEngine)
+    LogException("SendSockMsg failed,Socket has not connected yet.");
   PushNotice(MessageId::MSG_NetConnectFail_Notice);
 }
 
@@ -425,12 +426,11 @@ bool GameSocketClient::WorkerConnect(int attemptId, const std::string& host, int
       return false;
     case SocketCode::kConnectFailed:
       LogError("Socket connect server fail -> " + status.message());
-      DiagnosticLog(
-          m_Flavour,
-          foundation::FLog::Format("Address: {0}, IPv4-Address:{1}, Port: {2}",
+      DiagnosticLog(m_Flavour, foundation::FLog::Format(
+                                   "Address: {0}, IPv4-Address:{1}, Port: {2}",
                                    {address->ToString(), address->MapToIPv4().ToString(), port}));
       DiagnosticLog(m_Flavour, foundation::FLog::Format("SocketError ThreadId this: {0},  cur: {1}",
-                                          {attemptId, m_LoopThreadId.load()}));
+                                                        {attemptId, m_LoopThreadId.load()}));
       failAttempt();
       return false;
     default:

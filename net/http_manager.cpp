@@ -37,9 +37,9 @@ bool SameName(std::string_view a, std::string_view b) {
 // Headers the HTTP client sets itself; a caller's value for them is skipped.
 bool IsRestrictedHeader(std::string_view name) {
   static constexpr std::array<std::string_view, 14> kRestricted = {
-      "Accept",     "Connection",       "Content-Length", "Content-Type",      "Date",
-      "Expect",     "Host",             "If-Modified-Since", "Keep-Alive",     "Proxy-Connection",
-      "Range",      "Referer",          "Transfer-Encoding", "User-Agent"};
+      "Accept", "Connection", "Content-Length",    "Content-Type", "Date",
+      "Expect", "Host",       "If-Modified-Since", "Keep-Alive",   "Proxy-Connection",
+      "Range",  "Referer",    "Transfer-Encoding", "User-Agent"};
   return std::any_of(kRestricted.begin(), kRestricted.end(),
                      [&](std::string_view r) { return SameName(r, name); });
 }
@@ -47,28 +47,50 @@ bool IsRestrictedHeader(std::string_view name) {
 // The name of an HTTP status; its number when it has none here.
 std::string StatusName(long status) {
   switch (status) {
-    case 400: return "BadRequest";
-    case 401: return "Unauthorized";
-    case 402: return "PaymentRequired";
-    case 403: return "Forbidden";
-    case 404: return "NotFound";
-    case 405: return "MethodNotAllowed";
-    case 406: return "NotAcceptable";
-    case 408: return "RequestTimeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 411: return "LengthRequired";
-    case 413: return "RequestEntityTooLarge";
-    case 414: return "RequestUriTooLong";
-    case 415: return "UnsupportedMediaType";
-    case 429: return "TooManyRequests";
-    case 500: return "InternalServerError";
-    case 501: return "NotImplemented";
-    case 502: return "BadGateway";
-    case 503: return "ServiceUnavailable";
-    case 504: return "GatewayTimeout";
-    case 505: return "HttpVersionNotSupported";
-    default: return std::to_string(status);
+    case 400:
+      return "BadRequest";
+    case 401:
+      return "Unauthorized";
+    case 402:
+      return "PaymentRequired";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "NotFound";
+    case 405:
+      return "MethodNotAllowed";
+    case 406:
+      return "NotAcceptable";
+    case 408:
+      return "RequestTimeout";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 411:
+      return "LengthRequired";
+    case 413:
+      return "RequestEntityTooLarge";
+    case 414:
+      return "RequestUriTooLong";
+    case 415:
+      return "UnsupportedMediaType";
+    case 429:
+      return "TooManyRequests";
+    case 500:
+      return "InternalServerError";
+    case 501:
+      return "NotImplemented";
+    case 502:
+      return "BadGateway";
+    case 503:
+      return "ServiceUnavailable";
+    case 504:
+      return "GatewayTimeout";
+    case 505:
+      return "HttpVersionNotSupported";
+    default:
+      return std::to_string(status);
   }
 }
 
@@ -76,16 +98,23 @@ std::string StatusName(long status) {
 const char* FailureKind(CURLcode code) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return "NameResolutionFailure";
-    case CURLE_COULDNT_CONNECT: return "ConnectFailure";
-    case CURLE_OPERATION_TIMEDOUT: return "Timeout";
-    case CURLE_SEND_ERROR: return "SendFailure";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "NameResolutionFailure";
+    case CURLE_COULDNT_CONNECT:
+      return "ConnectFailure";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "Timeout";
+    case CURLE_SEND_ERROR:
+      return "SendFailure";
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: return "ReceiveFailure";
+    case CURLE_PARTIAL_FILE:
+      return "ReceiveFailure";
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT: return "UnknownError";
-    default: return "ConnectionClosed";
+    case CURLE_URL_MALFORMAT:
+      return "UnknownError";
+    default:
+      return "ConnectionClosed";
   }
 }
 
@@ -334,8 +363,7 @@ std::shared_ptr<HttpResponse> HttpManager::DoRequest(Worker& worker, HttpRouter&
     const HttpBytes payload = request.Encode();
     if (payload && !payload->empty()) {
       headerList = curl_slist_append(headerList, ("Content-Type: " + request.BodyType).c_str());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                       static_cast<curl_off_t>(payload->size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload->size()));
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload->data());
     } else if (method == "POST") {
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
@@ -405,8 +433,8 @@ engine::Routine Process(HttpManager_NoThread* manager) {
     HttpContext ctx = std::move(queue.front());
     queue.pop_front();
     HttpRequest& request = *ctx.req;
-    auto web = std::make_unique<engine::WebRequest>(request.UrlWithQueries(),
-                                                    Upper(request.Method));
+    auto web =
+        std::make_unique<engine::WebRequest>(request.UrlWithQueries(), Upper(request.Method));
     web->set_timeout(HttpManager_NoThread::TimeoutSeconds(request.Timeout));
     for (const auto& [name, value] : request.Headers()) web->SetRequestHeader(name, value);
     const HttpBytes payload = request.Encode();

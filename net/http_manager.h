@@ -128,8 +128,7 @@ class HttpManager : public IHttpManager {
  private:
   struct Worker;
   void WorkerLoop();
-  std::shared_ptr<HttpResponse> DoRequest(Worker& worker, HttpRouter& router,
-                                          HttpRequest& request);
+  std::shared_ptr<HttpResponse> DoRequest(Worker& worker, HttpRouter& router, HttpRequest& request);
 
   int mPoolSize = 1;
   int mBufSize = kMinBufSize;

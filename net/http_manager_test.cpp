@@ -38,13 +38,18 @@ TEST(HttpRequestTest, UrlWithQueriesSortsDropsEmptyValuesAndEscapes) {
     std::vector<std::pair<std::string, std::string>> queries;
     const char* url;
   } cases[] = {
-      {"127.0.0.1:80/", "/conf/list/", {{"b", "2"}, {"a", "1"}, {"c", ""}},
+      {"127.0.0.1:80/",
+       "/conf/list/",
+       {{"b", "2"}, {"a", "1"}, {"c", ""}},
        "http://127.0.0.1:80/conf/list?a=1&b=2"},
       {"example.test", "x", {{"c", ""}}, "http://example.test/x?"},
       {"example.test", "x", {}, "http://example.test/x"},
       {"//example.test//", "//x//", {}, "http://example.test/x"},
       // Values and keys cannot add parameters or change the path.
-      {"example.test", "x", {{"name", "a b&c=d/?#"}}, "http://example.test/x?name=a%20b%26c%3Dd%2F%3F%23"},
+      {"example.test",
+       "x",
+       {{"name", "a b&c=d/?#"}},
+       "http://example.test/x?name=a%20b%26c%3Dd%2F%3F%23"},
       {"example.test", "x", {{"k&x=1", "v"}}, "http://example.test/x?k%26x%3D1=v"},
       {"example.test", "x", {{"t", "A-z.0_9~"}}, "http://example.test/x?t=A-z.0_9~"},
   };
@@ -142,8 +147,9 @@ TEST(HttpRouterTest, RequestsAndResponsesPassTheFiltersFirstToLast) {
   EXPECT_EQ(router->GetFilter<RecordingFilter>(), a);
   EXPECT_EQ(router->GetFilter("C"), nullptr);
 
-  router->Get("/x", nullptr, [&](HttpRequest&, HttpResponse&) { trace.push_back("handler"); },
-              false, 0, nullptr);
+  router->Get(
+      "/x", nullptr, [&](HttpRequest&, HttpResponse&) { trace.push_back("handler"); }, false, 0,
+      nullptr);
   ASSERT_EQ(manager.sent.size(), 1u);
   router->RecvResponse(manager.sent[0].req, router->CreateResponse());
   router->Dispatch();
@@ -361,8 +367,8 @@ TEST_F(HttpManagerLoopbackTest, AnswersBecomeResponsesWithTheirTransportResult) 
 TEST_F(HttpManagerLoopbackTest, SendsQueriesHeadersBodiesAndReadsGzipAndLargeBodies) {
   Answer ok;
   const std::map<std::string, std::string> queries = {{"who", "a b&c"}, {"n", "1"}};
-  auto req = manager.MainRouter()->BuildRequest("/ok", "get", &queries, std::nullopt, "",
-                                                Into(&ok), false, 0, nullptr);
+  auto req = manager.MainRouter()->BuildRequest("/ok", "get", &queries, std::nullopt, "", Into(&ok),
+                                                false, 0, nullptr);
   req->SetHeader("X-Custom", "mine");
   req->SetHeader("User-Agent", "mine");
   manager.MainRouter()->SendRequest(req);
@@ -449,14 +455,15 @@ TEST_F(HttpManagerNoThreadTest, PerformsRequestsInARoutineOnTheMainThread) {
   for (const Case& c : cases) {
     log().Clear();
     Answer answer;
-    manager.MainRouter()->Get(c.uri, nullptr,
-                              [&](HttpRequest&, HttpResponse& rsp) {
-                                answer.done = true;
-                                answer.error = rsp.ErrorCode;
-                                answer.code = rsp.HttpCode;
-                                answer.data = rsp.Data;
-                              },
-                              c.gzip, 0, nullptr);
+    manager.MainRouter()->Get(
+        c.uri, nullptr,
+        [&](HttpRequest&, HttpResponse& rsp) {
+          answer.done = true;
+          answer.error = rsp.ErrorCode;
+          answer.code = rsp.HttpCode;
+          answer.data = rsp.Data;
+        },
+        c.gzip, 0, nullptr);
     ASSERT_TRUE(StepUntil([&] {
       manager.Update();
       return answer.done;

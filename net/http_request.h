@@ -46,7 +46,6 @@ using HttpHandler = std::function<void(HttpRequest&, HttpResponse&)>;
 
 class HttpRequest {
  public:
-
   static constexpr std::int32_t DefaultTimeout = 30000;
 
   HttpRequest() = default;
@@ -152,7 +151,8 @@ struct HttpContext {
 class IHttpManager {
  public:
   virtual ~IHttpManager() = default;
-  virtual void Request(std::shared_ptr<HttpRouter> router, std::shared_ptr<HttpRequest> request) = 0;
+  virtual void Request(std::shared_ptr<HttpRouter> router,
+                       std::shared_ptr<HttpRequest> request) = 0;
   virtual void Start() = 0;
   virtual void Update() = 0;
   virtual void Release() = 0;

@@ -69,8 +69,8 @@ std::string InspectFilter::HeaderDump(const std::map<std::string, std::string>& 
 }
 
 std::string InspectFilter::RequestDump(const HttpRequest& request) {
-  return "http req:" + request.UrlWithQueries() + "\n" + "headers:" +
-         HeaderDump(request.Headers()) + "\n" + "method:" + request.Method +
+  return "http req:" + request.UrlWithQueries() + "\n" +
+         "headers:" + HeaderDump(request.Headers()) + "\n" + "method:" + request.Method +
          ",timeout:" + std::to_string(request.Timeout) +
          ",gzip:" + (request.Gzip ? "True" : "False") + "\n" + "body type:" + request.BodyType +
          ",data len:" + std::to_string(request.Data ? request.Data->size() : 0) + "\n";
@@ -81,8 +81,8 @@ std::string InspectFilter::ResponseDump(const HttpRequest& request, const HttpRe
   return "http res:" + request.Uri + ",err code:" + std::string(HttpErrorName(response.ErrorCode)) +
          ",http code:" + std::to_string(response.HttpCode) +
          ",data len:" + std::to_string(response.Data ? response.Data->size() : 0) +
-         ",time:" + std::to_string(elapsedMs) + "ms\n" + "headers:" +
-         HeaderDump(response.Headers) + "\n";
+         ",time:" + std::to_string(elapsedMs) + "ms\n" + "headers:" + HeaderDump(response.Headers) +
+         "\n";
 }
 
 // --- router ---
@@ -141,12 +141,9 @@ std::shared_ptr<HttpFilter> HttpRouter::GetFilter(std::string_view name) const {
   return nullptr;
 }
 
-std::shared_ptr<HttpRequest> HttpRouter::BuildRequest(const std::string& uri,
-                                                      const std::string& method,
-                                                      const Queries* queries, HttpBytes data,
-                                                      const std::string& bodyType, HttpHandler h,
-                                                      bool gzip, int timeout,
-                                                      const UserData* udata) {
+std::shared_ptr<HttpRequest> HttpRouter::BuildRequest(
+    const std::string& uri, const std::string& method, const Queries* queries, HttpBytes data,
+    const std::string& bodyType, HttpHandler h, bool gzip, int timeout, const UserData* udata) {
   auto request = CreateRequest();
   request->Scheme = Scheme();
   request->Host = Host();
@@ -167,15 +164,14 @@ std::shared_ptr<HttpRequest> HttpRouter::BuildRequest(const std::string& uri,
 std::shared_ptr<HttpRequest> HttpRouter::Get(const std::string& uri, const Queries* queries,
                                              HttpHandler h, bool gzip, int timeout,
                                              const UserData* udata) {
-  auto request = BuildRequest(uri, "GET", queries, std::nullopt, "", std::move(h), gzip, timeout,
-                              udata);
+  auto request =
+      BuildRequest(uri, "GET", queries, std::nullopt, "", std::move(h), gzip, timeout, udata);
   SendRequest(request);
   return request;
 }
 
-std::shared_ptr<HttpRequest> HttpRouter::Post(const std::string& uri, HttpBytes data,
-                                              HttpHandler h, bool gzip, int timeout,
-                                              const UserData* udata) {
+std::shared_ptr<HttpRequest> HttpRouter::Post(const std::string& uri, HttpBytes data, HttpHandler h,
+                                              bool gzip, int timeout, const UserData* udata) {
   auto request = BuildRequest(uri, "POST", nullptr, std::move(data), "application/octet-stream",
                               std::move(h), gzip, timeout, udata);
   SendRequest(request);
@@ -185,8 +181,8 @@ std::shared_ptr<HttpRequest> HttpRouter::Post(const std::string& uri, HttpBytes 
 std::shared_ptr<HttpRequest> HttpRouter::PostString(const std::string& uri, const std::string& msg,
                                                     HttpHandler h, bool gzip, int timeout,
                                                     const UserData* udata) {
-  auto request = BuildRequest(uri, "POST", nullptr, msg, "text/plain; charset=utf-8",
-                              std::move(h), gzip, timeout, udata);
+  auto request = BuildRequest(uri, "POST", nullptr, msg, "text/plain; charset=utf-8", std::move(h),
+                              gzip, timeout, udata);
   SendRequest(request);
   return request;
 }

@@ -58,7 +58,9 @@ class SocketClient : private GameSocketClient {
   using GameSocketClient::SocketForTesting;
 
   // The id of the notice pushed when a connection is made (set at construction).
-  const std::optional<int>& NetConnectedMsgID() const { return GameSocketClient::NetConnectedMsgID; }
+  const std::optional<int>& NetConnectedMsgID() const {
+    return GameSocketClient::NetConnectedMsgID;
+  }
 
  protected:
   using GameSocketClient::m_SocketBase;

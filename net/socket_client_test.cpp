@@ -172,8 +172,7 @@ TEST_F(SocketClientTest, TheLoopDrivesTheTransportClockAndDisconnectsBeforeTheNo
   }
   transport->raiseError.store(true);
   ASSERT_TRUE(DrainUntil(client, [&] { return client.frames.size() == 2; }));
-  EXPECT_EQ(client.Ids(),
-            (std::vector<int>{kConnected, MessageId::MSG_NetDisconnected_Notice}));
+  EXPECT_EQ(client.Ids(), (std::vector<int>{kConnected, MessageId::MSG_NetDisconnected_Notice}));
   const std::vector<std::string> events = Events();
   ASSERT_GE(events.size(), 3u);
   const auto disconnect = std::find(events.begin(), events.end(), "disconnect");

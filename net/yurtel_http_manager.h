@@ -58,9 +58,7 @@ class YurtelHttpRequestFactory : public HttpRequestFactory {
 };
 class YurtelHttpResponseFactory : public HttpResponseFactory {
  public:
-  std::shared_ptr<HttpResponse> Create() override {
-    return std::make_shared<YurtelHttpResponse>();
-  }
+  std::shared_ptr<HttpResponse> Create() override { return std::make_shared<YurtelHttpResponse>(); }
 };
 
 class YurtelHttpRouter : public HttpRouter {
@@ -78,12 +76,11 @@ class YurtelHttpRouter : public HttpRouter {
   const std::string& requestUri() const { return m_RequestUri; }
 
   // Posts already encoded message bytes as message msgID.
-  std::shared_ptr<HttpRequest> PostIDMsg(std::int32_t msgID, HttpBytes buf, bool gzip,
-                                         int timeout, const UserData* udata);
+  std::shared_ptr<HttpRequest> PostIDMsg(std::int32_t msgID, HttpBytes buf, bool gzip, int timeout,
+                                         const UserData* udata);
   template <class T>
-  requires std::derived_from<T, google::protobuf::Message>
-  std::shared_ptr<HttpRequest> PostIDMsg(std::int32_t msgID, const T& msg, bool gzip,
-                                         int timeout, const UserData* udata) {
+  requires std::derived_from<T, google::protobuf::Message> std::shared_ptr<HttpRequest> PostIDMsg(
+      std::int32_t msgID, const T& msg, bool gzip, int timeout, const UserData* udata) {
     return PostIDMsg(msgID, ProtoBufUtil::Serialize<T>(&msg), gzip, timeout, udata);
   }
 

@@ -71,23 +71,22 @@ TEST(YurtelHttpResponseTest, DecodeTurnsFailuresIntoErrorMessages) {
     bool ok;
     HttpBytes data;
   } cases[] = {
-      {"answer", HttpError::ERR_NO, 200, Str(testing_support::EncodeEnvelope(7, BytesOf("abc"))),
-       7, 0, "", true, "abc"},
+      {"answer", HttpError::ERR_NO, 200, Str(testing_support::EncodeEnvelope(7, BytesOf("abc"))), 7,
+       0, "", true, "abc"},
       {"answer without body", HttpError::ERR_NO, 200,
        Str(testing_support::EncodeEnvelope(8, std::nullopt)), 8, 0, "", true, std::nullopt},
-      {"server error", HttpError::ERR_NO, 200,
-       Str(testing_support::EncodeEnvelope(-1, errorReply)), -1, -52201, "bad table", false,
-       Str(errorReply)},
-      {"status 500", HttpError::ERR_HTTP, 500, std::nullopt, -1, 3, "http status error:500",
-       false, std::nullopt},
+      {"server error", HttpError::ERR_NO, 200, Str(testing_support::EncodeEnvelope(-1, errorReply)),
+       -1, -52201, "bad table", false, Str(errorReply)},
+      {"status 500", HttpError::ERR_HTTP, 500, std::nullopt, -1, 3, "http status error:500", false,
+       std::nullopt},
       {"network", HttpError::ERR_NETWORK, 0, std::nullopt, -1, 3, "connection timeout", false,
        std::nullopt},
       {"system", HttpError::ERR_SYSTEM, 0, std::nullopt, -1, 3, "connection timeout", false,
        std::nullopt},
       {"empty body", HttpError::ERR_NO, 200, std::string(), -1, 3, "http status error:200", false,
        std::nullopt},
-      {"status 204", HttpError::ERR_HTTP, 204, std::string(), -1, 3, "http status error:204",
-       false, std::nullopt},
+      {"status 204", HttpError::ERR_HTTP, 204, std::string(), -1, 3, "http status error:204", false,
+       std::nullopt},
       {"not an envelope", HttpError::ERR_NO, 200, std::string("\xff\xff\xff", 3), -1, 3,
        "http status error:200", false, std::nullopt},
       {"id not a number", HttpError::ERR_NO, 200,
@@ -127,20 +126,20 @@ TEST(YurtelHttpRouterTest, HandlersOfBothTablesRunHostFirstAndRegistrationsAreCh
   YurtelHttpRequest request;
   std::vector<std::string> calls;
   router.Register_Host(5, [&](HttpRequest&, HttpResponse&) { calls.push_back("host"); });
-  router.RegisterMessageHandler(5, YurtelHttpRouter::RawCallback(
-                                       [&](int id, const std::string& bytes) {
-                                         calls.push_back("raw " + std::to_string(id) + " " + bytes);
-                                       }));
-  router.RegisterMessageHandler(5, YurtelHttpRouter::RawCallback(
-                                       [&](int, const std::string&) { calls.push_back("second"); }));
+  router.RegisterMessageHandler(
+      5, YurtelHttpRouter::RawCallback([&](int id, const std::string& bytes) {
+        calls.push_back("raw " + std::to_string(id) + " " + bytes);
+      }));
+  router.RegisterMessageHandler(5, YurtelHttpRouter::RawCallback([&](int, const std::string&) {
+                                  calls.push_back("second");
+                                }));
   router.RegisterMessageHandler(6, YurtelHttpRouter::RawCallback());
   router.RegisterMessageHandler(7, YurtelHttpRouter::RawCallback([](int, const std::string&) {
                                   throw std::runtime_error("broken");
                                 }));
-  router.RegisterMessageHandler<ErrorResponse>(
-      8, [&](int id, const ErrorResponse& e) {
-        calls.push_back("typed " + std::to_string(id) + " " + e.message());
-      });
+  router.RegisterMessageHandler<ErrorResponse>(8, [&](int id, const ErrorResponse& e) {
+    calls.push_back("typed " + std::to_string(id) + " " + e.message());
+  });
   EXPECT_EQ(log.Count(engine::LogType::Warning, "duplicate msg handler:5"), 1);
   EXPECT_EQ(log.Count(engine::LogType::Warning, "callback is null"), 1);
 
@@ -162,10 +161,8 @@ TEST(YurtelSessionFilterTest, OnlySuccessfulAnswersWithATokenReplaceIt) {
     std::optional<std::string> header;
     std::string tokenAfter;
   } cases[] = {
-      {HttpError::ERR_NO, "new", "new"},
-      {HttpError::ERR_HTTP, "new", "old"},
-      {HttpError::ERR_NETWORK, "new", "old"},
-      {HttpError::ERR_NO, "", "old"},
+      {HttpError::ERR_NO, "new", "new"},        {HttpError::ERR_HTTP, "new", "old"},
+      {HttpError::ERR_NETWORK, "new", "old"},   {HttpError::ERR_NO, "", "old"},
       {HttpError::ERR_NO, std::nullopt, "old"},
   };
   for (const Case& c : cases) {
@@ -273,10 +270,10 @@ TEST_F(YurtelHttpManagerTest, MessagesTravelAsEnvelopesAndTheSessionTokenComesBa
   EXPECT_EQ(router->rootFilter->Next->Name(), "YurtelSessionFilter");
 
   std::vector<std::string> got;
-  router->RegisterMessageHandler(101, YurtelHttpRouter::RawCallback(
-                                         [&](int id, const std::string& bytes) {
-                                           got.push_back(std::to_string(id) + " " + bytes);
-                                         }));
+  router->RegisterMessageHandler(
+      101, YurtelHttpRouter::RawCallback([&](int id, const std::string& bytes) {
+        got.push_back(std::to_string(id) + " " + bytes);
+      }));
   std::vector<std::string> errors;
   router->Register_Host(-1, [&](HttpRequest&, HttpResponse& response) {
     auto& rsp = static_cast<YurtelHttpResponse&>(response);
@@ -296,8 +293,8 @@ TEST_F(YurtelHttpManagerTest, MessagesTravelAsEnvelopesAndTheSessionTokenComesBa
   ASSERT_TRUE(Pump([&] { return got.size() == 3; }));
 
   EXPECT_EQ(got, (std::vector<std::string>{"101 re:one", "101 re:two", "101 re:three"}));
-  EXPECT_EQ(errors, (std::vector<std::string>{"3 http status error:500 failed",
-                                              "-10009 no seat failed"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"3 http status error:500 failed", "-10009 no seat failed"}));
   // No token before the first answer; the failed answer's token is not taken.
   EXPECT_EQ(server.Tokens(), (std::vector<std::string>{"", "tok-1", "tok-1", "tok-1", "tok-1"}));
   for (const std::string& type : server.ContentTypes()) EXPECT_EQ(type, "application/x-protobuf");
