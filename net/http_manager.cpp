@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <exception>
 #include <mutex>
 
 #include "engine/component.h"
@@ -302,6 +303,15 @@ void HttpManager::Release() {
 }
 
 void HttpManager::WorkerLoop() {
+  try {
+    WorkerTurns();
+  } catch (const std::exception& e) {
+    // An escaping failure (out of memory, a throwing record) ends this worker only.
+    engine::Debug::LogException(e.what());
+  }
+}
+
+void HttpManager::WorkerTurns() {
   using Clock = std::chrono::steady_clock;
   Worker worker;
   auto mark = Clock::now();

@@ -128,6 +128,7 @@ class HttpManager : public IHttpManager {
  private:
   struct Worker;
   void WorkerLoop();
+  void WorkerTurns();
   std::shared_ptr<HttpResponse> DoRequest(Worker& worker, HttpRouter& router, HttpRequest& request);
 
   int mPoolSize = 1;

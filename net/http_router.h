@@ -7,7 +7,8 @@
 // Threads: RecvResponse may be called from any thread (the response queue has its own lock,
 // never held while a handler runs); everything else, the filters' response side and the handlers
 // run on the main thread. Requests are sent from the main thread. The router owns its filters
-// (shared) and its factories; the manager that adopts it owns it.
+// (shared) and its factories; the manager that adopts it owns it. Routers are made with
+// std::make_shared (a queued request holds its router).
 #pragma once
 
 #include <chrono>
