@@ -281,7 +281,7 @@ void HttpManager::Request(std::shared_ptr<HttpRouter> router,
 }
 
 void HttpManager::Start() {
-  HOST_ASSERT_MAIN_THREAD();
+  HOST_ASSERT_MAIN_THREAD("HttpManager::Start");
   mRunning.store(true);
   for (int i = 0; i < mPoolSize; ++i) m_Threads.emplace_back([this] { WorkerLoop(); });
   InitRouters();
@@ -290,12 +290,12 @@ void HttpManager::Start() {
 void HttpManager::InitRouters() { SetMainRouter(std::make_shared<HttpRouter>(nullptr, nullptr)); }
 
 void HttpManager::Update() {
-  HOST_ASSERT_MAIN_THREAD();
+  HOST_ASSERT_MAIN_THREAD("HttpManager::Update");
   m_Routers.DispatchAll();
 }
 
 void HttpManager::Release() {
-  HOST_ASSERT_MAIN_THREAD();
+  HOST_ASSERT_MAIN_THREAD("HttpManager::Release");
   mRunning.store(false);
   m_Routers.ReleaseAll();
   engine::MutexLock lock(m_QueueLock);
@@ -476,7 +476,7 @@ void HttpManager_NoThread::Request(std::shared_ptr<HttpRouter> router,
 }
 
 void HttpManager_NoThread::Start() {
-  HOST_ASSERT_MAIN_THREAD();
+  HOST_ASSERT_MAIN_THREAD("HttpManager_NoThread::Start");
   engine::GameObject* go = engine::GameObject::Create("HttpManager_NoThread");
   engine::Object::DontDestroyOnLoad(go);
   auto* host = go->AddComponent<HttpRoutineHost>();
@@ -490,12 +490,12 @@ void HttpManager_NoThread::InitRouters() {
 }
 
 void HttpManager_NoThread::Update() {
-  HOST_ASSERT_MAIN_THREAD();
+  HOST_ASSERT_MAIN_THREAD("HttpManager_NoThread::Update");
   m_Routers.DispatchAll();
 }
 
 void HttpManager_NoThread::Release() {
-  HOST_ASSERT_MAIN_THREAD();
+  HOST_ASSERT_MAIN_THREAD("HttpManager_NoThread::Release");
   m_Released = true;
   if (engine::GameObject* go = mRoutineHost.get()) engine::Object::DestroyImmediate(go);
   m_Routers.ReleaseAll();
