@@ -248,9 +248,18 @@ struct HttpManager::CookieStore {
 };
 
 // A worker's own transfer handle, kept from request to request so connections are reused.
+// Options that stay are set once; every request sets all the others again.
 struct HttpManager::Worker {
   CURL* curl = curl_easy_init();
-  Worker() = default;
+  explicit Worker(CURLSH* cookies) {
+    if (curl == nullptr) return;
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SHARE, cookies);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
+    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+  }
   ~Worker() { curl_easy_cleanup(curl); }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
@@ -313,7 +322,7 @@ void HttpManager::WorkerLoop() {
 
 void HttpManager::WorkerTurns() {
   using Clock = std::chrono::steady_clock;
-  Worker worker;
+  Worker worker(mCookies->share);
   auto mark = Clock::now();
   while (mRunning.load()) {
     const auto elapsed =
@@ -347,21 +356,16 @@ std::shared_ptr<HttpResponse> HttpManager::DoRequest(Worker& worker, HttpRouter&
   if (curl == nullptr) {
     engine::Debug::LogException("http client could not be created");
   } else {
-    curl_easy_reset(curl);
     const std::string url = request.UrlWithQueries();
     const std::string method = Upper(request.Method);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (request.Timeout > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long{request.Timeout});
-    curl_easy_setopt(curl, CURLOPT_SHARE, mCookies->share);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-    if (request.Gzip) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.Timeout > 0 ? long{request.Timeout} : 0L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, request.Gzip ? "gzip" : nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);  // back to a plain GET first
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
 
     for (const auto& [name, value] : request.Headers()) {
       if (IsRestrictedHeader(name)) {
@@ -390,6 +394,12 @@ std::shared_ptr<HttpResponse> HttpManager::DoRequest(Worker& worker, HttpRouter&
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    // Nothing of this request stays with the kept handle.
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
     if (rc == CURLE_WRITE_ERROR && !ex.bodyError.empty()) {
       engine::Debug::LogException(ex.bodyError);
       errorCode = HttpError::ERR_SYSTEM;
