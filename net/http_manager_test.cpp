@@ -247,6 +247,10 @@ class HttpServer : public LoopbackServer {
     s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
     });
+    s.Get("/cookie", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Set-Cookie", "table=7; Path=/");
+      res.set_content("set", "text/plain");
+    });
     s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("not here", "text/plain");
@@ -403,6 +407,20 @@ TEST_F(HttpManagerLoopbackTest, SendsQueriesHeadersBodiesAndReadsGzipAndLargeBod
   manager.MainRouter()->Get("/big", nullptr, Into(&big), false, 0, nullptr);
   ASSERT_TRUE(Wait(big));
   EXPECT_EQ(big.data, std::string(0x100000, 'b'));
+
+  // A cookie set by one answer goes with the manager's later requests, whichever worker sends.
+  Answer cookie;
+  manager.MainRouter()->Get("/cookie", nullptr, Into(&cookie), false, 0, nullptr);
+  ASSERT_TRUE(Wait(cookie));
+  for (int i = 0; i < 2; ++i) {
+    Answer again;
+    manager.MainRouter()->Get("/ok", nullptr, Into(&again), false, 0, nullptr);
+    ASSERT_TRUE(Wait(again));
+    const httplib::Headers later = server.Seen();
+    const auto it = later.find("Cookie");
+    ASSERT_NE(it, later.end());
+    EXPECT_EQ(it->second, "table=7");
+  }
 }
 
 TEST_F(HttpManagerLoopbackTest, RoutersAreAdoptedReplacedAndRemoved) {
