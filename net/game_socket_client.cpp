@@ -26,6 +26,16 @@ void LogWarning(std::string_view text) { foundation::FLog::LogWarning(kEngine, t
 void LogError(std::string_view text) { foundation::FLog::LogError(kEngine, text); }
 void LogException(std::string_view text) { foundation::FLog::LogException(kEngine, text); }
 
+// Connect diagnostics and empty pools: warnings in the game client, errors in its engine twin.
+template <class Flavour>
+void DiagnosticLog(Flavour flavour, std::string_view text) {
+  if (flavour == Flavour::kEngine) {
+    LogError(text);
+  } else {
+    LogWarning(text);
+  }
+}
+
 std::string AddressesText(const std::vector<IPAddress>& addresses) {
   std::string text = "[";
   for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -60,6 +70,28 @@ GameSocketClient::GameSocketClient(std::optional<int> netConnectedMsgID,
 
 GameSocketClient::GameSocketClient() : m_RecvFrame(MAX_RECV_MSG_SIZE, kMaxFrameLength) {}
 
+GameSocketClient::GameSocketClient(Flavour flavour, const MessageToBytes* noticeHook,
+                                   std::optional<int> netConnectedMsgID,
+                                   std::unique_ptr<ISocketBase> socket)
+    : GameSocketClient(netConnectedMsgID, std::move(socket)) {
+  m_Flavour = flavour;
+  m_NoticeHook = noticeHook;
+}
+
+GameSocketClient::GameSocketClient(Flavour flavour, const MessageToBytes* noticeHook)
+    : GameSocketClient() {
+  m_Flavour = flavour;
+  m_NoticeHook = noticeHook;
+}
+
+void GameSocketClient::StopForRemoval() {
+  if (m_WorkingThread.joinable()) {
+    NewAttemptId();
+    StopWorker(WAIT_JOIN_WORKER_THREAD);
+  }
+  CloseTransport();
+}
+
 GameSocketClient::~GameSocketClient() { DestroyThread(); }
 
 void GameSocketClient::SetConnectSeamsForTesting(Dns::Resolver resolver, int resolveTimeOutMs,
@@ -76,7 +108,11 @@ bool GameSocketClient::ConnectServer(const std::string& hostname, int port) {
   ResetCacheQueue();
   DisconnectServer();
   if (isAlive()) {
-    engine::Debug::LogError("GameSOcketClient:WorkingThread abort failed.");
+    if (m_Flavour == Flavour::kEngine) {
+      LogError("WorkingThread abort failed.");
+    } else {
+      engine::Debug::LogError("GameSOcketClient:WorkingThread abort failed.");
+    }
     return false;
   }
   // The old worker may have queued a frame between the reset above and its end: what it received
@@ -103,6 +139,8 @@ void GameSocketClient::SendSockMsg(std::unique_ptr<BitMemStream> bms) {
     m_SendQueue.push_back(std::move(bms));
     return;
   }
+  if (m_Flavour == Flavour::kEngine)
+    LogException("SendSockMsg failed,Socket has not connected yet.");
   PushNotice(MessageId::MSG_NetConnectFail_Notice);
 }
 
@@ -116,7 +154,7 @@ std::unique_ptr<BitMemStream> GameSocketClient::GetIdleSendMsg() {
     }
   }
   if (stream == nullptr) {
-    LogWarning("m_TmpSendQueue is empty!");
+    DiagnosticLog(m_Flavour, "m_TmpSendQueue is empty!");
     return std::make_unique<BitMemStream>(false);
   }
   if (stream->IsReading()) stream->Invert();
@@ -134,7 +172,7 @@ std::unique_ptr<BitMemStream> GameSocketClient::GetIdleRecvMsg() {
     }
   }
   if (stream == nullptr) {
-    LogWarning("m_TmpRecvQueue is empty!");
+    DiagnosticLog(m_Flavour, "m_TmpRecvQueue is empty!");
     return std::make_unique<BitMemStream>(true);
   }
   stream->Reset();
@@ -184,8 +222,12 @@ int GameSocketClient::ProcessNewMessages() {
 }
 
 void GameSocketClient::PushNotice(int messageId) {
-  const MessageToBytes& toBytes = funcMessageToBytes;
+  const MessageToBytes& toBytes = *m_NoticeHook;
   if (!toBytes) {
+    if (m_Flavour == Flavour::kEngine) {
+      LogError("SocketClient.funcMessageToBytes not implement");
+      return;
+    }
     LogWarning("SocketClient.funcMessageToBytes not implement:" + std::to_string(messageId));
     return;
   }
@@ -359,7 +401,7 @@ bool GameSocketClient::WorkerConnect(int attemptId, const std::string& host, int
     PushNotice(MessageId::MSG_NetConnectFail_Notice);
   };
   if (!m_SocketBase->ConnectAsync(&args)) {
-    LogWarning("ConnectAsync false:" + endPoint);
+    DiagnosticLog(m_Flavour, "ConnectAsync false:" + endPoint);
     failAttempt();
     return false;
   }
@@ -382,16 +424,16 @@ bool GameSocketClient::WorkerConnect(int attemptId, const std::string& host, int
     case SocketCode::kOk:
       break;
     case SocketCode::kConnectTimeOut:
-      LogWarning("ConnectAsync timeOut:" + endPoint);
+      DiagnosticLog(m_Flavour, "ConnectAsync timeOut:" + endPoint);
       failAttempt();
       return false;
     case SocketCode::kConnectFailed:
       LogError("Socket connect server fail -> " + status.message());
-      LogWarning(
-          foundation::FLog::Format("Address: {0}, IPv4-Address:{1}, Port: {2}",
+      DiagnosticLog(m_Flavour, foundation::FLog::Format(
+                                   "Address: {0}, IPv4-Address:{1}, Port: {2}",
                                    {address->ToString(), address->MapToIPv4().ToString(), port}));
-      LogWarning(foundation::FLog::Format("SocketError ThreadId this: {0},  cur: {1}",
-                                          {attemptId, m_LoopThreadId.load()}));
+      DiagnosticLog(m_Flavour, foundation::FLog::Format("SocketError ThreadId this: {0},  cur: {1}",
+                                                        {attemptId, m_LoopThreadId.load()}));
       failAttempt();
       return false;
     default:
@@ -402,7 +444,7 @@ bool GameSocketClient::WorkerConnect(int attemptId, const std::string& host, int
   if (NetConnectedMsgID.has_value()) {
     PushNotice(*NetConnectedMsgID);
   } else {
-    LogWarning("NetConnectedMsgID not has value");
+    DiagnosticLog(m_Flavour, "NetConnectedMsgID not has value");
   }
   return true;
 }
@@ -410,11 +452,16 @@ bool GameSocketClient::WorkerConnect(int attemptId, const std::string& host, int
 void GameSocketClient::WorkerLoop(int attemptId) {
   if (isDestroy.load()) return;
   TurnEnd end = TurnEnd::Continue;
+  m_LoopStart = std::chrono::steady_clock::now();
   while (end == TurnEnd::Continue) {
     try {
       end = WorkerTurn(attemptId);
     } catch (const std::exception& e) {
-      engine::Debug::LogError(std::string("GameSOcketClient:Socket Error ") + e.what());
+      if (m_Flavour == Flavour::kEngine) {
+        LogException(std::string("Socket Error ") + e.what());
+      } else {
+        engine::Debug::LogError(std::string("GameSOcketClient:Socket Error ") + e.what());
+      }
       end = TurnEnd::Failure;
     }
     if (isDestroy.load()) return;
@@ -429,12 +476,25 @@ GameSocketClient::TurnEnd GameSocketClient::WorkerTurn(int attemptId) {
   // Received frames waiting beyond the bound leave the socket unread until they are drained.
   const bool roomToReceive = m_RecvQueuedCount.load() < kMaxQueuedRecvFrames &&
                              m_RecvQueuedBytes.load() < kMaxQueuedRecvBytes;
-  const bool readable =
-      roomToReceive && m_SocketBase->SocketPoll(pollSeconds.load(), SelectMode::SelectRead);
+  bool readable = false;
+  if (m_Flavour == Flavour::kEngine) {
+    // The transport's clock: milliseconds since the loop started.
+    m_SocketBase->Update(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - m_LoopStart)
+                             .count());
+    readable = roomToReceive && m_SocketBase->SocketPollRead();
+  } else {
+    readable =
+        roomToReceive && m_SocketBase->SocketPoll(pollSeconds.load(), SelectMode::SelectRead);
+  }
   if (readable && !ReceiveStep()) return TurnEnd::Failure;
   if (!SendStep()) return TurnEnd::Failure;
   if (m_SocketBase->SocketPoll(0, SelectMode::SelectError)) {
-    engine::Debug::LogError("GameSOcketClient:This Socket has an error.");
+    if (m_Flavour == Flavour::kEngine) {
+      LogException("This Socket has an error.  ");
+    } else {
+      engine::Debug::LogError("GameSOcketClient:This Socket has an error.");
+    }
     return TurnEnd::Failure;
   }
   if (!readable && !m_IsSendingData) std::this_thread::sleep_for(std::chrono::milliseconds(10));

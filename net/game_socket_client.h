@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -141,6 +142,16 @@ class GameSocketClient {
   ISocketBase* SocketForTesting() { return m_SocketBase.get(); }
 
  protected:
+  // The engine library's twin (net/socket_client.h) shares everything here except that its
+  // worker drives the transport's clock and asks the transport whether it can read, and that it
+  // logs a few lines at other levels and through its own notice hook.
+  enum class Flavour { kGame, kEngine };
+  GameSocketClient(Flavour flavour, const MessageToBytes* noticeHook,
+                   std::optional<int> netConnectedMsgID, std::unique_ptr<ISocketBase> socket);
+  GameSocketClient(Flavour flavour, const MessageToBytes* noticeHook);
+  // Ends the worker (a new attempt id, then the bounded join) and closes the transport.
+  void StopForRemoval();
+
   std::unique_ptr<ISocketBase> m_SocketBase;
 
  private:
@@ -203,6 +214,12 @@ class GameSocketClient {
 
   std::string m_Host;
   int m_Port = 0;
+
+  Flavour m_Flavour = Flavour::kGame;
+  // The hook that turns a notice id into its body bytes (funcMessageToBytes here).
+  const MessageToBytes* m_NoticeHook = &funcMessageToBytes;
+  // Worker only: when its loop started, for the transport's clock.
+  std::chrono::steady_clock::time_point m_LoopStart;
 
   Dns::Resolver m_Resolver;
   int m_ResolveTimeOutMs = kResolveTimeOutMs;
