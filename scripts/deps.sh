@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
   libarchive-dev zlib1g-dev libsqlite3-dev libssl-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmsgpack-cxx-dev
+  fonts-dejavu-core
 )
 
 missing=()
