@@ -342,8 +342,8 @@ TEST_F(LuaBinderTest, EngineAssetsSettingsAndScenesServeScripts) {
   engine::LayerMask::SetLayerName(8, "");
 }
 
-// The two collections scripts make: C#-style members, indexes from 0, and a list handed to a
-// host parameter that takes texts.
+// The two collections scripts make: the usual list and dictionary members, indexes from 0, and a
+// list handed to a host parameter that takes texts.
 TEST_F(LuaBinderTest, ScriptCollectionsKeepTheirItems) {
   LuaBinder::Bind(m_state);
   m_state.DoString(R"(
