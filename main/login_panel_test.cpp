@@ -106,8 +106,13 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   EXPECT_EQ(log().Count("p_loginPanel: guest login clicked"), 1);
   EXPECT_EQ(log().Count("p_loginPanel: OnDisable"), 1);
   EXPECT_FALSE(panels->IsActive("p_loginPanel"));
-  EXPECT_EQ(log().Count(engine::LogType::Error, ""), 0)
+  // The panel's auto-login and the guest button ask for the login manager, which this host does
+  // not start: those two look-ups are its only errors.
+  EXPECT_EQ(log().Count(engine::LogType::Error, ""),
+            log().Count(engine::LogType::Error,
+                        "GetManager Failed,Manager not Add or StartUp yet : NetManagertoLua"))
       << ::testing::PrintToString(log().Messages(engine::LogType::Error));
+  EXPECT_EQ(log().Count(engine::LogType::Error, "NetManagertoLua"), 2);
 }
 
 }  // namespace

@@ -81,13 +81,14 @@ case "$mode" in
     run=0
     # The signal follows the program's first line (its handlers are in place) after a delay:
     # the quit lands in step 0 while the Lua packages load, or later. Wherever it lands, it is
-    # clean.
+    # clean. At 5 frames a second the start-up over the packed content spans several 200 ms
+    # frames, so a loaded machine still signals some runs before it is done.
     for delay in 0 0 0.005 0.01 0.02 0.04 0.06 0.1; do
       data="$work/run-$((++run))"
       mkdir -p "$data/DataPC"
       [ -d "$content" ] && cp -r "$content/." "$data/DataPC/"
       out="$data/out.txt"
-      "$bin" --data "$data" --app "$data" --seconds 60 --fps 60 >"$out" 2>&1 &
+      "$bin" --data "$data" --app "$data" --seconds 60 --fps 5 >"$out" 2>&1 &
       pid=$!
       wait_for "$out" "pokerclient: platform"
       sleep "$delay"

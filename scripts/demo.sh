@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the host and the packed sample content, and runs the host for
-# a few seconds, printing what it does: the six start-up steps, the configuration documents and
-# sheets found in start-up step 1, "Main.lua" (loaded from the
-# content packages in bundle mode), "Game.OnInitOK", the frame loop, and the quit that releases
-# the services in order.
+# Installs what is missing, builds the host, the packed sample content and the local game server,
+# and runs the host for a few seconds against that server, printing what it does: the six
+# start-up steps, the configuration documents and sheets found in start-up step 1, "Main.lua"
+# (loaded from the content packages in bundle mode), "Game.OnInitOK", the login panel, the guest
+# login answered by the local game server (the lobby), the connection dropped by the server and
+# the reconnect, the frame loop, and the quit that releases the services in order.
 #
-#   DEMO_SECONDS=N   run N seconds (default 3)
+#   DEMO_SECONDS=N   run N seconds (default 6)
 #   DEMO_MODE=search run the plain sample scripts from the search path instead of the packages
 # Further arguments go to the program.
 set -euo pipefail
@@ -13,21 +14,30 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc 2>/dev/null || echo 4)" --target pokerclient pack_samples \
-  schema_content sample_config >/dev/null
+  schema_content sample_config devserver >/dev/null
+seconds=${DEMO_SECONDS:-6}
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+server=""
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$data"' EXIT
 mkdir -p "$data/DataPC"
 if [ "${DEMO_MODE:-bundle}" = search ]; then
   # The Lua host reads the scripts from the local package folder's "lua/" in search-path mode.
   cp -r samples/lua "$data/DataPC/lua"
   cp -r build/appdir/StreamingAssets/conf "$data/DataPC/conf"
-  printf '{"AppConst": {"LuaBundleMode": false}}\n' >"$data/profile.json"
+  mode='"LuaBundleMode": false, '
 else
-  # The packaged content (the packed packages in "AssetBundle", the protocol's descriptor set in
-  # "conf/pb", the configuration group files in "conf") where the host reads it, the local package folder; the first-install copy of the
-  # update flow will put it there.
+  # The packaged content (the packed packages in "AssetBundle", the protocol's descriptor sets in
+  # "conf/pb", the configuration group files in "conf") where the host reads it, the local
+  # package folder; the first-install copy of the update flow will put it there.
   cp -r build/appdir/StreamingAssets/. "$data/DataPC/"
-  printf '{}\n' >"$data/profile.json"
+  mode=''
 fi
-echo "== pokerclient --data $data --profile $data/profile.json --seconds ${DEMO_SECONDS:-3}"
-build/bin/pokerclient --data "$data" --profile "$data/profile.json" --seconds "${DEMO_SECONDS:-3}" "$@"
+# The local game server on a free loopback port; it drops the connection once, two seconds after
+# the login, so the demo shows the reconnect.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+build/bin/devserver --port "$port" --drop-after 2 --seconds $((seconds + 5)) &
+server=$!
+printf '{"AppConst": {%s"ServerAddr": "127.0.0.1", "ServerPort": %s}}\n' "$mode" "$port" \
+  >"$data/profile.json"
+echo "== pokerclient --data $data --profile $data/profile.json --seconds $seconds"
+build/bin/pokerclient --data "$data" --profile "$data/profile.json" --seconds "$seconds" "$@"

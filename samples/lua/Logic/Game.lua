@@ -65,6 +65,15 @@ function p_loginPanel.Start()
   if behaviour ~= nil then LogTree(behaviour.transform) end
   -- A picture of the screen with the panel on it ("Screenshot.png" in the local package folder).
   LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
+  -- No account to remember on this device: log in as a guest at once, as a first start does.
+  LoginManager.AutoLogin()
+end
+
+-- The scripts' auto-login entry (the launcher of the start-up flow calls it by name).
+LoginManager = LoginManager or {}
+
+function LoginManager.AutoLogin()
+  Game.LoginAsGuest()
 end
 
 function p_loginPanel.OnEnable()
@@ -80,6 +89,35 @@ end
 function p_loginPanel.OnGuestClick()
   Debugger.Log("p_loginPanel: guest login clicked")
   PanelManager.Instance():ShowPanel("p_loginPanel", 0, nil, 0)
+  Game.LoginAsGuest()
+end
+
+-- The guest login through the login manager. The server's login answer verifies the connection;
+-- the game takes it from there (the lobby), and tells the login manager it succeeded.
+local SC_MSG_Login_Response = 10486018
+
+function Game.LoginAsGuest()
+  local helper = LuaFramework.LuaHelper
+  local login = helper and helper.GetNetManager()
+  local connection = QNNetwork and QNNetwork.NetManager.GetInstance()
+  if login == nil or connection == nil then return end
+  connection:Register(SC_MSG_Login_Response, function(msgId, retCode, bytes)
+    Debugger.Log(string.format("Logic/Game: login answered (result %d, %d bytes): in the lobby",
+      retCode, #bytes))
+    login:OnLoginSucceed()
+  end)
+  Debugger.Log("Logic/Game: guest login")
+  login:SDKLoginGuest(function() end)
+end
+
+-- The host asks the scripts to show or close a panel by name (the wait panel around a login, the
+-- login panel after a logout).
+function ShowPanel(panelName)
+  Debugger.Log("Logic/Game: ShowPanel " .. tostring(panelName))
+end
+
+function ClosePanel(panelName)
+  Debugger.Log("Logic/Game: ClosePanel " .. tostring(panelName))
 end
 
 return Game
