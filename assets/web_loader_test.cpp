@@ -106,7 +106,9 @@ TEST_F(WebLoaderTest, OneDownloadPerUrlAndServedAgainFromTheGroup) {
 
 TEST_F(WebLoaderTest, UnreferencedDownloadsGoAfterThirtyFramesUnlessRecentOrHeld) {
   engine::GameObject* holder = engine::GameObject::Create("holder");
+  // One after the other, so that done[0] is the unheld picture.
   Texture("/img.png");
+  ASSERT_TRUE(WaitDone(1));
   Texture("/data.bin?held", holder);
   ASSERT_TRUE(WaitDone(2));
   WebLoader* web = mgr->GetWebLoader("icons");
