@@ -253,6 +253,7 @@ void LogClient::SenderLoop(int /*index*/) {
         m_Reachability.load() != static_cast<int>(engine::NetworkReachability::NotReachable);
     if (reachable && !ServerUrl().empty() && m_Queue.TryDequeue(record)) {
       if (SendRequest(curl, record, buffer)) {
+        m_Accepted.fetch_add(1);
         failures = 0;
         Pause(m_Interval);
       } else {

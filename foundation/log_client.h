@@ -82,6 +82,8 @@ class LogClient final : public ILogClient {
   // The queued upload records, oldest first (a snapshot).
   std::vector<std::string> QueuedRecords() const { return m_Queue.Snapshot(); }
   bool Running() const { return m_Running.load() == 1; }
+  // How many records the server has accepted since SetUp (any thread).
+  std::int64_t AcceptedCount() const { return m_Accepted.load(); }
   // The reachability gate (the watcher's copy of the engine's state).
   void SetReachability(int reachability) { m_Reachability.store(reachability); }
 
@@ -110,6 +112,7 @@ class LogClient final : public ILogClient {
   const int m_QueueLimit;
   std::string m_CachePath;
   std::atomic<std::int64_t> m_Running{0};
+  std::atomic<std::int64_t> m_Accepted{0};
   std::atomic<int> m_Reachability;
 
   // The done events: each thread counts itself out when it ends.

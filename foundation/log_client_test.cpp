@@ -135,8 +135,11 @@ TEST_F(LogClientTest, PostsTheUploadRecordAsFormField) {
   client->SendLog("trace",
                   {{"level", "PLOG_LEVEL_ERROR"}, {"module", "Net"}, {"content", "a b+c&d=é"}});
   const std::int64_t after = LogClient::CurrentTimestampMS();
-  ASSERT_TRUE(
-      WaitFor([&] { return server.Records().size() == 1 && client->QueuedRecords().empty(); }));
+  // Until the client has the server's acceptance: an upload still in flight at Release goes back
+  // to the cache.
+  ASSERT_TRUE(WaitFor([&] { return client->AcceptedCount() == 1; }));
+  ASSERT_EQ(server.Records().size(), 1u);
+  EXPECT_TRUE(client->QueuedRecords().empty());
 
   ordered_json record = ordered_json::parse(server.Records()[0]);
   std::vector<std::string> keys;
