@@ -2,23 +2,13 @@
 
 #include <utility>
 
+#include "assets/instance_helpers.h"
 #include "assets/object_manager.h"
 #include "assets/object_res_mgr.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
 namespace assets {
-
-namespace {
-
-void SetLayerRecursively(engine::GameObject* go, int layer) {
-  if (!go) return;
-  go->set_layer(layer);
-  for (engine::Transform* child : go->transform()->children())
-    SetLayerRecursively(child->gameObject(), layer);
-}
-
-}  // namespace
 
 engine::GameObject* ObjectInstance::root() {
   if (!m_Root && IsAlive()) m_Root = gameObject();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "assets/instance_helpers.h"
 #include "engine/game_object.h"
 
 namespace assets {
@@ -14,12 +15,7 @@ constexpr int kObjectTypeCount = 5;  // Unknown .. Other
 }  // namespace
 
 engine::Transform* ObjectManager::activeRootTran() {
-  if (!m_ActiveObjectRootTran) {
-    engine::GameObject* go = engine::GameObject::Create("Object_Active");
-    go->transform()->set_position(engine::Vector3{-10000, -10000, -10000});
-    engine::Object::DontDestroyOnLoad(go);
-    m_ActiveObjectRootTran = go->transform();
-  }
+  if (!m_ActiveObjectRootTran) m_ActiveObjectRootTran = CreateActiveRoot("Object_Active");
   return m_ActiveObjectRootTran.get();
 }
 
@@ -28,11 +24,7 @@ ObjectInstance* ObjectManager::GetObjectInstance(const std::string& name, EObjec
   if (name.empty()) return nullptr;
   ObjectInstance* inst = mObjectPool.GetComponentItem();
   if (!inst) return nullptr;
-  engine::GameObject* go = inst->gameObject();
-  go->transform()->SetParent(activeRootTran(), false);
-  go->transform()->set_localPosition(engine::Vector3{0, 0, 0});
-  go->SetActive(true);
-  go->set_name(name);
+  PlaceUnderActiveRoot(inst->gameObject(), activeRootTran(), name);
   inst->set_objectType(type);
   inst->LoadRes(name, gameObjectLayer);
   if (inst->loadFailed())

@@ -2,22 +2,12 @@
 
 #include <utility>
 
+#include "assets/instance_helpers.h"
 #include "assets/particle_manager.h"
 #include "assets/particle_res_mgr.h"
 #include "engine/time.h"
 
 namespace assets {
-
-namespace {
-
-void SetLayerRecursively(engine::GameObject* go, int layer) {
-  if (!go) return;
-  go->set_layer(layer);
-  for (engine::Transform* child : go->transform()->children())
-    SetLayerRecursively(child->gameObject(), layer);
-}
-
-}  // namespace
 
 engine::GameObject* ParticleInstance::root() {
   if (!m_Root && IsAlive()) m_Root = gameObject();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "assets/instance_helpers.h"
 #include "engine/game_object.h"
 
 namespace assets {
@@ -14,12 +15,7 @@ constexpr int kParticleTypeEnd = 22;  // type values 0 .. 22
 }  // namespace
 
 engine::Transform* ParticleManager::activeRootTran() {
-  if (!m_ActiveParticleRootTran) {
-    engine::GameObject* go = engine::GameObject::Create("Fx_Active");
-    go->transform()->set_position(engine::Vector3{-10000, -10000, -10000});
-    engine::Object::DontDestroyOnLoad(go);
-    m_ActiveParticleRootTran = go->transform();
-  }
+  if (!m_ActiveParticleRootTran) m_ActiveParticleRootTran = CreateActiveRoot("Fx_Active");
   return m_ActiveParticleRootTran.get();
 }
 
@@ -28,11 +24,7 @@ ParticleInstance* ParticleManager::GetParticleInstance(const std::string& name, 
   if (name.empty()) return nullptr;
   ParticleInstance* inst = mParticlePool.GetComponentItem();
   if (!inst) return nullptr;
-  engine::GameObject* go = inst->gameObject();
-  go->transform()->SetParent(activeRootTran(), false);
-  go->transform()->set_localPosition(engine::Vector3{0, 0, 0});
-  go->SetActive(true);
-  go->set_name(name);
+  PlaceUnderActiveRoot(inst->gameObject(), activeRootTran(), name);
   inst->set_particleType(type);
   inst->LoadRes(name, hasFake(type), gameObjectLayer);
   if (inst->loadFailed())
