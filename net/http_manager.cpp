@@ -182,13 +182,13 @@ bool HttpBodyBuffer::Append(const char* data, std::size_t size, std::string* err
 
 // --- routers ---
 
-void HttpRouterSet::SetMainRouter(IHttpManager* owner, std::shared_ptr<HttpRouter> router) {
+void HttpRouterSet::SetMainRouter(std::shared_ptr<HttpRouter> router) {
   if (m_MainRouter) {
     m_MainRouter->Release();
     m_MainRouter->Owner = nullptr;
   }
   m_MainRouter = std::move(router);
-  if (m_MainRouter) m_MainRouter->Owner = owner;
+  if (m_MainRouter) m_MainRouter->Owner = this;
 }
 
 std::shared_ptr<HttpRouter> HttpRouterSet::ExtraRouter(const std::string& name) const {
@@ -196,10 +196,9 @@ std::shared_ptr<HttpRouter> HttpRouterSet::ExtraRouter(const std::string& name) 
   return it == m_ExtraRouters.end() ? nullptr : it->second;
 }
 
-void HttpRouterSet::AddExtraRouter(IHttpManager* owner, const std::string& name,
-                                   std::shared_ptr<HttpRouter> router) {
+void HttpRouterSet::AddExtraRouter(const std::string& name, std::shared_ptr<HttpRouter> router) {
   if (!router || m_ExtraRouters.contains(name)) return;
-  router->Owner = owner;
+  router->Owner = this;
   m_ExtraRouters.emplace(name, std::move(router));
 }
 
@@ -278,7 +277,7 @@ HttpManager::~HttpManager() {
   mRunning.store(false);
   for (std::thread& t : m_Threads)
     if (t.joinable()) t.join();
-  m_Routers.ReleaseAll();
+  ReleaseAll();
   engine::MutexLock lock(m_QueueLock);
   mRequestQueue.clear();
 }
@@ -300,13 +299,13 @@ void HttpManager::InitRouters() { SetMainRouter(std::make_shared<HttpRouter>(nul
 
 void HttpManager::Update() {
   HOST_ASSERT_MAIN_THREAD("HttpManager::Update");
-  m_Routers.DispatchAll();
+  DispatchAll();
 }
 
 void HttpManager::Release() {
   HOST_ASSERT_MAIN_THREAD("HttpManager::Release");
   mRunning.store(false);
-  m_Routers.ReleaseAll();
+  ReleaseAll();
   engine::MutexLock lock(m_QueueLock);
   mRequestQueue.clear();
 }
@@ -501,14 +500,14 @@ void HttpManager_NoThread::InitRouters() {
 
 void HttpManager_NoThread::Update() {
   HOST_ASSERT_MAIN_THREAD("HttpManager_NoThread::Update");
-  m_Routers.DispatchAll();
+  DispatchAll();
 }
 
 void HttpManager_NoThread::Release() {
   HOST_ASSERT_MAIN_THREAD("HttpManager_NoThread::Release");
   m_Released = true;
   if (engine::GameObject* go = mRoutineHost.get()) engine::Object::DestroyImmediate(go);
-  m_Routers.ReleaseAll();
+  ReleaseAll();
   mRequestQueue.clear();
 }
 

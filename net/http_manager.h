@@ -55,11 +55,13 @@ class HttpBodyBuffer {
   std::size_t m_Fill = 0;
 };
 
-// Routers of one manager: the main router and the extra ones by name (main thread).
-class HttpRouterSet {
+// What both managers share: their routers, the main one and the extra ones by name, each owned
+// by the manager and pointing back at it (main thread).
+class HttpRouterSet : public IHttpManager {
  public:
   std::shared_ptr<HttpRouter> MainRouter() const { return m_MainRouter; }
-  void SetMainRouter(IHttpManager* owner, std::shared_ptr<HttpRouter> router);
+  // Releases the previous router and clears its owner, then adopts `router`.
+  void SetMainRouter(std::shared_ptr<HttpRouter> router);
   template <class T>
   std::shared_ptr<T> MainRouterAs() const {
     return std::dynamic_pointer_cast<T>(m_MainRouter);
@@ -69,9 +71,10 @@ class HttpRouterSet {
   std::shared_ptr<T> ExtraRouterAs(const std::string& name) const {
     return std::dynamic_pointer_cast<T>(ExtraRouter(name));
   }
-  void AddExtraRouter(IHttpManager* owner, const std::string& name,
-                      std::shared_ptr<HttpRouter> router);
+  void AddExtraRouter(const std::string& name, std::shared_ptr<HttpRouter> router);
   void RemoveExtraRouter(const std::string& name);
+
+ protected:
   void DispatchAll();
   void ReleaseAll();
 
@@ -80,7 +83,7 @@ class HttpRouterSet {
   std::map<std::string, std::shared_ptr<HttpRouter>> m_ExtraRouters;
 };
 
-class HttpManager : public IHttpManager {
+class HttpManager : public HttpRouterSet {
  public:
   static constexpr int kMinPoolSize = 1;
   static constexpr int kMaxPoolSize = 4;
@@ -93,27 +96,6 @@ class HttpManager : public IHttpManager {
   ~HttpManager() override;
   HttpManager(const HttpManager&) = delete;
   HttpManager& operator=(const HttpManager&) = delete;
-
-  std::shared_ptr<HttpRouter> MainRouter() const { return m_Routers.MainRouter(); }
-  // Releases the previous router and clears its owner, then adopts `router`.
-  void SetMainRouter(std::shared_ptr<HttpRouter> router) {
-    m_Routers.SetMainRouter(this, std::move(router));
-  }
-  template <class T>
-  std::shared_ptr<T> MainRouterAs() const {
-    return m_Routers.MainRouterAs<T>();
-  }
-  std::shared_ptr<HttpRouter> ExtraRouter(const std::string& name) const {
-    return m_Routers.ExtraRouter(name);
-  }
-  template <class T>
-  std::shared_ptr<T> ExtraRouterAs(const std::string& name) const {
-    return m_Routers.ExtraRouterAs<T>(name);
-  }
-  void AddExtraRouter(const std::string& name, std::shared_ptr<HttpRouter> router) {
-    m_Routers.AddExtraRouter(this, name, std::move(router));
-  }
-  void RemoveExtraRouter(const std::string& name) { m_Routers.RemoveExtraRouter(name); }
 
   void Request(std::shared_ptr<HttpRouter> router, std::shared_ptr<HttpRequest> request) override;
   void Start() override;
@@ -134,7 +116,6 @@ class HttpManager : public IHttpManager {
   int mPoolSize = 1;
   int mBufSize = kMinBufSize;
   std::atomic<bool> mRunning{false};
-  HttpRouterSet m_Routers;
   struct CookieStore;
   std::unique_ptr<CookieStore> mCookies;
   engine::Mutex m_QueueLock;
@@ -142,33 +123,13 @@ class HttpManager : public IHttpManager {
   std::vector<std::thread> m_Threads;
 };
 
-class HttpManager_NoThread : public IHttpManager {
+class HttpManager_NoThread : public HttpRouterSet {
  public:
   HttpManager_NoThread() = default;
   // Release() when it has not been called.
   ~HttpManager_NoThread() override;
   HttpManager_NoThread(const HttpManager_NoThread&) = delete;
   HttpManager_NoThread& operator=(const HttpManager_NoThread&) = delete;
-
-  std::shared_ptr<HttpRouter> MainRouter() const { return m_Routers.MainRouter(); }
-  void SetMainRouter(std::shared_ptr<HttpRouter> router) {
-    m_Routers.SetMainRouter(this, std::move(router));
-  }
-  template <class T>
-  std::shared_ptr<T> MainRouterAs() const {
-    return m_Routers.MainRouterAs<T>();
-  }
-  std::shared_ptr<HttpRouter> ExtraRouter(const std::string& name) const {
-    return m_Routers.ExtraRouter(name);
-  }
-  template <class T>
-  std::shared_ptr<T> ExtraRouterAs(const std::string& name) const {
-    return m_Routers.ExtraRouterAs<T>(name);
-  }
-  void AddExtraRouter(const std::string& name, std::shared_ptr<HttpRouter> router) {
-    m_Routers.AddExtraRouter(this, name, std::move(router));
-  }
-  void RemoveExtraRouter(const std::string& name) { m_Routers.RemoveExtraRouter(name); }
 
   void Request(std::shared_ptr<HttpRouter> router, std::shared_ptr<HttpRequest> request) override;
   // Creates the kept scene object "HttpManager_NoThread", InitRouters, starts the routine.
@@ -183,7 +144,6 @@ class HttpManager_NoThread : public IHttpManager {
   std::deque<HttpContext>& RequestQueue() { return mRequestQueue; }
 
  private:
-  HttpRouterSet m_Routers;
   std::deque<HttpContext> mRequestQueue;
   engine::Handle<engine::GameObject> mRoutineHost;
   bool m_Released = false;
