@@ -67,6 +67,8 @@ std::unique_ptr<BitMemStream> Request(GameSocketClient& client, int id, const By
   return stream;
 }
 
+using testing_support::DrainUntil;
+
 class GameSocketClientTest : public ::testing::Test {
  protected:
   GameSocketClientTest() {
@@ -76,18 +78,6 @@ class GameSocketClientTest : public ::testing::Test {
   }
   ~GameSocketClientTest() override { GameSocketClient::funcMessageToBytes = nullptr; }
 
-  // Drains the client (as the frame loop does) until `done` holds or `seconds` of real time
-  // have passed (loopback I/O on the worker).
-  static bool DrainUntil(GameSocketClient& client, const std::function<bool()>& done,
-                         double seconds = 10) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      client.ProcessNewMessages();
-      if (done()) return true;
-      if (Clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
   static bool WorkerEnds(GameSocketClient& client, double seconds = 10) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (client.isAlive()) {

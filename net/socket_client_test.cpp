@@ -78,6 +78,8 @@ class ScriptedSocket : public ISocketBase {
   std::mutex* m_Lock;
 };
 
+using testing_support::DrainUntil;
+
 class SocketClientTest : public ::testing::Test {
  protected:
   SocketClientTest() {
@@ -91,16 +93,6 @@ class SocketClientTest : public ::testing::Test {
   }
   ~SocketClientTest() override { SocketClient::funcMessageToBytes = nullptr; }
 
-  static bool DrainUntil(SocketClient& client, const std::function<bool()>& done,
-                         double seconds = 10) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      client.ProcessNewMessages();
-      if (done()) return true;
-      if (Clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
   std::vector<std::string> Events() {
     std::lock_guard guard(m_Lock);
     return m_Events;

@@ -158,4 +158,17 @@ class GameServerFixture {
   std::chrono::steady_clock::time_point m_lastDone;
 };
 
+// Drains a socket client (anything with ProcessNewMessages(), as the frame loop does) until
+// `done` holds or `seconds` of real time have passed (loopback I/O on the client's worker).
+template <class Client>
+bool DrainUntil(Client& client, const std::function<bool()>& done, double seconds = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    client.ProcessNewMessages();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace testing_support
