@@ -1,0 +1,47 @@
+// UpdatePlatform: what the start-up and hot update use of the platform services, which sit above
+// it: the account SDK's JSON POST, the studio plugin's packaged-file copy and look-up, the free
+// disk space and the analytics log's login-process steps. The start-up composition fills it; an
+// empty slot answers as the platform does without its plugin (a failed POST, no packaged file,
+// no free space figure, no analytics).
+//
+// Main thread only. The functions are copied by value; callers never keep references into it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace update {
+
+// The account SDK's answer to a POST: Code 10000 and Message "Net error" on any failure; Data is
+// the reply's "data" object (null when it is not an object).
+struct PostResult {
+  int Code = 10000;
+  std::string Message = "Net error";
+  nlohmann::json Data;
+};
+
+struct UpdatePlatform {
+  // YLNetwork.POST: posts the map as a JSON object and answers on the main thread.
+  std::function<void(const std::string& url, const std::map<std::string, std::string>& content,
+                     std::function<void(const PostResult&)> handler)>
+      post;
+  // PluginTool.CopyAFile: copies a packaged asset of the application package to a path.
+  std::function<void(const std::string& source, const std::string& destination)> copyAFile;
+  // PluginTool.AssetFileExist: whether the application package holds the file.
+  std::function<bool(const std::string& path)> assetFileExist;
+  // NativePluginTools.FreeDiskSize.
+  std::function<std::int64_t()> freeDiskSize;
+  // BILog.SetLoginProcessBI (action, detail).
+  std::function<void(const std::string& action, const std::string& detail)> setLoginProcessBI;
+};
+
+// The installed services; SetPlatform replaces them (the start-up composition, tests).
+const UpdatePlatform& Platform();
+void SetPlatform(UpdatePlatform platform);
+void ResetPlatformForTesting();
+
+}  // namespace update
