@@ -46,8 +46,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& text) {
   std::size_t written = 0;
   while (ok && written < text.size()) {
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) ok = false;
-    else written += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      written += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
@@ -154,7 +156,8 @@ bool StagedInstall::RollForward() {
   }
   KillPoint("version");
   engine::PlayerPrefs::SetInt(kResVersionKey, versions->ResVersion);
-  if (versions->ClientVersion) engine::PlayerPrefs::SetInt(kClientVersionKey, *versions->ClientVersion);
+  if (versions->ClientVersion)
+    engine::PlayerPrefs::SetInt(kClientVersionKey, *versions->ClientVersion);
   engine::PlayerPrefs::Save();
   KillPoint("cleanup");
   fs::remove_all(staging, ec);

@@ -28,8 +28,8 @@
 namespace update {
 
 struct StagedVersions {
-  int ResVersion = 0;                  // recorded as "ResVersionKey"
-  std::optional<int> ClientVersion;    // recorded as "ClientVersionKey" when set
+  int ResVersion = 0;                // recorded as "ResVersionKey"
+  std::optional<int> ClientVersion;  // recorded as "ClientVersionKey" when set
 };
 
 class StagedInstall {
