@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/resources_path.h"
+#include "app/util.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/player_prefs.h"
@@ -105,6 +106,8 @@ std::string StagedInstall::JournalPath() { return BundleFolderBase() + ".journal
 bool StagedInstall::Prepare() {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::Prepare");
   std::error_code ec;
+  // A committed version is finished first: its staged files are the installed version's.
+  if (fs::exists(JournalPath(), ec) && !RollForward()) return false;
   fs::remove_all(StagingFolder(), ec);
   if (ec) {
     Warn("cannot empty " + StagingFolder() + ": " + ec.message());
@@ -114,6 +117,37 @@ bool StagedInstall::Prepare() {
   if (ec) {
     Warn("cannot create " + StagingFolder() + ": " + ec.message());
     return false;
+  }
+  return true;
+}
+
+bool StagedInstall::VerifyStaged(const DataListInfo& list) {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::VerifyStaged");
+  const fs::path staging = StagingFolder();
+  std::error_code ec;
+  for (const DataInfo& entry : list.FileList) {
+    if (entry.StreamFile || entry.DataPath.empty()) continue;
+    if (!DataListInfo::IsSafeDataPath(entry.DataPath)) {
+      Warn("the list names a file outside the bundle folder: " + entry.DataPath);
+      return false;
+    }
+    const fs::path staged = staging / entry.DataPath;
+    if (!fs::is_regular_file(staged, ec)) {
+      if (DataListInfo::FindLocalFile(entry.DataPath)) continue;
+      Warn("the new version lacks " + entry.DataPath);
+      return false;
+    }
+    std::uint32_t crc = 0;
+    try {
+      crc = app::Util::ComputeCRC32(staged.string());
+    } catch (const std::exception& e) {
+      Warn(e.what());
+      return false;
+    }
+    if (crc != entry.CRC) {
+      Warn("the unpacked " + entry.DataPath + " does not match its CRC-32 in the list");
+      return false;
+    }
   }
   return true;
 }

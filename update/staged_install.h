@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 
+#include "update/data_list_info.h"
+
 namespace update {
 
 struct StagedVersions {
@@ -38,8 +40,13 @@ class StagedInstall {
   static std::string StagingFolder();
   static std::string JournalPath();
 
-  // Removes whatever is in the staging folder and creates it empty. False when it cannot.
+  // Finishes a committed version, then removes whatever is in the staging folder and creates it
+  // empty. False when it cannot.
   static bool Prepare();
+  // Whether the staged files with the installed ones make up the version of `list`: every entry
+  // that is not a stream file is staged with its CRC-32, or else installed already. Logs the
+  // first entry that fails.
+  static bool VerifyStaged(const DataListInfo& list);
   // Writes the journal: from then on the staged version is the installed one.
   static bool Commit(const StagedVersions& versions);
   // Switches the staged files in, records the versions, removes the staging folder and the
