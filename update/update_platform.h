@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,8 +24,9 @@ struct PostResult {
 };
 
 struct UpdatePlatform {
-  // YLNetwork.POST: posts the map as a JSON object and answers on the main thread.
-  std::function<void(const std::string& url, const std::map<std::string, std::string>& content,
+  // YLNetwork.POST: posts the map (a JSON object: its values keep their types, so a number
+  // goes as a number) as the JSON body and answers on the main thread.
+  std::function<void(const std::string& url, const nlohmann::json& content,
                      std::function<void(const PostResult&)> handler)>
       post;
   // PluginTool.CopyAFile: copies a packaged asset of the application package to a path.
