@@ -14,6 +14,7 @@
 #include "engine/object.h"
 #include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
+#include "testing/log_capture.h"
 #include "testing/loopback_server.h"
 #include "testing/temp_dir.h"
 #include "update/http_download_file.h"
@@ -106,6 +107,7 @@ class PackageServer {
 
 class HttpDownloadFileTest : public ::testing::Test {
  protected:
+  testing_support::LogCapture m_log;
   const std::string m_content = Content(10000);
   PackageServer m_server{m_content};
   testing_support::TempDir m_dir{"http_download_file"};
