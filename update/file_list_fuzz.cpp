@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  auto list = update::DataListInfo::FromJson(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  auto list =
+      update::DataListInfo::FromJson(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!list) return 0;
   auto back = update::DataListInfo::FromJson(list->ToJson());
   if (!back || back->FileList != list->FileList) __builtin_trap();
