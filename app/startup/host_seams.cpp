@@ -32,6 +32,7 @@
 #include "gamedata/template_rows.h"
 #include "net/game_socket_client.h"
 #include "net/game_socket_client_bindings.h"
+#include "net/http_accessor_manager.h"
 #include "net/http_accessor_manager_bindings.h"
 #include "net/net_manager.h"
 #include "net/net_manager_bindings.h"
@@ -126,7 +127,16 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
         .Function("GetPanelManager", [] { return AppFacade::Instance().PanelResManager(); })
         .Function("GetNetManager", [] { return AppFacade::Instance().NetManager(); })
         .Function("GetHttpAccessorManager",
-                  [] { return AppFacade::Instance().HttpRequestManager(); });
+                  [] { return AppFacade::Instance().HttpRequestManager(); })
+        // The store's product ids, through the web accessor: a GET with one retry.
+        .Function("RequestProductIdsCfg", [] {
+          net::HttpAccessorManager* http = net::HttpAccessorManager::instance();
+          if (http == nullptr) return;
+          http->StartRequestJson(
+              LuaHelper::ProductIdsCfgUrl(),
+              [](const std::string& answer) { LuaHelper::OnProductIdsCfgReponse(answer); }, 4000,
+              true, "");
+        });
     // GetLocalDatabaseMgrManager waits for LocalDatabaseManager to reach the scripts as a class
     // (it is a static library there, so an instance cannot be handed over).
   });
