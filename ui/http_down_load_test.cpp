@@ -64,6 +64,22 @@ class FileServer {
       Record(req);
       res.status = 503;
     });
+    // Answers every GET with the whole content, whatever range was asked for.
+    m_server.routes().Get("/norange", [this](const httplib::Request& req, httplib::Response& res) {
+      Record(req);
+      if (req.method == "HEAD") {
+        res.set_content(m_content, "application/octet-stream");
+        return;
+      }
+      res.status = 200;
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [this](std::size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0)
+                                           sink.write(m_content.data(), m_content.size());
+                                         sink.done();
+                                         return true;
+                                       });
+    });
     // Sends its first 3000 bytes, then waits for Open() before the rest.
     m_server.routes().Get("/gated", [this](const httplib::Request& req, httplib::Response& res) {
       Record(req);
@@ -141,16 +157,19 @@ class HttpDownLoadTest : public ::testing::Test {
 TEST_F(HttpDownLoadTest, ResumesFromTheBytesAlreadyStored) {
   struct Case {
     const char* name;
+    const char* path;
     std::string before;  // the file before the run; "-" for no file
     int gets;
     const char* range;
   };
   const Case cases[] = {
-      {"no file, in a folder not made yet", "-", 1, "bytes=0-"},
-      {"the first 3000 bytes", m_content.substr(0, 3000), 1, "bytes=3000-"},
-      {"complete", m_content, 0, ""},
+      {"no file, in a folder not made yet", "/pkg", "-", 1, "bytes=0-"},
+      {"the first 3000 bytes", "/pkg", m_content.substr(0, 3000), 1, "bytes=3000-"},
+      {"complete", "/pkg", m_content, 0, ""},
       // Longer than the content: no prefix of it, so the download starts over.
-      {"longer than the content", m_content + "tail", 1, "bytes=0-"},
+      {"longer than the content", "/pkg", m_content + "tail", 1, "bytes=0-"},
+      // The whole content instead of the rest: written from the start, not after the old bytes.
+      {"a server that ignores the range", "/norange", m_content.substr(0, 3000), 1, "bytes=3000-"},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -162,7 +181,7 @@ TEST_F(HttpDownLoadTest, ResumesFromTheBytesAlreadyStored) {
     }
     const int getsBefore = m_server.Count("GET");
     HttpDownLoad d;
-    d.DownLoad(m_server.Url("/pkg"), save.string());
+    d.DownLoad(m_server.Url(c.path), save.string());
     ASSERT_TRUE(WaitDone(d));
     EXPECT_FALSE(d.error());
     EXPECT_EQ(d.downloadProgress(), 1.0f);
