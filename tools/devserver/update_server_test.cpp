@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "testing/loopback_server.h"
 #include "testing/temp_dir.h"
 
 namespace devserver {
@@ -45,7 +46,7 @@ class UpdateServerTest : public ::testing::Test {
   // A client that trusts the test certificate, as the game client is set up to.
   static httplib::Client Trusting(const UpdateServer& s) {
     httplib::Client c(s.BaseUrl());
-    c.set_ca_cert_path(DEVSERVER_TEST_CERT);
+    c.set_ca_cert_path(testing_support::kTestCertFile);
     c.enable_server_certificate_verification(true);
     return c;
   }
@@ -54,7 +55,7 @@ class UpdateServerTest : public ::testing::Test {
 };
 
 TEST_F(UpdateServerTest, ServesTheStartUpContractOverHttps) {
-  UpdateServer server(Config(), DEVSERVER_TEST_CERT, DEVSERVER_TEST_KEY);
+  UpdateServer server(Config(), testing_support::kTestCertFile, testing_support::kTestKeyFile);
   ASSERT_TRUE(server.valid());
   ASSERT_TRUE(server.Start());
   httplib::Client client = Trusting(server);
