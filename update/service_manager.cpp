@@ -169,7 +169,7 @@ void ServiceManager::LoadResVersion() {
   const std::string url = app::ResourcesPath::streamingAssetWWWPath() + "conf/res_version.xml";
   net::HttpAccessorManager::instance()->StartRequestGet(
       url, WhileAlive([this](const std::string& text) { LoadResVersionConfig(text); }),
-      kRequestTimeoutMs, false);
+      kRequestTimeoutMs, false, nullptr);
 }
 
 void ServiceManager::LoadResVersionConfig(const std::string& text) {
