@@ -37,6 +37,8 @@ struct UpdatePlatform {
   std::function<bool(const std::string& path)> assetFileExist;
   // NativePluginTools.FreeDiskSize.
   std::function<std::int64_t()> freeDiskSize;
+  // The platform's URL opener (the store page of an application upgrade).
+  std::function<void(const std::string& url)> openURL;
   // BILog.SetLoginProcessBI (action, detail).
   std::function<void(const std::string& action, const std::string& detail)> setLoginProcessBI;
 };
