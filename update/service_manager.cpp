@@ -147,8 +147,8 @@ void ServiceManager::YLPassportResultCallback(const PostResult& result, const Ac
     }
     engine::Debug::LogWarning(message.content);
     if (UpdateUIControl* screen = UpdateUIControl::Instance())
-      screen->ShowSingleDialog(message.title, message.content, [this] { RetryLoadServerAddr(); },
-                               "Reconnect");
+      screen->ShowSingleDialog(
+          message.title, message.content, [this] { RetryLoadServerAddr(); }, "Reconnect");
     if (app::LuaManager* lua = getLuaManager ? getLuaManager() : nullptr) {
       if (bridge::LuaFunction fn = lua->GetFunction("PlayerDataManager.StopService"))
         fn.Call(message.title, message.content, std::string("Reconnect"));
@@ -270,7 +270,9 @@ void ServiceManager::set_isFirstInstall(bool value) {
   PlayerPrefs::SetInt(FirstInstall, value ? 1 : 0);
 }
 
-int ServiceManager::LocalAppVersion() { return PlayerPrefs::GetInt(ClientVersionKey(), AppVersion()); }
+int ServiceManager::LocalAppVersion() {
+  return PlayerPrefs::GetInt(ClientVersionKey(), AppVersion());
+}
 
 int ServiceManager::LocalResVersion() {
   return PlayerPrefs::GetInt(ResVersionKey(), mResVersion.ResVersionInt());
@@ -342,9 +344,8 @@ std::string ServiceManager::ZipDataPath() const {
 }
 
 std::string ServiceManager::ReadmeFilePath() const {
-  return m_UpdateControl
-             ? m_UpdateControl->GetReadmeFileAddr(LocalAppVersion(), LocalResVersion())
-             : std::string();
+  return m_UpdateControl ? m_UpdateControl->GetReadmeFileAddr(LocalAppVersion(), LocalResVersion())
+                         : std::string();
 }
 
 std::string ServiceManager::CdnDataPath() const {

@@ -168,7 +168,8 @@ TEST_F(ServiceManagerTest, ServerAddressAnswersStoreTheAddressesOrOpenTheirDialo
     Answer(c.answer);
 
     EXPECT_EQ(actions, c.stored ? 1 : 0);
-    EXPECT_EQ(app::AppConst::ServerAddr(), c.stored ? "10.1.2.3" : app::AppConst::DefaultServerHost);
+    EXPECT_EQ(app::AppConst::ServerAddr(),
+              c.stored ? "10.1.2.3" : app::AppConst::DefaultServerHost);
     EXPECT_EQ(app::AppConst::ServerPort(), c.stored ? 9101 : app::AppConst::DefaultServerPort);
     EXPECT_EQ(app::AppConst::HttpAddr(), c.stored ? "10.1.2.4" : app::AppConst::DefaultServerHost);
     EXPECT_EQ(app::AppConst::HttpPort(), c.stored ? 7200 : app::AppConst::DefaultHttpPort);
@@ -243,8 +244,8 @@ TEST(ServiceManagerVersionTextTest, SplitsTheNumberIntoFourParts) {
   struct Case {
     int v;
     const char* text;
-  } cases[] = {{-1, "0.0.0.0"},          {9999999, "0.0.0.0"},       {10000000, "1.0.0.0"},
-               {10020003, "1.0.20.3"},   {10020005, "1.0.20.5"},     {2147483647, "214.74.83.647"}};
+  } cases[] = {{-1, "0.0.0.0"},        {9999999, "0.0.0.0"},   {10000000, "1.0.0.0"},
+               {10020003, "1.0.20.3"}, {10020005, "1.0.20.5"}, {2147483647, "214.74.83.647"}};
   for (const Case& c : cases) EXPECT_EQ(ServiceManager::VersionInt2String(c.v), c.text) << c.v;
 }
 
@@ -256,8 +257,8 @@ TEST_F(ServiceManagerTest, PersistedSwitchesReadAsTheirKeysSay) {
       {[] {}, false, true},  // absent keys
       {[] { PlayerPrefs::SetInt("QN.UseMobile", 2); }, false, true},
       {[] { ServiceManager::set_isUseMobile(true); }, true, true},
-      {[] { ServiceManager::set_isFirstInstall(true); }, false, false},   // stores 1
-      {[] { ServiceManager::set_isFirstInstall(false); }, false, true},   // stores 0
+      {[] { ServiceManager::set_isFirstInstall(true); }, false, false},  // stores 1
+      {[] { ServiceManager::set_isFirstInstall(false); }, false, true},  // stores 0
   };
   for (const Case& c : cases) {
     PlayerPrefs::DeleteAll();

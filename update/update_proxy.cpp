@@ -117,7 +117,7 @@ engine::Routine UpdateProxy::_StartGame() {
   LauncherGame* launcher = holder->GetComponent<LauncherGame>();
   if (!launcher) launcher = holder->AddComponent<LauncherGame>();
   co_await launcher->Launch();
-  UpdateController::Free();
+  UpdateController::instance()->Free();
 }
 
 void UpdateProxy::GameStartEnd(app::ClientEvent& eve) {
