@@ -20,6 +20,7 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
 #include "assets/asset_request_host.h"
+#include "engine/player_prefs.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -27,6 +28,10 @@
 #include "net/net_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "ui/panel_manager.h"
+#include "update/launcher.h"
+#include "update/service_manager.h"
+#include "update/update_platform.h"
+#include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
 
 namespace app {
@@ -72,6 +77,15 @@ TEST_F(HostSeamsTest, TheStartUpJoinsTheGameServerConnection) {
   n->PushNotice(-3);
   EXPECT_EQ(n->ProcessNewMessages(), 1);
   EXPECT_EQ(connected, 1);
+}
+
+// The frame reads the installed resource version from the update flow's persisted record.
+TEST_F(HostSeamsTest, TheStartUpJoinsTheUpdateFlow) {
+  InstallSeams();
+  EXPECT_EQ(AppConst::ResVersion(), "10000000");  // the packaged default before any update
+  engine::PlayerPrefs::SetInt("ResVersionKey", 10020003);
+  EXPECT_EQ(AppConst::ResVersion(), "10020003");
+  engine::PlayerPrefs::DeleteKey("ResVersionKey");
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
@@ -156,6 +170,16 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
          foundation::LogUtils::RegisterLogType(types);
        },
        [] { return foundation::LogUtils::logFlags() != 0; }},
+      {"the start-up flow's seams and its once-per-process flag",
+       [] {
+         InstallSeams();
+         update::UpdateProxy::mInitialized = true;
+       },
+       [] {
+         return update::Platform().post || net::NetManager::loadServerAddr ||
+                update::LauncherGame::startUp || update::ServiceManager::getLuaManager ||
+                update::UpdateProxy::mInitialized;
+       }},
       {"the game manager's flag", [] { GameManager::initialize = true; },
        [] { return GameManager::initialize; }},
       {"the application constants and the analytics envelope",
