@@ -8,7 +8,6 @@
 
 #include "app/app_const.h"
 #include "app/startup/app_facade.h"
-#include "app/startup/game_manager.h"
 #include "engine/application.h"
 #include "engine/component.h"
 #include "engine/device_profile.h"
@@ -18,6 +17,9 @@
 #include "engine/player_prefs.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
+#include "engine/ui/ui_components.h"
+#include "update/ui_update_info_panel.h"
+#include "update/update_proxy.h"
 
 namespace host_main {
 namespace {
@@ -45,12 +47,20 @@ class HostHeartbeat : public engine::MonoBehaviour {
   double m_lastReport = 0;
 };
 
-// Runs the application frame's start-up: the first scene's stand-in for the launcher of the
-// start-up flow, which takes this over with the hot update before it.
-class StartUpRunner : public engine::MonoBehaviour {
- public:
-  void Start() override { StartCoroutine(app::AppFacade::Instance().StartUp()); }
-};
+// The first scene's UI root: "Canvas" with the root "Canvas0" of the lowest layer, under which
+// the start-up proxy places the update screen.
+void CreateUIRoot() {
+  engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+  canvas->set_layer(5);
+  canvas->AddComponent<engine::Canvas>();
+  canvas->AddComponent<engine::RectTransform>()->sizeDelta = {1280, 720};
+  engine::GameObject* layer0 = engine::GameObject::Create("Canvas0", canvas->transform());
+  layer0->set_layer(5);
+  auto* rect = layer0->AddComponent<engine::RectTransform>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->sizeDelta = {0, 0};
+}
 
 void EnsureFolder(const std::string& folder) {
   if (folder.empty()) return;
@@ -102,10 +112,18 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
                      ", app " + engine::Application::dataPath() + ", data " +
                      engine::Application::persistentDataPath());
 
-  // The first scene: the heartbeat and the application frame's start-up.
+  // The registry with the seams the start-up fills, before the first scene: the update flow
+  // uses the seams, and the registry's quit watcher releases what was started when the program
+  // quits during the update flow.
+  app::AppFacade::Instance();
+  // The first scene: the heartbeat, the UI root, the update screen and the start-up proxy, which
+  // runs the update flow and then hands over to the application frame.
   engine::SceneManager::RegisterScene(std::string(kFirstScene), [] {
     engine::GameObject::Create("HostHeartbeat")->AddComponent<HostHeartbeat>();
-    engine::GameObject::Create("StartUp")->AddComponent<StartUpRunner>();
+    CreateUIRoot();
+    update::UIUpdateInfoPanel* screen = update::CreateUpdateScreen();
+    auto* proxy = engine::GameObject::Create("UpdateProxy")->AddComponent<update::UpdateProxy>();
+    proxy->mUpdateObj = screen->gameObject();
   });
   engine::SceneManager::LoadScene(kFirstScene);
 
