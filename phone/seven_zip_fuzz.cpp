@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,7 +72,9 @@ std::vector<Line> Lines(std::string_view text) {
 // Writes the entries as a 7z archive; false when the writer refuses them (nothing to test then).
 bool WriteArchive(const fs::path& path, const std::vector<Line>& lines) {
   archive* w = archive_write_new();
+  // Stored entries: the fuzzer spends its time on the names, not in the compressor.
   bool ok = archive_write_set_format_7zip(w) == ARCHIVE_OK &&
+            archive_write_set_format_option(w, "7zip", "compression", "store") == ARCHIVE_OK &&
             archive_write_open_filename(w, path.c_str()) == ARCHIVE_OK;
   for (const Line& in : lines) {
     if (!ok) {
@@ -98,12 +101,24 @@ bool WriteArchive(const fs::path& path, const std::vector<Line>& lines) {
   return ok;
 }
 
+// In memory where the system has such a folder: the runs write and read small files all the time
+// (the 7z writer keeps its own temporary file too, under TMPDIR).
 const fs::path& Sandbox() {
   static const fs::path dir = [] {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec)) {
+      setenv("TMPDIR", "/dev/shm", 1);
+    }
     std::string pattern = (fs::temp_directory_path() / "seven_zip_fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       std::abort();
     }
+    // Kept apart from the path object, which is gone when the exit handlers run.
+    static std::string* const removeAtExit = new std::string(pattern);
+    std::atexit([] {
+      std::error_code gone;
+      fs::remove_all(*removeAtExit, gone);
+    });
     return fs::path(pattern);
   }();
   return dir;

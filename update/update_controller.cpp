@@ -463,7 +463,9 @@ void UpdateController::UpdateResEnd(bool complete, int errorCode) {
 
 // ---- the end ----
 
-void UpdateController::Free() { engine::Object::Destroy(gameObject()); }
+void UpdateController::Free() {
+  if (UpdateController* alive = Stored().get()) engine::Object::Destroy(alive->gameObject());
+}
 
 void UpdateController::OnDestroy() {
   m_ServerDataListInfo.reset();

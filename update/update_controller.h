@@ -103,8 +103,9 @@ class UpdateController : public engine::MonoBehaviour {
   engine::Routine CheckAllRes(std::optional<DataListInfo> localListInfo);
   void UpdateResEnd(bool complete, int errorCode);
 
-  // Destroys the controller's scene object (with its UpdateRes and InstallData).
-  void Free();
+  // Destroys the controller's scene object (with its UpdateRes and InstallData); nothing when
+  // there is no controller.
+  static void Free();
 
   int RetryLoadConfigTimes = 0;
   bool resComplete = false;

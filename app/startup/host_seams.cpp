@@ -32,6 +32,7 @@
 #include "gamedata/template_rows.h"
 #include "net/game_socket_client.h"
 #include "net/game_socket_client_bindings.h"
+#include "net/http_accessor_manager_bindings.h"
 #include "net/net_manager.h"
 #include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
@@ -220,6 +221,9 @@ void InstallSeams() {
                      net::RegisterMsgLuaCallbackDelegate);
   LuaBinder::Provide("QNNetwork.NetManager.MsgCallbackDelegate", net::RegisterMsgCallbackDelegate);
   LuaBinder::Provide("Velotra.Engine.QNNetwork.GameSocketClient", net::RegisterGameSocketClient);
+  LuaBinder::Provide("Velotra.Engine.Http.HttpAccessorManager", net::RegisterHttpAccessorManager);
+  LuaBinder::Provide("Velotra.Engine.Http.HttpAccessor.ResponseDelegate",
+                     net::RegisterResponseDelegate);
   // The configuration store resolves stored rows by type name in the generated pool: keep the
   // template rows' files linked in.
   static_cast<void>(gamedata::TemplateRowFiles());
@@ -301,7 +305,8 @@ void ResetHostForTesting() {
   for (const char* slot :
        {"NetManagertoLua", "QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
         "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
-        "Velotra.Engine.QNNetwork.GameSocketClient"})
+        "Velotra.Engine.QNNetwork.GameSocketClient", "Velotra.Engine.Http.HttpAccessorManager",
+        "Velotra.Engine.Http.HttpAccessor.ResponseDelegate"})
     LuaBinder::Provide(slot, {});
   platform::WithdrawAccountSdkLuaBindings();
   LuaBinder::Provide("Velotra.Common.ObjectInstance", {});
