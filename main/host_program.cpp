@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <variant>
 
 #include "app/app_const.h"
 #include "app/startup/app_facade.h"
@@ -18,7 +19,9 @@
 #include "engine/scene_manager.h"
 #include "engine/time.h"
 #include "engine/ui/ui_components.h"
+#include "update/system_language.h"
 #include "update/ui_update_info_panel.h"
+#include "update/update_controller.h"
 #include "update/update_proxy.h"
 
 namespace host_main {
@@ -60,6 +63,34 @@ void CreateUIRoot() {
   rect->anchorMin = {0, 0};
   rect->anchorMax = {1, 1};
   rect->sizeDelta = {0, 0};
+}
+
+// One line of the update flow's timeline: the state (or the screen operation) and its arguments,
+// a message id or a dialog's code followed by its built-in text.
+std::string TimelineLine(const update::ScreenReport& report) {
+  std::string line = "update: ";
+  line += report.operation == "UpdateCtrlState" ? std::string(update::StateName(report.state))
+                                                : report.operation;
+  for (std::size_t i = 0; i < report.args.size(); ++i) {
+    const update::UpdateArg& arg = report.args[i];
+    line += ' ';
+    if (const int* n = std::get_if<int>(&arg)) {
+      line += std::to_string(*n);
+      std::string text;
+      if (report.args.size() == 1)
+        text = update::SystemLanguage::GetSystemLang(*n);
+      else if (i == 1)
+        text = update::SystemLanguage::GetErrorMsg(*n);
+      if (!text.empty()) line += " \"" + text + "\"";
+    } else if (const std::string* t = std::get_if<std::string>(&arg)) {
+      line += "\"" + *t + "\"";
+    } else if (std::holds_alternative<update::UpdateAction>(arg)) {
+      line += "<action>";
+    } else {
+      line += "<none>";
+    }
+  }
+  return line;
 }
 
 void EnsureFolder(const std::string& folder) {
@@ -116,6 +147,9 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
   // uses the seams, and the registry's quit watcher releases what was started when the program
   // quits during the update flow.
   app::AppFacade::Instance();
+  // The update flow's states and progress, as they reach the update screen.
+  update::SetScreenTap(
+      [](const update::ScreenReport& report) { engine::Debug::Log(TimelineLine(report)); });
   // The first scene: the heartbeat, the UI root, the update screen and the start-up proxy, which
   // runs the update flow and then hands over to the application frame.
   engine::SceneManager::RegisterScene(std::string(kFirstScene), [] {

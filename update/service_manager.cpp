@@ -14,6 +14,7 @@
 #include "engine/player_prefs.h"
 #include "net/http_accessor_manager.h"
 #include "update/update_codes.h"
+#include "update/update_controller.h"
 #include "update/update_ui_control.h"
 
 namespace update {
@@ -38,12 +39,6 @@ auto WhileAlive(F f) {
     if (alive.expired()) return;
     f(std::forward<decltype(args)>(args)...);
   };
-}
-
-// The update screen's reports.
-void ReportState(UpdateControlState state, UpdateArgs args) {
-  if (UpdateUIControl* screen = UpdateUIControl::Instance())
-    screen->UpdateCtrlState(state, std::move(args));
 }
 
 // The text of an answer's value: a text as it is, a whole number in decimal; none otherwise.
@@ -157,10 +152,10 @@ void ServiceManager::YLPassportResultCallback(const PostResult& result, const Ac
   } else if (result.Code != 0) {
     engine::Debug::LogWarning(result.Message);
   }
-  ReportState(UpdateControlState::CC_NotNetwork,
-              {static_cast<int>(E_TitleType::E_NoConnect), CCommonErrCode::ERR_VERSION_NO_NEWWORK,
-               UpdateAction([this] { RetryLoadServerAddr(); }), std::monostate{},
-               std::string("Reconnect")});
+  ReportScreen(UpdateControlState::CC_NotNetwork,
+               {static_cast<int>(E_TitleType::E_NoConnect), CCommonErrCode::ERR_VERSION_NO_NEWWORK,
+                UpdateAction([this] { RetryLoadServerAddr(); }), std::monostate{},
+                std::string("Reconnect")});
 }
 
 // ---- the packaged version file and the update control ----

@@ -117,7 +117,7 @@ engine::Routine UpdateProxy::_StartGame() {
   LauncherGame* launcher = holder->GetComponent<LauncherGame>();
   if (!launcher) launcher = holder->AddComponent<LauncherGame>();
   co_await launcher->Launch();
-  UpdateController::instance()->Free();
+  UpdateController::Free();
 }
 
 void UpdateProxy::GameStartEnd(app::ClientEvent& eve) {

@@ -161,7 +161,7 @@ TEST_F(UpdateProxyTest, TheScreenFillsCanvas0OrStaysWhereItIsWithoutOne) {
     EXPECT_EQ(m_chainStarts, 1);  // the update runs either way
     engine::Object::DestroyImmediate(engine::GameObject::Find("UpdateProxy"));
     if (canvas) engine::Object::DestroyImmediate(engine::GameObject::Find("Canvas0"));
-    UpdateController::instance()->Free();
+    UpdateController::Free();
     Step();
   }
 }

@@ -60,6 +60,7 @@
 #include "ui/ui_config_manager.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
+#include "update/update_controller.h"
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
@@ -300,6 +301,7 @@ void ResetHostForTesting() {
   update::ServiceManager::ResetForTesting();
   update::LauncherGame::startUp = nullptr;
   update::UpdateProxy::ResetForTesting();
+  update::SetScreenTap(nullptr);
   net::NetManagertoLua::SetServices({});
   net::NetManagertoLua::SetClockForTesting(nullptr);
   for (const char* slot :
