@@ -60,6 +60,7 @@
 #include "ui/ui_config_manager.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
+#include "update/service_manager_bindings.h"
 #include "update/update_controller.h"
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
@@ -260,6 +261,9 @@ void InstallSeams() {
     return AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr;
   };
   update::LauncherGame::startUp = [] { return AppFacade::Instance().StartUp(); };
+  LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
+  LuaBinder::Provide("ServiceManager.ServiceDelegate",
+                     update::RegisterServiceManagerServiceDelegate);
 }
 
 void ResetHostForTesting() {
@@ -302,6 +306,8 @@ void ResetHostForTesting() {
   update::LauncherGame::startUp = nullptr;
   update::UpdateProxy::ResetForTesting();
   update::SetScreenTap(nullptr);
+  LuaBinder::Provide("ServiceManager", {});
+  LuaBinder::Provide("ServiceManager.ServiceDelegate", {});
   net::NetManagertoLua::SetServices({});
   net::NetManagertoLua::SetClockForTesting(nullptr);
   for (const char* slot :
