@@ -1,4 +1,5 @@
 #include "ui/cdn_down_load_manager.h"
+#include "ui/cdn_down_load_manager_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_bindings.h"
+#include "bridge/binder.h"
+#include "bridge/lua_state.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
@@ -17,6 +21,7 @@
 #include "engine/texture.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
+#include "testing/lua_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace ui {
@@ -181,6 +186,40 @@ TEST_F(CdnDownLoadManagerTest, APrefabLoadOfATexturePackageGivesNothing) {
   cdn().LoadPrefab("ui/textures/bigbg.ab", [&](engine::GameObject* go) { prefab = go; });
   ASSERT_TRUE(StepUntil([&] { return prefab.has_value(); }));
   EXPECT_EQ(*prefab, nullptr);
+}
+
+TEST_F(CdnDownLoadManagerTest, ScriptsLoadThroughTheSingleton) {
+  WriteList();
+  bridge::LuaState state;
+  {
+    bridge::Binder b(state);
+    app::RegisterEngineObject(b);
+    app::RegisterEngineComponent(b);
+    app::RegisterEngineBehaviour(b);
+    app::RegisterEngineMonoBehaviour(b);
+    app::RegisterEngineTexture(b);
+    app::RegisterEngineTexture2D(b);
+    RegisterCdnDownLoadManagerSingleton(b);
+    RegisterCdnDownLoadManager(b);
+  }
+  state.Start();
+  ASSERT_TRUE(testing_support::LuaRun(
+      state.L(),
+      "local cdn = ComponentSingleton_CdnDownLoadManager.Instance()\n"
+      "got = {}\n"
+      "cdn:DownloadAsset('ui/textures/gone.ab', function(ok) got.gone = ok end)\n"
+      "cdn:LoadTexture('ui/textures/bigbg.ab', function(t) got.width = t.width end)\n"
+      "cdn:LoadPrefab('ui/textures/unknown.ab', function(go) got.prefab = go == nil and 'none' or "
+      "'some' end)\n"
+      "md5 = cdn:GetMd5Name('bigbg')"));
+  ASSERT_TRUE(StepUntil([&] {
+    return testing_support::LuaEval(state.L(), "got.width") != "nil" &&
+           testing_support::LuaEval(state.L(), "got.gone") != "nil";
+  }));
+  EXPECT_EQ(testing_support::LuaEval(state.L(), "got.width"), "2");
+  EXPECT_EQ(testing_support::LuaEval(state.L(), "got.gone"), "false");
+  EXPECT_EQ(testing_support::LuaEval(state.L(), "got.prefab"), "none");
+  EXPECT_EQ(testing_support::LuaEval(state.L(), "md5"), "0f1e2d");
 }
 
 TEST(CdnDataListInfoTest, EntriesByContainedPath) {

@@ -3,6 +3,10 @@
 // files of an installed version. Test code only; main thread.
 #pragma once
 
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,7 +18,9 @@
 #include "engine/application.h"
 #include "engine/application_facts.h"
 #include "engine/player_prefs.h"
+#include "foundation/crc32.h"
 #include "testing/temp_dir.h"
+#include "update/data_list_info.h"
 
 namespace update::test_support {
 
@@ -68,10 +74,63 @@ inline std::map<std::string, std::string> Tree(const fs::path& root) {
   return files;
 }
 
-// Copies the whole folder `from` into `to` (what a killed process leaves on disk).
+// Copies the whole folder `from` into `to` (what a killed process leaves on disk); a file that
+// vanishes or changes while it is copied is taken as it is found.
 inline void CopyTree(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = to / it->path().lexically_relative(from);
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+    } else {
+      fs::create_directories(target.parent_path(), ec);
+      fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+    }
+    ec.clear();
+  }
+}
+
+// Files as a 7z archive's bytes (libarchive's writer).
+inline std::string SevenZipBytes(const std::map<std::string, std::string>& files) {
+  std::string out;
+  archive* w = archive_write_new();
+  archive_write_set_format_7zip(w);
+  archive_write_open(
+      w, &out, nullptr,
+      [](archive*, void* sink, const void* data, size_t size) -> la_ssize_t {
+        static_cast<std::string*>(sink)->append(static_cast<const char*>(data), size);
+        return static_cast<la_ssize_t>(size);
+      },
+      nullptr);
+  for (const auto& [name, data] : files) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+    archive_write_header(w, e);
+    if (!data.empty()) archive_write_data(w, data.data(), data.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(w);
+  archive_write_free(w);
+  return out;
+}
+
+inline std::uint32_t Crc(const std::string& bytes) {
+  foundation::CRC32 crc;
+  crc.update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return crc.getValue();
+}
+
+// The file list of a version's files.
+inline DataListInfo ListOf(const std::map<std::string, std::string>& files) {
+  DataListInfo list;
+  for (const auto& [path, data] : files) {
+    list.AddDataInfo(path, Crc(data), static_cast<std::uint32_t>(data.size()));
+  }
+  return list;
 }
 
 }  // namespace update::test_support

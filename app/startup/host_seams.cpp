@@ -54,6 +54,7 @@
 #include "schema/xml_database.h"
 #include "schema/xml_row.h"
 #include "ui/cdn_down_load_manager.h"
+#include "ui/cdn_down_load_manager_bindings.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_manager_bindings.h"
@@ -203,6 +204,9 @@ void InstallSeams() {
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
                      assets::RegisterObjectInstanceDelegates);
   ui::ProvideUILuaBindings();
+  LuaBinder::Provide("CdnDownLoadManager", ui::RegisterCdnDownLoadManager);
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager",
+                     ui::RegisterCdnDownLoadManagerSingleton);
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
   LuaHelper::SetConfigSource(LuaHelperConfig());
   LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
@@ -321,6 +325,8 @@ void ResetHostForTesting() {
   LuaBinder::Provide("Velotra.Common.ObjectManager", {});
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});
   ui::ProvideUILuaBindings(false);
+  LuaBinder::Provide("CdnDownLoadManager", {});
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
