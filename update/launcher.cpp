@@ -19,8 +19,9 @@ engine::Routine LauncherGame::LoadScene() {
 void HotUpdate::OnVersionUpdate(int version) {
   if (ServiceManager::GetInstance().UpdateControlVersion() < version)
     app::GameLogManager::Log(
-        0, "Prompt that the resource version number is too low, please update the resource, it "
-           "is recommended to update; ");
+        0,
+        "Prompt that the resource version number is too low, please update the resource, it "
+        "is recommended to update; ");
 }
 
 }  // namespace update

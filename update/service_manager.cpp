@@ -14,6 +14,7 @@
 #include "engine/player_prefs.h"
 #include "net/http_accessor_manager.h"
 #include "update/update_codes.h"
+#include "update/update_controller.h"
 #include "update/update_ui_control.h"
 
 namespace update {
@@ -38,12 +39,6 @@ auto WhileAlive(F f) {
     if (alive.expired()) return;
     f(std::forward<decltype(args)>(args)...);
   };
-}
-
-// The update screen's reports.
-void ReportState(UpdateControlState state, UpdateArgs args) {
-  if (UpdateUIControl* screen = UpdateUIControl::Instance())
-    screen->UpdateCtrlState(state, std::move(args));
 }
 
 // The text of an answer's value: a text as it is, a whole number in decimal; none otherwise.
@@ -147,8 +142,8 @@ void ServiceManager::YLPassportResultCallback(const PostResult& result, const Ac
     }
     engine::Debug::LogWarning(message.content);
     if (UpdateUIControl* screen = UpdateUIControl::Instance())
-      screen->ShowSingleDialog(message.title, message.content, [this] { RetryLoadServerAddr(); },
-                               "Reconnect");
+      screen->ShowSingleDialog(
+          message.title, message.content, [this] { RetryLoadServerAddr(); }, "Reconnect");
     if (app::LuaManager* lua = getLuaManager ? getLuaManager() : nullptr) {
       if (bridge::LuaFunction fn = lua->GetFunction("PlayerDataManager.StopService"))
         fn.Call(message.title, message.content, std::string("Reconnect"));
@@ -157,10 +152,10 @@ void ServiceManager::YLPassportResultCallback(const PostResult& result, const Ac
   } else if (result.Code != 0) {
     engine::Debug::LogWarning(result.Message);
   }
-  ReportState(UpdateControlState::CC_NotNetwork,
-              {static_cast<int>(E_TitleType::E_NoConnect), CCommonErrCode::ERR_VERSION_NO_NEWWORK,
-               UpdateAction([this] { RetryLoadServerAddr(); }), std::monostate{},
-               std::string("Reconnect")});
+  ReportScreen(UpdateControlState::CC_NotNetwork,
+               {static_cast<int>(E_TitleType::E_NoConnect), CCommonErrCode::ERR_VERSION_NO_NEWWORK,
+                UpdateAction([this] { RetryLoadServerAddr(); }), std::monostate{},
+                std::string("Reconnect")});
 }
 
 // ---- the packaged version file and the update control ----
@@ -270,7 +265,9 @@ void ServiceManager::set_isFirstInstall(bool value) {
   PlayerPrefs::SetInt(FirstInstall, value ? 1 : 0);
 }
 
-int ServiceManager::LocalAppVersion() { return PlayerPrefs::GetInt(ClientVersionKey(), AppVersion()); }
+int ServiceManager::LocalAppVersion() {
+  return PlayerPrefs::GetInt(ClientVersionKey(), AppVersion());
+}
 
 int ServiceManager::LocalResVersion() {
   return PlayerPrefs::GetInt(ResVersionKey(), mResVersion.ResVersionInt());
@@ -342,9 +339,8 @@ std::string ServiceManager::ZipDataPath() const {
 }
 
 std::string ServiceManager::ReadmeFilePath() const {
-  return m_UpdateControl
-             ? m_UpdateControl->GetReadmeFileAddr(LocalAppVersion(), LocalResVersion())
-             : std::string();
+  return m_UpdateControl ? m_UpdateControl->GetReadmeFileAddr(LocalAppVersion(), LocalResVersion())
+                         : std::string();
 }
 
 std::string ServiceManager::CdnDataPath() const {

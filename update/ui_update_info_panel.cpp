@@ -379,7 +379,7 @@ constexpr std::string_view kScreenLayout = R"json([
     {"type": "Image", "data": {"color": [12, 40, 28, 255]}}
   ]},
   {"name": "mask", "layer": 5, "components": [
-    {"type": "RectTransform", "data": {"anchorMin": [0.1, 0.45], "anchorMax": [0.9, 0.95], "sizeDelta": [0, 0]}},
+    {"type": "RectTransform", "data": {"anchorMin": [0.1, 0.72], "anchorMax": [0.9, 0.95], "sizeDelta": [0, 0]}},
     {"type": "Image", "data": {"color": [0, 0, 0, 90]}},
     {"type": "Mask", "data": {"showMaskGraphic": true}}
   ], "children": [
@@ -419,7 +419,7 @@ constexpr std::string_view kScreenLayout = R"json([
     ], "children": [
       {"name": "infor", "layer": 5, "components": [
         {"type": "RectTransform", "data": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-        {"type": "Text", "data": {"text": "", "fontSize": 24, "color": [30, 30, 30, 255]}}
+        {"type": "Text", "data": {"text": "", "fontSize": 18, "color": [30, 30, 30, 255]}}
       ]}
     ]},
     {"name": "OK", "layer": 5, "components": [

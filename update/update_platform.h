@@ -29,6 +29,8 @@ struct UpdatePlatform {
   std::function<void(const std::string& url, const nlohmann::json& content,
                      std::function<void(const PostResult&)> handler)>
       post;
+  // PluginTool.instance: makes the studio plugin's bridge (once; later calls change nothing).
+  std::function<void()> pluginToolInstance;
   // PluginTool.CopyAFile: copies a packaged asset of the application package to a path.
   std::function<void(const std::string& source, const std::string& destination)> copyAFile;
   // PluginTool.AssetFileExist: whether the application package holds the file.

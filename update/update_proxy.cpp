@@ -14,12 +14,12 @@
 #include "foundation/log_utils.h"
 #include "net/game_socket_client.h"
 #include "net/net_manager.h"
-#include "platform/plugin_tool.h"
 #include "schema/envelope.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
 #include "update/ui_update_info_panel.h"
 #include "update/update_controller.h"
+#include "update/update_platform.h"
 #include "update/update_ui_control.h"
 
 namespace update {
@@ -70,7 +70,7 @@ void UpdateProxy::Init() {
   mInitialized = true;
   engine::Application::set_runInBackground(true);
   engine::Screen::set_sleepTimeout(engine::SleepTimeout::NeverSleep);
-  platform::PluginTool::instance();
+  if (Platform().pluginToolInstance) Platform().pluginToolInstance();
   StartCoroutine(StartUpdate());
 }
 

@@ -22,6 +22,7 @@
 #include "assets/asset_request_host.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
+#include "engine/player_prefs.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -32,6 +33,10 @@
 #include "testing/closed_port.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
+#include "update/launcher.h"
+#include "update/service_manager.h"
+#include "update/update_platform.h"
+#include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
 
 namespace app {
@@ -96,6 +101,15 @@ TEST_F(HostSeamsTest, TheProductIdRequestGoesThroughTheWebAccessor) {
   }));
   // Two attempts, each with its console line.
   EXPECT_EQ(log().Count(engine::LogType::Warning, " -- " + LuaHelper::ProductIdsCfgUrl()), 2);
+}
+
+// The frame reads the installed resource version from the update flow's persisted record.
+TEST_F(HostSeamsTest, TheStartUpJoinsTheUpdateFlow) {
+  InstallSeams();
+  EXPECT_EQ(AppConst::ResVersion(), "10000000");  // the packaged default before any update
+  engine::PlayerPrefs::SetInt("ResVersionKey", 10020003);
+  EXPECT_EQ(AppConst::ResVersion(), "10020003");
+  engine::PlayerPrefs::DeleteKey("ResVersionKey");
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
@@ -180,6 +194,16 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
          foundation::LogUtils::RegisterLogType(types);
        },
        [] { return foundation::LogUtils::logFlags() != 0; }},
+      {"the start-up flow's seams and its once-per-process flag",
+       [] {
+         InstallSeams();
+         update::UpdateProxy::mInitialized = true;
+       },
+       [] {
+         return update::Platform().post || net::NetManager::loadServerAddr ||
+                update::LauncherGame::startUp || update::ServiceManager::getLuaManager ||
+                update::UpdateProxy::mInitialized;
+       }},
       {"the game manager's flag", [] { GameManager::initialize = true; },
        [] { return GameManager::initialize; }},
       {"the application constants and the analytics envelope",
