@@ -227,6 +227,10 @@ void UpdateController::CheckInstall() {
     return;
   }
   ReportScreen(UpdateControlState::CC_Install, {CCommonMsgCode::MSG_ResourceAllocated});
+  StartInstall();
+}
+
+void UpdateController::StartInstall() {
   if (!mInstallDataControl) mInstallDataControl = gameObject()->AddComponent<InstallData>();
   engine::Handle<UpdateController> self(this);
   mInstallDataControl->OnInstallComplete = [self] {
@@ -459,6 +463,29 @@ void UpdateController::UpdateResEnd(bool complete, int errorCode) {
     engine::PlayerPrefs::Save();
   }
   ReportEnd();
+}
+
+// ---- present, not started by the flow ----
+
+void UpdateController::CopyInstall() {
+  std::error_code ec;
+  fs::create_directories(app::ResourcesPath::localBundlePath(), ec);
+  ReportScreen(UpdateControlState::CC_Install, {CCommonMsgCode::MSG_ResourceAllocated});
+  StartInstall();
+}
+
+void UpdateController::StartUpdateRes() {
+  engine::Handle<UpdateController> self(this);
+  UpdateAction upgrade = [self] {
+    if (UpdateController* alive = self.get()) alive->UpdateApp();
+  };
+  UpdateAction check = [self] {
+    if (UpdateController* alive = self.get()) alive->CheckResVersion();
+  };
+  UpdateCtrlState(static_cast<int>(UpdateControlState::CC_UpdateRes),
+                  CCommonErrCode::ERR_VERSION_UPDATERES, {upgrade, check});
+  LoadLocalFileList();
+  LoadZipFileListFromServer();
 }
 
 // ---- the end ----

@@ -103,6 +103,13 @@ class UpdateController : public engine::MonoBehaviour {
   engine::Routine CheckAllRes(std::optional<DataListInfo> localListInfo);
   void UpdateResEnd(bool complete, int errorCode);
 
+  // Present for scripts and tools; the flow does not call them. CopyInstall creates the bundle
+  // folder and starts the first-install copy as CheckInstall does; StartUpdateRes reports the
+  // package-update start, reads the installed list and fetches the package folder's list as
+  // LoadZipFileListFromServer does.
+  void CopyInstall();
+  void StartUpdateRes();
+
   // Destroys the controller's scene object (with its UpdateRes and InstallData); nothing when
   // there is no controller.
   static void Free();
@@ -119,6 +126,8 @@ class UpdateController : public engine::MonoBehaviour {
  private:
   engine::Routine LoadFileListFromServer(std::string path, std::function<void()> onSuccess,
                                          std::function<void()> onError);
+  // Starts InstallData with CheckAppVersion as its completion.
+  void StartInstall();
   // The end report to the listeners, once per run.
   void ReportEnd();
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,20 +291,24 @@ TEST_F(UpdateScreenTest, AOneButtonDialogReplacesATwoButtonOneAndDropsItsCancelA
 }
 
 // A retry that fails again raises the next dialog from inside the press: the new dialog is shown
-// with its own action, and the press that raised it ran exactly once.
+// with its own action, and the press that raised it ran exactly once and to its end (its own
+// state is still there after the next dialog replaced it).
 TEST_F(UpdateScreenTest, AnActionThatRaisesTheNextDialogLeavesThatDialogShown) {
-  int presses = 0;
-  std::function<void()> retry;
-  retry = [&] {
-    ++presses;
-    Report(S::CC_LoadConf, Dialog(0, -22506, retry, [] {}));
+  std::vector<std::string> pressed;
+  std::function<UpdateAction(std::string)> retry = [&](std::string name) -> UpdateAction {
+    return [&, name] {
+      Report(S::CC_LoadConf, Dialog(0, -22506, retry(name + " again"), [] {}));
+      pressed.push_back(name);
+    };
   };
-  Report(S::CC_LoadConf, Dialog(0, -22506, retry, [] {}));
+  const std::string first = "the configuration retry that fails";
+  Report(S::CC_LoadConf, Dialog(0, -22506, retry(first), [] {}));
   for (int i = 1; i <= 3; ++i) {
     EXPECT_TRUE(engine::UIInput::Click(screen()->okButton()->gameObject()));
-    EXPECT_EQ(presses, i);
+    ASSERT_EQ(pressed.size(), static_cast<std::size_t>(i));
     EXPECT_EQ(Buttons(), "ok+cancel");
   }
+  EXPECT_EQ(pressed, (std::vector<std::string>{first, first + " again", first + " again again"}));
 }
 
 // The forced upgrade leaves no way on but the store: its button stays after a press, so the user
