@@ -77,7 +77,8 @@ class Painter {
     }
   }
 
-  // One line of text centred in the box.
+  // Text centred in the box, one line per line feed (carriage returns are not drawn), the lines
+  // stacked around the box's middle.
   void Write(const std::string& text, int size, const Box& b, const Box& clip, Color32 color,
              float alpha) {
     Font& f = TheFont();
@@ -85,15 +86,31 @@ class Painter {
     float scale = stbtt_ScaleForPixelHeight(&f.info, static_cast<float>(size));
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
-    std::vector<int> codes;
+    std::vector<std::vector<int>> lines(1);
     for (std::size_t i = 0; i < text.size();) {
       unsigned char c = static_cast<unsigned char>(text[i]);
       int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
       int cp = len == 1 ? c : c & (0x3F >> (len - 1));
       for (int k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
-      codes.push_back(cp);
+      if (cp == '\n')
+        lines.emplace_back();
+      else if (cp != '\r')
+        lines.back().push_back(cp);
       i += static_cast<std::size_t>(len);
     }
+    const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
+    const float middle = (b.y0 + b.y1) / 2 - (ascent + descent) * scale / 2;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+      const float baseline =
+          middle +
+          (static_cast<float>(lines.size() - 1) / 2 - static_cast<float>(line)) * lineHeight;
+      WriteLine(lines[line], scale, b, baseline, clip, color, alpha);
+    }
+  }
+
+  void WriteLine(const std::vector<int>& codes, float scale, const Box& b, float baseline,
+                 const Box& clip, Color32 color, float alpha) {
+    Font& f = TheFont();
     float width = 0;
     for (int cp : codes) {
       int adv = 0, lsb = 0;
@@ -101,7 +118,6 @@ class Painter {
       width += adv * scale;
     }
     float penX = (b.x0 + b.x1 - width) / 2;
-    float baseline = (b.y0 + b.y1) / 2 - (ascent + descent) * scale / 2;
     for (int cp : codes) {
       int adv = 0, lsb = 0;
       stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);

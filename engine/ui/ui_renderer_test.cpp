@@ -82,5 +82,40 @@ TEST_F(UIRendererTest, TextsAreDrawnWithTheFont) {
   EXPECT_EQ(pic->GetPixel(2, 2), (Color32{0, 0, 0, 255}));  // the corner stays clear
 }
 
+// Line feeds start new lines stacked around the middle; carriage returns draw nothing.
+TEST_F(UIRendererTest, TextLinesAreStackedAndLineBreaksAreNotDrawn) {
+  if (!UIRenderer::LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+    GTEST_SKIP() << "no DejaVu font";
+  GameObject* go = GameObject::Create("label");
+  auto* r = go->AddComponent<RectTransform>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->sizeDelta = {0, 0};
+  auto* text = go->AddComponent<Text>();
+  text->fontSize = 20;
+  // Lit pixels of the whole picture, and of its upper and lower halves.
+  auto lit = [&](const std::string& s, int* upper = nullptr, int* lower = nullptr) {
+    text->text = s;
+    std::unique_ptr<Texture2D> pic = UIRenderer::Render(60, 80);
+    int all = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 60; ++x) {
+        bool on = At(*pic, x, y).r > 128;
+        all += on;
+        if (on && upper && y >= 40) ++*upper;
+        if (on && lower && y < 40) ++*lower;
+      }
+    return all;
+  };
+  const int one = lit("A");
+  ASSERT_GT(one, 20);
+  EXPECT_EQ(lit("A\r\n"), one);
+  int upper = 0;
+  int lower = 0;
+  EXPECT_EQ(lit("A\r\nA", &upper, &lower), 2 * one);
+  EXPECT_EQ(upper, one);
+  EXPECT_EQ(lower, one);
+}
+
 }  // namespace
 }  // namespace engine
