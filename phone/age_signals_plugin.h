@@ -14,7 +14,7 @@
 //     with approval pending, 3 supervised with approval denied, 4 unknown, 5 a network error
 //     (code -3); other numbers as 0.
 // After how long (real time, stepped in tests): SetDelay(), else the profile's
-// "AgeSignals" → "delaySeconds", else 0.2 s; a negative delay never answers. A failing call (as
+// "AgeSignals" → "delaySeconds", else at once (the next frame); a negative delay never answers. A failing call (as
 // a plugin that throws) is PluginRegistry::FailCalls on the class and method.
 //
 // Main thread only; its state is reset with PluginRegistry::Reset().
@@ -34,7 +34,7 @@ class AgeSignalsPlugin {
   static constexpr std::string_view kClass = "com.ombrelune.agesignals.AgeSignalsPlugin";
   static constexpr std::string_view kReceiverObject = "AgeSignalsManager";
   static constexpr std::string_view kReceiverMethod = "OnAgeSignalsResult";
-  static constexpr double kDefaultDelaySeconds = 0.2;
+  static constexpr double kDefaultDelaySeconds = 0;
 
   // The canned answer of a scenario (without the request id).
   static nlohmann::json ScenarioAnswer(int scenario);
