@@ -26,11 +26,11 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/routine.h"
+#include "engine/ui/ui_components.h"
 #include "platform/age_signals_result.h"
 
 namespace engine {
 class GameObject;
-class Text;
 }  // namespace engine
 
 namespace platform {
