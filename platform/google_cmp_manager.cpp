@@ -113,6 +113,8 @@ void GoogleCmpManager::DestroyCMP() {
   CmpState& s = Cmp();
   if (engine::GameObject* go = s._cmpSceneObject.get()) {
     engine::Debug::Log("[GoogleCMP] Destroying CMP scene object");
+    // Inactive at once, so that nothing finds it by name before the end of the frame.
+    go->SetActive(false);
     engine::Object::Destroy(go);
   }
   s._cmpSceneObject.reset();
