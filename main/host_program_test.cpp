@@ -163,9 +163,9 @@ TEST_F(HostProgramTest, TheFirstSceneRunsTheAgeGateBeforeTheStartUp) {
     const std::vector<std::string> expected =
         c.startsUp ? std::vector<std::string>{"Age Gate Cold Start", c.resolved,
                                               "AppFacade: start-up step 0"}
-                   : std::vector<std::string>{"Age Gate Cold Start", "Blocked panel shown: Access Blocked",
-                                              c.resolved, "Game locked",
-                                              "Blocked panel shown: Access Blocked"};
+                   : std::vector<std::string>{"Age Gate Cold Start",
+                                              "Blocked panel shown: Access Blocked", c.resolved,
+                                              "Game locked", "Blocked panel shown: Access Blocked"};
     EXPECT_EQ(order, expected);
   }
 }

@@ -29,7 +29,7 @@ constexpr std::int64_t kApprovalDate = 1793611800000;
 
 nlohmann::json AgeSignalsPlugin::ScenarioAnswer(int scenario) {
   auto supervised = [](int status, std::string_view name) {
-    return nlohmann::json{{"success", true},       {"userStatus", status},
+    return nlohmann::json{{"success", true},        {"userStatus", status},
                           {"userStatusName", name}, {"ageLower", 13},
                           {"ageUpper", 15},         {"installId", kInstallId},
                           {"isVerified", false},    {"isUserStatusNull", false}};
@@ -64,7 +64,9 @@ nlohmann::json AgeSignalsPlugin::ScenarioAnswer(int scenario) {
   }
 }
 
-void AgeSignalsPlugin::SetAnswer(nlohmann::json answer) { TheOverrides().answer = std::move(answer); }
+void AgeSignalsPlugin::SetAnswer(nlohmann::json answer) {
+  TheOverrides().answer = std::move(answer);
+}
 
 void AgeSignalsPlugin::SetDelay(double seconds) { TheOverrides().delay = seconds; }
 
@@ -96,8 +98,8 @@ void AgeSignalsPlugin::Install(PluginRegistry& registry) {
     double delay = o.delay ? *o.delay
                            : engine::Application::ProfileNumber("AgeSignals.delaySeconds",
                                                                 kDefaultDelaySeconds);
-    NativeMessage::Send(std::string(kReceiverObject), std::string(kReceiverMethod),
-                        std::move(text), delay);
+    NativeMessage::Send(std::string(kReceiverObject), std::string(kReceiverMethod), std::move(text),
+                        delay);
     return PluginValue();
   });
 }

@@ -14,8 +14,8 @@
 //     with approval pending, 3 supervised with approval denied, 4 unknown, 5 a network error
 //     (code -3); other numbers as 0.
 // After how long (real time, stepped in tests): SetDelay(), else the profile's
-// "AgeSignals" → "delaySeconds", else at once (the next frame); a negative delay never answers. A failing call (as
-// a plugin that throws) is PluginRegistry::FailCalls on the class and method.
+// "AgeSignals" → "delaySeconds", else at once (the next frame); a negative delay never answers. A
+// failing call (as a plugin that throws) is PluginRegistry::FailCalls on the class and method.
 //
 // Main thread only; its state is reset with PluginRegistry::Reset().
 #pragma once

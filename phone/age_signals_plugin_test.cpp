@@ -59,8 +59,8 @@ TEST_F(AgeSignalsPluginTest, AnswersLaterWithTheScenarioOrWhatItWasToldAndEchoes
   EXPECT_EQ(m_receiver->got[0]["requestId"], "a");
 
   // The profile's answer and delay, then a test's, win over the scenario.
-  Profile({{"AgeSignals", {{"answer", {{"success", true}, {"userStatus", 4}}},
-                           {"delaySeconds", 0.5}}}});
+  Profile({{"AgeSignals",
+            {{"answer", {{"success", true}, {"userStatus", 4}}}, {"delaySeconds", 0.5}}}});
   ASSERT_TRUE(Request("b", 0).ok());
   StepFrames(20, 0.02);
   EXPECT_EQ(m_receiver->got.size(), 1u) << "not before half a second";
@@ -81,11 +81,11 @@ TEST_F(AgeSignalsPluginTest, AnswersLaterWithTheScenarioOrWhatItWasToldAndEchoes
   EXPECT_EQ(m_receiver->got.size(), 3u);
 
   // Refused arguments and a failing plugin.
-  EXPECT_EQ(engine::CodeOf<PluginCode>(PluginRegistry::Instance()
-                                           .Call(AgeSignalsPlugin::kClass, "requestAgeSignals",
-                                                 {1, "x"})
-                                           .status()),
-            PluginCode::kBadArguments);
+  EXPECT_EQ(
+      engine::CodeOf<PluginCode>(PluginRegistry::Instance()
+                                     .Call(AgeSignalsPlugin::kClass, "requestAgeSignals", {1, "x"})
+                                     .status()),
+      PluginCode::kBadArguments);
   PluginRegistry::Instance().FailCalls(AgeSignalsPlugin::kClass, "requestAgeSignals");
   EXPECT_EQ(engine::CodeOf<PluginCode>(Request("e", 0)), PluginCode::kCallFailed);
 }

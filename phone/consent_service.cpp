@@ -116,8 +116,9 @@ void ConsentService::LoadAndShowConsentFormIfRequired(Done done) {
       ++TheState().forms;
       TheState().answered = ConsentStatus::Obtained;
     }
-    if (done) done(error ? std::optional<ConsentError>(ConsentError{kFormErrorCode, *error})
-                         : std::nullopt);
+    if (done)
+      done(error ? std::optional<ConsentError>(ConsentError{kFormErrorCode, *error})
+                 : std::nullopt);
   });
 }
 

@@ -30,8 +30,7 @@ void Tick(const std::shared_ptr<Later>& later) {
 void Deliver(const std::string& objectName, const std::string& method, const std::string& text) {
   engine::GameObject* target = engine::GameObject::Find(objectName);
   if (target == nullptr) {
-    engine::Debug::LogWarning("Native message " + method + ": no scene object named " +
-                              objectName);
+    engine::Debug::LogWarning("Native message " + method + ": no scene object named " + objectName);
     return;
   }
   bool taken = false;

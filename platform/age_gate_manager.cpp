@@ -90,7 +90,8 @@ void AgeGateBlockedPanel::Start() {
 
 void AgeGateBlockedPanel::AutoFindUIComponents() {
   if (!titleText)
-    if (engine::Transform* t = transform()->Find("Text")) titleText = t->GetComponent<engine::Text>();
+    if (engine::Transform* t = transform()->Find("Text"))
+      titleText = t->GetComponent<engine::Text>();
   if (!messageText)
     if (engine::Transform* t = transform()->Find("bottom/infor"))
       messageText = t->GetComponent<engine::Text>();
@@ -223,8 +224,8 @@ void AgeGateManager::OnAppResumed() {
 }
 
 engine::Coroutine* AgeGateManager::StartResolver(std::function<void()> onComplete) {
-  return StartCoroutine(ResolveAgeSignalWithTimeout(engine::Handle<AgeGateManager>(this),
-                                                    std::move(onComplete)));
+  return StartCoroutine(
+      ResolveAgeSignalWithTimeout(engine::Handle<AgeGateManager>(this), std::move(onComplete)));
 }
 
 engine::Routine AgeGateManager::ResolveAgeSignalWithTimeout(engine::Handle<AgeGateManager> self,
@@ -261,7 +262,8 @@ void AgeGateManager::OnTimeout() {
   // A stored Blocked decision is not given up because the service was slow: the lock holds, and
   // the next resume asks again.
   if (engine::PlayerPrefs::GetString(kModeKey) == AppModeName(AppMode::Blocked)) {
-    Always("⏱️ Age Signal timeout (" + std::string(seconds) + "s) - keeping stored Blocked Mode");
+    Always("⏱️ Age Signal timeout (" + std::string(seconds) +
+           "s) - keeping stored Blocked Mode");
     m_isAgeSignalResolved = true;
     m_isInFallbackMode = true;
     SetMode(AppMode::Blocked);
@@ -520,9 +522,9 @@ std::optional<std::chrono::system_clock::time_point> AgeGateManager::ParseRoundT
     }
   }
   const sys_days dayStart{ymd};
-  const auto local = dayStart + hours(h) + minutes(mi) + seconds(sec) +
-                     duration_cast<system_clock::duration>(
-                         duration<std::int64_t, std::ratio<1, 10000000>>(ticks));
+  const auto local =
+      dayStart + hours(h) + minutes(mi) + seconds(sec) +
+      duration_cast<system_clock::duration>(duration<std::int64_t, std::ratio<1, 10000000>>(ticks));
   return time_point_cast<system_clock::duration>(local - offset);
 }
 

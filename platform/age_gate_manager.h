@@ -81,7 +81,7 @@ class AgeGateManager : public engine::MonoBehaviour {
   static constexpr std::string_view kFallbackKey = "AgeGate_IsFallback";
   static constexpr std::string_view kAdultTimestampKey = "AgeGate_AdultTimestamp";
 
-  float signalTimeout = 2.0f;  // seconds
+  float signalTimeout = 2.0f;   // seconds
   float adultCacheTTL = 12.0f;  // hours
   bool enableDebugLogs = true;
   std::vector<engine::Handle<engine::GameObject>> initSceneObjects;

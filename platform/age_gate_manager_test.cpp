@@ -74,11 +74,11 @@ class AgeGateTest : public testing_support::EngineTest {
     Prefs::SetString(AgeGateManager::kModeKey, mode);
     Prefs::SetInt(AgeGateManager::kFallbackKey, fallback);
     if (adultHoursAgo)
-      Prefs::SetString(AgeGateManager::kAdultTimestampKey,
-                       AgeGateManager::FormatRoundTrip(
-                           m_now - std::chrono::duration_cast<system_clock::duration>(
-                                       std::chrono::duration<double, std::ratio<3600>>(
-                                           *adultHoursAgo))));
+      Prefs::SetString(
+          AgeGateManager::kAdultTimestampKey,
+          AgeGateManager::FormatRoundTrip(
+              m_now - std::chrono::duration_cast<system_clock::duration>(
+                          std::chrono::duration<double, std::ratio<3600>>(*adultHoursAgo))));
   }
   static void Answer(nlohmann::json answer, double delay = 0) {
     phone::AgeSignalsPlugin::SetAnswer(std::move(answer));
@@ -158,8 +158,12 @@ TEST_F(AgeGateTest, ColdStartDecidesFromTheAnswerAndStoresOnlyTheDecision) {
   const Case cases[] = {
       {"verified", {{"success", true}, {"userStatus", 0}}, AppMode::Adult, false},
       {"supervised minor",
-       {{"success", true}, {"userStatus", 1}, {"ageLower", 13}, {"ageUpper", 15},
-        {"installId", "abc"}, {"mostRecentApprovalDate", 1793611800000}},
+       {{"success", true},
+        {"userStatus", 1},
+        {"ageLower", 13},
+        {"ageUpper", 15},
+        {"installId", "abc"},
+        {"mostRecentApprovalDate", 1793611800000}},
        AppMode::Minor,
        false},
       {"approval denied", {{"success", true}, {"userStatus", 3}}, AppMode::Blocked, false},

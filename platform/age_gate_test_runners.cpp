@@ -275,8 +275,8 @@ engine::Routine AgeSignalsTestExample::RunScenario(AgeSignalsTestExample* self, 
     case S::ErrorHandling_APIUnavailable:
     case S::ErrorHandling_FallbackBehavior:
       co_await DirectCheck(self, "test_network_error", 5, std::nullopt, false);
-      Log("Mode after the error: " + ModeName(gate->CurrentMode()) + " (Fallback: " +
-          (gate->IsInFallbackMode() ? "True" : "False") + ")");
+      Log("Mode after the error: " + ModeName(gate->CurrentMode()) +
+          " (Fallback: " + (gate->IsInFallbackMode() ? "True" : "False") + ")");
       break;
     case S::Resume_TTLExpired:
     case S::Resume_FallbackMode:
@@ -314,8 +314,8 @@ engine::Routine AgeSignalsTestExample::DirectCheck(AgeSignalsTestExample* self,
   AgeGateManager* gate = AgeGateManager::InstanceOrNull();
   if (bridge == nullptr || gate == nullptr) co_return;
   auto answer = std::make_shared<Answer>();
-  bridge->RequestAgeSignals([answer](const AgeSignalsResult& r) { answer->result = r; },
-                            requestId, scenario);
+  bridge->RequestAgeSignals([answer](const AgeSignalsResult& r) { answer->result = r; }, requestId,
+                            scenario);
   double waited = 0;
   while (!answer->result && waited < kFullFlowWait) {
     waited += engine::Time::deltaTime();
@@ -364,9 +364,8 @@ engine::Routine AgeSignalsTestExample::FullFlowCheck(AgeSignalsTestExample* self
     co_return;
   }
   Log(std::string("Resolved: ") + (gate->IsAgeSignalResolved() ? "True" : "False") +
-      ", mode: " + ModeName(gate->CurrentMode()) +
-      ", fallback: " + (gate->IsInFallbackMode() ? "True" : "False") +
-      ", callback mode: " + ModeName(**resolved));
+      ", mode: " + ModeName(gate->CurrentMode()) + ", fallback: " +
+      (gate->IsInFallbackMode() ? "True" : "False") + ", callback mode: " + ModeName(**resolved));
   Verdict(gate->CurrentMode() == expected,
           "expected " + ModeName(expected) + ", got " + ModeName(gate->CurrentMode()));
   Verdict(GoogleCmpManager::IsInitialized() == false || expected == AppMode::Adult,
@@ -458,12 +457,18 @@ void AgeSignalsTestExample::CheckAccessModes() {
 engine::Routine AgeSignalsTestExample::RunAll(AgeSignalsTestExample* self) {
   co_await engine::WaitForSeconds{1.0};
   void (AgeSignalsTestExample::*const steps[])() = {
-      &AgeSignalsTestExample::TestVerifiedUser,      &AgeSignalsTestExample::TestSupervisedUser,
-      &AgeSignalsTestExample::TestPendingApproval,   &AgeSignalsTestExample::TestDeniedApproval,
-      &AgeSignalsTestExample::TestUnknownStatus,     &AgeSignalsTestExample::TestNetworkError,
-      &AgeSignalsTestExample::TestNonAffectedRegion, &AgeSignalsTestExample::TestAgeGateColdStart,
-      &AgeSignalsTestExample::TestCMPLogic,          &AgeSignalsTestExample::TestTimeout,
-      &AgeSignalsTestExample::TestResume,            &AgeSignalsTestExample::TestSocialIAPAccess,
+      &AgeSignalsTestExample::TestVerifiedUser,
+      &AgeSignalsTestExample::TestSupervisedUser,
+      &AgeSignalsTestExample::TestPendingApproval,
+      &AgeSignalsTestExample::TestDeniedApproval,
+      &AgeSignalsTestExample::TestUnknownStatus,
+      &AgeSignalsTestExample::TestNetworkError,
+      &AgeSignalsTestExample::TestNonAffectedRegion,
+      &AgeSignalsTestExample::TestAgeGateColdStart,
+      &AgeSignalsTestExample::TestCMPLogic,
+      &AgeSignalsTestExample::TestTimeout,
+      &AgeSignalsTestExample::TestResume,
+      &AgeSignalsTestExample::TestSocialIAPAccess,
   };
   for (auto step : steps) {
     (self->*step)();
@@ -588,11 +593,22 @@ void AgeSignalsTestExample::SupervisedFlowExample() { StartCoroutine(Example(thi
 // ---- Declared-age-range runner ----
 
 const char* DARTestExample::ScenarioName(int index) {
-  static const char* const kNames[kScenarioCount] = {
-      "GatedFeatureAccessMinorToAdult", "SignificantAppUpdate", "ParentalConsentRevocation",
-      "NotEligibleUser", "EligibleUser", "AgeUnder13", "Age13To15", "Age16To17", "Age18Plus",
-      "UserDeclinedMinor", "UserDeclinedAdult", "APITimeout", "APIError", "WarmStartNoRefetch",
-      "WarmStartRefetch", "iOSVersionCheck"};
+  static const char* const kNames[kScenarioCount] = {"GatedFeatureAccessMinorToAdult",
+                                                     "SignificantAppUpdate",
+                                                     "ParentalConsentRevocation",
+                                                     "NotEligibleUser",
+                                                     "EligibleUser",
+                                                     "AgeUnder13",
+                                                     "Age13To15",
+                                                     "Age16To17",
+                                                     "Age18Plus",
+                                                     "UserDeclinedMinor",
+                                                     "UserDeclinedAdult",
+                                                     "APITimeout",
+                                                     "APIError",
+                                                     "WarmStartNoRefetch",
+                                                     "WarmStartRefetch",
+                                                     "iOSVersionCheck"};
   if (index < 0 || index >= kScenarioCount) return "Unknown";
   return kNames[index];
 }
@@ -644,8 +660,8 @@ void DARTestExample::RunDARTest(int index) {
     Prefs::Save();
     return;
   }
-  DarLog("Running test " + std::to_string(index + 1) + "/" + std::to_string(kScenarioCount) +
-         ": " + ScenarioName(index));
+  DarLog("Running test " + std::to_string(index + 1) + "/" + std::to_string(kScenarioCount) + ": " +
+         ScenarioName(index));
   AgeGateManager* gate = AgeGateManager::InstanceOrNull();
   switch (index) {
     case 5:

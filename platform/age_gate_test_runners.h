@@ -114,8 +114,7 @@ class AgeSignalsTestExample : public engine::MonoBehaviour {
   static engine::Routine DirectCheck(AgeSignalsTestExample* self, std::string requestId,
                                      int scenario, std::optional<AppMode> expected,
                                      bool expectBlockedPanel);
-  static engine::Routine FullFlowCheck(AgeSignalsTestExample* self, int scenario,
-                                       AppMode expected);
+  static engine::Routine FullFlowCheck(AgeSignalsTestExample* self, int scenario, AppMode expected);
   static engine::Routine ColdStartCheck(AgeSignalsTestExample* self);
   static engine::Routine TimeoutCheck(AgeSignalsTestExample* self);
   static engine::Routine PanelDemo(AgeSignalsTestExample* self, bool denied);

@@ -66,9 +66,9 @@ TEST_F(AgeGateRunnerTest, OneScenarioPerStartAndItsPlaceIsKept) {
   for (const Case& c : cases) {
     log().Clear();
     RunStart(c.index);
-    EXPECT_EQ(log().Count("TDD Test #" + std::to_string(c.index) + ": " +
-                          TDDTestScenarioName(c.index)),
-              1)
+    EXPECT_EQ(
+        log().Count("TDD Test #" + std::to_string(c.index) + ": " + TDDTestScenarioName(c.index)),
+        1)
         << c.index;
     EXPECT_GE(log().Count(c.line), 1) << c.index;
     EXPECT_EQ(log().Count("❌ FAIL"), 0) << c.index;

@@ -47,8 +47,7 @@ void AgeSignalsManager::Awake() {
   engine::Status initialised =
       opened.ok() ? plugins.Call(kPluginClass, "initialize").status() : opened;
   if (!initialised.ok()) {
-    engine::Debug::LogError("[AgeSignals] Plugin initialization failed: " +
-                            initialised.message());
+    engine::Debug::LogError("[AgeSignals] Plugin initialization failed: " + initialised.message());
     return;
   }
   m_pluginClass = true;

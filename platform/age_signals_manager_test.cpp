@@ -33,8 +33,8 @@ class AgeSignalsBridgeTest : public testing_support::EngineTest {
     return [&into](const AgeSignalsResult& r) { into.push_back(r); };
   }
   static void Deliver(const std::string& json) {
-    phone::NativeMessage::Send(std::string(AgeSignalsPlugin::kReceiverObject),
-                               "OnAgeSignalsResult", json);
+    phone::NativeMessage::Send(std::string(AgeSignalsPlugin::kReceiverObject), "OnAgeSignalsResult",
+                               json);
   }
 };
 
@@ -74,8 +74,7 @@ TEST_F(AgeSignalsBridgeTest, TheScenarioAndTheRequestIdSent) {
     bridge->ClearTestScenario();
     if (c.testScenario >= 0) bridge->SetTestScenario(c.testScenario);
     bridge->RequestAgeSignals(Recorder(got), "", c.passed);
-    auto calls =
-        PluginRegistry::Instance().CallsOf(AgeSignalsPlugin::kClass, "requestAgeSignals");
+    auto calls = PluginRegistry::Instance().CallsOf(AgeSignalsPlugin::kClass, "requestAgeSignals");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[1], c.sent) << c.testScenario << " " << c.passed;
     // An empty id is replaced by a new GUID.

@@ -17,8 +17,8 @@ constexpr int kMaxDepth = 2;
 using nlohmann::json;
 
 engine::Status WrongType(const char* key) {
-  return engine::Failure(AgeSignalsCode::kWrongType, std::string("member ") + key +
-                                                         " has the wrong type");
+  return engine::Failure(AgeSignalsCode::kWrongType,
+                         std::string("member ") + key + " has the wrong type");
 }
 
 engine::Status Read(const json& doc, const char* key, bool& out) {
@@ -71,21 +71,18 @@ std::string_view CodeText(AgeSignalsCode code) {
 
 engine::Result<AgeSignalsResult> AgeSignalsResult::FromJson(std::string_view text) {
   engine::Result<json> parsed = engine::ParseJson(text, kMaxDepth);
-  if (!parsed.ok())
-    return engine::Failure(AgeSignalsCode::kMalformed, parsed.status().message());
+  if (!parsed.ok()) return engine::Failure(AgeSignalsCode::kMalformed, parsed.status().message());
   const json& doc = *parsed;
   if (!doc.is_object()) return engine::Failure(AgeSignalsCode::kMalformed, "not a JSON object");
   AgeSignalsResult r;
-  for (engine::Status s : {Read(doc, "success", r.success), Read(doc, "requestId", r.requestId),
-                           Read(doc, "userStatus", r.userStatus),
-                           Read(doc, "userStatusName", r.userStatusName),
-                           Read(doc, "ageLower", r.ageLower), Read(doc, "ageUpper", r.ageUpper),
-                           Read(doc, "installId", r.installId),
-                           Read(doc, "mostRecentApprovalDate", r.mostRecentApprovalDate),
-                           Read(doc, "isVerified", r.isVerified),
-                           Read(doc, "isUserStatusNull", r.isUserStatusNull),
-                           Read(doc, "errorCode", r.errorCode),
-                           Read(doc, "errorMessage", r.errorMessage)})
+  for (engine::Status s :
+       {Read(doc, "success", r.success), Read(doc, "requestId", r.requestId),
+        Read(doc, "userStatus", r.userStatus), Read(doc, "userStatusName", r.userStatusName),
+        Read(doc, "ageLower", r.ageLower), Read(doc, "ageUpper", r.ageUpper),
+        Read(doc, "installId", r.installId),
+        Read(doc, "mostRecentApprovalDate", r.mostRecentApprovalDate),
+        Read(doc, "isVerified", r.isVerified), Read(doc, "isUserStatusNull", r.isUserStatusNull),
+        Read(doc, "errorCode", r.errorCode), Read(doc, "errorMessage", r.errorMessage)})
     if (!s.ok()) return s;
   return r;
 }

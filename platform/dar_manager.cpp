@@ -9,8 +9,7 @@
 namespace platform {
 namespace {
 
-AgeSignalsResult VerifiedAdult(std::string requestId, std::int32_t errorCode,
-                               std::string message) {
+AgeSignalsResult VerifiedAdult(std::string requestId, std::int32_t errorCode, std::string message) {
   AgeSignalsResult r;
   r.success = true;
   r.requestId = std::move(requestId);

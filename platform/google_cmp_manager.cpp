@@ -56,8 +56,7 @@ void CMP::Start() {
 void CMP::OnConsentInfoUpdated() {
   phone::ConsentService::LoadAndShowConsentFormIfRequired(
       [](std::optional<phone::ConsentError> error) {
-        if (error)
-          engine::Debug::LogError("[GoogleCMP] Consent form error: " + error->message);
+        if (error) engine::Debug::LogError("[GoogleCMP] Consent form error: " + error->message);
       });
 }
 
@@ -148,11 +147,11 @@ bool GoogleCmpManager::IsGDPRRegion() {
           st._isGDPRRegion = true;
         } else {
           const phone::ConsentStatus status = phone::ConsentService::consentStatus();
-          st._isGDPRRegion = status == phone::ConsentStatus::Required ||
-                             status == phone::ConsentStatus::Unknown;
+          st._isGDPRRegion =
+              status == phone::ConsentStatus::Required || status == phone::ConsentStatus::Unknown;
           engine::Debug::Log(std::string("[GoogleCMP] GDPR region check: ") +
-                             (st._isGDPRRegion ? "True" : "False") + " (Status: " +
-                             phone::ConsentStatusName(status) + ")");
+                             (st._isGDPRRegion ? "True" : "False") +
+                             " (Status: " + phone::ConsentStatusName(status) + ")");
         }
         st._isGDPRRegionChecked = true;
       });
@@ -184,8 +183,9 @@ void AppTrackingTransparencyRequest::RequestATT() {
     engine::Debug::Log("[ATT] Not iOS platform, skipping ATT request");
     return;
   }
-  engine::Debug::LogWarning("[ATT] ⚠️ ATT should only be requested in Adult Mode! Current mode: " +
-                            std::string(AppModeName(*mode)));
+  engine::Debug::LogWarning(
+      "[ATT] ⚠️ ATT should only be requested in Adult Mode! Current mode: " +
+      std::string(AppModeName(*mode)));
   engine::Debug::LogWarning("[ATT] Skipping ATT request per TDD requirements.");
 }
 

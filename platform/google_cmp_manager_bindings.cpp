@@ -49,9 +49,9 @@ void RegisterAppTrackingTransparencyRequest(bridge::Binder& b) {
 void ProvideConsentLuaBindings(bool provide) {
   app::LuaBinder::Provide("GoogleCmpManager",
                           provide ? app::LuaRegisterFn(RegisterGoogleCmpManager) : nullptr);
-  app::LuaBinder::Provide("AppTrackingTransparencyRequest",
-                          provide ? app::LuaRegisterFn(RegisterAppTrackingTransparencyRequest)
-                                  : nullptr);
+  app::LuaBinder::Provide(
+      "AppTrackingTransparencyRequest",
+      provide ? app::LuaRegisterFn(RegisterAppTrackingTransparencyRequest) : nullptr);
 }
 
 }  // namespace platform

@@ -163,9 +163,9 @@ TEST_F(ConsentTest, AppTrackingOnlyGoesOnInAdultMode) {
   EXPECT_EQ(log().Count("[ATT] ✅ Age Gate check passed: Adult Mode"), 1) << "no gate";
   AgeGateManager* gate = Gate(AppMode::Blocked);
   AppTrackingTransparencyRequest::RequestATT();
-  EXPECT_EQ(log().Count(
-                "[ATT] ⚠️ ATT should only be requested in Adult Mode! Current mode: Blocked"),
-            1);
+  EXPECT_EQ(
+      log().Count("[ATT] ⚠️ ATT should only be requested in Adult Mode! Current mode: Blocked"),
+      1);
   AppTrackingTransparencyRequest::RequestATTAfterCMPConsent();
   EXPECT_EQ(log().Count("[ATT] Mode changed to Blocked, canceling ATT request"), 1);
   gate->SetMode(AppMode::Adult);
