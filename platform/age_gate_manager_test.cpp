@@ -11,6 +11,7 @@
 #include "engine/game_object.h"
 #include "engine/player_prefs.h"
 #include "engine/time.h"
+#include "engine/ui/ui_renderer.h"
 #include "phone/age_signals_plugin.h"
 #include "phone/consent_service.h"
 #include "phone/native_message.h"
@@ -373,8 +374,18 @@ TEST_F(AgeGateTest, TheBlockingScreenShowsItsTextsAndHides) {
   EXPECT_EQ(panel->messageText->text, AgeGateBlockedPanel::kDeniedMessage);
   panel->ShowDenied();
   EXPECT_EQ(panel->titleText->text, "Access Blocked");
+  // Drawn over the whole screen, above what is under it; gone once hidden.
+  engine::GameObject* under = engine::GameObject::Create("Lobby");
+  auto* r = under->AddComponent<engine::RectTransform>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->sizeDelta = {0, 0};
+  under->AddComponent<engine::Image>()->color = {0, 200, 0, 255};
+  const engine::Color32 backdrop{16, 18, 24, 255};
+  EXPECT_EQ(engine::UIRenderer::Render(160, 90)->GetPixel(4, 4), backdrop);
   panel->Hide();
   EXPECT_FALSE(panel->IsShown());
+  EXPECT_EQ(engine::UIRenderer::Render(160, 90)->GetPixel(4, 4), (engine::Color32{0, 200, 0, 255}));
 }
 
 TEST_F(AgeGateTest, ASecondGateDestroysItself) {
