@@ -18,6 +18,7 @@
 #include "engine/player_prefs.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
+#include "platform/age_gate_scene.h"
 
 namespace host_main {
 namespace {
@@ -102,10 +103,13 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
                      ", app " + engine::Application::dataPath() + ", data " +
                      engine::Application::persistentDataPath());
 
-  // The first scene: the heartbeat and the application frame's start-up.
+  // The first scene: the heartbeat, the age gate and the application frame's start-up, which
+  // the gate activates once it has decided the mode (never in Blocked mode).
   engine::SceneManager::RegisterScene(std::string(kFirstScene), [] {
     engine::GameObject::Create("HostHeartbeat")->AddComponent<HostHeartbeat>();
-    engine::GameObject::Create("StartUp")->AddComponent<StartUpRunner>();
+    engine::GameObject* startUp = engine::GameObject::Create("StartUp");
+    startUp->AddComponent<StartUpRunner>();
+    platform::AgeGateScene::Build({startUp});
   });
   engine::SceneManager::LoadScene(kFirstScene);
 

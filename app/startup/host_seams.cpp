@@ -36,7 +36,11 @@
 #include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
 #include "net/net_managerto_lua_bindings.h"
+#include "phone/consent_service.h"
 #include "phone/plugin_registry.h"
+#include "platform/age_gate_manager.h"
+#include "platform/google_cmp_manager.h"
+#include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
 #include "platform/native_plugin_tools.h"
 #include "platform/yl_records.h"
@@ -153,6 +157,7 @@ void InstallSeams() {
          return std::make_unique<foundation::AsyncFileLogSink>();
        }});
   platform::ProvideAccountSdkLuaBindings();
+  platform::ProvideConsentLuaBindings();
   LuaBinder::Provide("Velotra.Common.ObjectInstance", assets::RegisterObjectInstance);
   LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
@@ -205,6 +210,11 @@ void InstallSeams() {
     manager->OnSDKLoginFinished(static_cast<int>(net::YLPassportHandlerType::Login), guest);
   };
   login.resetAccount = [login] { login.login(static_cast<int>(net::YLLoginType::Guest)); };
+  login.ageMode = []() -> std::optional<int> {
+    const platform::AgeGateManager* gate = platform::AgeGateManager::InstanceOrNull();
+    if (gate == nullptr) return std::nullopt;
+    return static_cast<int>(gate->CurrentMode());
+  };
   net::NetManagertoLua::SetServices(std::move(login));
 }
 
@@ -249,6 +259,10 @@ void ResetHostForTesting() {
         "Velotra.Engine.QNNetwork.GameSocketClient"})
     LuaBinder::Provide(slot, {});
   platform::WithdrawAccountSdkLuaBindings();
+  platform::ProvideConsentLuaBindings(false);
+  platform::GoogleCmpManager::ResetForTesting();
+  platform::AgeGateManager::SetClockForTesting(nullptr);
+  phone::ConsentService::Reset();
   LuaBinder::Provide("Velotra.Common.ObjectInstance", {});
   LuaBinder::Provide("Velotra.Common.ObjectManager", {});
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});

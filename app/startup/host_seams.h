@@ -14,7 +14,9 @@
 //   - CsToLuaHelper::SetMessageHandOver and GameSocketClient::funcMessageToBytes (app, net): the
 //     game-server connection and the envelope of its local notices;
 //   - NetManagertoLua::SetServices (net): the account SDK's guest login and device id (a guest
-//     passport at once and the engine's device identifier, until the SDK facade is composed).
+//     passport at once and the engine's device identifier, until the SDK facade is composed),
+//     and the age gate's mode;
+//   - the consent and app-tracking classes of the script registry (platform).
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
 //   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the

@@ -20,11 +20,14 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
 #include "assets/asset_request_host.h"
+#include "engine/game_object.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
 #include "foundation/log_utils.h"
 #include "net/net_manager.h"
+#include "net/net_managerto_lua.h"
+#include "platform/age_gate_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "ui/panel_manager.h"
 #include "widgets/ui_particle.h"
@@ -72,6 +75,31 @@ TEST_F(HostSeamsTest, TheStartUpJoinsTheGameServerConnection) {
   n->PushNotice(-3);
   EXPECT_EQ(n->ProcessNewMessages(), 1);
   EXPECT_EQ(connected, 1);
+}
+
+// The login manager offers the scripts the age gate's mode: Adult (1) but not "adult mode" while
+// there is no gate, then whatever the gate decided.
+TEST_F(HostSeamsTest, TheLoginManagerReadsTheAgeGatesMode) {
+  InstallSeams();
+  auto* login = engine::GameObject::Create("NetManagertoLua")->AddComponent<net::NetManagertoLua>();
+  EXPECT_EQ(login->GetAgeMode(), 1);
+  EXPECT_FALSE(login->IsAdultMode());
+  // No frame runs, so the gate never starts asking.
+  auto* gate =
+      engine::GameObject::Create("AgeGateManager")->AddComponent<platform::AgeGateManager>();
+  gate->enableDebugLogs = false;
+  struct Case {
+    platform::AppMode mode;
+    int number;
+    bool adult;
+  };
+  for (const Case& c :
+       {Case{platform::AppMode::Minor, 2, false}, Case{platform::AppMode::Blocked, 3, false},
+        Case{platform::AppMode::Adult, 1, true}}) {
+    gate->SetMode(c.mode);
+    EXPECT_EQ(login->GetAgeMode(), c.number);
+    EXPECT_EQ(login->IsAdultMode(), c.adult);
+  }
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
