@@ -16,6 +16,7 @@
 #include "engine/main_thread.h"
 #include "engine/task_queue.h"
 #include "engine/thread_annotations.h"
+#include "engine/web_transport.h"
 
 namespace engine {
 
@@ -159,13 +160,8 @@ class NetworkWorker {
     auto active = std::make_unique<Active>();
     WebTransfer* raw = t.get();
     curl_easy_setopt(easy, CURLOPT_URL, raw->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    // A server's redirect never leads to a local file.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+    ApplySharedTransferOptions(easy);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(raw->timeout));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw);

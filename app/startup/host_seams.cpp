@@ -32,6 +32,8 @@
 #include "gamedata/template_rows.h"
 #include "net/game_socket_client.h"
 #include "net/game_socket_client_bindings.h"
+#include "net/http_accessor_manager.h"
+#include "net/http_accessor_manager_bindings.h"
 #include "net/net_manager.h"
 #include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
@@ -54,6 +56,7 @@
 #include "schema/xml_database.h"
 #include "schema/xml_row.h"
 #include "ui/cdn_down_load_manager.h"
+#include "ui/cdn_down_load_manager_bindings.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_manager_bindings.h"
@@ -128,7 +131,16 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
         .Function("GetPanelManager", [] { return AppFacade::Instance().PanelResManager(); })
         .Function("GetNetManager", [] { return AppFacade::Instance().NetManager(); })
         .Function("GetHttpAccessorManager",
-                  [] { return AppFacade::Instance().HttpRequestManager(); });
+                  [] { return AppFacade::Instance().HttpRequestManager(); })
+        // The store's product ids, through the web accessor: a GET with one retry.
+        .Function("RequestProductIdsCfg", [] {
+          net::HttpAccessorManager* http = net::HttpAccessorManager::instance();
+          if (http == nullptr) return;
+          http->StartRequestJson(
+              LuaHelper::ProductIdsCfgUrl(),
+              [](const std::string& answer) { LuaHelper::OnProductIdsCfgReponse(answer); }, 4000,
+              true, "");
+        });
     // GetLocalDatabaseMgrManager waits for LocalDatabaseManager to reach the scripts as a class
     // (it is a static library there, so an instance cannot be handed over).
   });
@@ -163,6 +175,9 @@ void InstallSeams() {
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
                      assets::RegisterObjectInstanceDelegates);
   ui::ProvideUILuaBindings();
+  LuaBinder::Provide("CdnDownLoadManager", ui::RegisterCdnDownLoadManager);
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager",
+                     ui::RegisterCdnDownLoadManagerSingleton);
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
   LuaHelper::SetConfigSource(LuaHelperConfig());
   LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
@@ -188,6 +203,9 @@ void InstallSeams() {
                      net::RegisterMsgLuaCallbackDelegate);
   LuaBinder::Provide("QNNetwork.NetManager.MsgCallbackDelegate", net::RegisterMsgCallbackDelegate);
   LuaBinder::Provide("Velotra.Engine.QNNetwork.GameSocketClient", net::RegisterGameSocketClient);
+  LuaBinder::Provide("Velotra.Engine.Http.HttpAccessorManager", net::RegisterHttpAccessorManager);
+  LuaBinder::Provide("Velotra.Engine.Http.HttpAccessor.ResponseDelegate",
+                     net::RegisterResponseDelegate);
   // The configuration store resolves stored rows by type name in the generated pool: keep the
   // template rows' files linked in.
   static_cast<void>(gamedata::TemplateRowFiles());
@@ -256,7 +274,8 @@ void ResetHostForTesting() {
   for (const char* slot :
        {"NetManagertoLua", "QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
         "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
-        "Velotra.Engine.QNNetwork.GameSocketClient"})
+        "Velotra.Engine.QNNetwork.GameSocketClient", "Velotra.Engine.Http.HttpAccessorManager",
+        "Velotra.Engine.Http.HttpAccessor.ResponseDelegate"})
     LuaBinder::Provide(slot, {});
   platform::WithdrawAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings(false);
@@ -267,6 +286,8 @@ void ResetHostForTesting() {
   LuaBinder::Provide("Velotra.Common.ObjectManager", {});
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});
   ui::ProvideUILuaBindings(false);
+  LuaBinder::Provide("CdnDownLoadManager", {});
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);

@@ -20,15 +20,20 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
 #include "assets/asset_request_host.h"
+#include "bridge/lua_state.h"
+#include "bridge/script_loader.h"
 #include "engine/game_object.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
 #include "foundation/log_utils.h"
+#include "net/http_accessor_manager.h"
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "platform/age_gate_manager.h"
 #include "schema/proto/system_messages.pb.h"
+#include "testing/closed_port.h"
+#include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
 #include "widgets/ui_particle.h"
 
@@ -100,6 +105,25 @@ TEST_F(HostSeamsTest, TheLoginManagerReadsTheAgeGatesMode) {
     EXPECT_EQ(login->GetAgeMode(), c.number);
     EXPECT_EQ(login->IsAdultMode(), c.adult);
   }
+}
+
+// The scripts' product-id request goes through the web accessor (a GET with one retry) and its
+// answer, here the failure text of a refused connection, reaches the helper's answer handler.
+TEST_F(HostSeamsTest, TheProductIdRequestGoesThroughTheWebAccessor) {
+  InstallSeams();
+  bridge::ScriptLoader loader{false};
+  bridge::LuaState state{&loader};
+  LuaBinder::Bind(state);
+  AppConst::SetHttpAddr("127.0.0.1");
+  AppConst::SetHttpPort(testing_support::ClosedPort());
+  ASSERT_TRUE(testing_support::LuaRun(state.L(), "LuaFramework.LuaHelper.RequestProductIdsCfg()"));
+  EXPECT_TRUE(net::HttpAccessorManager::instance()->IsUrlLoading(LuaHelper::ProductIdsCfgUrl()));
+  ASSERT_TRUE(StepUntil([&] {
+    return log().Count(engine::LogType::Warning,
+                       "OnProductIdsCfgReponse: the answer is not JSON") == 1;
+  }));
+  // Two attempts, each with its console line.
+  EXPECT_EQ(log().Count(engine::LogType::Warning, " -- " + LuaHelper::ProductIdsCfgUrl()), 2);
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario

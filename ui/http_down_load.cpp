@@ -1,0 +1,186 @@
+#include "ui/http_down_load.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include <unistd.h>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/web_transport.h"
+
+namespace ui {
+
+namespace {
+
+void LogCheckFileError(std::string_view what) {
+  engine::Debug::LogError("Update thread error--check file---" + std::string(what));
+}
+
+void LogDownloadError(std::string_view what) {
+  engine::Debug::LogError("Update thread error---download---" + std::string(what));
+}
+
+// Bytes on disk over the length; exactly 1 only when the file is complete (a float of a large
+// ratio just below 1 would otherwise round up to 1).
+float ProgressOf(std::int64_t written, std::int64_t length) {
+  if (written >= length) return 1.0f;
+  const float ratio =
+      static_cast<float>(static_cast<double>(written) / static_cast<double>(length));
+  return std::min(ratio, std::nextafter(1.0f, 0.0f));
+}
+
+}  // namespace
+
+HttpDownLoad::~HttpDownLoad() {
+  set_isStop(true);
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void HttpDownLoad::Init() {
+  m_progress.store(0, std::memory_order_relaxed);
+  m_error.store(false, std::memory_order_relaxed);
+  m_isDone.store(false, std::memory_order_release);
+}
+
+void HttpDownLoad::DownLoad(const std::string& url, const std::string& savePath) {
+  if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable) {
+    set_error(true);
+    return;
+  }
+  if (m_thread.joinable()) m_thread.join();
+  // The flags of this run are reset before the worker exists, so the owner never reads the done
+  // flag of an earlier run after this call.
+  Init();
+  m_thread = std::thread([this, url, savePath] { Run(url, savePath); });
+}
+
+std::int64_t HttpDownLoad::GetLength(const std::string& url) {
+  engine::BlockingWebRequest head(url, "HEAD");
+  head.set_responseTimeoutMs(kTimeoutMs);
+  head.set_readWriteTimeoutMs(kReadWriteTimeoutMs);
+  switch (head.Perform()) {
+    case engine::BlockingWebRequest::Result::Success:
+      if (head.responseCode() == 200) return head.contentLength();
+      if (head.responseCode() == 304 || head.responseCode() == 404) set_reLoad(false);
+      return -1;
+    case engine::BlockingWebRequest::Result::ProtocolError: {
+      // The server says the file is not there (or not for us): reloading will not help.
+      const std::string& text = head.error();
+      for (const char* code : {"500", "401", "404"}) {
+        std::size_t at = text.find(code);
+        if (at != std::string::npos && at > 0) set_reLoad(false);
+      }
+      return -1;
+    }
+    default:
+      return -1;
+  }
+}
+
+void HttpDownLoad::Run(std::string url, std::string savePath) {
+  Init();
+  Transfer(url, savePath);
+  // Published last: whoever sees done sees this run's progress and error.
+  m_isDone.store(true, std::memory_order_release);
+}
+
+void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath) {
+  const std::filesystem::path path(savePath);
+  std::error_code ec;
+  if (path.has_parent_path() && !std::filesystem::exists(path.parent_path(), ec)) {
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+      LogCheckFileError(ec.message());
+      set_error(true);
+      return;
+    }
+  }
+  const std::int64_t length = GetLength(url);
+  if (length <= 0) {
+    set_error(true);
+    return;
+  }
+  std::FILE* file = std::fopen(savePath.c_str(), "r+b");
+  if (file == nullptr) file = std::fopen(savePath.c_str(), "w+b");
+  if (file == nullptr) {
+    LogCheckFileError(std::strerror(errno));
+    set_error(true);
+    return;
+  }
+  std::int64_t offset = 0;
+  if (fseeko(file, 0, SEEK_END) == 0) offset = ftello(file);
+  if (offset < 0) {
+    LogCheckFileError(std::strerror(errno));
+    std::fclose(file);
+    set_error(true);
+    return;
+  }
+  if (offset > length) {
+    // Longer than the content: not a prefix of it. Start again rather than report a wrong file.
+    if (ftruncate(fileno(file), 0) != 0) {
+      LogCheckFileError(std::strerror(errno));
+      std::fclose(file);
+      set_error(true);
+      return;
+    }
+    offset = 0;
+  }
+
+  if (offset < length) {
+    fseeko(file, offset, SEEK_SET);
+    m_progress.store(ProgressOf(offset, length), std::memory_order_relaxed);
+    engine::BlockingWebRequest get(url, "GET");
+    get.set_responseTimeoutMs(kTimeoutMs);
+    get.set_readWriteTimeoutMs(kReadWriteTimeoutMs);
+    get.set_blockSize(kBlockSize);
+    get.set_rangeFrom(offset);
+    bool firstPiece = true;
+    std::string failure;
+    get.set_sink([&](std::string_view piece) {
+      if (firstPiece) {
+        firstPiece = false;
+        // A server that ignores the range sends the whole content: write it from the start, so
+        // old bytes are never followed by the content's beginning.
+        if (get.responseCode() == 200 && offset > 0) {
+          if (ftruncate(fileno(file), 0) != 0 || fseeko(file, 0, SEEK_SET) != 0) {
+            failure = std::strerror(errno);
+            return false;
+          }
+          offset = 0;
+        }
+      }
+      if (offset + static_cast<std::int64_t>(piece.size()) > length) {
+        failure = "more bytes than the content length " + std::to_string(length);
+        return false;
+      }
+      if (std::fwrite(piece.data(), 1, piece.size(), file) != piece.size() ||
+          std::fflush(file) != 0) {
+        failure = std::strerror(errno);
+        return false;
+      }
+      offset += static_cast<std::int64_t>(piece.size());
+      m_progress.store(ProgressOf(offset, length), std::memory_order_relaxed);
+      return !isStop();
+    });
+    const auto result = get.Perform();
+    if (result == engine::BlockingWebRequest::Result::ConnectionError ||
+        result == engine::BlockingWebRequest::Result::ProtocolError || !failure.empty()) {
+      LogDownloadError(failure.empty() ? get.error() : failure);
+      std::fclose(file);
+      set_error(true);
+      return;
+    }
+  } else {
+    m_progress.store(1.0f, std::memory_order_relaxed);
+  }
+  std::fclose(file);
+  if (offset != length) set_error(true);
+}
+
+}  // namespace ui

@@ -1,0 +1,76 @@
+// HttpDownLoad: downloads one URL into one file on a background thread and resumes: when the file
+// already holds the first bytes of the content, only the rest is asked for (a HEAD for the
+// length, then a GET with a range from the file's length, written 1024 bytes at a time).
+//
+//   ui::HttpDownLoad download;
+//   download.DownLoad(url, savePath);
+//   ... each frame: download.downloadProgress(), until download.isDone() ...
+//   if (download.error()) { if (!download.reLoad()) /* not on the server */ }
+//
+// Threads: DownLoad, Init and the destructor are called from one owning thread (the main thread);
+// the worker writes progress, done, error and reLoad, the owner reads them and writes isStop.
+// The flags are single atomic words: the worker publishes isDone after its last write of progress
+// and error of a run (release), and isDone() reads it with acquire, so an owner that sees done
+// also sees that run's final progress and error. Owned by the caller; the destructor stops the
+// transfer after its current block and waits for the worker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace ui {
+
+class HttpDownLoad {
+ public:
+  // Each piece of the body is written and flushed on its own.
+  static constexpr std::size_t kBlockSize = 1024;
+  // Time-outs of the ranged GET: for the answer, and for every read and write.
+  static constexpr long kTimeoutMs = 6000;
+  static constexpr long kReadWriteTimeoutMs = 6000;
+
+  HttpDownLoad() = default;
+  ~HttpDownLoad();
+  HttpDownLoad(const HttpDownLoad&) = delete;
+  HttpDownLoad& operator=(const HttpDownLoad&) = delete;
+
+  // Progress 0, done and error false.
+  void Init();
+  // When the device reports the internet reachable, starts a worker that downloads `url` into
+  // `savePath`; otherwise only sets the error flag. A worker of an earlier run is waited for
+  // first.
+  void DownLoad(const std::string& url, const std::string& savePath);
+
+  // Bytes in the file divided by the content length, 0..1.
+  float downloadProgress() const { return m_progress.load(std::memory_order_relaxed); }
+  bool isDone() const { return m_isDone.load(std::memory_order_acquire); }
+  void set_isDone(bool value) { m_isDone.store(value, std::memory_order_release); }
+  bool error() const { return m_error.load(std::memory_order_relaxed); }
+  void set_error(bool value) { m_error.store(value, std::memory_order_relaxed); }
+  bool isStop() const { return m_isStop.load(std::memory_order_relaxed); }
+  // Stops the transfer after the current block.
+  void set_isStop(bool value) { m_isStop.store(value, std::memory_order_relaxed); }
+  // True at creation; cleared when the server said the file is not there, so that a missing file
+  // can be told from a passing failure.
+  bool reLoad() const { return m_reLoad.load(std::memory_order_relaxed); }
+  void set_reLoad(bool value) { m_reLoad.store(value, std::memory_order_relaxed); }
+
+  // The content length from a HEAD request; -1 when there is none (clears reLoad when the server
+  // answers 304, 404, 401 or 500). Any thread: it blocks for the request.
+  std::int64_t GetLength(const std::string& url);
+
+ private:
+  void Run(std::string url, std::string savePath);
+  // The worker's transfer; false with `why` set when it failed before any byte was asked for.
+  void Transfer(const std::string& url, const std::string& savePath);
+
+  std::atomic<float> m_progress{0};
+  std::atomic<bool> m_isDone{false};
+  std::atomic<bool> m_error{false};
+  std::atomic<bool> m_isStop{false};
+  std::atomic<bool> m_reLoad{true};
+  std::thread m_thread;
+};
+
+}  // namespace ui
