@@ -57,6 +57,15 @@ engine::GameObject* CopyUnder(engine::Transform* tmpl, engine::Transform* parent
   return copy;
 }
 
+// A component answers to its registered name, or to its class name without the namespace (the
+// transform and the behaviours are not registered by name).
+bool IsOfTypeName(const engine::Component& c, const std::string& typeName) {
+  const std::string& name = c.componentType().name;
+  if (name == typeName) return true;
+  auto colon = name.rfind("::");
+  return colon != std::string::npos && name.compare(colon + 2, std::string::npos, typeName) == 0;
+}
+
 ControlLuaBehaviour* ControlOf(engine::GameObject* go) {
   if (auto* c = go->GetComponent<ControlLuaBehaviour>()) return c;
   return go->AddComponent<ControlLuaBehaviour>();
@@ -155,7 +164,7 @@ int PanelManager::GetPanelComponentByTypeName(LuaBehaviour* t_lua, const std::st
       found = f->second(t_lua, typeName, subnode);
     } else if (target) {
       for (engine::Component* c : target->gameObject()->components())
-        if (c->IsAlive() && c->componentType().name == typeName) {
+        if (c->IsAlive() && IsOfTypeName(*c, typeName)) {
           found = c;
           break;
         }
