@@ -3,6 +3,7 @@
 // behaviours' bindings, where the panel id is the global `pid` and `PM` is the panel manager.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,10 @@ namespace ui::testing_ui {
 
 class WidgetTest : public UITest {
  protected:
-  WidgetTest() {
-    BuildPanel();
+  // `more` adds children to the panel template before the panel opens.
+  explicit WidgetTest(const std::function<void(WidgetTest&, engine::GameObject*)>& more = {}) {
+    engine::GameObject* root = BuildPanel();
+    if (more) more(*this, root);
     pid = Open("p_WidgetPanel");
     panel = PanelManager::GetLuaBehaviourByID(pid);
     m_state = std::make_unique<bridge::LuaState>();
@@ -45,17 +48,20 @@ class WidgetTest : public UITest {
   ~WidgetTest() override { m_state.reset(); }
 
   // Children of the panel template; each gets a rectangle.
-  engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
+ public:
+  static engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
     engine::GameObject* go = engine::GameObject::Create(name, parent->transform());
     go->AddComponent<engine::RectTransform>();
     return go;
   }
   template <class T>
-  T* Widget(engine::GameObject* parent, const std::string& name) {
+  static T* Widget(engine::GameObject* parent, const std::string& name) {
     return Child(parent, name)->AddComponent<T>();
   }
 
-  void BuildPanel() {
+ protected:
+
+  engine::GameObject* BuildPanel() {
     engine::GameObject* root = AddPanel("p_WidgetPanel");
     engine::GameObject* btn = Child(root, "btn");
     btn->AddComponent<engine::Button>();
@@ -95,6 +101,7 @@ class WidgetTest : public UITest {
     engine::GameObject* inner = Child(item, "inner");
     Widget<engine::Slider>(inner, "isld")->maxValue = 5;
     Child(root, "plain")->AddComponent<LuaBehaviour>();
+    return root;
   }
   engine::TweenAnimation* AddTween(engine::GameObject* go, engine::TweenAnimation::AnimationType t) {
     auto* tween = go->AddComponent<engine::TweenAnimation>();
