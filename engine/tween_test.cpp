@@ -19,14 +19,22 @@ TEST(EaseTest, EasedFractions) {
     float expect;
   };
   const std::vector<Case> cases = {
-      {Ease::Linear, 0.5f, 0.5f},      {Ease::Linear, 1.5f, 1},          {Ease::InQuad, 0.5f, 0.25f},
-      {Ease::InQuad, -1, 0},           {Ease::InOutQuart, 0.25f, 0.03125f},
-      {Ease::InOutQuart, 0.5f, 0.5f},  {Ease::InOutQuart, 0.75f, 0.96875f},
-      {Ease::OutBack, 0, 0},           {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::OutBack, 1, 1},
-      {Ease::INTERNAL_Custom, 0.25f, 0.5f}, {Ease::INTERNAL_Custom, 0.5f, 1},
+      {Ease::Linear, 0.5f, 0.5f},
+      {Ease::Linear, 1.5f, 1},
+      {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::InQuad, -1, 0},
+      {Ease::InOutQuart, 0.25f, 0.03125f},
+      {Ease::InOutQuart, 0.5f, 0.5f},
+      {Ease::InOutQuart, 0.75f, 0.96875f},
+      {Ease::OutBack, 0, 0},
+      {Ease::OutBack, 0.5f, 1.0876975f},
+      {Ease::OutBack, 1, 1},
+      {Ease::INTERNAL_Custom, 0.25f, 0.5f},
+      {Ease::INTERNAL_Custom, 0.5f, 1},
       {Ease::INTERNAL_Custom, 0.9f, 0.2f},
       // Numbers without their own curve run as linear.
-      {Ease::OutBounce, 0.3f, 0.3f},   {static_cast<Ease>(99), 0.3f, 0.3f},
+      {Ease::OutBounce, 0.3f, 0.3f},
+      {static_cast<Ease>(99), 0.3f, 0.3f},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(EaseValue(c.ease, c.t, &hill), c.expect, 1e-5)

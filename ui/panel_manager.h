@@ -239,8 +239,8 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   static void SetTweenAnimationPlayMove(LuaBehaviour* t_lua, int compid, float duration,
                                         float p_delay, bool isfrom, engine::Vector3 start_pos,
                                         engine::Vector3 end_pos);
-  static void TweenBezierAnimationPlayMove(LuaBehaviour* t_lua, int compid, float of1x,
-                                           float of1y, float of2x, float of2y);
+  static void TweenBezierAnimationPlayMove(LuaBehaviour* t_lua, int compid, float of1x, float of1y,
+                                           float of2x, float of2y);
   static void TweenAnimationPlayScale(LuaBehaviour* t_lua, int compid, float p_duration,
                                       float p_delay, bool isfrom, engine::Vector3 scale);
   static void TweenAnimationPlayEnd(LuaBehaviour* t_lua, int compid, float p_duration,

@@ -24,8 +24,7 @@ using PM = PanelManager;
 
 void RegisterPanelManager(bridge::Binder& b) {
   auto c = b.BeginClass<PanelManager, engine::MonoBehaviour>("PanelManager");
-  c
-      .Function("Instance", [] { return Manager(); })
+  c.Function("Instance", [] { return Manager(); })
       .StaticField("OutFactoryLog", &PM::OutFactoryLog)
       .Method("Initialize", [](PM& m) { m.Initialize(); })
       .Method(

@@ -56,8 +56,7 @@ std::string PanelManager::GetButtonValue(LuaBehaviour* t_lua, int compid) {
   return label ? label->text : std::string();
 }
 
-void PanelManager::ButtonAddClick(LuaBehaviour* t_lua, int compid,
-                                  std::function<void()> luafunc) {
+void PanelManager::ButtonAddClick(LuaBehaviour* t_lua, int compid, std::function<void()> luafunc) {
   if (t_lua) t_lua->AddButtonClick(compid, std::move(luafunc));
 }
 
@@ -180,8 +179,7 @@ void PanelManager::RemoveSliderChange(LuaBehaviour* t_lua, int compid) {
   if (t_lua) t_lua->RemoveSliderChange(compid);
 }
 
-void PanelManager::ChangeSliderValue(LuaBehaviour* t_lua, int compid, float value,
-                                     float duration) {
+void PanelManager::ChangeSliderValue(LuaBehaviour* t_lua, int compid, float value, float duration) {
   auto* slider = Widget<engine::Slider>(t_lua, compid);
   if (!slider) return;
   engine::Handle<engine::Slider> target(slider);
@@ -212,13 +210,12 @@ void PanelManager::DelEvent(engine::GameObject* obj, engine::PointerEvent kind) 
     listener->Callbacks(kind).RemoveAllListeners();
 }
 
-const std::vector<std::pair<std::string, engine::PointerEvent>>&
-PanelManager::PointerEventNames() {
+const std::vector<std::pair<std::string, engine::PointerEvent>>& PanelManager::PointerEventNames() {
   using K = engine::PointerEvent;
   static const std::vector<std::pair<std::string, K>> names = {
-      {"ClickDown", K::Down},         {"ClickUp", K::Up},   {"ClickEnter", K::Enter},
-      {"ClickExit", K::Exit},         {"Click", K::Click},  {"BeginDrag", K::BeginDrag},
-      {"Drag", K::Drag},              {"EndDrag", K::EndDrag}, {"Select", K::Select}};
+      {"ClickDown", K::Down}, {"ClickUp", K::Up},      {"ClickEnter", K::Enter},
+      {"ClickExit", K::Exit}, {"Click", K::Click},     {"BeginDrag", K::BeginDrag},
+      {"Drag", K::Drag},      {"EndDrag", K::EndDrag}, {"Select", K::Select}};
   return names;
 }
 

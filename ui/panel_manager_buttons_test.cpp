@@ -47,7 +47,7 @@ TEST_F(ButtonOperationsTest, AddressFormsAndFailureDefaults) {
       {"PM.GetButtonValue(nil, btn)", ""},
       {"PM.GetButtonValue(pid, 999)", ""},
       {"PM.GetButtonValue(pid, btn, ibtn)", ""},  // a button is no item
-      {"PM.GetSliderValue(pid, txt)", "0"},      // a text is no slider
+      {"PM.GetSliderValue(pid, txt)", "0"},       // a text is no slider
       {"PM.GetSliderMaxValue(pid, item, 999, isld)", "0"},
       {"PM.GetToggleValue(-1, tog)", "false"},
       {"PM.GetButtonValue(pid, bare)", ""},  // no "Text" child
@@ -156,8 +156,8 @@ TEST_F(ButtonOperationsTest, DropdownOptionsAndSelection) {
     auto* dd = Get<engine::Dropdown>("dd");
     dd->options = {"a", "b", "c"};
     dd->set_value(0);
-    Run("PM.InitDropdownValue(pid, dd, " + std::string(c.texts) + ", " +
-        std::to_string(c.index) + ")");
+    Run("PM.InitDropdownValue(pid, dd, " + std::string(c.texts) + ", " + std::to_string(c.index) +
+        ")");
     EXPECT_EQ(dd->options, c.options) << c.what;
     EXPECT_EQ(dd->value(), c.value) << c.what;
     EXPECT_EQ(Eval("PM.GetCurDropdowmValue(pid, dd)"), c.caption) << c.what;

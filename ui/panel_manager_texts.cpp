@@ -104,10 +104,9 @@ int PanelManager::GetTextLength(LuaBehaviour* t_lua, int compid) {
   return text ? Utf16Length(text->text) : 0;
 }
 
-void PanelManager::SetTextColor(LuaBehaviour* t_lua, int compid, float r, float g, float b,
-                                float a, float outline_r, float outline_g, float outline_b,
-                                float outline_a, float shadow_r, float shadow_g, float shadow_b,
-                                float shadow_a) {
+void PanelManager::SetTextColor(LuaBehaviour* t_lua, int compid, float r, float g, float b, float a,
+                                float outline_r, float outline_g, float outline_b, float outline_a,
+                                float shadow_r, float shadow_g, float shadow_b, float shadow_a) {
   auto* text = Widget<engine::Text>(t_lua, compid);
   if (!text) return;
   if (auto color = ColorOf(r, g, b, a)) text->color = *color;
@@ -168,8 +167,7 @@ void PanelManager::ShowInlieSpriteText(const std::optional<std::string>& Str,
 
 // --- Input fields -------------------------------------------------------------------------------
 
-void PanelManager::SetInputFieldValue(LuaBehaviour* t_lua, int compid,
-                                      const std::string& content) {
+void PanelManager::SetInputFieldValue(LuaBehaviour* t_lua, int compid, const std::string& content) {
   if (auto* input = Widget<engine::InputField>(t_lua, compid)) input->set_text(content);
 }
 

@@ -67,7 +67,10 @@ TEST_F(TextOperationsTest, TextOutlineAndShadowColours) {
   };
   const engine::Color32 white{255, 255, 255, 255}, outline0{0, 0, 0, 128};
   const std::vector<Case> cases = {
-      {"1, 0, 0, 1,  0, 1, 0, 1,  0, 0, 1, 1", {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+      {"1, 0, 0, 1,  0, 1, 0, 1,  0, 0, 1, 1",
+       {255, 0, 0, 255},
+       {0, 255, 0, 255},
+       {0, 0, 255, 255}},
       {"1, 0, 0, 1,  -1, -1, -1, -1,  0, 0, 1, 0.5", {255, 0, 0, 255}, outline0, {0, 0, 255, 128}},
       {"-1, 0, 0, 1,  0, 1, 0, 1,  -1, 0, 0, 0", white, {0, 255, 0, 255}, outline0},
   };
@@ -91,11 +94,15 @@ TEST_F(TextOperationsTest, EmojiFilter) {
   };
   const std::vector<Case> cases = {
       {"abc 123", "abc 123"},
-      {"a\xF0\x9F\x98\x80" "b", "ab"},        // outside the basic plane: both halves
-      {"\xE2\x9C\x82" "cut", "cut"},           // scissors U+2702
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       "ab"},  // outside the basic plane: both halves
+      {"\xE2\x9C\x82"
+       "cut",
+       "cut"},                                           // scissors U+2702
       {"x\xE2\x9E\xB0y\xE2\x9E\xB1", "xy\xE2\x9E\xB1"},  // U+27B0 goes, U+27B1 stays
-      {"p\xEE\x80\x80q", "pq"},             // private use U+E000
-      {"u\xCD\xB8v", "uv"},                  // unassigned U+0378
+      {"p\xEE\x80\x80q", "pq"},                          // private use U+E000
+      {"u\xCD\xB8v", "uv"},                              // unassigned U+0378
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
   };
   for (const Case& c : cases) {
@@ -146,7 +153,6 @@ TEST_F(TextOperationsTest, InputChangesReachLuaUntilRemoved) {
   input->set_text("gone");
   EXPECT_EQ(Eval("#typed"), "2");
 }
-
 
 }  // namespace
 }  // namespace ui

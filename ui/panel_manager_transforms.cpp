@@ -88,7 +88,8 @@ void PanelManager::SetObjPositionByTemplate(LuaBehaviour* t_lua, int template_id
                                             float p_x, float p_y) {
   engine::Transform* from = Obj(t_lua, template_id);
   engine::Transform* to = from ? Obj(t_lua, com_id) : nullptr;
-  if (to) engine::SetAnchoredPosition3D(to, engine::AnchoredPosition3D(from) + Vector3{p_x, p_y, 0});
+  if (to)
+    engine::SetAnchoredPosition3D(to, engine::AnchoredPosition3D(from) + Vector3{p_x, p_y, 0});
 }
 
 void PanelManager::ResetObj(LuaBehaviour* t_lua, int template_id, int com_id) {
@@ -217,8 +218,7 @@ void PanelManager::AddScrollRectChange(LuaBehaviour* t_lua, int compid,
                                        std::function<void(float, float)> luaFun) {
   auto* scroll = Widget<engine::ScrollRect>(t_lua, compid);
   if (!scroll || !luaFun) return;
-  scroll->onValueChanged.AddListener(
-      [luaFun = std::move(luaFun)](Vector2 p) { luaFun(p.x, p.y); });
+  scroll->onValueChanged.AddListener([luaFun = std::move(luaFun)](Vector2 p) { luaFun(p.x, p.y); });
 }
 
 void PanelManager::RemoveScrollValueChanged(LuaBehaviour* t_lua, int compid) {

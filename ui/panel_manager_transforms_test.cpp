@@ -63,7 +63,8 @@ TEST_F(TransformOperationsTest, RotationsAddUpOrReplace) {
   Run("PM.SetObjRotation(pid, obj, 0, 0, 45); PM.SetObjRotation(pid, obj, 0, 0, 45)");
   EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), t->localRotation()), 90,
               0.01);
-  Run("PM.SetObjRotationAbsolute(pid, obj, 0, 0, 45); PM.SetObjRotationAbsolute(pid, obj, 0, 0, 45)");
+  Run("PM.SetObjRotationAbsolute(pid, obj, 0, 0, 45); PM.SetObjRotationAbsolute(pid, obj, 0, 0, "
+      "45)");
   EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), t->localRotation()), 45,
               0.01);
   Run("PM.SetLocalRotation(pid, rect, 0, 0, 30)");
@@ -134,9 +135,9 @@ TEST_F(TransformOperationsTest, AnchorPresets) {
   };
   const Vector2 keepMin{0.2f, 0.3f}, keepMax{0.4f, 0.5f}, keepPivot{0.1f, 0.9f};
   const std::vector<Case> cases = {
-      {0, {0, 0}, {1, 1}, {0.5f, 0.5f}},    {1, {0, 0}, {0, 1}, {0, 0.5f}},
-      {2, {1, 0}, {1, 1}, {1, 0.5f}},       {3, {0, 1}, {1, 1}, {0.5f, 1}},
-      {4, {0, 0}, {1, 0}, {0.5f, 0}},       {7, keepMin, keepMax, keepPivot},
+      {0, {0, 0}, {1, 1}, {0.5f, 0.5f}}, {1, {0, 0}, {0, 1}, {0, 0.5f}},
+      {2, {1, 0}, {1, 1}, {1, 0.5f}},    {3, {0, 1}, {1, 1}, {0.5f, 1}},
+      {4, {0, 0}, {1, 0}, {0.5f, 0}},    {7, keepMin, keepMax, keepPivot},
       {-1, keepMin, keepMax, keepPivot},
   };
   for (const Case& c : cases) {

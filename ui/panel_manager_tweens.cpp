@@ -36,7 +36,8 @@ std::string Text(engine::Vector3 v) {
 
 int PanelManager::GetTweenAnimation(LuaBehaviour* t_lua, int type, const std::string& subnode) {
   if (!t_lua) return -1;
-  engine::Transform* target = subnode.empty() ? t_lua->transform() : t_lua->transform()->Find(subnode);
+  engine::Transform* target =
+      subnode.empty() ? t_lua->transform() : t_lua->transform()->Find(subnode);
   if (!target) return -1;
   for (TweenAnimation* tween : target->GetComponents<TweenAnimation>())
     if (static_cast<int>(tween->animationType) == type) return t_lua->AddBehaviour(tween);
@@ -64,8 +65,8 @@ void PanelManager::TweenAnimationPlayMove_Type(LuaBehaviour* t_lua, int compid, 
 }
 
 void PanelManager::SetTweenAnimationPlayMove(LuaBehaviour* t_lua, int compid, float duration,
-                                             float p_delay, bool isfrom,
-                                             engine::Vector3 start_pos, engine::Vector3 end_pos) {
+                                             float p_delay, bool isfrom, engine::Vector3 start_pos,
+                                             engine::Vector3 end_pos) {
   if (!t_lua) return;
   auto bad = [](float v) { return std::isnan(v) || std::isinf(v); };
   if (bad(start_pos.x) || bad(start_pos.y) || bad(start_pos.z))

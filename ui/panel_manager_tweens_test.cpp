@@ -86,7 +86,8 @@ TEST_F(TweenOperationsTest, MoveOverloadsDefaults) {
   Run("PM.SetTweenAnimationPlayMove(pid, move, true, 0, 0, 5, 5)");
   EXPECT_FLOAT_EQ(tween->duration, 1.0f);
   EXPECT_TRUE(tween->isFrom);
-  Run("PM.SetTweenAnimationPlayMove(panel, move, 2, 0.5, false, Vector3.New(1, 2, 3), Vector3.New(4, 5, 6))");
+  Run("PM.SetTweenAnimationPlayMove(panel, move, 2, 0.5, false, Vector3.New(1, 2, 3), "
+      "Vector3.New(4, 5, 6))");
   EXPECT_FLOAT_EQ(tween->duration, 2.0f);
   EXPECT_FLOAT_EQ(tween->delay, 0.5f);
   EXPECT_EQ(tween->endValueV3, (engine::Vector3{4, 5, 6}));
@@ -100,7 +101,8 @@ TEST_F(TweenOperationsTest, InvalidMovesLogAndStillPlay) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"0, 0, false, 0, 0, 10, 10", "SetTweenAnimationPlayMove failed. p_duration is less than zero! 0"},
+      {"0, 0, false, 0, 0, 10, 10",
+       "SetTweenAnimationPlayMove failed. p_duration is less than zero! 0"},
       {"1, 0, false, 0/0, 0, 10, 10", "SetTweenAnimationPlayMove failed. start_pos is invalid!"},
       {"1, 0, false, 0, 0, 0/0, 10", "SetTweenAnimationPlayMove failed. end_pos value has a NaN!"},
       {"1, 0, false, 0, 0, 1/0, 10",

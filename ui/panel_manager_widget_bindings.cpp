@@ -97,9 +97,8 @@ void IdForms(C& c, std::string_view name, R (*core)(LB*, int, A...)) {
 template <class Levels = Items, class R, class... A>
 void Forms(C& c, std::string_view name, R (*core)(LB*, int, A...),
            R (*idCore)(LB*, int, A...) = nullptr) {
-  c.Function(name, [core](LB* t_lua, int compid, Lua<A>... a) {
-    return Call(core, t_lua, compid, a...);
-  });
+  c.Function(
+      name, [core](LB* t_lua, int compid, Lua<A>... a) { return Call(core, t_lua, compid, a...); });
   IdForms<Levels>(c, name, idCore ? idCore : core);
 }
 
@@ -240,10 +239,10 @@ void RegisterTextOperations(C& c) {
 
 void RegisterTweenOperations(C& c) {
   Forms(c, "GetTweenAnimation", &PM::GetTweenAnimation);
-  c.Function("TweenAnimationPlayMove", [](LB* t, int compid, float duration, float delay,
-                                          bool isfrom, Vector3 pos) {
-    PM::TweenAnimationPlayMove(t, compid, duration, delay, isfrom, pos);
-  });
+  c.Function("TweenAnimationPlayMove",
+             [](LB* t, int compid, float duration, float delay, bool isfrom, Vector3 pos) {
+               PM::TweenAnimationPlayMove(t, compid, duration, delay, isfrom, pos);
+             });
   IdForms(c, "TweenAnimationPlayMove", &MoveXY);
   c.Function("TweenAnimationPlayMove_Type", [](LB* t, int compid, int ease, float duration,
                                                float delay, bool isfrom, Vector3 pos) {
@@ -253,11 +252,10 @@ void RegisterTweenOperations(C& c) {
 
   // The full overload first: with nine arguments its panel form and the nested item form of
   // the from-flag overload take the same Lua types, and the first registered wins.
-  c.Function("SetTweenAnimationPlayMove",
-             [](LB* t, int compid, float duration, float delay, bool isfrom, Vector3 start,
-                Vector3 end) {
-               PM::SetTweenAnimationPlayMove(t, compid, duration, delay, isfrom, start, end);
-             });
+  c.Function("SetTweenAnimationPlayMove", [](LB* t, int compid, float duration, float delay,
+                                             bool isfrom, Vector3 start, Vector3 end) {
+    PM::SetTweenAnimationPlayMove(t, compid, duration, delay, isfrom, start, end);
+  });
   IdForms(c, "SetTweenAnimationPlayMove", &SetMoveXY);
   IdForms(c, "SetTweenAnimationPlayMove", &SetMoveFrom);
   c.Function(
@@ -274,10 +272,10 @@ void RegisterTweenOperations(C& c) {
       });
 
   Forms(c, "TweenBezierAnimationPlayMove", &PM::TweenBezierAnimationPlayMove);
-  c.Function("TweenAnimationPlayScale", [](LB* t, int compid, float duration, float delay,
-                                           bool isfrom, Vector3 scale) {
-    PM::TweenAnimationPlayScale(t, compid, duration, delay, isfrom, scale);
-  });
+  c.Function("TweenAnimationPlayScale",
+             [](LB* t, int compid, float duration, float delay, bool isfrom, Vector3 scale) {
+               PM::TweenAnimationPlayScale(t, compid, duration, delay, isfrom, scale);
+             });
   IdForms(c, "TweenAnimationPlayScale", &ScaleXY);
   c.Function("TweenAnimationPlayEnd", [](LB* t, int compid, float duration, Vector3 end) {
     PM::TweenAnimationPlayEnd(t, compid, duration, end);
@@ -331,10 +329,11 @@ void RegisterTransformOperations(C& c) {
   c.Function("GetGridLayoutGroupSpacing", [](engine::GridLayoutGroup* grid) {
     return ToLua(PM::GetGridLayoutGroupSpacing(grid));
   });
-  IdForms(c, "GetGridLayoutGroupSpacing", +[](LB* t, int compid) {
-    return PM::GetGridLayoutGroupSpacing(t ? t->GetBehaviour<engine::GridLayoutGroup>(compid)
-                                           : nullptr);
-  });
+  IdForms(
+      c, "GetGridLayoutGroupSpacing", +[](LB* t, int compid) {
+        return PM::GetGridLayoutGroupSpacing(t ? t->GetBehaviour<engine::GridLayoutGroup>(compid)
+                                               : nullptr);
+      });
   Forms(c, "StopMovement", &PM::StopMovement);
   Forms(c, "AddScrollRectChange", &PM::AddScrollRectChange);
   Forms(c, "RemoveScrollValueChanged", &PM::RemoveScrollValueChanged);
@@ -347,8 +346,7 @@ void RegisterTransformOperations(C& c) {
   ObjForms(c, "GetUI3DPosition", &PM::GetUI3DPosition);
   ObjForms(c, "SetUIPosition", &PM::SetUIPosition);
   c.Function(
-      "SetUIRootScale",
-      [](LB* t, float x, float y, float z) { PM::SetUIRootScale(t, x, y, z); },
+      "SetUIRootScale", [](LB* t, float x, float y, float z) { PM::SetUIRootScale(t, x, y, z); },
       [](int pid, float x, float y, float z) {
         PM::SetUIRootScale(PM::GetLuaBehaviourByID(pid), x, y, z);
       },

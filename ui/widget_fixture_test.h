@@ -60,7 +60,6 @@ class WidgetTest : public UITest {
   }
 
  protected:
-
   engine::GameObject* BuildPanel() {
     engine::GameObject* root = AddPanel("p_WidgetPanel");
     engine::GameObject* btn = Child(root, "btn");
@@ -103,7 +102,8 @@ class WidgetTest : public UITest {
     Child(root, "plain")->AddComponent<LuaBehaviour>();
     return root;
   }
-  engine::TweenAnimation* AddTween(engine::GameObject* go, engine::TweenAnimation::AnimationType t) {
+  engine::TweenAnimation* AddTween(engine::GameObject* go,
+                                   engine::TweenAnimation::AnimationType t) {
     auto* tween = go->AddComponent<engine::TweenAnimation>();
     tween->animationType = t;
     return tween;
@@ -111,9 +111,7 @@ class WidgetTest : public UITest {
 
   void Run(const std::string& chunk) { ASSERT_TRUE(testing_support::LuaRun(m_state->L(), chunk)); }
   std::string Eval(const std::string& expr) { return testing_support::LuaEval(m_state->L(), expr); }
-  double Number(const std::string& expr) {
-    return testing_support::LuaNumber(m_state->L(), expr);
-  }
+  double Number(const std::string& expr) { return testing_support::LuaNumber(m_state->L(), expr); }
   // The panel's object at a path.
   engine::GameObject* At(const std::string& path) {
     engine::Transform* t = panel->transform()->Find(path);
