@@ -162,8 +162,10 @@ TEST_F(TweenOperationsTest, CompletionRunsOnceAndStartOnEveryPlay) {
 
 TEST_F(TweenOperationsTest, ScaleTextFromFlagAndControls) {
   auto* scaler = Get<engine::Transform>("scaler");
-  Run("PM.TweenAnimationPlayScale(pid, scale, 0.2, 0, true, 3, 3)");
+  Run("PM.TweenAnimationPlayScale(pid, scale, 0.2, 0.1, true, 3, 3)");
   EXPECT_EQ(scaler->localScale(), (engine::Vector3{3, 3, 0}));  // from the end value
+  StepFrames(5, 0.01);
+  EXPECT_EQ(scaler->localScale(), (engine::Vector3{3, 3, 0}));  // also during the delay
   StepUntil([&] { return Get<TweenAnimation>("scaler")->tween()->IsComplete(); }, 2, 0.01);
   EXPECT_EQ(scaler->localScale(), (engine::Vector3{1, 1, 1}));
   Run("PM.TweenAnimationPlayText(pid, text, 1, 'abcd')");
@@ -184,8 +186,8 @@ TEST_F(TweenOperationsTest, ScaleTextFromFlagAndControls) {
   EXPECT_EQ(scaler->localScale(), (engine::Vector3{2, 4, 0}));
   StepFrames(5, 0.01);
   EXPECT_EQ(scaler->localScale(), (engine::Vector3{2, 4, 0}));  // rewound tweens wait
-  Run("PM.TweenAnimationPlayAll(pid, scale)");
-  StepFrames(20, 0.01);
+  Run("PM.TweenAnimationPlayAll(pid, scale)");  // the delay of the earlier play stays too
+  StepFrames(30, 0.01);
   EXPECT_EQ(scaler->localScale(), (engine::Vector3{1, 1, 1}));
 }
 

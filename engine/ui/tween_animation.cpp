@@ -11,7 +11,8 @@
 namespace engine {
 namespace {
 
-Vector3 Lerp(Vector3 a, Vector3 b, float k) { return a + (b - a) * k; }
+// Exact at both ends.
+Vector3 Lerp(Vector3 a, Vector3 b, float k) { return a * (1 - k) + b * k; }
 
 Vector3 Bezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float k) {
   float u = 1 - k;
@@ -121,7 +122,7 @@ void TweenAnimation::RebuildTween() {
       float to = endValueFloat;
       if (isFrom) std::swap(from, to);
       apply = [group, graphic, from, to](float k) {
-        float a = from + (to - from) * k;
+        float a = from * (1 - k) + to * k;
         if (CanvasGroup* g = group.get()) {
           g->alpha = a;
         } else if (Graphic* gr = graphic.get()) {
@@ -145,6 +146,8 @@ void TweenAnimation::RebuildTween() {
     case AnimationType::None:
       break;
   }
+  // A from-tween shows its end value at once, also while it waits for its delay.
+  if (isFrom && apply) apply(EaseValue(easeType, 0, easeCurve.get()));
   Handle<TweenAnimation> self(this);
   m_tween = Tweens::To(gameObject(), std::move(apply), duration);
   m_tween->delay = delay;
@@ -157,7 +160,6 @@ void TweenAnimation::RebuildTween() {
   m_tween->onComplete = [self] {
     if (TweenAnimation* a = self.get(); a && a->onComplete) a->onComplete->Invoke();
   };
-  if (isFrom) m_tween->Step(0);
   ++m_builds;
 }
 
