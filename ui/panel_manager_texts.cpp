@@ -59,10 +59,11 @@ int Utf16Length(const std::string& text) {
 }
 
 // Which characters each pattern of the emoji filter removes, in its order: characters outside
-// the basic plane (they are surrogate pairs in UTF-16), private use, unassigned, dingbats.
+// the basic plane (they are surrogate pairs in UTF-16) and encoded surrogate halves or other
+// ill-formed bytes, private use, unassigned, dingbats.
 using EmojiPattern = bool (*)(UChar32);
 const EmojiPattern kEmojiPatterns[] = {
-    [](UChar32 cp) { return cp > 0xFFFF || u_charType(cp) == U_SURROGATE; },
+    [](UChar32 cp) { return cp < 0 || cp > 0xFFFF || u_charType(cp) == U_SURROGATE; },
     [](UChar32 cp) { return u_charType(cp) == U_PRIVATE_USE_CHAR; },
     [](UChar32 cp) { return cp >= 0 && u_charType(cp) == U_UNASSIGNED; },
     [](UChar32 cp) { return cp >= 0x2702 && cp <= 0x27B0; },

@@ -101,8 +101,11 @@ TEST_F(TextOperationsTest, EmojiFilter) {
        "cut",
        "cut"},                                           // scissors U+2702
       {"x\xE2\x9E\xB0y\xE2\x9E\xB1", "xy\xE2\x9E\xB1"},  // U+27B0 goes, U+27B1 stays
-      {"p\xEE\x80\x80q", "pq"},                          // private use U+E000
-      {"u\xCD\xB8v", "uv"},                              // unassigned U+0378
+      {"a\xED\xA0\x80"
+       "b",
+       "ab"},                    // an encoded surrogate half
+      {"p\xEE\x80\x80q", "pq"},  // private use U+E000
+      {"u\xCD\xB8v", "uv"},      // unassigned U+0378
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
   };
   for (const Case& c : cases) {
