@@ -20,6 +20,8 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
 #include "assets/asset_request_host.h"
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -27,6 +29,7 @@
 #include "net/net_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "ui/panel_manager.h"
+#include "ui/widget_components.h"
 #include "widgets/ui_particle.h"
 
 namespace app {
@@ -72,6 +75,18 @@ TEST_F(HostSeamsTest, TheStartUpJoinsTheGameServerConnection) {
   n->PushNotice(-3);
   EXPECT_EQ(n->ProcessNewMessages(), 1);
   EXPECT_EQ(connected, 1);
+}
+
+// Panel templates name the UI components of the widget operations by class, and the pointer
+// operations add the listener by its name.
+TEST_F(HostSeamsTest, TheStartUpRegistersTheWidgetComponentsByName) {
+  InstallSeams();
+  for (const char* name : {"EventTriggerListener", "VoiceButtonEX", "AutoFitTextSize",
+                           "SpriteGraphic", "GridLayoutGroupEx", "TweenAnimation"})
+    EXPECT_NE(engine::ComponentRegistry::Find(name), nullptr) << name;
+  engine::GameObject* go = engine::GameObject::Create("hot");
+  ui::PanelManager::SetEvent(go, engine::PointerEvent::Click, [] {});
+  EXPECT_NE(go->GetComponent<ui::IEventTriggerListener>(), nullptr);
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
