@@ -62,6 +62,7 @@
 #include "ui/panel_manager_bindings.h"
 #include "ui/ui_config_manager.h"
 #include "widgets/ui_particle.h"
+#include "widgets/ui_widget_components.h"
 
 namespace app {
 namespace {
@@ -155,6 +156,8 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
+  // The UI components the widget operations drive, by class name for the panel templates.
+  widgets::RegisterUIWidgetComponents();
   // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
   // them.
   foundation::LogManager::SetOutputFactories(

@@ -22,6 +22,7 @@
 #include "assets/asset_request_host.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
+#include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
@@ -35,6 +36,7 @@
 #include "testing/closed_port.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
+#include "ui/widget_components.h"
 #include "widgets/ui_particle.h"
 
 namespace app {
@@ -124,6 +126,18 @@ TEST_F(HostSeamsTest, TheProductIdRequestGoesThroughTheWebAccessor) {
   }));
   // Two attempts, each with its console line.
   EXPECT_EQ(log().Count(engine::LogType::Warning, " -- " + LuaHelper::ProductIdsCfgUrl()), 2);
+}
+
+// Panel templates name the UI components of the widget operations by class, and the pointer
+// operations add the listener by its name.
+TEST_F(HostSeamsTest, TheStartUpRegistersTheWidgetComponentsByName) {
+  InstallSeams();
+  for (const char* name : {"EventTriggerListener", "VoiceButtonEX", "AutoFitTextSize",
+                           "SpriteGraphic", "GridLayoutGroupEx", "TweenAnimation"})
+    EXPECT_NE(engine::ComponentRegistry::Find(name), nullptr) << name;
+  engine::GameObject* go = engine::GameObject::Create("hot");
+  ui::PanelManager::SetEvent(go, engine::PointerEvent::Click, [] {});
+  EXPECT_NE(go->GetComponent<ui::IEventTriggerListener>(), nullptr);
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
