@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/application.h"
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -32,6 +33,7 @@ struct WebTransfer {
   int timeout = 0;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  std::string caFile;  // empty: the system's trust store
   // The task queue of the engine that sent the request; the completion is posted there. Once that
   // engine is gone the completion is refused and dropped.
   std::weak_ptr<TaskQueue> completions;
@@ -161,7 +163,7 @@ class NetworkWorker {
     WebTransfer* raw = t.get();
     curl_easy_setopt(easy, CURLOPT_URL, raw->url.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
-    ApplySharedTransferOptions(easy);
+    ApplySharedTransferOptions(easy, raw->caFile);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(raw->timeout));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw);
@@ -448,6 +450,11 @@ void WebRequest::SetUploadData(std::string body, std::string_view contentType) {
   if (!contentType.empty()) SetRequestHeader("Content-Type", contentType);
 }
 
+std::string WebRequest::TrustedCaFile() {
+  HOST_ASSERT_MAIN_THREAD("WebRequest::TrustedCaFile");
+  return Application::ProfileString("Network.CaFile", "");
+}
+
 WebRequestAsyncOperation* WebRequest::SendWebRequest() {
   HOST_ASSERT_MAIN_THREAD("WebRequest::SendWebRequest");
   if (m_operation) return m_operation.get();
@@ -467,6 +474,7 @@ WebRequestAsyncOperation* WebRequest::SendWebRequest() {
   m_transfer->timeout = m_timeout;
   m_transfer->headers = m_headers;
   m_transfer->body = m_body;
+  m_transfer->caFile = TrustedCaFile();
   m_transfer->owner = this;
   detail::NetworkWorker::Get().Start(m_transfer);
   return m_operation.get();

@@ -89,6 +89,11 @@ class WebRequest {
   // A post of `body` with the given content type.
   static std::unique_ptr<WebRequest> Post(std::string url, std::string body,
                                           std::string_view contentType);
+  // The CA file that HTTPS answers are checked against: the device profile's setting
+  // "Network.CaFile" (a PEM file of trusted certificates), empty when it is not set, which
+  // means the system's trust store. The engine's requests and the HTTP managers read it when a
+  // request is sent (managers: when they start). Main thread.
+  static std::string TrustedCaFile();
   // Hands `request` to the engine, sends it, calls `done` on the main thread when it completes
   // and then disposes of it. A request already sent is refused (error line; `done` not called).
   static void Send(std::unique_ptr<WebRequest> request, Callback done);

@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/game_object.h"
 #include "engine/gui_utility.h"
 #include "engine/routine.h"
@@ -137,6 +139,40 @@ TEST_F(WebRequestTest, FailuresAreReportedByKind) {
     EXPECT_EQ(req->isNetworkError(), c.result == WebRequest::Result::ConnectionError);
     if (c.timeout > 0) EXPECT_LT(std::chrono::steady_clock::now() - start, 1900ms);
   }
+}
+
+TEST_F(WebRequestTest, HttpsAnswersAreCheckedAgainstTheProfilesCaFile) {
+  testing_support::LoopbackServer tls(testing_support::LoopbackServer::kTls);
+  tls.routes().Get("/text", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("hello poker", "text/plain");
+  });
+  tls.Start();
+  const engine::ApplicationFacts saved = engine::Application::facts();
+  struct Case {
+    const char* what;
+    nlohmann::json settings;
+    WebRequest::Result result;
+  } cases[] = {
+      // The system's trust store does not know the test certificate.
+      {"system store", nlohmann::json::object(), WebRequest::Result::ConnectionError},
+      {"test certificate",
+       {{"Network", {{"CaFile", testing_support::kTestCertFile}}}},
+       WebRequest::Result::Success},
+      {"missing file",
+       {{"Network", {{"CaFile", "/nonexistent/ca.pem"}}}},
+       WebRequest::Result::ConnectionError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::ApplicationFacts facts = saved;
+    facts.settings = c.settings;
+    engine::Application::Configure(facts);
+    auto req = WebRequest::Get(tls.Url("/text"));
+    ASSERT_TRUE(Finish(*req));
+    EXPECT_EQ(req->result(), c.result) << req->error();
+    EXPECT_EQ(req->text(), c.result == WebRequest::Result::Success ? "hello poker" : "");
+  }
+  engine::Application::Configure(saved);
 }
 
 TEST_F(WebRequestTest, RedirectsAreFollowedOverHttp) {

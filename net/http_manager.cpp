@@ -250,8 +250,9 @@ struct HttpManager::CookieStore {
 // Options that stay are set once; every request sets all the others again.
 struct HttpManager::Worker {
   CURL* curl = curl_easy_init();
-  explicit Worker(CURLSH* cookies) {
+  Worker(CURLSH* cookies, const std::string& caFile) {
     if (curl == nullptr) return;
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SHARE, cookies);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
@@ -290,6 +291,7 @@ void HttpManager::Request(std::shared_ptr<HttpRouter> router,
 
 void HttpManager::Start() {
   HOST_ASSERT_MAIN_THREAD("HttpManager::Start");
+  mCaFile = engine::WebRequest::TrustedCaFile();
   mRunning.store(true);
   for (int i = 0; i < mPoolSize; ++i) m_Threads.emplace_back([this] { WorkerLoop(); });
   InitRouters();
@@ -321,7 +323,7 @@ void HttpManager::WorkerLoop() {
 
 void HttpManager::WorkerTurns() {
   using Clock = std::chrono::steady_clock;
-  Worker worker(mCookies->share);
+  Worker worker(mCookies->share, mCaFile);
   auto mark = Clock::now();
   while (mRunning.load()) {
     const auto elapsed =

@@ -118,6 +118,9 @@ class HttpManager : public HttpRouterSet {
   std::atomic<bool> mRunning{false};
   struct CookieStore;
   std::unique_ptr<CookieStore> mCookies;
+  // The CA file for HTTPS answers (engine::WebRequest::TrustedCaFile), read by Start before the
+  // workers run; read-only afterwards.
+  std::string mCaFile;
   engine::Mutex m_QueueLock;
   std::deque<HttpContext> mRequestQueue HOST_GUARDED_BY(m_QueueLock);
   std::vector<std::thread> m_Threads;

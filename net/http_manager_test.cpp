@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "net/http_request.h"
 #include "net/http_router.h"
 #include "testing/closed_port.h"
@@ -444,6 +446,44 @@ TEST_F(HttpManagerLoopbackTest, RoutersAreAdoptedReplacedAndRemoved) {
   EXPECT_EQ(extra->Owner, nullptr);
   manager.SetMainRouter(std::make_shared<HttpRouter>(nullptr, nullptr));
   EXPECT_EQ(first->Owner, nullptr);
+}
+
+TEST_F(HttpManagerLoopbackTest, HttpsAnswersAreCheckedAgainstTheProfilesCaFile) {
+  LoopbackServer tls(LoopbackServer::kTls);
+  tls.routes().Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("fine", "text/plain");
+  });
+  tls.Start();
+  const engine::ApplicationFacts saved = engine::Application::facts();
+  struct Case {
+    const char* what;
+    nlohmann::json settings;
+    HttpError error;
+  } cases[] = {
+      {"system store", nlohmann::json::object(), HttpError::ERR_NETWORK},
+      {"test certificate",
+       {{"Network", {{"CaFile", testing_support::kTestCertFile}}}},
+       HttpError::ERR_NO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::ApplicationFacts facts = saved;
+    facts.settings = c.settings;
+    engine::Application::Configure(facts);
+    // The setting is read when a manager starts.
+    HttpManager https(1, 0);
+    https.Start();
+    https.MainRouter()->SetServerUrl(tls.BaseUrl());
+    Answer answer;
+    https.MainRouter()->Get("/ok", nullptr, Into(&answer), false, 5000, nullptr);
+    ASSERT_TRUE(StepUntil([&] {
+      https.Update();
+      return answer.done;
+    }));
+    EXPECT_EQ(answer.error, c.error);
+    https.Release();
+  }
+  engine::Application::Configure(saved);
 }
 
 class HttpManagerNoThreadTest : public testing_support::EngineTest {};

@@ -1,10 +1,24 @@
 // devserver: a local game server for the demo. Listens on 127.0.0.1, serves one connection at a
-// time and answers the login, the ping and the time sync (tools/devserver/devserver.h).
+// time and answers the login, the ping and the time sync (tools/devserver/devserver.h); with an
+// HTTP or HTTPS port it also serves the start-up contract (tools/devserver/update_server.h).
 //
 //   devserver [--port N] [--drop-after SECONDS] [--seconds SECONDS]
-//     --port        the port to listen on (default 9100)
+//             [--http-port N] [--https-port N] [--cert FILE] [--key FILE] [--root DIR]
+//             [--update-control FILE] [--client-version N] [--force 0|1] [--data-version N]
+//             [--step FROM:TO]... [--cdn-step FROM:TO]... [--addr-code N] [--addr-msg TEXT]
+//             [--fault PATH=KIND[:VALUE][@TIMES]]...
+//     --port        the game server's port (default 9100), also answered as "server_port"
 //     --drop-after  close the first logged-in connection that many seconds after its login answer
 //     --seconds     stop after that many seconds (default: run until killed)
+//     --http-port, --https-port  serve the start-up contract there (0: a free port, printed);
+//                   the address answer names the HTTPS port when there is one
+//     --cert, --key the HTTPS certificate and key (default: the build's test certificate)
+//     --root        the folder served under /res/ (package folders, CDN lists)
+//     --update-control  serve this update-control document instead of the made one
+//     --client-version, --force, --data-version, --step, --cdn-step  the made document
+//     --addr-code, --addr-msg  the server-address answer's code and message (e.g. -9999)
+//     --fault       a failure for a path: refuse[:STATUS], delay:MS, truncate:BYTES, wrongcrc,
+//                   wrongsize; @TIMES for the first requests only
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,12 +28,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/devserver/devserver.h"
+#include "tools/devserver/update_server.h"
 
 namespace {
 
@@ -46,19 +63,101 @@ int main(int argc, char** argv) {
   int port = 9100;
   std::optional<double> dropAfter;
   std::optional<double> runFor;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  std::optional<int> httpPort;
+  std::optional<int> httpsPort;
+  std::string cert = DEVSERVER_DEFAULT_CERT;
+  std::string key = DEVSERVER_DEFAULT_KEY;
+  devserver::UpdateConfig config;
+  auto steps = [](const char* text, std::vector<std::pair<int, int>>* out) {
+    int from = 0;
+    int to = 0;
+    char sep = 0;
+    if (std::sscanf(text, "%d%c%d", &from, &sep, &to) != 3 || sep != ':') return false;
+    out->emplace_back(from, to);
+    return true;
+  };
+  for (int i = 1; i < argc; i += 2) {
     const std::string_view flag = argv[i];
-    const double value = std::strtod(argv[i + 1], nullptr);
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "devserver: %s needs a value\n", argv[i]);
+      return 2;
+    }
+    const char* text = argv[i + 1];
+    const double value = std::strtod(text, nullptr);
+    bool ok = true;
     if (flag == "--port")
       port = static_cast<int>(value);
     else if (flag == "--drop-after")
       dropAfter = value;
     else if (flag == "--seconds")
       runFor = value;
-    else {
+    else if (flag == "--http-port")
+      httpPort = static_cast<int>(value);
+    else if (flag == "--https-port")
+      httpsPort = static_cast<int>(value);
+    else if (flag == "--cert")
+      cert = text;
+    else if (flag == "--key")
+      key = text;
+    else if (flag == "--root")
+      config.root = text;
+    else if (flag == "--update-control")
+      config.updateControlFile = text;
+    else if (flag == "--client-version")
+      config.clientVersion = static_cast<int>(value);
+    else if (flag == "--force")
+      config.force = value != 0;
+    else if (flag == "--data-version")
+      config.dataVersion = static_cast<int>(value);
+    else if (flag == "--step")
+      ok = steps(text, &config.steps);
+    else if (flag == "--cdn-step")
+      ok = steps(text, &config.cdnSteps);
+    else if (flag == "--addr-code")
+      config.addrCode = static_cast<int>(value);
+    else if (flag == "--addr-msg")
+      config.addrMessage = text;
+    else if (flag == "--fault") {
+      devserver::Fault fault;
+      ok = devserver::ParseFault(text, &fault);
+      if (ok) config.faults.push_back(std::move(fault));
+    } else {
       std::fprintf(stderr, "devserver: unknown option %s\n", argv[i]);
       return 2;
     }
+    if (!ok) {
+      std::fprintf(stderr, "devserver: bad value for %s: %s\n", argv[i], text);
+      return 2;
+    }
+  }
+  config.gamePort = port;
+
+  // The HTTP side runs on threads of its own; lines of all threads go out whole.
+  static std::mutex printLock;
+  auto say = [](const std::string& line) {
+    std::lock_guard<std::mutex> lock(printLock);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  std::unique_ptr<devserver::UpdateServer> https;
+  std::unique_ptr<devserver::UpdateServer> http;
+  if (httpsPort) {
+    https = std::make_unique<devserver::UpdateServer>(config, cert, key, say);
+    if (!https->valid() || !https->Start(*httpsPort)) {
+      std::fprintf(stderr, "devserver: cannot serve HTTPS on 127.0.0.1:%d (certificate %s)\n",
+                   *httpsPort, cert.c_str());
+      return 1;
+    }
+    say("devserver: HTTPS on " + https->BaseUrl());
+    config.httpPort = https->port();
+  }
+  if (httpPort) {
+    http = std::make_unique<devserver::UpdateServer>(config, say);
+    if (!http->Start(*httpPort)) {
+      std::fprintf(stderr, "devserver: cannot serve HTTP on 127.0.0.1:%d\n", *httpPort);
+      return 1;
+    }
+    say("devserver: HTTP on " + http->BaseUrl());
   }
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   int yes = 1;

@@ -1,0 +1,3 @@
+#include "tools/mkupdate/mkupdate.h"
+
+int main(int argc, char** argv) { return mkupdate::Main(argc, argv); }
