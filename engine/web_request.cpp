@@ -162,9 +162,8 @@ class NetworkWorker {
     auto active = std::make_unique<Active>();
     WebTransfer* raw = t.get();
     curl_easy_setopt(easy, CURLOPT_URL, raw->url.c_str());
-    if (!raw->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, raw->caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
-    ApplySharedTransferOptions(easy);
+    ApplySharedTransferOptions(easy, raw->caFile);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(raw->timeout));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw);

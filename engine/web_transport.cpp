@@ -11,8 +11,9 @@
 
 namespace engine {
 
-void ApplySharedTransferOptions(CURL* easy) {
+void ApplySharedTransferOptions(CURL* easy, const std::string& caFile) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
   // A server's redirect never leads to a local file.
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -102,7 +103,7 @@ BlockingWebRequest::Result BlockingWebRequest::Perform() {
   char errorBuffer[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-  ApplySharedTransferOptions(easy);
+  ApplySharedTransferOptions(easy, m_caFile);
   if (m_method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {

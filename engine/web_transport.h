@@ -32,7 +32,9 @@ typedef void CURL;
 namespace engine {
 
 // The options shared by every transfer of the engine; called on each new transfer handle.
-void ApplySharedTransferOptions(CURL* easy);
+// `caFile` is the PEM file of trusted certificates (WebRequest::TrustedCaFile(), read on the main
+// thread when the transfer is made); empty: the system's trust store.
+void ApplySharedTransferOptions(CURL* easy, const std::string& caFile);
 
 class BlockingWebRequest {
  public:
@@ -53,6 +55,8 @@ class BlockingWebRequest {
   void set_rangeFrom(std::int64_t offset) { m_rangeFrom = offset; }
   // Refused (error line) when the name or value holds a line break.
   void SetRequestHeader(std::string_view name, std::string_view value);
+  // The trusted certificates (see ApplySharedTransferOptions); empty: the system's trust store.
+  void set_caFile(std::string caFile) { m_caFile = std::move(caFile); }
   // Without a sink the body is dropped.
   void set_sink(Sink sink) { m_sink = std::move(sink); }
 
@@ -76,6 +80,7 @@ class BlockingWebRequest {
 
   std::string m_url;
   std::string m_method;
+  std::string m_caFile;
   long m_responseTimeoutMs = 0;
   long m_readWriteTimeoutMs = 0;
   std::size_t m_blockSize = 0;

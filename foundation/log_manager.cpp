@@ -485,6 +485,10 @@ void LogManager::SetOutputFactories(OutputFactories factories) {
 
 void LogManager::ResetForTesting() {
   Core& c = C();
+  // A live instance is released now: left to the engine's teardown, its release would mark the
+  // next scenario's manager released as well.
+  if (ComponentSingleton<LogManager>::HasInstance())
+    ComponentSingleton<LogManager>::ReleaseSingle();
   RemoveHandlers();
   ReleaseOutputs();
   LogManager::s_levelMask = kAllLevels;

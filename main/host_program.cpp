@@ -19,6 +19,7 @@
 #include "engine/scene_manager.h"
 #include "engine/time.h"
 #include "engine/ui/ui_components.h"
+#include "platform/age_gate_scene.h"
 #include "update/system_language.h"
 #include "update/ui_update_info_panel.h"
 #include "update/update_controller.h"
@@ -150,14 +151,17 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
   // The update flow's states and progress, as they reach the update screen.
   update::SetScreenTap(
       [](const update::ScreenReport& report) { engine::Debug::Log(TimelineLine(report)); });
-  // The first scene: the heartbeat, the UI root, the update screen and the start-up proxy, which
-  // runs the update flow and then hands over to the application frame.
+  // The first scene: the heartbeat, the UI root, the update screen, the age gate and the
+  // start-up proxy, which the gate activates once it has decided the mode (never in Blocked
+  // mode); the proxy runs the update flow and then hands over to the application frame.
   engine::SceneManager::RegisterScene(std::string(kFirstScene), [] {
     engine::GameObject::Create("HostHeartbeat")->AddComponent<HostHeartbeat>();
     CreateUIRoot();
     update::UIUpdateInfoPanel* screen = update::CreateUpdateScreen();
-    auto* proxy = engine::GameObject::Create("UpdateProxy")->AddComponent<update::UpdateProxy>();
-    proxy->mUpdateObj = screen->gameObject();
+    engine::GameObject* startUp = engine::GameObject::Create("UpdateProxy");
+    startUp->SetActive(false);  // the proxy begins (asks for the address) when the gate says so
+    startUp->AddComponent<update::UpdateProxy>()->mUpdateObj = screen->gameObject();
+    platform::AgeGateScene::Build({startUp});
   });
   engine::SceneManager::LoadScene(kFirstScene);
 

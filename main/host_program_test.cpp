@@ -198,5 +198,46 @@ TEST_F(HostProgramTest, TheFirstSceneRunsTheUpdateFlowThenTheStartUpAndQuitsInOr
 }
 #endif
 
+// The first scene's age gate decides before anything of the start-up runs: an adult's update flow
+// (the start-up proxy's) begins after the decision; a blocked user's never begins and the
+// blocking screen shows.
+TEST_F(HostProgramTest, TheFirstSceneRunsTheAgeGateBeforeTheStartUp) {
+  struct Case {
+    const char* what;
+    const char* answer;
+    const char* resolved;
+    bool startsUp;
+  };
+  const Case cases[] = {
+      {"verified adult", R"({"success": true, "userStatus": 0})", "Age Gate resolved: Adult", true},
+      {"supervised minor", R"({"success": true, "userStatus": 1, "ageLower": 13, "ageUpper": 15})",
+       "Age Gate resolved: Minor", true},
+      {"approval denied", R"({"success": true, "userStatus": 3})", "Age Gate resolved: Blocked",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::ResetHostForTesting();
+    m_log.Clear();
+    std::filesystem::create_directories(m_folder);
+    std::ofstream(m_folder / "profile.json")
+        << R"({"AppConst": {"LuaBundleMode": false}, "AgeSignals": {"answer": )" << c.answer
+        << "}}";
+    EXPECT_EQ(RunWith({"--profile", (m_folder / "profile.json").string(), "--frames", "6"}), 0);
+    std::vector<std::string> order;
+    for (const auto& line : m_log.Lines())
+      for (const char* mark : {"Age Gate Cold Start", c.resolved, "update: CC_LoadSrvList",
+                               "Game locked", "Blocked panel shown: Access Blocked"})
+        if (line.message.find(mark) != std::string::npos) order.push_back(mark);
+    const std::vector<std::string> expected =
+        c.startsUp
+            ? std::vector<std::string>{"Age Gate Cold Start", c.resolved, "update: CC_LoadSrvList"}
+            : std::vector<std::string>{"Age Gate Cold Start", "Blocked panel shown: Access Blocked",
+                                       c.resolved, "Game locked",
+                                       "Blocked panel shown: Access Blocked"};
+    EXPECT_EQ(order, expected);
+  }
+}
+
 }  // namespace
 }  // namespace host_main

@@ -84,6 +84,7 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   StepFrames(2);
   EXPECT_EQ(log().Count("Logic/Game: login panel opened, pid 0"), 1);
   EXPECT_EQ(log().Count("p_loginPanel: Awake, pid 0, guest button 1"), 1);
+  EXPECT_EQ(log().Count("p_loginPanel: title \"Texas Hold'em\", button \"Play as guest\""), 1);
   EXPECT_EQ(log().Count("p_loginPanel: Start"), 1);
   ASSERT_TRUE(panels->IsActive("p_loginPanel"));
 

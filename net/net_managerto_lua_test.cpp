@@ -249,6 +249,9 @@ TEST_F(LoginTest, AServerDropReconnectsAtOnceWithAReconnectLoginAndTheAnswerEnds
   m_login->OnLoginSucceed();
   Calls();
 
+  // The login's connect lies more than 200 ms back, so the first attempt is not dropped as a
+  // repeated connect however fast the drop is noticed.
+  Step(0.25);
   m_server.Drop();
   ASSERT_TRUE(PumpUntil([&] { return m_login->Reconnecting(); }));
   std::optional<ServerFrame> again = NextFrameWithId(cfg::SC_MSG_Login_Request);

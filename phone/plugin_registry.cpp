@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "engine/main_thread.h"
+#include "phone/age_signals_plugin.h"
 
 namespace phone {
 namespace {
@@ -162,6 +163,8 @@ void PluginRegistry::Reset() {
   Register(studio, "GetFreeSize", value(FreeDisk));
   Register(studio, "CopyTextToClipboard", copy(0));
   Register(studio, "GetTextFromClipboard", paste);
+
+  AgeSignalsPlugin::Install(*this);
 }
 
 void PluginRegistry::Register(std::string_view className, std::string_view method, Method fn) {

@@ -1,8 +1,9 @@
 // PluginRegistry: the phone's native plugin classes, called by class and method name as the
 // application calls its Android plugins. Three classes are built in and answer from the device
 // profile: the account SDK's tools (`com.yurtel.plugin.tools.NativePluginTools`), the app's
-// device-id class (`com.ombrelune.kvex.KvexTools`) and the studio's plugin
-// (`com.halvgrimo.plugintool.PluginTool`).
+// device-id class (`com.ombrelune.kvex.KvexTools`), the studio's plugin
+// (`com.halvgrimo.plugintool.PluginTool`) and the age-signals plugin
+// (`com.ombrelune.agesignals.AgeSignalsPlugin`, which answers later: phone/age_signals_plugin.h).
 //
 //   auto id = PluginRegistry::Instance().Call("com.ombrelune.kvex.KvexTools", "getDeviceId",
 //                                             {PluginRegistry::kActivity});

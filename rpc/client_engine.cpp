@@ -8,7 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/main_thread.h"
 #include "engine/thread_annotations.h"
+#include "rpc/connection_monitor.h"
+#include "rpc/singleton.h"
 #include "rpc/tcp_connection.h"
 
 namespace rpc {
@@ -107,6 +111,11 @@ engine::Status ClientEngine::Init(const Config* config) {
   s.taskPool->SetErrorRecorder(c.errorRecorder);
   s.routineThread = std::thread(RoutineLoop);
   s.inited = true;
+  // The monitor closes the engine at the application's quit; it is a scene component, so only
+  // the main thread of a running engine can make it.
+  if (engine::IsMainThread() && engine::Engine::CurrentOrNull() != nullptr) {
+    (void)Singleton<ConnectionMonitor>::Instance();
+  }
   return engine::Status::Ok();
 }
 

@@ -8,7 +8,7 @@ packages=(
   libluajit-5.1-dev lua-cjson-dev lua-socket-dev
   libprotobuf-dev protobuf-compiler
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libarchive-dev zlib1g-dev libsqlite3-dev libssl-dev libstb-dev
+  libarchive-dev zlib1g-dev libsqlite3-dev libssl-dev libstb-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmsgpack-cxx-dev
   fonts-dejavu-core
 )

@@ -57,11 +57,13 @@ void HttpDownLoad::DownLoad(const std::string& url, const std::string& savePath)
   // The flags of this run are reset before the worker exists, so the owner never reads the done
   // flag of an earlier run after this call.
   Init();
+  m_caFile = engine::WebRequest::TrustedCaFile();
   m_thread = std::thread([this, url, savePath] { Run(url, savePath); });
 }
 
 std::int64_t HttpDownLoad::GetLength(const std::string& url) {
   engine::BlockingWebRequest head(url, "HEAD");
+  head.set_caFile(m_caFile);
   head.set_responseTimeoutMs(kTimeoutMs);
   head.set_readWriteTimeoutMs(kReadWriteTimeoutMs);
   switch (head.Perform()) {
@@ -136,6 +138,7 @@ void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath)
     fseeko(file, offset, SEEK_SET);
     m_progress.store(ProgressOf(offset, length), std::memory_order_relaxed);
     engine::BlockingWebRequest get(url, "GET");
+    get.set_caFile(m_caFile);
     get.set_responseTimeoutMs(kTimeoutMs);
     get.set_readWriteTimeoutMs(kReadWriteTimeoutMs);
     get.set_blockSize(kBlockSize);

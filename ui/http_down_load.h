@@ -71,6 +71,8 @@ class HttpDownLoad {
   std::atomic<bool> m_isStop{false};
   std::atomic<bool> m_reLoad{true};
   std::thread m_thread;
+  // The trusted certificates of this run, read on the main thread before the worker starts.
+  std::string m_caFile;
 };
 
 }  // namespace ui

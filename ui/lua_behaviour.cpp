@@ -9,6 +9,7 @@
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "ui/panel_manager.h"
+#include "ui/widget_components.h"
 
 namespace ui {
 namespace {
@@ -258,6 +259,25 @@ void LuaBehaviour::RemoveButtonClick(int compid) {
   buttons.erase(it);
 }
 
+void LuaBehaviour::AddExButtonClick(int compid, std::function<void()> luafunc) {
+  auto* button = GetBehaviour<IVoiceButton>(compid);
+  if (!button || !luafunc) return;
+  auto* c = dynamic_cast<engine::Component*>(button);
+  if (!Register(buttons, c->gameObject()->name(), luafunc)) return;
+  button->clickEvent().AddListener([luafunc] {
+    if (CheckClick()) luafunc();
+  });
+}
+
+void LuaBehaviour::RemoveExButtonClick(int compid) {
+  auto* button = GetBehaviour<IVoiceButton>(compid);
+  if (!button) return;
+  auto it = buttons.find(dynamic_cast<engine::Component*>(button)->gameObject()->name());
+  if (it == buttons.end()) return;
+  button->clickEvent().RemoveAllListeners();
+  buttons.erase(it);
+}
+
 void LuaBehaviour::AddToggleChange(int compid, std::function<void(bool)> luafunc) {
   if (m_PanelIndex == -1) return;
   auto* toggle = GetBehaviour<engine::Toggle>(compid);
@@ -331,6 +351,7 @@ void LuaBehaviour::InitDropdownView(int compid, const std::vector<std::string>& 
   auto* dropdown = GetBehaviour<engine::Dropdown>(compid);
   if (!dropdown) return;
   dropdown->options = showNames;
+  dropdown->RefreshShownValue();
   if (index >= 0 && index < static_cast<int>(showNames.size())) dropdown->set_value(index);
 }
 

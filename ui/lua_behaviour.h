@@ -108,6 +108,8 @@ class LuaBehaviour : public engine::MonoBehaviour {
   // Widget callbacks; see the header comment for the keys.
   void AddButtonClick(int compid, std::function<void()> luafunc);
   void RemoveButtonClick(int compid);
+  void AddExButtonClick(int compid, std::function<void()> luafunc);
+  void RemoveExButtonClick(int compid);
   void AddToggleChange(int compid, std::function<void(bool)> luafunc);
   void RemoveToggleChange(int compid);
   void AddDropDownChange(int compid, std::function<void(int)> luafunc);

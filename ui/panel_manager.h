@@ -156,6 +156,174 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   static std::string GetPath(LuaBehaviour* t_lua, int compid);
   static void DestroySceneObject(LuaBehaviour* t_lua, const std::string& path);
 
+  // The item (and nested item) of a panel as a ControlLuaBehaviour; another behaviour in that
+  // slot counts as missing.
+  static ControlLuaBehaviour* GetControlBehaviourByID2(int pid, int subpid);
+  static ControlLuaBehaviour* GetControlBehaviourByID3(int pid, int subpid, int sub_subpid);
+
+  // --- Buttons, toggles, dropdowns, sliders and pointer events ---------------------------------
+  // Core forms; the scripts also reach each through (pid, compid), (pid, subpid, compid) and
+  // (pid, subpid, sub_subpid, compid).
+  static void SetButtonEnable(LuaBehaviour* t_lua, int compid, bool isenable);
+  static void SetButtonValue(LuaBehaviour* t_lua, int compid, const std::string& content);
+  static std::string GetButtonValue(LuaBehaviour* t_lua, int compid);
+  static void ButtonAddClick(LuaBehaviour* t_lua, int compid, std::function<void()> luafunc);
+  static void ButtonRemoveClick(LuaBehaviour* t_lua, int compid);
+  static void SetExButtonEnable(LuaBehaviour* t_lua, int compid, bool isenable);
+  static void SetExButtonValue(LuaBehaviour* t_lua, int compid, const std::string& content);
+  static std::string GetExButtonValue(LuaBehaviour* t_lua, int compid);
+  static void ExButtonAddClick(LuaBehaviour* t_lua, int compid, std::function<void()> luafunc);
+  static void ExButtonRemoveClick(LuaBehaviour* t_lua, int compid);
+
+  static void SetToggleEnable(LuaBehaviour* t_lua, int compid, bool isenable);
+  static void SetToggleisOn(LuaBehaviour* t_lua, int compid, bool ison);
+  static bool GetToggleValue(LuaBehaviour* t_lua, int compid);
+  static void AddToggleChange(LuaBehaviour* t_lua, int compid, std::function<void(bool)> luafunc);
+  static void RemoveToggleChange(LuaBehaviour* t_lua, int compid);
+
+  static void InitDropdownValue(LuaBehaviour* t_lua, int compid,
+                                const std::vector<std::string>& content, int index);
+  static std::string GetCurDropdowmValue(LuaBehaviour* t_lua, int compid);
+  static void AddDropdownChange(LuaBehaviour* t_lua, int compid, std::function<void(int)> luafunc);
+  static void RemoveDropdownChange(LuaBehaviour* t_lua, int compid);
+
+  static void SetSliderValue(LuaBehaviour* t_lua, int compid, float value);
+  static void SetSliderMinValue(LuaBehaviour* t_lua, int compid, float value);
+  static void SetSliderMaxValue(LuaBehaviour* t_lua, int compid, float value);
+  static float GetSliderValue(LuaBehaviour* t_lua, int compid);
+  static float GetSliderMinValue(LuaBehaviour* t_lua, int compid);
+  static float GetSliderMaxValue(LuaBehaviour* t_lua, int compid);
+  static void AddSliderChange(LuaBehaviour* t_lua, int compid, std::function<void(float)> luafunc);
+  static void RemoveSliderChange(LuaBehaviour* t_lua, int compid);
+  static void ChangeSliderValue(LuaBehaviour* t_lua, int compid, float value, float duration);
+
+  // Pointer events of a widget object: each SetEvent appends a callback of its kind to the
+  // object's EventTriggerListener, each DelEvent removes every callback of that kind.
+  static void SetEvent(engine::GameObject* obj, engine::PointerEvent kind,
+                       std::function<void()> luafunc);
+  static void DelEvent(engine::GameObject* obj, engine::PointerEvent kind);
+  // The operation names of the nine kinds ("ClickDown" for SetEventClickDown/DelEventClickDown).
+  static const std::vector<std::pair<std::string, engine::PointerEvent>>& PointerEventNames();
+
+  // --- Texts and input fields -------------------------------------------------------------------
+  static void SetTextValue(LuaBehaviour* t_lua, int compid, const std::string& content);
+  static void SetTextValueAutoSize(LuaBehaviour* t_lua, int compid, const std::string& content);
+  static std::string GetTextValue(LuaBehaviour* t_lua, int compid);
+  // In UTF-16 units.
+  static int GetTextLength(LuaBehaviour* t_lua, int compid);
+  // Colours 0..1; a group with a negative component stays as it is.
+  static void SetTextColor(LuaBehaviour* t_lua, int compid, float r, float g, float b, float a,
+                           float outline_r, float outline_g, float outline_b, float outline_a,
+                           float shadow_r, float shadow_g, float shadow_b, float shadow_a);
+  static void SetTextAlignment(LuaBehaviour* t_lua, int compid, int type);
+  static float GetTextPreferredWidth(LuaBehaviour* t_lua, int compid);
+  static std::string FilterEmoji(const std::string& str);
+  static void ShowInlieSpriteText(const std::optional<std::string>& Str, engine::Text* t_text);
+
+  static void SetInputFieldValue(LuaBehaviour* t_lua, int compid, const std::string& content);
+  static void SetInputLimit(LuaBehaviour* t_lua, int compid, int len);
+  static void SetInputType(LuaBehaviour* t_lua, int compid, int itype);
+  static void SelectInputAll(LuaBehaviour* t_lua, int compid);
+  static std::string GetInputFieldValue(LuaBehaviour* t_lua, int compid);
+  static bool OnValueChanged(LuaBehaviour* t_lua, int compid,
+                             std::function<void(std::string)> luaFun);
+  static bool RemoveValueChanged(LuaBehaviour* t_lua, int compid);
+
+  // --- Tween animations -------------------------------------------------------------------------
+  static int GetTweenAnimation(LuaBehaviour* t_lua, int type, const std::string& subnode);
+  static void TweenAnimationPlayMove(LuaBehaviour* t_lua, int compid, float p_duration,
+                                     float p_delay, bool isfrom, engine::Vector3 pos);
+  static void TweenAnimationPlayMove_Type(LuaBehaviour* t_lua, int compid, int p_easeType,
+                                          float p_duration, float p_delay, bool isfrom,
+                                          engine::Vector3 pos);
+  static void SetTweenAnimationPlayMove(LuaBehaviour* t_lua, int compid, float duration,
+                                        float p_delay, bool isfrom, engine::Vector3 start_pos,
+                                        engine::Vector3 end_pos);
+  static void TweenBezierAnimationPlayMove(LuaBehaviour* t_lua, int compid, float of1x, float of1y,
+                                           float of2x, float of2y);
+  static void TweenAnimationPlayScale(LuaBehaviour* t_lua, int compid, float p_duration,
+                                      float p_delay, bool isfrom, engine::Vector3 scale);
+  static void TweenAnimationPlayEnd(LuaBehaviour* t_lua, int compid, float p_duration,
+                                    engine::Vector3 end);
+  static void TweenAnimationPlayText(LuaBehaviour* t_lua, int compid, float p_duration,
+                                     const std::string& toStr);
+  static void TweenAnimationPlayFade(LuaBehaviour* t_lua, int compid, float p_duration,
+                                     float p_delay, bool isfrom, float value);
+  static void TweenAnimationPlayFade_Type(LuaBehaviour* t_lua, int compid, int p_easeType,
+                                          float p_duration, float p_delay, bool isfrom,
+                                          float value);
+  static void TweenAnimationPlay(LuaBehaviour* t_lua, int compid, bool isRestart);
+  static void TweenAnimationPlayAll(LuaBehaviour* t_lua, int compid);
+  static void TweenAnimationRewind(LuaBehaviour* t_lua, int compid);
+  static void TweenAnimationRewindAll(LuaBehaviour* t_lua, int compid);
+  static void TweenAnimationPlayForward(LuaBehaviour* t_lua, int compid);
+  static void TweenAnimationPlayBackwards(LuaBehaviour* t_lua, int compid);
+  static void RemoveAllOnComplete(LuaBehaviour* t_lua, int compid);
+  static void SetOnComplete(LuaBehaviour* t_lua, int compid, std::function<void()> func);
+  static void SetOnPlay(LuaBehaviour* t_lua, int compid, bool istrue,
+                        std::function<void(bool)> func);
+
+  // --- Transforms, positions and scroll views ---------------------------------------------------
+  // "Obj" operations: the entry as a transform.
+  static float GetObjPositionX(LuaBehaviour* t_lua, int compid);
+  static float GetObjPositionY(LuaBehaviour* t_lua, int compid);
+  static void SetObjPosition(LuaBehaviour* t_lua, int compid, float p_x, float p_y);
+  static void SetObjRelativePosition(LuaBehaviour* t_lua, int compid, float p_x, float p_y);
+  static void SetObjPositionByTemplate(LuaBehaviour* t_lua, int template_id, int com_id, float p_x,
+                                       float p_y);
+  static void ResetObj(LuaBehaviour* t_lua, int template_id, int com_id);
+  static void SetObjSize(LuaBehaviour* t_lua, int compid, float width, float hight);
+  static void SetObjRotation(LuaBehaviour* t_lua, int compid, float r_x, float r_y, float r_z);
+  static void SetObjRotationAbsolute(LuaBehaviour* t_lua, int compid, float r_x, float r_y,
+                                     float r_z);
+  static void SetObjOffset_X(LuaBehaviour* t_lua, int compid, float offset);
+  static void SetObjName(LuaBehaviour* t_lua, int compid, const std::string& name);
+  static void SetObjFirstSibling(LuaBehaviour* t_lua, int compid);
+  static void SetObjLastSibling(LuaBehaviour* t_lua, int compid);
+  static void SetSiblingIndex(LuaBehaviour* t_lua, int compid, int p_index);
+  static void SetCanvasAlpha(LuaBehaviour* t_lua, int compid, float _alpha);
+  // Rect transform operations: the entry as a rect transform.
+  static void SetLocalScale(LuaBehaviour* t_lua, int compid, float x, float y, float z);
+  static void SetLocalPosition(LuaBehaviour* t_lua, int compid, float x, float y, float z);
+  static void SetLocalRotation(LuaBehaviour* t_lua, int compid, float x, float y, float z);
+  static engine::Vector3 GetLocalPosition(LuaBehaviour* t_lua, int compid);
+  static void SetSizeDelta(LuaBehaviour* t_lua, int compid, float width, float height);
+  static engine::Vector2 GetSizeDelta(LuaBehaviour* t_lua, int compid);
+  static void SetAnchoredPosition(LuaBehaviour* t_lua, int compid, float x, float y);
+  static engine::Vector2 GetAnchoredPosition(LuaBehaviour* t_lua, int compid);
+  static void SetOffsetMin(LuaBehaviour* t_lua, int compid, float x, float y);
+  static engine::Vector2 GetOffsetMin(LuaBehaviour* t_lua, int compid);
+  static void SetOffsetMax(LuaBehaviour* t_lua, int compid, float x, float y);
+  static engine::Vector2 GetOffsetMax(LuaBehaviour* t_lua, int compid);
+  // Layouts and scroll views.
+  static void SetGridLayoutGroupSpacing(LuaBehaviour* t_lua, int compid, int SpacingX,
+                                        int SpacingY);
+  static engine::Vector2 GetGridLayoutGroupSpacing(const engine::GridLayoutGroup* grid);
+  static void StopMovement(LuaBehaviour* t_lua, int compid);
+  static void AddScrollRectChange(LuaBehaviour* t_lua, int compid,
+                                  std::function<void(float, float)> luaFun);
+  static void RemoveScrollValueChanged(LuaBehaviour* t_lua, int compid);
+  static void SetScrollRectVertical(LuaBehaviour* t_lua, int compid, bool b);
+  static void SetScrollRectHorizontal(LuaBehaviour* t_lua, int compid, bool b);
+  // "UI" operations: the object of the entry, of any component type.
+  static engine::Vector2 GetUIPosition(engine::GameObject* obj);
+  static engine::Vector2 GetUIPositionInScreen(engine::GameObject* obj);
+  static engine::Vector2 GetUIPositionInCanvas(engine::GameObject* obj);
+  static engine::Vector3 GetUI3DPosition(engine::GameObject* obj);
+  static void SetUIPosition(engine::GameObject* obj, float p_x, float p_y, bool isAnchord);
+  static void SetUIRootScale(LuaBehaviour* t_lua, float s_x, float s_y, float s_z);
+  static void SetUIScale(engine::GameObject* obj, float s_x, float s_y, float s_z);
+  static void SetUIScaleWithGameView(engine::GameObject* obj, float s_x, float s_y, float s_z);
+  static void SetUISize(engine::GameObject* obj, float width, float hight);
+  static engine::Vector2 GetUISize(engine::GameObject* obj);
+  static void SetUIRotation(engine::GameObject* obj, float x, float y, float z);
+  static void SetUIAnchorType(engine::GameObject* obj, int atype);
+  static void SetUIPos_Size(engine::GameObject* obj, float p_x, float p_y, float p_w, float p_h);
+  static void SetSibling_Index(engine::GameObject* obj, int index);
+  // The pointer.
+  static engine::Vector3 GetMousePos();
+  static engine::Vector2 GetUIMousePos();
+
   template <class T>
   static T* GetComponent(int pid, int compid) {
     LuaBehaviour* b = GetLuaBehaviourByID(pid);

@@ -14,13 +14,6 @@
 namespace ui {
 namespace {
 
-// A host callable over a script's delegate; empty for nil.
-template <class... A>
-std::function<void(A...)> ToFn(const bridge::Delegate<void(A...)>& d) {
-  if (!d) return nullptr;
-  return [d](A... args) { d(std::move(args)...); };
-}
-
 PanelManager* Manager() { return PanelManager::HasInstance() ? PanelManager::Instance() : nullptr; }
 
 using PidDelegate = bridge::Delegate<void(int)>;
@@ -30,8 +23,8 @@ using PM = PanelManager;
 }  // namespace
 
 void RegisterPanelManager(bridge::Binder& b) {
-  b.BeginClass<PanelManager, engine::MonoBehaviour>("PanelManager")
-      .Function("Instance", [] { return Manager(); })
+  auto c = b.BeginClass<PanelManager, engine::MonoBehaviour>("PanelManager");
+  c.Function("Instance", [] { return Manager(); })
       .StaticField("OutFactoryLog", &PM::OutFactoryLog)
       .Method("Initialize", [](PM& m) { m.Initialize(); })
       .Method(
@@ -178,8 +171,12 @@ void RegisterPanelManager(bridge::Binder& b) {
           },
           [](int pid, int subpid, int subsub, std::string path) {
             PM::DestroySceneObject(PM::GetLuaBehaviourByID3(pid, subpid, subsub), path);
-          })
-      .EndClass();
+          });
+  RegisterButtonOperations(c);
+  RegisterTextOperations(c);
+  RegisterTweenOperations(c);
+  RegisterTransformOperations(c);
+  c.EndClass();
 }
 
 void RegisterLuaBehaviour(bridge::Binder& b) {
@@ -211,6 +208,9 @@ void RegisterLuaBehaviour(bridge::Binder& b) {
       .Method("AddButtonClick",
               [](LB& l, int id, bridge::Delegate<void()> f) { l.AddButtonClick(id, ToFn(f)); })
       .Method("RemoveButtonClick", [](LB& l, int id) { l.RemoveButtonClick(id); })
+      .Method("AddExButtonClick",
+              [](LB& l, int id, bridge::Delegate<void()> f) { l.AddExButtonClick(id, ToFn(f)); })
+      .Method("RemoveExButtonClick", [](LB& l, int id) { l.RemoveExButtonClick(id); })
       .Method("AddToggleChange",
               [](LB& l, int id, bridge::Delegate<void(bool)> f) { l.AddToggleChange(id, ToFn(f)); })
       .Method("RemoveToggleChange", [](LB& l, int id) { l.RemoveToggleChange(id); })

@@ -5,9 +5,28 @@
 // Main thread only; called while the Lua host registers its classes.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "bridge/binder.h"
+#include "bridge/delegate.h"
 
 namespace ui {
+
+class PanelManager;
+
+// A host callable over a script's delegate; empty for nil.
+template <class... A>
+std::function<void(A...)> ToFn(const bridge::Delegate<void(A...)>& d) {
+  if (!d) return nullptr;
+  return [d](A... args) { d(std::move(args)...); };
+}
+
+// The widget operation families, into the PanelManager class being registered.
+void RegisterButtonOperations(bridge::ClassBuilder<PanelManager>& c);
+void RegisterTextOperations(bridge::ClassBuilder<PanelManager>& c);
+void RegisterTweenOperations(bridge::ClassBuilder<PanelManager>& c);
+void RegisterTransformOperations(bridge::ClassBuilder<PanelManager>& c);
 
 void RegisterPanelManager(bridge::Binder& b);
 void RegisterLuaBehaviour(bridge::Binder& b);

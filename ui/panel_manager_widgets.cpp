@@ -8,6 +8,7 @@
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
 #include "ui/panel_manager.h"
+#include "ui/widget_components.h"
 
 namespace ui {
 namespace {
@@ -45,8 +46,8 @@ engine::Transform* ParentByAddress(engine::Transform* current, int parent_pid, i
   return go ? go->transform() : nullptr;
 }
 
-// Steps 2 and 3 of a clone: the copy under `parent` with the template's local scale and
-// position, active.
+// Steps 2 to 4 of a clone: the copy under `parent` with the template's local scale and
+// position, active, first under a reversed grid.
 engine::GameObject* CopyUnder(engine::Transform* tmpl, engine::Transform* parent) {
   engine::GameObject* copy = engine::Object::Instantiate(tmpl->gameObject(), parent);
   if (!copy) return nullptr;
@@ -54,7 +55,19 @@ engine::GameObject* CopyUnder(engine::Transform* tmpl, engine::Transform* parent
   copy->transform()->set_localScale(tmpl->localScale());
   copy->transform()->set_localPosition(tmpl->localPosition());
   copy->SetActive(true);
+  // A grid laid out in reverse shows its newest item first.
+  auto* grid = parent ? parent->GetComponent<IGridLayoutGroupEx>() : nullptr;
+  if (grid && grid->reverseOrder()) copy->transform()->SetAsFirstSibling();
   return copy;
+}
+
+// A component answers to its registered name, or to its class name without the namespace (the
+// transform and the behaviours are not registered by name).
+bool IsOfTypeName(const engine::Component& c, const std::string& typeName) {
+  const std::string& name = c.componentType().name;
+  if (name == typeName) return true;
+  auto colon = name.rfind("::");
+  return colon != std::string::npos && name.compare(colon + 2, std::string::npos, typeName) == 0;
 }
 
 ControlLuaBehaviour* ControlOf(engine::GameObject* go) {
@@ -155,7 +168,7 @@ int PanelManager::GetPanelComponentByTypeName(LuaBehaviour* t_lua, const std::st
       found = f->second(t_lua, typeName, subnode);
     } else if (target) {
       for (engine::Component* c : target->gameObject()->components())
-        if (c->IsAlive() && c->componentType().name == typeName) {
+        if (c->IsAlive() && IsOfTypeName(*c, typeName)) {
           found = c;
           break;
         }

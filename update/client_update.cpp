@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/main_thread.h"
 #include "engine/object.h"
+#include "engine/web_request.h"
 
 namespace update {
 namespace {
@@ -57,6 +58,7 @@ bool ClientUpdate::Pause(bool isPause) {
   // A worker that ran out of entries has ended: a new batch gets a new one.
   if (mDownloadThread.joinable()) mDownloadThread.join();
   if (!mDownFile) mDownFile = std::make_unique<HttpDownloadFile>();
+  mDownFile->set_caFile(engine::WebRequest::TrustedCaFile());
   mLocalFile = mWriteLocalPath + "/" + app::ResourcesSetting::BundleFolder() + ".7z";
   mIsUseThread.store(true, std::memory_order_relaxed);
   m_workerRunning.store(true, std::memory_order_release);

@@ -57,6 +57,7 @@ bool HttpDownloadFile::Download(const std::string& url, const std::string& local
   }
 
   engine::BlockingWebRequest head(url, "HEAD");
+  head.set_caFile(m_caFile);
   head.set_responseTimeoutMs(kTimeoutMs);
   head.set_readWriteTimeoutMs(kReadWriteTimeoutMs);
   switch (head.Perform()) {
@@ -101,6 +102,7 @@ bool HttpDownloadFile::Download(const std::string& url, const std::string& local
 
   mCurPosition.store(offset, std::memory_order_relaxed);
   engine::BlockingWebRequest get(url, "GET");
+  get.set_caFile(m_caFile);
   get.set_responseTimeoutMs(kTimeoutMs);
   get.set_readWriteTimeoutMs(kReadWriteTimeoutMs);
   if (offset > 0) get.set_rangeFrom(offset);

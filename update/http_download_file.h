@@ -47,6 +47,9 @@ class HttpDownloadFile {
   // Ends the download in flight after its current piece (the answer is then false, with retry).
   void Stop() { mIsPause.store(true, std::memory_order_relaxed); }
   void Resume() { mIsPause.store(false, std::memory_order_relaxed); }
+  // The trusted certificates (engine::WebRequest::TrustedCaFile()); set on the main thread before
+  // the worker that downloads starts.
+  void set_caFile(std::string caFile) { m_caFile = std::move(caFile); }
 
  private:
   // Waits for the read limit; true to go on.
@@ -58,6 +61,7 @@ class HttpDownloadFile {
   std::atomic<int> mTick{0};
   int mStartTick = 0;
   int mReadIndex = 0;
+  std::string m_caFile;
 };
 
 }  // namespace update

@@ -38,8 +38,12 @@
 #include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
 #include "net/net_managerto_lua_bindings.h"
+#include "phone/consent_service.h"
 #include "phone/plugin_registry.h"
+#include "platform/age_gate_manager.h"
 #include "platform/bi_log.h"
+#include "platform/google_cmp_manager.h"
+#include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
 #include "platform/native_plugin_tools.h"
 #include "platform/plugin_tool.h"
@@ -67,6 +71,7 @@
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
+#include "widgets/ui_widget_components.h"
 
 namespace app {
 namespace {
@@ -195,6 +200,8 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
+  // The UI components the widget operations drive, by class name for the panel templates.
+  widgets::RegisterUIWidgetComponents();
   // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
   // them.
   foundation::LogManager::SetOutputFactories(
@@ -209,6 +216,7 @@ void InstallSeams() {
          return std::make_unique<foundation::AsyncFileLogSink>();
        }});
   platform::ProvideAccountSdkLuaBindings();
+  platform::ProvideConsentLuaBindings();
   LuaBinder::Provide("Velotra.Common.ObjectInstance", assets::RegisterObjectInstance);
   LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
@@ -262,6 +270,11 @@ void InstallSeams() {
     manager->OnSDKLoginFinished(static_cast<int>(net::YLPassportHandlerType::Login), guest);
   };
   login.resetAccount = [login] { login.login(static_cast<int>(net::YLLoginType::Guest)); };
+  login.ageMode = []() -> std::optional<int> {
+    const platform::AgeGateManager* gate = platform::AgeGateManager::InstanceOrNull();
+    if (gate == nullptr) return std::nullopt;
+    return static_cast<int>(gate->CurrentMode());
+  };
   net::NetManagertoLua::SetServices(std::move(login));
   // The start-up and hot update: its platform services, the installed resource version for the
   // frame, the connection's server-node change, the Lua manager for the stop-service notice and
@@ -348,6 +361,10 @@ void ResetHostForTesting() {
         "Velotra.Engine.Http.HttpAccessor.ResponseDelegate"})
     LuaBinder::Provide(slot, {});
   platform::WithdrawAccountSdkLuaBindings();
+  platform::ProvideConsentLuaBindings(false);
+  platform::GoogleCmpManager::ResetForTesting();
+  platform::AgeGateManager::SetClockForTesting(nullptr);
+  phone::ConsentService::Reset();
   LuaBinder::Provide("Velotra.Common.ObjectInstance", {});
   LuaBinder::Provide("Velotra.Common.ObjectManager", {});
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});

@@ -14,7 +14,9 @@
 //   - CsToLuaHelper::SetMessageHandOver and GameSocketClient::funcMessageToBytes (app, net): the
 //     game-server connection and the envelope of its local notices;
 //   - NetManagertoLua::SetServices (net): the account SDK's guest login and device id (a guest
-//     passport at once and the engine's device identifier, until the SDK facade is composed);
+//     passport at once and the engine's device identifier, until the SDK facade is composed),
+//     and the age gate's mode;
+//   - the consent and app-tracking classes of the script registry (platform);
 //   - update::SetPlatform (update): the account SDK's POST, the studio plugin, the free disk
 //     space and the analytics log's login-process step;
 //   - AppConst::SetLocalResVersionSource (app): the update flow's installed resource version;

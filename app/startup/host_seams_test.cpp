@@ -23,6 +23,8 @@
 #include "assets/asset_request_host.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
 #include "engine/player_prefs.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
@@ -30,10 +32,13 @@
 #include "foundation/log_utils.h"
 #include "net/http_accessor_manager.h"
 #include "net/net_manager.h"
+#include "net/net_managerto_lua.h"
+#include "platform/age_gate_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "testing/closed_port.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
+#include "ui/widget_components.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
 #include "update/update_platform.h"
@@ -85,6 +90,31 @@ TEST_F(HostSeamsTest, TheStartUpJoinsTheGameServerConnection) {
   EXPECT_EQ(connected, 1);
 }
 
+// The login manager offers the scripts the age gate's mode: Adult (1) but not "adult mode" while
+// there is no gate, then whatever the gate decided.
+TEST_F(HostSeamsTest, TheLoginManagerReadsTheAgeGatesMode) {
+  InstallSeams();
+  auto* login = engine::GameObject::Create("NetManagertoLua")->AddComponent<net::NetManagertoLua>();
+  EXPECT_EQ(login->GetAgeMode(), 1);
+  EXPECT_FALSE(login->IsAdultMode());
+  // No frame runs, so the gate never starts asking.
+  auto* gate =
+      engine::GameObject::Create("AgeGateManager")->AddComponent<platform::AgeGateManager>();
+  gate->enableDebugLogs = false;
+  struct Case {
+    platform::AppMode mode;
+    int number;
+    bool adult;
+  };
+  for (const Case& c :
+       {Case{platform::AppMode::Minor, 2, false}, Case{platform::AppMode::Blocked, 3, false},
+        Case{platform::AppMode::Adult, 1, true}}) {
+    gate->SetMode(c.mode);
+    EXPECT_EQ(login->GetAgeMode(), c.number);
+    EXPECT_EQ(login->IsAdultMode(), c.adult);
+  }
+}
+
 // The scripts' product-id request goes through the web accessor (a GET with one retry) and its
 // answer, here the failure text of a refused connection, reaches the helper's answer handler.
 TEST_F(HostSeamsTest, TheProductIdRequestGoesThroughTheWebAccessor) {
@@ -115,6 +145,18 @@ TEST_F(HostSeamsTest, TheStartUpJoinsTheUpdateFlow) {
   EXPECT_EQ(Util::GetCurAPPVersionInt(), 1000);
   EXPECT_EQ(Util::GetCurAPPVersion(), "1.0");
   EXPECT_EQ(Util::GetVersion(), "V0.0.0.0");
+}
+
+// Panel templates name the UI components of the widget operations by class, and the pointer
+// operations add the listener by its name.
+TEST_F(HostSeamsTest, TheStartUpRegistersTheWidgetComponentsByName) {
+  InstallSeams();
+  for (const char* name : {"EventTriggerListener", "VoiceButtonEX", "AutoFitTextSize",
+                           "SpriteGraphic", "GridLayoutGroupEx", "TweenAnimation"})
+    EXPECT_NE(engine::ComponentRegistry::Find(name), nullptr) << name;
+  engine::GameObject* go = engine::GameObject::Create("hot");
+  ui::PanelManager::SetEvent(go, engine::PointerEvent::Click, [] {});
+  EXPECT_NE(go->GetComponent<ui::IEventTriggerListener>(), nullptr);
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario

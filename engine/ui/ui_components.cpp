@@ -7,6 +7,8 @@
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
+#include "engine/ui/tween_animation.h"
+#include "engine/ui/ui_renderer.h"
 
 namespace engine {
 namespace {
@@ -172,6 +174,7 @@ void Text::ReadTemplateData(const nlohmann::json& d) {
   Graphic::ReadTemplateData(d);
   ReadString(d, "text", text);
   ReadInt(d, "fontSize", fontSize);
+  ReadInt(d, "alignment", alignment);
 }
 
 void Text::CopyFrom(const Component& source, CloneMap& map) {
@@ -179,6 +182,21 @@ void Text::CopyFrom(const Component& source, CloneMap& map) {
   const auto& s = static_cast<const Text&>(source);
   text = s.text;
   fontSize = s.fontSize;
+  alignment = s.alignment;
+}
+
+float Text::preferredWidth() const { return UIRenderer::MeasureText(text, fontSize); }
+
+void Shadow::ReadTemplateData(const nlohmann::json& d) {
+  ReadColor(d, "effectColor", effectColor);
+  ReadVector2(d, "effectDistance", effectDistance);
+}
+
+void Shadow::CopyFrom(const Component& source, CloneMap& map) {
+  Behaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const Shadow&>(source);
+  effectColor = s.effectColor;
+  effectDistance = s.effectDistance;
 }
 
 // --- Selectables --------------------------------------------------------------------------------
@@ -228,7 +246,20 @@ void Dropdown::set_value(int value) {
   value = std::clamp(value, 0, std::max(last, 0));
   if (value == m_value) return;
   m_value = value;
+  RefreshShownValue();
   onValueChanged.Invoke(value);
+}
+
+Text* Dropdown::captionText() const {
+  Transform* t = transform()->Find(m_captionPath);
+  return t ? t->GetComponent<Text>() : nullptr;
+}
+
+void Dropdown::RefreshShownValue() {
+  Text* caption = captionText();
+  if (!caption) return;
+  bool shown = m_value >= 0 && m_value < static_cast<int>(options.size());
+  caption->text = shown ? options[static_cast<std::size_t>(m_value)] : std::string();
 }
 
 void Dropdown::ReadTemplateData(const nlohmann::json& d) {
@@ -237,6 +268,7 @@ void Dropdown::ReadTemplateData(const nlohmann::json& d) {
     for (const auto& o : *it)
       if (o.is_string()) options.push_back(o.get<std::string>());
   ReadInt(d, "value", m_value);
+  ReadString(d, "captionText", m_captionPath);
 }
 
 void Dropdown::CopyFrom(const Component& source, CloneMap& map) {
@@ -244,6 +276,7 @@ void Dropdown::CopyFrom(const Component& source, CloneMap& map) {
   const auto& s = static_cast<const Dropdown&>(source);
   options = s.options;
   m_value = s.m_value;
+  m_captionPath = s.m_captionPath;
 }
 
 void Slider::set_value(float value) {
@@ -279,12 +312,16 @@ void InputField::ReadTemplateData(const nlohmann::json& d) {
   Selectable::ReadTemplateData(d);
   ReadInt(d, "characterLimit", characterLimit);
   ReadString(d, "text", m_text);
+  int type = static_cast<int>(inputType);
+  ReadInt(d, "inputType", type);
+  if (type >= 0 && type <= 2) inputType = static_cast<InputType>(type);
 }
 
 void InputField::CopyFrom(const Component& source, CloneMap& map) {
   Selectable::CopyFrom(source, map);
   const auto& s = static_cast<const InputField&>(source);
   characterLimit = s.characterLimit;
+  inputType = s.inputType;
   m_text = s.m_text;
 }
 
@@ -314,6 +351,7 @@ void ScrollRect::CopyFrom(const Component& source, CloneMap& map) {
   const auto& s = static_cast<const ScrollRect&>(source);
   horizontal = s.horizontal;
   vertical = s.vertical;
+  velocity = s.velocity;
   m_normalizedPosition = s.m_normalizedPosition;
   m_contentPath = s.m_contentPath;
 }
@@ -328,11 +366,13 @@ void LayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
 void GridLayoutGroup::ReadTemplateData(const nlohmann::json& d) {
   LayoutGroup::ReadTemplateData(d);
   ReadVector2(d, "cellSize", cellSize);
+  ReadVector2(d, "spacing", gridSpacing);
 }
 
 void GridLayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
   LayoutGroup::CopyFrom(source, map);
   cellSize = static_cast<const GridLayoutGroup&>(source).cellSize;
+  gridSpacing = static_cast<const GridLayoutGroup&>(source).gridSpacing;
 }
 
 void Mask::ReadTemplateData(const nlohmann::json& d) {
@@ -392,6 +432,9 @@ void RegisterUIComponents() {
   ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
   ComponentRegistry::Register<Mask>("Mask");
   ComponentRegistry::Register<EventTrigger>("EventTrigger");
+  ComponentRegistry::Register<Shadow>("Shadow");
+  ComponentRegistry::Register<Outline>("Outline");
+  ComponentRegistry::Register<TweenAnimation>("TweenAnimation");
 }
 
 namespace {

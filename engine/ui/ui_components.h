@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,9 +117,27 @@ class Text : public Graphic {
  public:
   std::string text;
   int fontSize = 14;
+  // Anchor of the text in its rectangle: 0 upper left, 1 upper centre, 2 upper right, 3 middle
+  // left, 4 middle centre, 5 middle right, 6 lower left, 7 lower centre, 8 lower right.
+  int alignment = 0;
+  // How often the text was asked to rebuild its vertices (inline sprites place their quads then).
+  int verticesDirtyCount = 0;
+  void SetVerticesDirty() { ++verticesDirtyCount; }
+  // Width of the text on one line at its font size, measured with the UI font (0 without one).
+  float preferredWidth() const;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 };
+
+// A drop shadow of the graphic on the same object, and its outline variant.
+class Shadow : public Behaviour, public ITemplateData {
+ public:
+  Color32 effectColor{0, 0, 0, 128};
+  Vector2 effectDistance{1, -1};
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+};
+class Outline : public Shadow {};
 
 // Pointer data of an injected event.
 struct PointerEventData {
@@ -171,13 +190,20 @@ class Dropdown : public Selectable {
   UIEvent<int> onValueChanged;
   std::vector<std::string> options;
   int value() const { return m_value; }
-  // Clamped to the options; calls the listeners when the value changes.
+  // Clamped to the options; shows the option in the caption and calls the listeners when the
+  // value changes.
   void set_value(int value);
+  // The label that shows the selected option (the text at the path "captionText", "Label" by
+  // default), or null.
+  Text* captionText() const;
+  // Writes the selected option into the caption (empty without options).
+  void RefreshShownValue();
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 
  private:
   int m_value = 0;
+  std::string m_captionPath = "Label";
 };
 
 class Slider : public Selectable {
@@ -195,12 +221,23 @@ class Slider : public Selectable {
   float m_value = 0;
 };
 
+// The on-screen keyboard of an input field being edited (opened by injected input in tests).
+struct TouchScreenKeyboard {
+  bool active = true;
+  int selectionStart = 0;
+  int selectionLength = 0;
+};
+
 class InputField : public Selectable {
  public:
+  enum class InputType { Standard = 0, AutoCorrect = 1, Password = 2 };
   UIEvent<std::string> onValueChanged;
   UIEvent<std::string> onEndEdit;
   // 0: no limit.
   int characterLimit = 0;
+  InputType inputType = InputType::Standard;
+  // The keyboard while the field is being edited.
+  std::optional<TouchScreenKeyboard> keyboard;
   const std::string& text() const { return m_text; }
   // Cut to characterLimit (whole UTF-8 characters); calls the listeners when the text changes.
   void set_text(std::string text);
@@ -216,6 +253,9 @@ class ScrollRect : public Behaviour, public ITemplateData {
   UIEvent<Vector2> onValueChanged;
   bool horizontal = true;
   bool vertical = true;
+  // Inertia left from a drag (injected); StopMovement ends it.
+  Vector2 velocity;
+  void StopMovement() { velocity = {}; }
   // The content's rectangle (a child of the view), or null.
   RectTransform* content() const;
   Vector2 normalizedPosition() const { return m_normalizedPosition; }
@@ -240,6 +280,8 @@ class VerticalLayoutGroup : public LayoutGroup {};
 class GridLayoutGroup : public LayoutGroup {
  public:
   Vector2 cellSize{100, 100};
+  // Space between cells on each axis (the template's "spacing" as [x, y]).
+  Vector2 gridSpacing;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 };
@@ -269,6 +311,8 @@ void RegisterUIComponents();
 // Injected input.
 class UIInput {
  public:
+  // The pointer position in screen pixels (set by tests).
+  static inline Vector3 mousePosition;
   // A click: down, up, then click on the object's pointer handlers (only while the object is
   // active in the hierarchy). False when nothing handled it.
   static bool Click(GameObject* target);

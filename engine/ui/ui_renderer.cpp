@@ -35,6 +35,36 @@ Font& TheFont() {
   return font;
 }
 
+// The code points of UTF-8 text (no validation beyond the lead bytes).
+std::vector<int> CodePoints(const std::string& text) {
+  std::vector<int> codes;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    int cp = len == 1 ? c : c & (0x3F >> (len - 1));
+    for (int k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
+    codes.push_back(cp);
+    i += static_cast<std::size_t>(len);
+  }
+  return codes;
+}
+
+float WidthOf(const Font& f, const std::vector<int>& codes, float scale) {
+  float width = 0;
+  for (int cp : codes) {
+    int adv = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);
+    width += adv * scale;
+  }
+  return width;
+}
+
+void EnsureFont() {
+  if (TheFont().tried) return;
+  TheFont().tried = true;
+  UIRenderer::LoadFont(UIRenderer::kDefaultFont);
+}
+
 class Painter {
  public:
   Painter(Texture2D& pic) : m_pic(pic) {}
@@ -87,16 +117,11 @@ class Painter {
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
     std::vector<std::vector<int>> lines(1);
-    for (std::size_t i = 0; i < text.size();) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-      int cp = len == 1 ? c : c & (0x3F >> (len - 1));
-      for (int k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
+    for (int cp : CodePoints(text)) {
       if (cp == '\n')
         lines.emplace_back();
       else if (cp != '\r')
         lines.back().push_back(cp);
-      i += static_cast<std::size_t>(len);
     }
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
     const float middle = (b.y0 + b.y1) / 2 - (ascent + descent) * scale / 2;
@@ -111,12 +136,7 @@ class Painter {
   void WriteLine(const std::vector<int>& codes, float scale, const Box& b, float baseline,
                  const Box& clip, Color32 color, float alpha) {
     Font& f = TheFont();
-    float width = 0;
-    for (int cp : codes) {
-      int adv = 0, lsb = 0;
-      stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);
-      width += adv * scale;
-    }
+    float width = WidthOf(f, codes, scale);
     float penX = (b.x0 + b.x1 - width) / 2;
     for (int cp : codes) {
       int adv = 0, lsb = 0;
@@ -199,10 +219,7 @@ bool UIRenderer::LoadFont(const std::string& path) {
 std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
   width = std::clamp(width, 1, 8192);
   height = std::clamp(height, 1, 8192);
-  if (!TheFont().tried) {
-    TheFont().tried = true;
-    LoadFont(kDefaultFont);
-  }
+  EnsureFont();
   auto pic = std::make_unique<Texture2D>(width, height, "Screenshot");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pic->SetPixel(x, y, {0, 0, 0, 255});
@@ -220,6 +237,14 @@ std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
   Box screen{0, 0, float(width), float(height)};
   for (const Transform* root : roots) painter.Draw(root, screen, screen, 1);
   return pic;
+}
+
+float UIRenderer::MeasureText(const std::string& text, int size) {
+  EnsureFont();
+  Font& f = TheFont();
+  if (!f.ok || text.empty() || size <= 0) return 0;
+  float scale = stbtt_ScaleForPixelHeight(&f.info, static_cast<float>(size));
+  return WidthOf(f, CodePoints(text), scale);
 }
 
 }  // namespace engine

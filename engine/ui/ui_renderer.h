@@ -23,6 +23,9 @@ class UIRenderer {
   // The UI of the loaded scenes drawn into a width × height picture (both 1..8192), over
   // opaque black. Without a font loaded, the first call tries kDefaultFont.
   static std::unique_ptr<Texture2D> Render(int width, int height);
+  // Width of `text` (UTF-8, one line) at `size` pixels; 0 without a font (the first call without
+  // one tries kDefaultFont).
+  static float MeasureText(const std::string& text, int size);
 };
 
 }  // namespace engine

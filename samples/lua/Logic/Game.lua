@@ -47,8 +47,14 @@ function p_loginPanel.Awake(pid)
   local behaviour = PanelManager.GetLuaBehaviourByID(pid)
   p_loginPanel.account = PanelManager.GetPanelComponent(pid, "InputField", "account")
   local guest = PanelManager.GetPanelComponent(pid, "Button", "guestBtn")
-  behaviour:AddButtonClick(guest, p_loginPanel.OnGuestClick)
+  PanelManager.ButtonAddClick(pid, guest, p_loginPanel.OnGuestClick)
   Debugger.Log("p_loginPanel: Awake, pid " .. tostring(pid) .. ", guest button " .. tostring(guest))
+  -- The title and the button's label through the widget operations.
+  local title = PanelManager.GetPanelComponent(pid, "Text", "title")
+  PanelManager.SetTextValue(pid, title, "Texas Hold'em")
+  PanelManager.SetButtonValue(behaviour, guest, "Play as guest")
+  Debugger.Log("p_loginPanel: title \"" .. PanelManager.GetTextValue(pid, title) ..
+    "\", button \"" .. PanelManager.GetButtonValue(pid, guest) .. "\"")
 end
 
 -- Logs the panel's tree, one line per object, by its transform path.
