@@ -26,7 +26,7 @@
 #include "update/update_kill_point.h"
 #include "update/update_platform.h"
 #include "update/update_res.h"
-#include "update/update_test_support.h"
+#include "update/update_support_test.h"
 
 namespace update {
 namespace {
