@@ -168,7 +168,7 @@ TEST_F(SevenZipTest, DamagedOrForeignArchivesFailWithoutZero) {
   const fs::path cut_header = m_dir / "cut_header.7z";
   std::ofstream(cut_header, std::ios::binary) << whole.substr(0, 20);
   const fs::path empty_file = m_dir / "empty_file.7z";
-  std::ofstream{empty_file};
+  { std::ofstream touch(empty_file); }
 
   struct Case {
     fs::path zip;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/player_prefs.h"
 #include "engine/ui/ui_components.h"
 #include "testing/engine_fixture.h"
+#include "testing/loopback_server.h"
 #include "testing/temp_dir.h"
 #include "update/system_language.h"
 #include "update/ui_update_info_panel.h"
@@ -236,6 +238,97 @@ TEST_F(ServiceManagerTest, AnUnreadableVersionFileCompletesWithItsCodeAndKeepsTh
     EXPECT_EQ(ServiceManager::AppVersion(), 1000);  // still the default record
   }
   EXPECT_GE(log().Count(LogType::Warning, "load res_version.xml Error！！！"), 5);
+}
+
+// ---- the update control ----
+
+// The chain against an HTTPS server whose update-control answer each case scripts.
+TEST_F(ServiceManagerTest, TheUpdateControlAnswerCompletesTheChainOrFailsWithItsCode) {
+  nlohmann::json settings = {{"Network", {{"CaFile", testing_support::kTestCertFile}}}};
+  engine::ApplicationFacts facts = engine::Application::facts();
+  facts.settings = settings;
+  engine::Application::Configure(facts);
+  testing_support::LoopbackServer server(testing_support::LoopbackServer::kTls);
+  std::atomic<int> requests{0};
+  std::string body;  // written before each request, read on the server's thread after it
+  int status = 200;
+  std::string query;
+  server.routes().Get("/client/config", [&](const httplib::Request& req, httplib::Response& res) {
+    ++requests;
+    query = req.get_param_value("keys");
+    res.status = status;
+    res.set_content(body, "application/json");
+  });
+  server.Start();
+  nlohmann::json addresses = Addresses();
+  addresses["http_addr"] = "127.0.0.1";
+  addresses["http_port"] = server.port();
+  sm().FirstLoadServerAddr();
+  Answer(Ok(addresses));
+
+  auto answer = [](nlohmann::json cfg) {
+    return nlohmann::json({{"code", 0}, {"data", {{"cfg_alpha_update", cfg}}}}).dump();
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;
+    int code;
+  };
+  const Case cases[] = {
+      {"not JSON", "<html>busy</html>", 200, -22530},
+      {"an empty answer", "", 200, -22530},
+      {"a server error", "{}", 500, -22530},
+      {"no data", R"({"code":0})", 200, -22530},
+      {"no document", R"({"code":0,"data":{}})", 200, -22530},
+      {"a document that is no text", answer(42), 200, -22530},
+      {"a document that is no XML", answer("<update_control"), 200, -22530},
+      {"an error text", answer("[error] timeout"), 200, -22530},
+      {"a document", answer(kControl), 200, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::DeleteAll();
+    body = c.body;
+    status = c.status;
+    const int before = requests;
+    m_codes.clear();
+    sm().StartLoadServiceConf(Record());
+    ASSERT_TRUE(StepUntil([&] { return !m_codes.empty(); }));
+    EXPECT_EQ(m_codes, std::vector<int>{c.code});
+    EXPECT_EQ(requests - before, 1);
+    EXPECT_EQ(query, "cfg_alpha_update");
+    EXPECT_EQ(ServiceManager::AppVersion(), 1002);  // the packaged version file was read
+    const bool loaded = c.code == 0;
+    EXPECT_EQ(sm().m_UpdateControl.has_value(), loaded);
+    // The callback is kept for the retries and cleared after the chain has ended well.
+    EXPECT_EQ(static_cast<bool>(sm().m_OnServiceConfLoaded), !loaded);
+    EXPECT_EQ(PlayerPrefs::HasKey("QN.UpdateCtrl"), loaded);
+  }
+  EXPECT_EQ(PlayerPrefs::GetString("QN.UpdateCtrlRes"), kControl);
+  EXPECT_EQ(PlayerPrefs::GetInt("QN.ActiveGatewayID", -1), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("QN.UpdateCtrl"), 12);
+  EXPECT_EQ(PlayerPrefs::GetString("QN.AppUpgradeAddr"), "https://store.example/app");
+  EXPECT_GE(log().Count(LogType::Warning, "1.3.7 OnUpdateJasonReponse :"), 6);
+
+  // With the packaged version 1.2 the document's answers for 1002.
+  EXPECT_EQ(sm().ResVersionInt32(), 10020005);
+  EXPECT_EQ(sm().ResVersionString(), "V1.0.20.5");
+  EXPECT_EQ(sm().AppForceUpgrade(), EControlCode::CC_None);
+  EXPECT_EQ(sm().DataPath(), "https://cdn.example/res/10020005/DataPC");
+  // The data path is kept until the next request, also when the document changes meanwhile...
+  sm().m_UpdateControl = UpdateControl::Load(
+      std::string(kControl).replace(std::string(kControl).find("cdn.example"), 11, "b.example"));
+  EXPECT_EQ(sm().DataPath(), "https://cdn.example/res/10020005/DataPC");
+  // ...and a reload whose document does not read leaves none: every path empty, no server
+  // version.
+  body = answer("<update_control");
+  m_codes.clear();
+  sm().StartLoadServiceConf(Record());
+  ASSERT_TRUE(StepUntil([&] { return !m_codes.empty(); }));
+  EXPECT_EQ(sm().DataPath(), "");
+  EXPECT_EQ(sm().ResVersionInt32(), -1);
+  EXPECT_EQ(sm().AppForceUpgrade(), EControlCode::CC_None);
 }
 
 // ---- versions and paths ----

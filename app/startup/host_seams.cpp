@@ -275,6 +275,23 @@ void InstallSeams() {
     return AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr;
   };
   update::LauncherGame::startUp = [] { return AppFacade::Instance().StartUp(); };
+  // The scripts' utilities: the packaged version record and the service manager (the other
+  // services stay at their defaults until their subsystems are composed).
+  UtilServices util;
+  util.appVersion = [] { return update::ServiceManager::PackResVersion().AppVersionTxt(); };
+  util.appVersionInt = [] { return update::ServiceManager::AppVersion(); };
+  util.resourceVersion = [] { return update::ServiceManager::PackResVersion().ResVersionInt(); };
+  util.serviceVersion = [] { return update::ServiceManager::GetInstance().ResVersionString(); };
+  util.startLoadServiceConf = [](std::function<void(int)> done) {
+    update::ServiceManager::GetInstance().StartLoadServiceConf(std::move(done));
+  };
+  util.serverListInfoBytes = []() -> std::optional<std::vector<std::uint8_t>> {
+    std::optional<std::string> bytes =
+        update::ServiceManager::GetInstance().GetServerListInfoBytes();
+    if (!bytes) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+  };
+  Util::SetServices(std::move(util));
   LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
   LuaBinder::Provide("ServiceManager.ServiceDelegate",
                      update::RegisterServiceManagerServiceDelegate);

@@ -20,14 +20,15 @@
 //   - AppConst::SetLocalResVersionSource (app): the update flow's installed resource version;
 //   - NetManager::loadServerAddr (net): the service manager's server-address request;
 //   - ServiceManager::getLuaManager and LauncherGame::startUp (update): the registry's Lua
-//     manager and its start-up.
+//     manager and its start-up;
+//   - Util::SetServices (app): the update flow's version record and service manager (the audio
+//     manager, the network monitor and connection ping, the studio plugin's device calls and the
+//     analytics log stay at their defaults until they are composed).
 // The host program calls InstallSeams() before it loads the first scene, since the update flow
 // runs before the registry exists.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
 //   - AppConst::SetAttributionSource (app): the attribution service;
-//   - Util::SetServices (app): the update flow's version record and service manager, the audio
-//     manager, the network monitor and connection ping, the studio plugin and the analytics log;
 //   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;
 //   - AssetRequestHost::SetCurrent (assets): the asset manager installs itself while it lives.
 //

@@ -19,6 +19,7 @@
 #include "app/startup/app_facade.h"
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
+#include "app/util.h"
 #include "assets/asset_request_host.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
@@ -103,13 +104,17 @@ TEST_F(HostSeamsTest, TheProductIdRequestGoesThroughTheWebAccessor) {
   EXPECT_EQ(log().Count(engine::LogType::Warning, " -- " + LuaHelper::ProductIdsCfgUrl()), 2);
 }
 
-// The frame reads the installed resource version from the update flow's persisted record.
+// The frame and the scripts' utilities read their versions from the update flow.
 TEST_F(HostSeamsTest, TheStartUpJoinsTheUpdateFlow) {
   InstallSeams();
   EXPECT_EQ(AppConst::ResVersion(), "10000000");  // the packaged default before any update
   engine::PlayerPrefs::SetInt("ResVersionKey", 10020003);
   EXPECT_EQ(AppConst::ResVersion(), "10020003");
   engine::PlayerPrefs::DeleteKey("ResVersionKey");
+  // The scripts' utilities answer from the packaged record and the service manager.
+  EXPECT_EQ(Util::GetCurAPPVersionInt(), 1000);
+  EXPECT_EQ(Util::GetCurAPPVersion(), "1.0");
+  EXPECT_EQ(Util::GetVersion(), "V0.0.0.0");
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
