@@ -10,7 +10,7 @@
 #include "engine/player_prefs.h"
 #include "testing/log_capture.h"
 #include "update/update_kill_point.h"
-#include "update/update_test_support.h"
+#include "update/update_support_test.h"
 
 namespace update {
 namespace {

@@ -7,11 +7,13 @@
 
 #include "app/game_log_manager.h"
 #include "app/resources_path.h"
+#include "assets/encypt_bundle_stream.h"
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/package_format.h"
 #include "engine/player_prefs.h"
 #include "engine/text_asset.h"
 #include "engine/web_request.h"
@@ -361,8 +363,13 @@ engine::Routine UpdateController::LoadFileListFromServer(std::string path,
     co_return;
   }
   const std::string& body = request->data();
-  engine::AssetBundle* bundle =
-      engine::AssetBundle::LoadFromMemory(std::vector<std::uint8_t>(body.begin(), body.end()));
+  std::vector<std::uint8_t> bytes(body.begin(), body.end());
+  // Package files are stored scrambled (their first byte combined with the client's key) or
+  // plain; either opens.
+  if (!bytes.empty() && bytes[0] != static_cast<std::uint8_t>(engine::package::kMagic[0])) {
+    engine::package::Scramble(bytes, assets::EncyptBundleStream::KEY);
+  }
+  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(std::move(bytes));
   if (bundle == nullptr) {
     request.reset();
     app::GameLogManager::LogWarning(kModule, "filelist.ab GetContent error!!!!");

@@ -26,7 +26,7 @@
 #include "update/update_kill_point.h"
 #include "update/update_platform.h"
 #include "update/update_res.h"
-#include "update/update_test_support.h"
+#include "update/update_support_test.h"
 
 namespace update {
 namespace {
@@ -66,11 +66,13 @@ Package MakePackage(int to, const Files& changed, const Files& whole) {
   return p;
 }
 
-std::string FileListBundle(const std::string& json) {
+// The package folder's file list bundle, stored scrambled as package files are (or plain).
+std::string FileListBundle(const std::string& json, bool scrambled = true) {
   engine::package::PackageWriter w("filelist.bundle");
-  w.AddObject("filelist", engine::package::ObjectType::TextAsset,
+  w.AddObject("assets/update/filelist.txt", engine::package::ObjectType::TextAsset,
               std::vector<std::uint8_t>(json.begin(), json.end()));
-  const std::vector<std::uint8_t> bytes = w.Build();
+  std::vector<std::uint8_t> bytes = w.Build();
+  if (scrambled) engine::package::Scramble(bytes, engine::package::kDefaultKey);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -526,7 +528,7 @@ TEST_F(PackageFlowTest, TwoStepsAreInstalledOneAfterTheOther) {
   Files newest = kNewFiles;
   newest["lua/main.lua"] = "print('v3')";
   const Package c = MakePackage(kOldRes + 2, {{"lua/main.lua", "print('v3')"}}, newest);
-  server.Serve(b);
+  server.Serve(b, FileListBundle(b.list.ToJson(), /*scrambled=*/false));
   server.Serve(c);
   m_document = Document(server.Root(), kOldRes + 2,
                         {{kOldRes, kOldRes + 1, b.sha256}, {kOldRes + 1, kOldRes + 2, c.sha256}});
