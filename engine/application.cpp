@@ -207,6 +207,9 @@ void Application::Configure(ApplicationFacts facts) {
   S().app = std::move(facts);
 }
 
+int Screen::sleepTimeout() { return S().app.sleepTimeout; }
+void Screen::set_sleepTimeout(int value) { S().app.sleepTimeout = value; }
+
 void Application::Reset() {
   State& s = S();
   s.app = ApplicationFacts{};

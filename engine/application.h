@@ -117,6 +117,19 @@ class Application {
   static void Reset();
 };
 
+// How long the screen may stay lit without input: SleepTimeout::NeverSleep, the system's
+// setting, or seconds. A fact of the application (Application::Reset restores the system's).
+struct SleepTimeout {
+  static constexpr int NeverSleep = -1;
+  static constexpr int SystemSetting = -2;
+};
+
+class Screen {
+ public:
+  static int sleepTimeout();
+  static void set_sleepTimeout(int value);
+};
+
 // What SystemInfo answers; the defaults are those of an unconfigured process.
 struct SystemInfoFacts {
   std::string deviceModel = "PC";

@@ -20,6 +20,7 @@ struct ApplicationFacts {
   std::string persistentDataPath;
   std::string temporaryCachePath;
   bool runInBackground = false;
+  int sleepTimeout = SleepTimeout::SystemSetting;
   int targetFrameRate = -1;  // -1: no target set, the frame driver's own default applies
   std::string version = "1.0";
   std::string identifier;

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <variant>
 
 #include "app/app_const.h"
 #include "app/startup/app_facade.h"
-#include "app/startup/game_manager.h"
 #include "engine/application.h"
 #include "engine/component.h"
 #include "engine/device_profile.h"
@@ -18,7 +18,12 @@
 #include "engine/player_prefs.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
+#include "engine/ui/ui_components.h"
 #include "platform/age_gate_scene.h"
+#include "update/system_language.h"
+#include "update/ui_update_info_panel.h"
+#include "update/update_controller.h"
+#include "update/update_proxy.h"
 
 namespace host_main {
 namespace {
@@ -46,12 +51,48 @@ class HostHeartbeat : public engine::MonoBehaviour {
   double m_lastReport = 0;
 };
 
-// Runs the application frame's start-up: the first scene's stand-in for the launcher of the
-// start-up flow, which takes this over with the hot update before it.
-class StartUpRunner : public engine::MonoBehaviour {
- public:
-  void Start() override { StartCoroutine(app::AppFacade::Instance().StartUp()); }
-};
+// The first scene's UI root: "Canvas" with the root "Canvas0" of the lowest layer, under which
+// the start-up proxy places the update screen.
+void CreateUIRoot() {
+  engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+  canvas->set_layer(5);
+  canvas->AddComponent<engine::Canvas>();
+  canvas->AddComponent<engine::RectTransform>()->sizeDelta = {1280, 720};
+  engine::GameObject* layer0 = engine::GameObject::Create("Canvas0", canvas->transform());
+  layer0->set_layer(5);
+  auto* rect = layer0->AddComponent<engine::RectTransform>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->sizeDelta = {0, 0};
+}
+
+// One line of the update flow's timeline: the state (or the screen operation) and its arguments,
+// a message id or a dialog's code followed by its built-in text.
+std::string TimelineLine(const update::ScreenReport& report) {
+  std::string line = "update: ";
+  line += report.operation == "UpdateCtrlState" ? std::string(update::StateName(report.state))
+                                                : report.operation;
+  for (std::size_t i = 0; i < report.args.size(); ++i) {
+    const update::UpdateArg& arg = report.args[i];
+    line += ' ';
+    if (const int* n = std::get_if<int>(&arg)) {
+      line += std::to_string(*n);
+      std::string text;
+      if (report.args.size() == 1)
+        text = update::SystemLanguage::GetSystemLang(*n);
+      else if (i == 1)
+        text = update::SystemLanguage::GetErrorMsg(*n);
+      if (!text.empty()) line += " \"" + text + "\"";
+    } else if (const std::string* t = std::get_if<std::string>(&arg)) {
+      line += "\"" + *t + "\"";
+    } else if (std::holds_alternative<update::UpdateAction>(arg)) {
+      line += "<action>";
+    } else {
+      line += "<none>";
+    }
+  }
+  return line;
+}
 
 void EnsureFolder(const std::string& folder) {
   if (folder.empty()) return;
@@ -103,12 +144,23 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
                      ", app " + engine::Application::dataPath() + ", data " +
                      engine::Application::persistentDataPath());
 
-  // The first scene: the heartbeat, the age gate and the application frame's start-up, which
-  // the gate activates once it has decided the mode (never in Blocked mode).
+  // The registry with the seams the start-up fills, before the first scene: the update flow
+  // uses the seams, and the registry's quit watcher releases what was started when the program
+  // quits during the update flow.
+  app::AppFacade::Instance();
+  // The update flow's states and progress, as they reach the update screen.
+  update::SetScreenTap(
+      [](const update::ScreenReport& report) { engine::Debug::Log(TimelineLine(report)); });
+  // The first scene: the heartbeat, the UI root, the update screen, the age gate and the
+  // start-up proxy, which the gate activates once it has decided the mode (never in Blocked
+  // mode); the proxy runs the update flow and then hands over to the application frame.
   engine::SceneManager::RegisterScene(std::string(kFirstScene), [] {
     engine::GameObject::Create("HostHeartbeat")->AddComponent<HostHeartbeat>();
-    engine::GameObject* startUp = engine::GameObject::Create("StartUp");
-    startUp->AddComponent<StartUpRunner>();
+    CreateUIRoot();
+    update::UIUpdateInfoPanel* screen = update::CreateUpdateScreen();
+    engine::GameObject* startUp = engine::GameObject::Create("UpdateProxy");
+    startUp->SetActive(false);  // the proxy begins (asks for the address) when the gate says so
+    startUp->AddComponent<update::UpdateProxy>()->mUpdateObj = screen->gameObject();
     platform::AgeGateScene::Build({startUp});
   });
   engine::SceneManager::LoadScene(kFirstScene);

@@ -5,16 +5,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/startup/host_seams.h"
 #include "engine/application.h"
 #include "engine/player_prefs.h"
 #include "testing/log_capture.h"
+#include "testing/loopback_server.h"
 #include "testing/temp_dir.h"
 
 namespace host_main {
@@ -103,15 +108,73 @@ TEST_F(HostProgramTest, AProfileNestedTooDeeplyIsRefusedWithExitCode2) {
       << errors;
 }
 
-TEST_F(HostProgramTest, TheFirstSceneRunsTheStartUpOverTheSampleScriptsAndQuitsInOrder) {
-  std::filesystem::create_directories(m_folder / "data" / "DataPC");
-  std::filesystem::copy(HOST_SAMPLES_LUA, m_folder / "data" / "DataPC" / "lua",
-                        std::filesystem::copy_options::recursive);
-  std::ofstream(m_folder / "profile.json") << R"({"AppConst": {"LuaBundleMode": false}})";
-  EXPECT_EQ(RunWith({"--profile", (m_folder / "profile.json").string(), "--frames", "10"}), 0);
+#ifdef HOST_APP_DIR
+// The whole first scene over the packaged content against a local HTTPS server that answers the
+// server address and an update control with nothing to download: the update flow (with the
+// first-install copy of the packaged archive), then the frame's six steps over the packages, the
+// entry script and the scripts' first screen; the program is stopped once the start-up is done.
+TEST_F(HostProgramTest, TheFirstSceneRunsTheUpdateFlowThenTheStartUpAndQuitsInOrder) {
+  testing_support::LoopbackServer server(testing_support::LoopbackServer::kTls);
+  std::atomic<int> addressRequests{0};
+  std::atomic<int> controlRequests{0};
+  server.routes().Post(
+      "/api/get-server-addr", [&](const httplib::Request& req, httplib::Response& res) {
+        ++addressRequests;
+        const nlohmann::json asked = nlohmann::json::parse(req.body, nullptr, false);
+        const bool ours = asked.is_object() && asked.value("game_id", 0) == 100034;
+        res.set_content(nlohmann::json({{"code", ours ? 0 : 1},
+                                        {"msg", "ok"},
+                                        {"data",
+                                         {{"server_addr", "127.0.0.1"},
+                                          {"server_port", "1"},
+                                          {"http_addr", "127.0.0.1"},
+                                          {"http_port", std::to_string(server.port())}}}})
+                            .dump(),
+                        "application/json");
+      });
+  server.routes().Get("/client/config", [&](const httplib::Request&, httplib::Response& res) {
+    ++controlRequests;
+    const std::string control =
+        "<update_control version=\"1\"><version_control><available>"
+        "<version_info client_version=\"1000\" is_force=\"0\" data_version=\"10000000\" "
+        "data_addr=\"" +
+        server.Url("/res/1000") + "\"/></available></version_control></update_control>";
+    res.set_content(nlohmann::json({{"code", 0}, {"data", {{"cfg_alpha_update", control}}}}).dump(),
+                    "application/json");
+  });
+  server.Start();
+  std::filesystem::create_directories(m_folder);
+  std::ofstream(m_folder / "profile.json")
+      << nlohmann::json({{"AppConst", {{"GlobalHttpAddr", server.Url("/api/get-server-addr")}}},
+                         {"Network", {{"CaFile", testing_support::kTestCertFile}}}})
+             .dump();
 
-  std::vector<std::string> wanted = {"AppFacade: start-up step 0",
-                                     "Main.lua: Main started",
+  std::atomic<bool> stop{false};
+  std::thread watcher([&] {
+    // Generous: the packaged archive is unpacked on a worker, the start-up reads the packages.
+    for (int i = 0; i < 6000 && !stop; ++i) {
+      if (m_log.Count("AppFacade: start-up done") > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+  });
+  std::vector<std::string> args = {"--data",    (m_folder / "data").string(),
+                                   "--app",     HOST_APP_DIR,
+                                   "--profile", (m_folder / "profile.json").string(),
+                                   "--fps",     "200",
+                                   "--seconds", "60"};
+  std::vector<std::string_view> views(args.begin(), args.end());
+  EXPECT_EQ(host_main::Run(views, &stop), 0);
+  watcher.join();
+
+  EXPECT_EQ(addressRequests, 1);
+  EXPECT_EQ(controlRequests, 1);
+  std::vector<std::string> wanted = {"update: CC_LoadSrvList 10001",
+                                     "update: CC_LoadConfEnd 10002",
+                                     "update: CC_Install 10004",
+                                     "update: CC_CheckRes 10006",
+                                     "AppFacade: start-up step 0",
+                                     "Main.lua",
                                      "AppFacade: start-up step 1",
                                      "AppFacade: start-up step 2",
                                      "AppFacade: start-up step 3",
@@ -122,16 +185,22 @@ TEST_F(HostProgramTest, TheFirstSceneRunsTheStartUpOverTheSampleScriptsAndQuitsI
                                      "ReleaseAllManagers: PanelManager",
                                      "ReleaseAllManagers: LoadWebVideoMgr",
                                      "GameManager: OnApplicationQuit",
-                                     "pokerclient: quit cleanly after 10 frames"};
+                                     "pokerclient: quit cleanly"};
   std::size_t next = 0;
   for (const auto& line : m_log.Lines())
     if (next < wanted.size() && line.message.find(wanted[next]) != std::string::npos) ++next;
   EXPECT_EQ(next, wanted.size()) << "missing or out of order: "
                                  << wanted[std::min(next, wanted.size() - 1)];
+  // The update flow set the platform and the language before the frame read them.
+  EXPECT_EQ(m_log.Count("ResourcesSetting.Platform not set"), 0);
+  EXPECT_EQ(m_log.Count("-9999"), 0);
+  EXPECT_TRUE(std::filesystem::exists(m_folder / "data" / "DataPC" / "filelist.txt"));
 }
+#endif
 
-// The first scene's age gate decides before anything of the start-up runs: an adult's start-up
-// begins after the decision; a blocked user's never begins and the blocking screen shows.
+// The first scene's age gate decides before anything of the start-up runs: an adult's update flow
+// (the start-up proxy's) begins after the decision; a blocked user's never begins and the
+// blocking screen shows.
 TEST_F(HostProgramTest, TheFirstSceneRunsTheAgeGateBeforeTheStartUp) {
   struct Case {
     const char* what;
@@ -157,15 +226,15 @@ TEST_F(HostProgramTest, TheFirstSceneRunsTheAgeGateBeforeTheStartUp) {
     EXPECT_EQ(RunWith({"--profile", (m_folder / "profile.json").string(), "--frames", "6"}), 0);
     std::vector<std::string> order;
     for (const auto& line : m_log.Lines())
-      for (const char* mark : {"Age Gate Cold Start", c.resolved, "AppFacade: start-up step 0",
+      for (const char* mark : {"Age Gate Cold Start", c.resolved, "update: CC_LoadSrvList",
                                "Game locked", "Blocked panel shown: Access Blocked"})
         if (line.message.find(mark) != std::string::npos) order.push_back(mark);
     const std::vector<std::string> expected =
-        c.startsUp ? std::vector<std::string>{"Age Gate Cold Start", c.resolved,
-                                              "AppFacade: start-up step 0"}
-                   : std::vector<std::string>{"Age Gate Cold Start",
-                                              "Blocked panel shown: Access Blocked", c.resolved,
-                                              "Game locked", "Blocked panel shown: Access Blocked"};
+        c.startsUp
+            ? std::vector<std::string>{"Age Gate Cold Start", c.resolved, "update: CC_LoadSrvList"}
+            : std::vector<std::string>{"Age Gate Cold Start", "Blocked panel shown: Access Blocked",
+                                       c.resolved, "Game locked",
+                                       "Blocked panel shown: Access Blocked"};
     EXPECT_EQ(order, expected);
   }
 }

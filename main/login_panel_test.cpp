@@ -107,13 +107,13 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   EXPECT_EQ(log().Count("p_loginPanel: guest login clicked"), 1);
   EXPECT_EQ(log().Count("p_loginPanel: OnDisable"), 1);
   EXPECT_FALSE(panels->IsActive("p_loginPanel"));
-  // The panel's auto-login and the guest button ask for the login manager, which this host does
-  // not start: those two look-ups are its only errors.
+  // The guest button asks for the login manager, which this host does not start: that look-up
+  // is its only error (the auto-login is the launcher's, which this host does not run).
   EXPECT_EQ(log().Count(engine::LogType::Error, ""),
             log().Count(engine::LogType::Error,
                         "GetManager Failed,Manager not Add or StartUp yet : NetManagertoLua"))
       << ::testing::PrintToString(log().Messages(engine::LogType::Error));
-  EXPECT_EQ(log().Count(engine::LogType::Error, "NetManagertoLua"), 2);
+  EXPECT_EQ(log().Count(engine::LogType::Error, "NetManagertoLua"), 1);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The program against the local game server, over the packed content CONTENT: the sample scripts
-# log in as a guest and reach the lobby; the server drops the connection once and the client
-# logs in again with the reconnect flag, then quits cleanly.
+# The program against the local server, with the packaged content CONTENT (a StreamingAssets
+# folder): the first scene asks the server for the addresses and the update control, copies the
+# packaged archive out on this first start, hands over to the application frame; the sample
+# scripts log in as a guest and reach the lobby; the server drops the connection once and the
+# client logs in again with the reconnect flag, then quits cleanly. CERT is the local server's
+# test certificate, which the client trusts.
 #
-#   pokerclient_login_test.sh POKERCLIENT DEVSERVER CONTENT
+#   pokerclient_login_test.sh POKERCLIENT DEVSERVER CONTENT CERT
 set -u
 bin="$1"
 server_bin="$2"
 content="$3"
+cert="$4"
 work=$(mktemp -d)
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
@@ -20,19 +24,20 @@ fail() {
 }
 
 [ -d "$content/AssetBundle" ] || { echo "no packed content: skipped"; exit 0; }
-mkdir -p "$work/data/DataPC"
-cp -r "$content/." "$work/data/DataPC/"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$server_bin" --port "$port" --drop-after 1 --seconds 60 >"$work/server.txt" 2>&1 &
+"$server_bin" --port "$port" --https-port 0 --drop-after 1 --seconds 60 >"$work/server.txt" 2>&1 &
 server=$!
 for _ in $(seq 1 2000); do
-  grep -q "listening" "$work/server.txt" && break
+  grep -q "listening" "$work/server.txt" && grep -q "HTTPS on" "$work/server.txt" && break
   sleep 0.005
 done
-printf '{"AppConst": {"ServerAddr": "127.0.0.1", "ServerPort": %s}}\n' "$port" >"$work/p.json"
+https=$(sed -n 's/.*HTTPS on \(https:[^ ]*\).*/\1/p' "$work/server.txt" | head -n1)
+printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"}, "Network": {"CaFile": "%s"}}\n' \
+  "$https" "$cert" >"$work/p.json"
 # Generous: a reconnect waits for its routine's next attempt; the test ends once both logins are
 # answered (or the client gives up at 30 s).
-"$bin" --data "$work/data" --profile "$work/p.json" --seconds 30 >"$work/client.txt" 2>&1 &
+"$bin" --data "$work/data" --app "$(dirname "$content")" --profile "$work/p.json" --seconds 30 \
+  >"$work/client.txt" 2>&1 &
 client=$!
 for _ in $(seq 1 6000); do
   [ "$(grep -c "in the lobby" "$work/client.txt")" -ge 2 ] && break
@@ -44,6 +49,8 @@ wait "$client"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code"
 grep -q "quit cleanly" "$work/client.txt" || fail "no clean quit"
+grep -q "update: CC_CopyLocalRes" "$work/client.txt" || fail "no first-install copy"
+grep -q "AppFacade: start-up done" "$work/client.txt" || fail "no hand-over to the frame"
 [ "$(grep -c "in the lobby" "$work/client.txt")" -ge 2 ] || fail "not logged in twice"
 grep -q "login request, bind type 1$" "$work/server.txt" || fail "no first login"
 grep -q "dropping the connection" "$work/server.txt" || fail "no drop"

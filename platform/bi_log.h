@@ -1,15 +1,22 @@
-// BILog: the analytics event log, in the least form the panel set-up needs until the platform
-// services are built: its panel entry, which records nothing yet.
+// BILog: the analytics event log, in the least form the panel set-up and the start-up flow need
+// until the platform services are built: its panel entry, which records nothing yet, and the
+// login-process step, which builds its record with the role base and hands it to the analytics
+// envelope (app/bi_base.h; the envelope forwards nothing until it is initialised).
 //
-// Any thread; no state.
+// Main thread only (the envelope's statics); no state of its own.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 struct BILog {
   static void BILogInterface(std::string_view panelName, bool active) {}
+
+  // The "login_process" record: `action`; `detail` when not empty; "device_id" and "android_id"
+  // of the account SDK's analytics attributes when they are texts there. Always true.
+  static bool SetLoginProcessBI(const std::string& action, const std::string& detail);
 };
 
 }  // namespace platform

@@ -1,43 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the host, the packed sample content and the local game server,
-# and runs the host for a few seconds against that server, printing what it does: the six
-# start-up steps, the configuration documents and sheets found in start-up step 1, "Main.lua"
-# (loaded from the content packages in bundle mode), "Game.OnInitOK", the login panel, the guest
-# login answered by the local game server (the lobby), the connection dropped by the server and
-# the reconnect, the frame loop, and the quit that releases the services in order.
+# Installs what is missing, builds the host, the packaged content (with its archive and version
+# file), the sample update package and the local server, and runs the host against that server
+# for a few seconds from a first start, printing what it does: the first scene with the update
+# screen, the server-address discovery and the update control over HTTPS, the first-install copy
+# of the packaged archive, the sample update package (readme, download, check, unpacking) and the
+# CDN file list, as a timeline of update states and progress ("update: ..."); then the launcher
+# and the six start-up steps, "Main.lua" (from the installed packages), "Game.OnInitOK", the
+# login panel, the guest login answered by the local game server (the lobby), the connection
+# dropped by the server and the reconnect, the frame loop, and the quit that releases the
+# services in order.
 #
-#   DEMO_SECONDS=N   run N seconds (default 6)
-#   DEMO_MODE=search run the plain sample scripts from the search path instead of the packages
+#   DEMO_SECONDS=N   run N seconds (default 8)
 # Further arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc 2>/dev/null || echo 4)" --target pokerclient pack_samples \
-  schema_content sample_config devserver >/dev/null
-seconds=${DEMO_SECONDS:-6}
-data=$(mktemp -d)
+  schema_content sample_config packaged_archive devserver test_cert >/dev/null
+seconds=${DEMO_SECONDS:-8}
+work=$(mktemp -d)
 server=""
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$data"' EXIT
-mkdir -p "$data/DataPC"
-if [ "${DEMO_MODE:-bundle}" = search ]; then
-  # The Lua host reads the scripts from the local package folder's "lua/" in search-path mode.
-  cp -r samples/lua "$data/DataPC/lua"
-  cp -r build/appdir/StreamingAssets/conf "$data/DataPC/conf"
-  mode='"LuaBundleMode": false, '
-else
-  # The packaged content (the packed packages in "AssetBundle", the protocol's descriptor sets in
-  # "conf/pb", the configuration group files in "conf") where the host reads it, the local
-  # package folder; the first-install copy of the update flow will put it there.
-  cp -r build/appdir/StreamingAssets/. "$data/DataPC/"
-  mode=''
-fi
-# The local game server on a free loopback port; it drops the connection once, two seconds after
-# the login, so the demo shows the reconnect.
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+# The local server: the game server on a free loopback port (it drops the connection once, two
+# seconds after the login, so the demo shows the reconnect) and the start-up contract over HTTPS
+# on another: the server address, an update control for application version 1000 offering
+# resource version 1.0.1 in one step from 1.0.0, the package folder with its readme, file list and
+# archive, and the CDN file list.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-build/bin/devserver --port "$port" --drop-after 2 --seconds $((seconds + 5)) &
+build/bin/devserver --port "$port" --https-port 0 --root build/devserver/www \
+  --data-version 10000001 --step 10000000:10000001 --cdn-step 10000001:1 \
+  --drop-after 2 --seconds $((seconds + 5)) >"$work/server.txt" 2>&1 &
 server=$!
-printf '{"AppConst": {%s"ServerAddr": "127.0.0.1", "ServerPort": %s}}\n' "$mode" "$port" \
-  >"$data/profile.json"
-echo "== pokerclient --data $data --profile $data/profile.json --seconds $seconds"
-build/bin/pokerclient --data "$data" --profile "$data/profile.json" --seconds "$seconds" "$@"
+for _ in $(seq 1 2000); do
+  grep -q "HTTPS on" "$work/server.txt" && grep -q "listening" "$work/server.txt" && break
+  sleep 0.005
+done
+https=$(sed -n 's/.*HTTPS on \(https:[^ ]*\).*/\1/p' "$work/server.txt" | head -n1)
+cat "$work/server.txt"
+# The client trusts the local server's test certificate and asks it for the server address.
+printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"}, "Network": {"CaFile": "%s"}}\n' \
+  "$https" "$PWD/build/test_tls/test_cert.pem" >"$work/profile.json"
+echo "== pokerclient --data $work/data --app build/appdir --profile $work/profile.json" \
+  "--seconds $seconds"
+build/bin/pokerclient --data "$work/data" --app build/appdir --profile "$work/profile.json" \
+  --seconds "$seconds" "$@"

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,16 +24,21 @@ struct PostResult {
 };
 
 struct UpdatePlatform {
-  // YLNetwork.POST: posts the map as a JSON object and answers on the main thread.
-  std::function<void(const std::string& url, const std::map<std::string, std::string>& content,
+  // YLNetwork.POST: posts the map (a JSON object: its values keep their types, so a number
+  // goes as a number) as the JSON body and answers on the main thread.
+  std::function<void(const std::string& url, const nlohmann::json& content,
                      std::function<void(const PostResult&)> handler)>
       post;
+  // PluginTool.instance: makes the studio plugin's bridge (once; later calls change nothing).
+  std::function<void()> pluginToolInstance;
   // PluginTool.CopyAFile: copies a packaged asset of the application package to a path.
   std::function<void(const std::string& source, const std::string& destination)> copyAFile;
   // PluginTool.AssetFileExist: whether the application package holds the file.
   std::function<bool(const std::string& path)> assetFileExist;
   // NativePluginTools.FreeDiskSize.
   std::function<std::int64_t()> freeDiskSize;
+  // The platform's URL opener (the store page of an application upgrade).
+  std::function<void(const std::string& url)> openURL;
   // BILog.SetLoginProcessBI (action, detail).
   std::function<void(const std::string& action, const std::string& detail)> setLoginProcessBI;
 };

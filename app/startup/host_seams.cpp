@@ -41,10 +41,13 @@
 #include "phone/consent_service.h"
 #include "phone/plugin_registry.h"
 #include "platform/age_gate_manager.h"
+#include "platform/bi_log.h"
 #include "platform/google_cmp_manager.h"
 #include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
 #include "platform/native_plugin_tools.h"
+#include "platform/plugin_tool.h"
+#include "platform/yl_network.h"
 #include "platform/yl_records.h"
 #include "platform/ylsdk.h"
 #include "platform/ylsdk_bindings.h"
@@ -61,6 +64,12 @@
 #include "ui/panel_manager.h"
 #include "ui/panel_manager_bindings.h"
 #include "ui/ui_config_manager.h"
+#include "update/launcher.h"
+#include "update/service_manager.h"
+#include "update/service_manager_bindings.h"
+#include "update/update_controller.h"
+#include "update/update_platform.h"
+#include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_widget_components.h"
 
@@ -147,6 +156,41 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
   });
 }
 
+// The platform services the start-up and hot update use: the account SDK's POST, the studio
+// plugin's packaged files, the tools plugin's free space and the analytics log.
+update::UpdatePlatform UpdateFlowPlatform() {
+  update::UpdatePlatform p;
+  p.post = [](const std::string& url, const nlohmann::json& content,
+              std::function<void(const update::PostResult&)> handler) {
+    platform::YLNetwork* client = platform::YLNetwork::Instance();
+    if (!client) {
+      handler(update::PostResult{});
+      return;
+    }
+    client->POST(url, platform::YLValue(content),
+                 [handler = std::move(handler)](const platform::YLDataResult& answer) {
+                   update::PostResult result;
+                   result.Code = answer.Code;
+                   result.Message = answer.Message.value_or("Net error");
+                   if (answer.Data && answer.Data->is_object())
+                     result.Data = nlohmann::json(*answer.Data);
+                   handler(result);
+                 });
+  };
+  p.pluginToolInstance = [] { platform::PluginTool::instance(); };
+  p.copyAFile = [](const std::string& source, const std::string& destination) {
+    platform::PluginTool::instance().CopyAFile(source, destination);
+  };
+  p.assetFileExist = [](const std::string& path) {
+    return platform::PluginTool::instance().AssetFileExist(path);
+  };
+  p.freeDiskSize = [] { return platform::NativePluginTools::FreeDiskSize(); };
+  p.setLoginProcessBI = [](const std::string& action, const std::string& detail) {
+    platform::BILog::SetLoginProcessBI(action, detail);
+  };
+  return p;
+}
+
 }  // namespace
 
 void InstallSeams() {
@@ -193,12 +237,7 @@ void InstallSeams() {
   CsToLuaHelper::SetMessageHandOver([](const std::string& key, std::vector<std::uint8_t> bytes) {
     net::NetManager::GetInstance()->HandOverToLua(key, bytes);
   });
-  net::GameSocketClient::funcMessageToBytes = [](int messageId) {
-    std::string packet;
-    if (!schema::WrapPacket(messageId, std::nullopt, schema::PassThrough::kNone, &packet))
-      return std::vector<std::uint8_t>();
-    return std::vector<std::uint8_t>(packet.begin(), packet.end());
-  };
+  net::GameSocketClient::funcMessageToBytes = &update::UpdateProxy::MessageToBytes;
   LuaBinder::Provide("QNNetwork.NetManager", net::RegisterNetManager);
   LuaBinder::Provide("QNNetwork.NetManager.MsgStreamCallbackDelegate",
                      net::RegisterMsgStreamCallbackDelegate);
@@ -237,6 +276,38 @@ void InstallSeams() {
     return static_cast<int>(gate->CurrentMode());
   };
   net::NetManagertoLua::SetServices(std::move(login));
+  // The start-up and hot update: its platform services, the installed resource version for the
+  // frame, the connection's server-node change, the Lua manager for the stop-service notice and
+  // the application frame's start-up for the launcher.
+  update::SetPlatform(UpdateFlowPlatform());
+  AppConst::SetLocalResVersionSource([] { return update::ServiceManager::LocalResVersion(); });
+  net::NetManager::loadServerAddr = [](std::function<void()> completion) {
+    update::ServiceManager::GetInstance().LoadServerAddr(std::move(completion));
+  };
+  update::ServiceManager::getLuaManager = []() -> LuaManager* {
+    return AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr;
+  };
+  update::LauncherGame::startUp = [] { return AppFacade::Instance().StartUp(); };
+  // The scripts' utilities: the packaged version record and the service manager (the other
+  // services stay at their defaults until their subsystems are composed).
+  UtilServices util;
+  util.appVersion = [] { return update::ServiceManager::PackResVersion().AppVersionTxt(); };
+  util.appVersionInt = [] { return update::ServiceManager::AppVersion(); };
+  util.resourceVersion = [] { return update::ServiceManager::PackResVersion().ResVersionInt(); };
+  util.serviceVersion = [] { return update::ServiceManager::GetInstance().ResVersionString(); };
+  util.startLoadServiceConf = [](std::function<void(int)> done) {
+    update::ServiceManager::GetInstance().StartLoadServiceConf(std::move(done));
+  };
+  util.serverListInfoBytes = []() -> std::optional<std::vector<std::uint8_t>> {
+    std::optional<std::string> bytes =
+        update::ServiceManager::GetInstance().GetServerListInfoBytes();
+    if (!bytes) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+  };
+  Util::SetServices(std::move(util));
+  LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
+  LuaBinder::Provide("ServiceManager.ServiceDelegate",
+                     update::RegisterServiceManagerServiceDelegate);
 }
 
 void ResetHostForTesting() {
@@ -251,6 +322,7 @@ void ResetHostForTesting() {
   platform::YLPlayer::Instance() = platform::YLPlayer();
   platform::YLSDK::ResetForTesting();
   platform::NativePluginTools::ResetForTesting();
+  platform::PluginTool::ResetForTesting();
   phone::PluginRegistry::Instance().Reset();
 
   // The hooks of the panel set-up (its release clears them too).
@@ -272,6 +344,14 @@ void ResetHostForTesting() {
   LuaHelper::SetConfigSource({});
   LuaHelper::SetScriptCaller({});
   net::GameSocketClient::funcMessageToBytes = nullptr;
+  net::NetManager::loadServerAddr = nullptr;
+  update::ResetPlatformForTesting();
+  update::ServiceManager::ResetForTesting();
+  update::LauncherGame::startUp = nullptr;
+  update::UpdateProxy::ResetForTesting();
+  update::SetScreenTap(nullptr);
+  LuaBinder::Provide("ServiceManager", {});
+  LuaBinder::Provide("ServiceManager.ServiceDelegate", {});
   net::NetManagertoLua::SetServices({});
   net::NetManagertoLua::SetClockForTesting(nullptr);
   for (const char* slot :

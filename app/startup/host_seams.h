@@ -16,13 +16,21 @@
 //   - NetManagertoLua::SetServices (net): the account SDK's guest login and device id (a guest
 //     passport at once and the engine's device identifier, until the SDK facade is composed),
 //     and the age gate's mode;
-//   - the consent and app-tracking classes of the script registry (platform).
+//   - the consent and app-tracking classes of the script registry (platform);
+//   - update::SetPlatform (update): the account SDK's POST, the studio plugin, the free disk
+//     space and the analytics log's login-process step;
+//   - AppConst::SetLocalResVersionSource (app): the update flow's installed resource version;
+//   - NetManager::loadServerAddr (net): the service manager's server-address request;
+//   - ServiceManager::getLuaManager and LauncherGame::startUp (update): the registry's Lua
+//     manager and its start-up;
+//   - Util::SetServices (app): the update flow's version record and service manager (the audio
+//     manager, the network monitor and connection ping, the studio plugin's device calls and the
+//     analytics log stay at their defaults until they are composed).
+// The host program calls InstallSeams() before it loads the first scene, since the update flow
+// runs before the registry exists.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
-//   - AppConst::SetLocalResVersionSource and SetAttributionSource (app): the update flow and the
-//     attribution service;
-//   - Util::SetServices (app): the update flow's version record and service manager, the audio
-//     manager, the network monitor and connection ping, the studio plugin and the analytics log;
+//   - AppConst::SetAttributionSource (app): the attribution service;
 //   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;
 //   - AssetRequestHost::SetCurrent (assets): the asset manager installs itself while it lives.
 //

@@ -19,11 +19,13 @@
 #include "app/startup/app_facade.h"
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
+#include "app/util.h"
 #include "assets/asset_request_host.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/player_prefs.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -37,6 +39,10 @@
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
 #include "ui/widget_components.h"
+#include "update/launcher.h"
+#include "update/service_manager.h"
+#include "update/update_platform.h"
+#include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
 
 namespace app {
@@ -126,6 +132,19 @@ TEST_F(HostSeamsTest, TheProductIdRequestGoesThroughTheWebAccessor) {
   }));
   // Two attempts, each with its console line.
   EXPECT_EQ(log().Count(engine::LogType::Warning, " -- " + LuaHelper::ProductIdsCfgUrl()), 2);
+}
+
+// The frame and the scripts' utilities read their versions from the update flow.
+TEST_F(HostSeamsTest, TheStartUpJoinsTheUpdateFlow) {
+  InstallSeams();
+  EXPECT_EQ(AppConst::ResVersion(), "10000000");  // the packaged default before any update
+  engine::PlayerPrefs::SetInt("ResVersionKey", 10020003);
+  EXPECT_EQ(AppConst::ResVersion(), "10020003");
+  engine::PlayerPrefs::DeleteKey("ResVersionKey");
+  // The scripts' utilities answer from the packaged record and the service manager.
+  EXPECT_EQ(Util::GetCurAPPVersionInt(), 1000);
+  EXPECT_EQ(Util::GetCurAPPVersion(), "1.0");
+  EXPECT_EQ(Util::GetVersion(), "V0.0.0.0");
 }
 
 // Panel templates name the UI components of the widget operations by class, and the pointer
@@ -222,6 +241,16 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
          foundation::LogUtils::RegisterLogType(types);
        },
        [] { return foundation::LogUtils::logFlags() != 0; }},
+      {"the start-up flow's seams and its once-per-process flag",
+       [] {
+         InstallSeams();
+         update::UpdateProxy::mInitialized = true;
+       },
+       [] {
+         return update::Platform().post || net::NetManager::loadServerAddr ||
+                update::LauncherGame::startUp || update::ServiceManager::getLuaManager ||
+                update::UpdateProxy::mInitialized;
+       }},
       {"the game manager's flag", [] { GameManager::initialize = true; },
        [] { return GameManager::initialize; }},
       {"the application constants and the analytics envelope",

@@ -60,7 +60,6 @@ const EmptySlot kEmptySlots[] = {
     {"UISort", "UI components, effects and media: effect sorting"},
     {"UIDrag", "UI components, effects and media: buttons and pointer input"},
     {"CMSManager", "platform services: small platform helpers"},
-    {"ServiceManager", "start-up and hot update: the update state machine"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
     {"ParticleSystemPlayer", "UI components, effects and media: coin fly-in and particle paths"},
@@ -152,7 +151,6 @@ const EmptySlot kEmptySlots[] = {
      "UI components, effects and media: buttons and pointer input"},
     {"PressAndDrag.OnDragEventHandler",
      "UI components, effects and media: buttons and pointer input"},
-    {"ServiceManager.ServiceDelegate", "start-up and hot update: the update state machine"},
 };
 
 struct Slot {

@@ -21,6 +21,9 @@ function Game.OnInitOK()
   if panels == nil then return end
   panels:ShowPanel("p_login", 1, function(pid)
     Debugger.Log("Logic/Game: login panel opened, pid " .. tostring(pid))
+    -- The game's first screen is up: the start-up's update screen can go.
+    local events = Velotra and Velotra.Engine and Velotra.Engine.ClientEvents
+    if events and events.ClientEventHelper then events.ClientEventHelper.PushEvent(3013) end
   end, 0)
 end
 
@@ -71,11 +74,11 @@ function p_loginPanel.Start()
   if behaviour ~= nil then LogTree(behaviour.transform) end
   -- A picture of the screen with the panel on it ("Screenshot.png" in the local package folder).
   LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
-  -- No account to remember on this device: log in as a guest at once, as a first start does.
-  LoginManager.AutoLogin()
 end
 
--- The scripts' auto-login entry (the launcher of the start-up flow calls it by name).
+-- The scripts' auto-login entry: the launcher of the start-up flow calls it by name, once, after
+-- the whole start-up. No account to remember on this device: log in as a guest at once, as a
+-- first start does.
 LoginManager = LoginManager or {}
 
 function LoginManager.AutoLogin()

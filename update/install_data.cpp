@@ -1,0 +1,151 @@
+#include "update/install_data.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/game_log_manager.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/player_prefs.h"
+#include "phone/seven_zip.h"
+#include "update/data_list_info.h"
+#include "update/service_manager.h"
+#include "update/staged_install.h"
+#include "update/update_controller.h"
+#include "update/update_kill_point.h"
+#include "update/update_platform.h"
+
+namespace update {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kModule = 3;
+
+void QuitApplication() { engine::Application::Quit(); }
+
+StagedVersions PackagedVersions() {
+  const ResVersion& packaged = ServiceManager::PackResVersion();
+  return {.ResVersion = packaged.ResVersionInt(), .ClientVersion = packaged.AppVersionInt()};
+}
+
+}  // namespace
+
+engine::Routine InstallData::Install(bool /*isCopyFile*/) {
+  StartCoroutine(CopyAllFile(true));
+  co_return;
+}
+
+int InstallData::GetFilesNum(const std::string& archivePath) {
+  if (phone::SevenZip::GetFileInfo(archivePath) != 1) return 0;
+  return phone::SevenZip::TotalFiles();
+}
+
+bool InstallData::IsEnoughSpace() {
+  if (!Platform().freeDiskSize) return false;
+  return Platform().freeDiskSize() >= kMinFreeSpace;
+}
+
+void InstallData::Failed(const std::string& why, bool discardStaged) {
+  engine::Debug::LogWarning("first-install copy failed: " + why);
+  std::error_code ec;
+  fs::remove(app::ResourcesPath::localBundlePathZip(), ec);
+  // A committed version stays staged with its journal: the next try or start finishes it.
+  if (discardStaged) StagedInstall::Discard();
+  engine::Handle<InstallData> self(this);
+  UpdateAction retry = [self] {
+    if (InstallData* alive = self.get()) alive->StartCoroutine(alive->CopyAllFile(true));
+  };
+  ShowScreenDoubleDialog({static_cast<int>(E_TitleType::E_Error),
+                          CCommonErrCode::ERR_VERSION_INSTALL, retry,
+                          UpdateAction(QuitApplication)});
+}
+
+engine::Routine InstallData::CopyAllFile(bool /*copyFile*/) {
+  ReportScreen(UpdateControlState::CC_CopyLocalRes, {CCommonMsgCode::MSG_StartCopyFile});
+  if (!IsEnoughSpace()) {
+    ShowScreenSingleDialog({static_cast<int>(E_TitleType::E_Error),
+                            CCommonErrCode::ERR_VERSION_NO_ENOUPH, UpdateAction(QuitApplication)});
+    co_return;
+  }
+  const std::string localCopy = app::ResourcesPath::localBundlePathZip();
+  if (Platform().copyAFile) {
+    Platform().copyAFile(app::ResourcesSetting::BundleFolder() + ".7z", localCopy);
+  }
+  std::error_code ec;
+  fs::create_directories(app::ResourcesPath::localBundlePath(), ec);
+  const int count = GetFilesNum(localCopy);
+  if (count <= 0) {
+    app::GameLogManager::LogError(kModule, "unzip count less!!!!");
+    fs::remove(localCopy, ec);
+    FullClientCopyEnd();
+    co_return;
+  }
+  ShowScreenMessage({CCommonMsgCode::MSG_UnzipFile});
+  ReportScreen(UpdateControlState::CC_UnzipFile, {"0:" + std::to_string(count)});
+  co_await engine::NextFrame{};
+  m_Unpack = std::make_unique<UnpackJob>();
+  if (!StagedInstall::Prepare() || !m_Unpack->Start(localCopy, StagedInstall::StagingFolder())) {
+    m_Unpack.reset();
+    Failed("the unpack could not start");
+    co_return;
+  }
+  co_await engine::NextFrame{};
+  bool unpackReported = false;
+  for (;;) {
+    ReportScreen(UpdateControlState::CC_UnzipFile,
+                 {" " + std::to_string(m_Unpack->progress()) + ":" + std::to_string(count)});
+    if (m_Unpack->result() != 0) break;
+    if (!unpackReported) {
+      unpackReported = true;
+      KillPoint("unpack");
+    }
+    co_await engine::NextFrame{};
+  }
+  const int lzres = m_Unpack->result();
+  m_Unpack.reset();
+  if (lzres != 1) {
+    Failed("the extractor answered " + std::to_string(lzres));
+    co_return;
+  }
+  fs::remove(localCopy, ec);
+  if (Platform().setLoginProcessBI) Platform().setLoginProcessBI("resource_copy", "");
+  const std::string stagedList = StagedInstall::StagingFolder() + "filelist.txt";
+  engine::Result<DataListInfo> list = DataListInfo::LoadFromFile(stagedList);
+  if (!list.ok() || !StagedInstall::VerifyStaged(list.value())) {
+    Failed(list.ok() ? "the unpacked files do not match their list" : list.status().message());
+    co_return;
+  }
+  KillPoint("filelist");
+  if (!StagedInstall::Commit(PackagedVersions())) {
+    Failed("the unpacked version could not be committed");
+    co_return;
+  }
+  if (!StagedInstall::RollForward()) {
+    Failed("the unpacked version could not be switched in", false);
+    co_return;
+  }
+  if (UpdateController::instance()->LoadAppFileList(app::ResourcesPath::localBundlePath() +
+                                                    "filelist.txt")) {
+    FullClientCopyEnd();
+  } else {
+    Failed("the installed file list cannot be read", false);
+  }
+}
+
+void InstallData::FullClientCopyEnd() {
+  const StagedVersions versions = PackagedVersions();
+  engine::PlayerPrefs::SetInt(ServiceManager::ClientVersionKey(), *versions.ClientVersion);
+  engine::PlayerPrefs::SetInt(ServiceManager::ResVersionKey(), versions.ResVersion);
+  engine::PlayerPrefs::Save();
+  VOIDDeglate done = std::move(OnInstallComplete);
+  OnInstallComplete = nullptr;
+  if (done) done();
+}
+
+void InstallData::OnDestroy() { OnInstallComplete = nullptr; }
+
+}  // namespace update

@@ -1,0 +1,57 @@
+// InstallData: the first-install copy. It puts the resources that ship inside the application
+// package into the writable bundle folder: the packaged 7z archive "<BundleFolder>.7z" is copied
+// out of the package (update::Platform().copyAFile) to ResourcesPath::localBundlePathZip, checked
+// for free space first, unpacked on a worker thread into the staging folder while the progress
+// shows on the update screen, and switched in with the packaged versions ("ClientVersionKey",
+// "ResVersionKey") through StagedInstall, so a process killed at any moment leaves either the
+// previous state (and the copy runs again) or the whole packaged version. Then its completion
+// runs once.
+//
+// A failed unpack, or an archive without a readable "filelist.txt", records nothing: the copy and
+// the staging folder are removed and a dialog offers to try again (or to quit) with code -22522,
+// so the flow never waits on a copy that cannot end.
+//
+// Main thread only; the unpack's worker never calls into this component. The component lives on
+// the controller's scene object; the engine owns it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "update/unpack_job.h"
+
+namespace update {
+
+class InstallData : public engine::MonoBehaviour {
+ public:
+  using VOIDDeglate = std::function<void()>;
+
+  // The least free-space figure (in the platform plugin's unit) the copy needs.
+  static constexpr std::int64_t kMinFreeSpace = 500;
+
+  // Called once, then cleared.
+  VOIDDeglate OnInstallComplete;
+
+  // Starts CopyAllFile on this component and ends; the argument has no effect.
+  engine::Routine Install(bool isCopyFile);
+  // The copy, unpack and switch; the argument has no effect.
+  engine::Routine CopyAllFile(bool copyFile);
+  // Records the packaged versions as installed and runs the completion.
+  void FullClientCopyEnd();
+  // Files in the archive (the extractor's archive information).
+  static int GetFilesNum(const std::string& archivePath);
+  // The free-space figure is at least kMinFreeSpace.
+  static bool IsEnoughSpace();
+
+  void OnDestroy() override;
+
+ private:
+  void Failed(const std::string& why, bool discardStaged = true);
+
+  std::unique_ptr<UnpackJob> m_Unpack;
+};
+
+}  // namespace update

@@ -1,0 +1,224 @@
+#include "update/staged_install.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/resources_path.h"
+#include "app/util.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/player_prefs.h"
+#include "update/update_kill_point.h"
+
+namespace update {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kResVersionKey = "ResVersionKey";
+constexpr const char* kClientVersionKey = "ClientVersionKey";
+constexpr const char* kFileListName = "filelist.txt";
+// A journal is a few dozen bytes; anything much larger is not one of ours.
+constexpr std::uintmax_t kMaxJournalBytes = 4096;
+
+std::string BundleFolderBase() {
+  std::string folder = app::ResourcesPath::localBundlePath();
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+void Warn(const std::string& text) { engine::Debug::LogWarning("StagedInstall: " + text); }
+
+// Writes `text` to `path` through a temporary file that is synced and renamed into place.
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  std::size_t written = 0;
+  while (ok && written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n <= 0)
+      ok = false;
+    else
+      written += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  std::error_code ec;
+  if (ok) fs::rename(temp, path, ec);
+  if (!ok || ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+std::optional<StagedVersions> ReadJournal(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size > kMaxJournalBytes) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+  if (!doc.is_object() || !doc.contains(kResVersionKey) ||
+      !doc[kResVersionKey].is_number_integer()) {
+    return std::nullopt;
+  }
+  StagedVersions versions;
+  versions.ResVersion = doc[kResVersionKey].get<int>();
+  if (doc.contains(kClientVersionKey) && doc[kClientVersionKey].is_number_integer()) {
+    versions.ClientVersion = doc[kClientVersionKey].get<int>();
+  }
+  return versions;
+}
+
+// The staged files relative to the staging folder, the file list last.
+std::vector<fs::path> StagedFiles(const fs::path& staging) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec) || it->is_symlink(ec)) {
+      files.push_back(it->path().lexically_relative(staging));
+    }
+  }
+  std::stable_partition(files.begin(), files.end(),
+                        [](const fs::path& p) { return p != fs::path(kFileListName); });
+  return files;
+}
+
+}  // namespace
+
+std::string StagedInstall::StagingFolder() { return BundleFolderBase() + ".staging/"; }
+
+std::string StagedInstall::JournalPath() { return BundleFolderBase() + ".journal"; }
+
+bool StagedInstall::Prepare() {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::Prepare");
+  std::error_code ec;
+  // A committed version is finished first: its staged files are the installed version's.
+  if (fs::exists(JournalPath(), ec) && !RollForward()) return false;
+  fs::remove_all(StagingFolder(), ec);
+  if (ec) {
+    Warn("cannot empty " + StagingFolder() + ": " + ec.message());
+    return false;
+  }
+  fs::create_directories(StagingFolder(), ec);
+  if (ec) {
+    Warn("cannot create " + StagingFolder() + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+bool StagedInstall::VerifyStaged(const DataListInfo& list) {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::VerifyStaged");
+  const fs::path staging = StagingFolder();
+  std::error_code ec;
+  for (const DataInfo& entry : list.FileList) {
+    if (entry.StreamFile || entry.DataPath.empty()) continue;
+    if (!DataListInfo::IsSafeDataPath(entry.DataPath)) {
+      Warn("the list names a file outside the bundle folder: " + entry.DataPath);
+      return false;
+    }
+    const fs::path staged = staging / entry.DataPath;
+    if (!fs::is_regular_file(staged, ec)) {
+      if (DataListInfo::FindLocalFile(entry.DataPath)) continue;
+      Warn("the new version lacks " + entry.DataPath);
+      return false;
+    }
+    std::uint32_t crc = 0;
+    try {
+      crc = app::Util::ComputeCRC32(staged.string());
+    } catch (const std::exception& e) {
+      Warn(e.what());
+      return false;
+    }
+    if (crc != entry.CRC) {
+      Warn("the unpacked " + entry.DataPath + " does not match its CRC-32 in the list");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StagedInstall::Commit(const StagedVersions& versions) {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::Commit");
+  nlohmann::json doc = {{kResVersionKey, versions.ResVersion}};
+  if (versions.ClientVersion) doc[kClientVersionKey] = *versions.ClientVersion;
+  if (!WriteFileAtomically(JournalPath(), doc.dump())) {
+    Warn("cannot write " + JournalPath());
+    return false;
+  }
+  KillPoint("commit");
+  return true;
+}
+
+bool StagedInstall::RollForward() {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::RollForward");
+  const std::optional<StagedVersions> versions = ReadJournal(JournalPath());
+  if (!versions) {
+    Warn("unreadable journal " + JournalPath() + ", the staged version is dropped");
+    Discard();
+    return false;
+  }
+  const fs::path staging = StagingFolder();
+  const fs::path bundle = app::ResourcesPath::localBundlePath();
+  const std::vector<fs::path> files = StagedFiles(staging);
+  std::error_code ec;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path target = bundle / files[i];
+    fs::create_directories(target.parent_path(), ec);
+    // A folder in the way of a file of the new version goes.
+    if (fs::is_directory(fs::symlink_status(target, ec))) fs::remove_all(target, ec);
+    fs::rename(staging / files[i], target, ec);
+    if (ec) {
+      Warn("cannot switch " + target.string() + ": " + ec.message());
+      return false;
+    }
+    if (i == 0 && files.size() > 1) KillPoint("switch");
+  }
+  KillPoint("version");
+  engine::PlayerPrefs::SetInt(kResVersionKey, versions->ResVersion);
+  if (versions->ClientVersion)
+    engine::PlayerPrefs::SetInt(kClientVersionKey, *versions->ClientVersion);
+  engine::PlayerPrefs::Save();
+  KillPoint("cleanup");
+  fs::remove_all(staging, ec);
+  fs::remove(JournalPath(), ec);
+  return true;
+}
+
+void StagedInstall::Discard() {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::Discard");
+  std::error_code ec;
+  fs::remove_all(StagingFolder(), ec);
+  fs::remove(JournalPath(), ec);
+  fs::remove(JournalPath() + ".tmp", ec);
+}
+
+bool StagedInstall::Recover() {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::Recover");
+  std::error_code ec;
+  if (fs::exists(JournalPath(), ec)) {
+    engine::Debug::LogWarning("StagedInstall: finishing the install of " + StagingFolder());
+    return RollForward();
+  }
+  if (fs::exists(StagingFolder(), ec) || fs::exists(JournalPath() + ".tmp", ec)) {
+    engine::Debug::LogWarning("StagedInstall: dropping the unfinished " + StagingFolder());
+    Discard();
+  }
+  return false;
+}
+
+}  // namespace update

@@ -1,0 +1,46 @@
+// UnpackJob: one unpack of a 7z archive into a folder on a new worker thread, as the update
+// package and the first-install copy run it. The main thread starts it and polls, once per
+// frame, the extractor's result (0 while it runs, then 1 or a failure code, never 0) and the
+// count of files written so far.
+//
+// Threads: Start, result, progress and the destructor are main-thread calls; the worker only runs
+// the extractor, which writes the progress counter while it works and the result once at its end
+// (release), read with acquire, so a reader that sees the result also sees the final count. The
+// worker never touches engine objects. The destructor waits for a worker still running (the
+// extractor cannot be stopped part-way). Owned by the component that runs the unpack.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace update {
+
+class UnpackJob {
+ public:
+  UnpackJob() = default;
+  ~UnpackJob();
+  UnpackJob(const UnpackJob&) = delete;
+  UnpackJob& operator=(const UnpackJob&) = delete;
+
+  // Starts the worker; false (nothing started) when a thread cannot be made.
+  bool Start(const std::string& archivePath, const std::string& targetFolder);
+  // 0 while the unpack runs; afterwards the extractor's result (1 on success).
+  int result() const { return m_state->lzres.load(std::memory_order_acquire); }
+  // Files written so far.
+  int progress() const { return m_state->progress.load(std::memory_order_relaxed); }
+  // Seconds the extraction took, valid once result() is not 0.
+  double seconds() const { return m_state->seconds.load(std::memory_order_relaxed); }
+
+ private:
+  struct State {
+    std::atomic<int> lzres{0};
+    std::atomic<int> progress{0};
+    std::atomic<double> seconds{0};
+  };
+  std::shared_ptr<State> m_state = std::make_shared<State>();
+  std::thread m_thread;
+};
+
+}  // namespace update

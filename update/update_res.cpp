@@ -1,0 +1,350 @@
+#include "update/update_res.h"
+
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_log_manager.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
+#include "app/util.h"
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/player_prefs.h"
+#include "foundation/utils.h"
+#include "net/http_accessor_manager.h"
+#include "phone/seven_zip.h"
+#include "update/package_digest.h"
+#include "update/service_manager.h"
+#include "update/staged_install.h"
+#include "update/update_controller.h"
+#include "update/update_kill_point.h"
+#include "update/update_platform.h"
+
+namespace update {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kModule = 3;
+
+void QuitApplication() { engine::Application::Quit(); }
+
+void SendLoginProcess(const std::string& action, const std::string& detail = {}) {
+  if (Platform().setLoginProcessBI) Platform().setLoginProcessBI(action, detail);
+}
+
+// The current time as a file time: 100-nanosecond intervals since 1601-01-01 UTC.
+std::string FileTimeNow() {
+  constexpr std::int64_t kEpochDifference = 116444736000000000;  // 1601 -> 1970
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const std::int64_t ticks =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100;
+  return std::to_string(ticks + kEpochDifference);
+}
+
+// A float in its shortest text form ("0.5", "1").
+std::string FloatText(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// What the archive on disk was downloaded for.
+nlohmann::json PackageIdentity(const std::string& url, const std::optional<ReadMeFile>& readme,
+                               const std::optional<std::string>& digest) {
+  nlohmann::json id = {{"url", url}};
+  if (readme) {
+    id["zipSize"] = readme->zipSize;
+    id["crc"] = readme->crc;
+  }
+  if (digest) id["sha256"] = *digest;
+  return id;
+}
+
+}  // namespace
+
+const std::string& UpdateRes::CachePath() {
+  if (m_CachePath.empty()) m_CachePath = app::ResourcesPath::localPath() + "/temp/";
+  return m_CachePath;
+}
+
+std::string UpdateRes::ArchivePath() {
+  return CachePath() + app::ResourcesSetting::BundleFolder() + ".7z";
+}
+
+void UpdateRes::Complete(bool complete, int errorCode) {
+  // The completion may replace this component's state (a next package): take it first.
+  VOIDDeglate done = mUpdateCheck;
+  if (done) done(complete, errorCode);
+}
+
+// ---- step 1: the readme ----
+
+void UpdateRes::BeginUpdateZipRes(VOIDDeglate updateCheck) {
+  mUpdateCheck = std::move(updateCheck);
+  m_FromVersion = ServiceManager::LocalResVersion();
+  const std::string url =
+      ServiceManager::GetInstance().ReadmeFilePath() + "?timestamp=" + FileTimeNow();
+  engine::Handle<UpdateRes> self(this);
+  net::HttpAccessorManager::instance()->StartRequestGet(
+      url,
+      [self](const std::string& response) {
+        if (UpdateRes* alive = self.get()) alive->LoadReadmeFileRes(response);
+      },
+      3000, false, nullptr);
+}
+
+// ---- step 2: the readme's answer ----
+
+void UpdateRes::LoadReadmeFileRes(const std::string& response) {
+  mReadmeFile.reset();
+  if (response.empty() || response.find("[error]") != std::string::npos) {
+    app::GameLogManager::LogWarning(kModule, "load readme file is null!!!!!");
+  }
+  engine::Result<ReadMeFile> readme = XmlConfigManager::GetXmlByStringText<ReadMeFile>(response);
+  if (readme.ok()) {
+    mReadmeFile = std::move(readme).value();
+    app::GameLogManager::Log(kModule, "load readme file success!!!!!");
+  } else {
+    app::GameLogManager::LogWarning(kModule, "load readme file is error!!!!!");
+  }
+  DownLoadZipRes();
+}
+
+// ---- step 3: the carrier-data question ----
+
+void UpdateRes::DownLoadZipRes() {
+  const bool ask = mReadmeFile && mReadmeFile->zipSize > QuietDownloadSize &&
+                   !ServiceManager::isUseMobile() &&
+                   engine::Application::internetReachability() ==
+                       engine::NetworkReachability::ReachableViaCarrierDataNetwork;
+  if (ask) {
+    engine::Handle<UpdateRes> self(this);
+    UpdateAction goOn = [self] {
+      if (UpdateRes* alive = self.get()) alive->ContinuDownLoadZipRes();
+    };
+    ReportScreen(UpdateControlState::CC_NotNetwork,
+                 {static_cast<int>(E_TitleType::E_Notice),
+                  CCommonErrCode::ERR_VERSION_MOBILE_NETWORK, goOn, UpdateAction(QuitApplication)});
+    return;
+  }
+  StartCoroutine(LoadZipResFromServer());
+}
+
+void UpdateRes::ContinuDownLoadZipRes() {
+  ServiceManager::set_isUseMobile(true);
+  StartCoroutine(LoadZipResFromServer());
+}
+
+void UpdateRes::LoadZipResBegin() { StartCoroutine(LoadZipResFromServer()); }
+
+// ---- step 4: the download ----
+
+void UpdateRes::PrepareArchive(const std::string& archive, const std::string& url) {
+  const std::string identityPath = archive + ".json";
+  const nlohmann::json wanted = PackageIdentity(
+      url, mReadmeFile,
+      TrustedPackageDigest(engine::PlayerPrefs::GetString(ServiceManager::UpdateCtrlKeyRes),
+                           m_FromVersion));
+  std::error_code ec;
+  if (fs::exists(archive, ec)) {
+    std::ifstream in(identityPath);
+    const nlohmann::json stored = nlohmann::json::parse(in, nullptr, false);
+    // Without a readme the package cannot be told apart: start it again.
+    if (!mReadmeFile || stored != wanted) {
+      engine::Debug::LogWarning("the archive on disk belongs to another package: " + archive);
+      fs::remove(archive, ec);
+    }
+  }
+  std::ofstream(identityPath, std::ios::trunc) << wanted.dump();
+}
+
+void UpdateRes::DeleteArchive(const std::string& archive) {
+  std::error_code ec;
+  fs::remove(archive, ec);
+  fs::remove(archive + ".json", ec);
+}
+
+void UpdateRes::ReportDownloadFailed() {
+  engine::Handle<UpdateRes> self(this);
+  UpdateAction again = [self] {
+    if (UpdateRes* alive = self.get()) alive->DownLoadZipRes();
+  };
+  if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable) {
+    ReportScreen(
+        UpdateControlState::CC_NotNetwork,
+        {static_cast<int>(E_TitleType::E_Error), CCommonErrCode::ERR_VERSION_DOWNLOAD_FILE_FILED,
+         again, UpdateAction(QuitApplication)});
+  } else {
+    ReportScreen(UpdateControlState::CC_NotNetwork, {static_cast<int>(E_TitleType::E_NoConnect),
+                                                     CCommonErrCode::ERR_VERSION_NO_NEWWORK, again,
+                                                     std::monostate{}, std::string("Reconnect")});
+  }
+}
+
+engine::Routine UpdateRes::LoadZipResFromServer() {
+  std::error_code ec;
+  fs::create_directories(CachePath(), ec);
+  const std::string archive = ArchivePath();
+  const std::string url = ServiceManager::GetInstance().ZipDataPath();
+  PrepareArchive(archive, url);
+  if (!mDownLoader) mDownLoader = std::make_unique<ui::HttpDownLoad>();
+  mDownLoader->Init();
+  mDownLoader->DownLoad(url, archive);
+  bool partReported = false;
+  for (;;) {
+    if (mDownLoader->error()) {
+      ReportDownloadFailed();
+      co_return;
+    }
+    if (mDownLoader->isDone()) break;
+    const float progress = mDownLoader->downloadProgress();
+    std::string text;
+    if (mReadmeFile && mReadmeFile->zipSize != 0) {
+      const auto done = static_cast<std::uint32_t>(progress * mReadmeFile->zipSize);
+      text = FloatText(progress) + ":1:" + foundation::Utils::Size2String(done) + ":" +
+             foundation::Utils::Size2String(mReadmeFile->zipSize);
+    } else {
+      text = FloatText(progress) + ":1";
+    }
+    ReportScreen(UpdateControlState::CC_DownloadFile, {text});
+    if (progress > 0 && !partReported) {
+      partReported = true;
+      KillPoint("download");
+    }
+    co_await engine::NextFrame{};
+  }
+  KillPoint("check");
+  if (!CheckFile(archive) || !TrustArchive(archive, url, m_FromVersion)) {
+    engine::Debug::LogWarning("file check error!!!!!");
+    DeleteArchive(archive);
+    Complete(false, CCommonErrCode::ERR_VERSION_CHECK_LOCAL_FILE_ERROR);
+    co_return;
+  }
+  const nlohmann::json version = {
+      {"game_version", std::to_string(ServiceManager::GetInstance().ZipUpgradeVersion())}};
+  SendLoginProcess("hotfix_download", version.dump());
+  StartCoroutine(UnzipData(archive));
+}
+
+// ---- step 5: the check against the readme ----
+
+bool UpdateRes::CheckFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || !mReadmeFile) return false;
+  const std::uintmax_t length = fs::file_size(path, ec);
+  if (ec) return false;
+  // The length is compared through its low 32 bits taken as a signed number: an archive of
+  // 2 GiB or more never passes.
+  const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(length));
+  if (low < 0 || static_cast<std::uint32_t>(low) != mReadmeFile->zipSize ||
+      length != mReadmeFile->zipSize) {
+    return false;
+  }
+  std::uint32_t crc = 0;
+  try {
+    crc = app::Util::ComputeCRC32(path);
+  } catch (const std::exception& e) {
+    engine::Debug::LogWarning(e.what());
+    return false;
+  }
+  return crc == mReadmeFile->crc;
+}
+
+// ---- step 6: the unpack ----
+
+engine::Routine UpdateRes::UnzipData(std::string path) {
+  m_FileCount = 0;
+  phone::SevenZip::GetFileInfo(path);
+  m_FileCount = phone::SevenZip::TotalFiles();
+  m_Unpack = std::make_unique<UnpackJob>();
+  if (!StagedInstall::Prepare() || !m_Unpack->Start(path, StagedInstall::StagingFolder())) {
+    app::GameLogManager::LogWarning(kModule, "file(" + path + ") unzip error :no worker");
+    DeleteArchive(path);
+    StagedInstall::Discard();
+    Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
+    co_return;
+  }
+  ShowScreenMessage({CCommonMsgCode::MSG_UnzipFile});
+  bool unpackReported = false;
+  auto text = [this] {
+    return " " + std::to_string(m_Unpack->progress()) + ":" + std::to_string(m_FileCount);
+  };
+  while (m_Unpack->result() == 0) {
+    ReportScreen(UpdateControlState::CC_UnzipFile, {text()});
+    if (!unpackReported) {
+      unpackReported = true;
+      KillPoint("unpack");
+    }
+    co_await engine::NextFrame{};
+  }
+  ReportScreen(UpdateControlState::CC_UnzipFile, {text()});
+  const int lzres = m_Unpack->result();
+  app::GameLogManager::LogWarning(
+      kModule, "unzip time = " + std::to_string(m_Unpack->seconds()) + "s!!!!!!");
+  m_Unpack.reset();
+  if (lzres != 1) {
+    app::GameLogManager::LogWarning(kModule, "!!!lzres != 1:" + std::to_string(lzres));
+    engine::Debug::LogWarning("unpack of " + path + " failed: " + std::to_string(lzres));
+    // Nothing of the package reaches the bundle folder, and the next try downloads it afresh.
+    DeleteArchive(path);
+    StagedInstall::Discard();
+    Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
+    co_return;
+  }
+  ReportScreen(UpdateControlState::CC_UnzipFile, {std::string("1:1")});
+  UnzipSuccess(path);
+}
+
+// ---- step 7: the switch ----
+
+void UpdateRes::UnzipSuccess(const std::string& path) {
+  UpdateController* controller = UpdateController::instance();
+  const std::optional<DataListInfo>& list = controller->ServerDataListInfo();
+  const int toVersion = ServiceManager::GetInstance().ZipUpgradeVersion();
+  bool staged = list.has_value() && StagedInstall::VerifyStaged(*list) &&
+                SaveFileList(*list, StagedInstall::StagingFolder());
+  if (staged) KillPoint("filelist");
+  staged = staged && StagedInstall::Commit({.ResVersion = toVersion});
+  if (!staged) {
+    engine::Debug::LogWarning("the unpacked package could not be staged: " + path);
+    DeleteArchive(path);
+    StagedInstall::Discard();
+    Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
+    return;
+  }
+  // Committed: from here the new version is the installed one, also after a kill (the next
+  // start finishes the switch).
+  const bool switched = StagedInstall::RollForward();
+  DeleteArchive(path);
+  if (!switched) {
+    Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
+    return;
+  }
+  SendLoginProcess("hotfix_unzip");
+  Complete(true, 0);
+}
+
+bool UpdateRes::SaveFileList(const DataListInfo& list, const std::string& folder) {
+  const std::string target =
+      (folder.empty() ? app::ResourcesPath::localBundlePath() : folder) + "filelist.txt";
+  const engine::Status saved = list.SaveToFile(target);
+  if (!saved.ok()) {
+    app::GameLogManager::LogError(kModule, saved.message());
+    return false;
+  }
+  return true;
+}
+
+void UpdateRes::OnDestroy() {
+  if (mDownLoader) mDownLoader->set_isStop(true);
+  mUpdateCheck = nullptr;
+}
+
+}  // namespace update
