@@ -143,8 +143,8 @@ void ServiceManager::YLPassportResultCallback(const PostResult& result, const Ac
     }
     engine::Debug::LogWarning(message.content);
     if (UpdateUIControl* screen = UpdateUIControl::Instance())
-      screen->ShowSingleDialog(
-          message.title, message.content, [this] { RetryLoadServerAddr(); }, "Reconnect");
+      screen->ShowSingleDialog(message.title, message.content,
+                               WhileAlive([this] { RetryLoadServerAddr(); }), "Reconnect");
     if (app::LuaManager* lua = getLuaManager ? getLuaManager() : nullptr) {
       if (bridge::LuaFunction fn = lua->GetFunction("PlayerDataManager.StopService"))
         fn.Call(message.title, message.content, std::string("Reconnect"));
@@ -155,7 +155,7 @@ void ServiceManager::YLPassportResultCallback(const PostResult& result, const Ac
   }
   ReportScreen(UpdateControlState::CC_NotNetwork,
                {static_cast<int>(E_TitleType::E_NoConnect), CCommonErrCode::ERR_VERSION_NO_NEWWORK,
-                UpdateAction([this] { RetryLoadServerAddr(); }), std::monostate{},
+                UpdateAction(WhileAlive([this] { RetryLoadServerAddr(); })), std::monostate{},
                 std::string("Reconnect")});
 }
 
