@@ -59,6 +59,8 @@ start_server() {
 
 # Runs the client on the data folder $1 until it has handed over to the scripts (or ended).
 run_client() {
+  # Emptied here, not by the child's redirection, so the wait below never reads the last run's.
+  : >"$work/client.txt"
   "$bin" --data "$1" --app "$appdir" --profile "$profile" --seconds 20 >"$work/client.txt" 2>&1 &
   local client=$!
   for _ in $(seq 1 4000); do
@@ -115,6 +117,7 @@ for point in download check unpack filelist commit switch version cleanup; do
     # The server cuts the first transfer of the archive (its HEAD counts as the first use): the client waits at its retry dialog
     # with part of the archive on disk, and is killed there.
     start_server "$work/update.xml" --fault "/res/1000/10000001/DataPC.7z=truncate:300@2"
+    : >"$work/client.txt"
     "$bin" --data "$data" --app "$appdir" --profile "$profile" --seconds 20 >"$work/client.txt" 2>&1 &
     client=$!
     for _ in $(seq 1 4000); do
