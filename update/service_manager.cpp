@@ -9,6 +9,7 @@
 #include "app/app_const.h"
 #include "app/lua_manager.h"
 #include "app/resources_path.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/player_prefs.h"
@@ -142,8 +143,8 @@ void ServiceManager::YLPassportResultCallback(const PostResult& result, const Ac
     }
     engine::Debug::LogWarning(message.content);
     if (UpdateUIControl* screen = UpdateUIControl::Instance())
-      screen->ShowSingleDialog(
-          message.title, message.content, [this] { RetryLoadServerAddr(); }, "Reconnect");
+      screen->ShowSingleDialog(message.title, message.content,
+                               WhileAlive([this] { RetryLoadServerAddr(); }), "Reconnect");
     if (app::LuaManager* lua = getLuaManager ? getLuaManager() : nullptr) {
       if (bridge::LuaFunction fn = lua->GetFunction("PlayerDataManager.StopService"))
         fn.Call(message.title, message.content, std::string("Reconnect"));
@@ -154,17 +155,43 @@ void ServiceManager::YLPassportResultCallback(const PostResult& result, const Ac
   }
   ReportScreen(UpdateControlState::CC_NotNetwork,
                {static_cast<int>(E_TitleType::E_NoConnect), CCommonErrCode::ERR_VERSION_NO_NEWWORK,
-                UpdateAction([this] { RetryLoadServerAddr(); }), std::monostate{},
+                UpdateAction(WhileAlive([this] { RetryLoadServerAddr(); })), std::monostate{},
                 std::string("Reconnect")});
 }
 
 // ---- the packaged version file and the update control ----
 
+// The web accessor refuses an address it is still loading, and it is still loading it while it
+// delivers that address's answer, where the update flow's immediate retry comes from. A refused
+// request therefore goes out again at the engine's next posted-task step, at most kMaxDeferrals
+// times in a row; after that the step fails with its code instead of waiting for an answer that
+// never comes.
+void ServiceManager::SendOrDefer(const std::function<bool()>& send, void (ServiceManager::*again)(),
+                                 int failCode) {
+  if (send()) {
+    m_deferrals = 0;
+    return;
+  }
+  engine::Engine* frame = engine::Engine::CurrentOrNull();
+  if (frame && m_deferrals < kMaxDeferrals) {
+    ++m_deferrals;
+    frame->Post(WhileAlive([this, again] { (this->*again)(); }));
+    return;
+  }
+  m_deferrals = 0;
+  engine::Debug::LogWarning("ServiceManager: the web accessor refused the request");
+  Complete(failCode);
+}
+
 void ServiceManager::LoadResVersion() {
   const std::string url = app::ResourcesPath::streamingAssetWWWPath() + "conf/res_version.xml";
-  net::HttpAccessorManager::instance()->StartRequestGet(
-      url, WhileAlive([this](const std::string& text) { LoadResVersionConfig(text); }),
-      kRequestTimeoutMs, false, nullptr);
+  SendOrDefer(
+      [this, &url] {
+        return net::HttpAccessorManager::instance()->StartRequestGet(
+            url, WhileAlive([this](const std::string& text) { LoadResVersionConfig(text); }),
+            kRequestTimeoutMs, false, nullptr);
+      },
+      &ServiceManager::LoadResVersion, CCommonErrCode::ERR_VERSION_LOAD_VERSIONXML);
 }
 
 void ServiceManager::LoadResVersionConfig(const std::string& text) {
@@ -185,10 +212,14 @@ void ServiceManager::LoadResVersionConfig(const std::string& text) {
 
 void ServiceManager::RequestUpdateControl() {
   mSrvDataPath.clear();
-  net::HttpAccessorManager::instance()->StartRequestJson(
-      UpdateControlUrl(),
-      WhileAlive([this](const std::string& text) { OnUpdateJasonReponse(text); }),
-      kRequestTimeoutMs, false, "");
+  SendOrDefer(
+      [this] {
+        return net::HttpAccessorManager::instance()->StartRequestJson(
+            UpdateControlUrl(),
+            WhileAlive([this](const std::string& text) { OnUpdateJasonReponse(text); }),
+            kRequestTimeoutMs, false, "");
+      },
+      &ServiceManager::RequestUpdateControl, CCommonErrCode::ERR_VERSION_NO_NEWWORK);
 }
 
 void ServiceManager::OnUpdateJasonReponse(const std::string& text) {

@@ -54,6 +54,8 @@ class ServiceManager {
 
   // Milliseconds the web requests of the chain may take.
   static constexpr int kRequestTimeoutMs = 3000;
+  // Frames a request refused by the web accessor (its address still loading) is tried again.
+  static constexpr int kMaxDeferrals = 30;
 
   // The object, made at the first call.
   static ServiceManager& GetInstance();
@@ -136,11 +138,14 @@ class ServiceManager {
   void OnUpdateControlResponse(const std::string& text);
   bool LoadUpdateControl(const std::string& text);
   void LoadConfEnd(int code);
+  void SendOrDefer(const std::function<bool()>& send, void (ServiceManager::*again)(),
+                   int failCode);
   void Complete(int code);
 
   static inline ResVersion mResVersion;
 
   std::string mSrvDataPath;
+  int m_deferrals = 0;
   std::optional<PostResult> ylDataResult;
   Action ylDataResult_action;
 };

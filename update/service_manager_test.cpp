@@ -331,6 +331,47 @@ TEST_F(ServiceManagerTest, TheUpdateControlAnswerCompletesTheChainOrFailsWithIts
   EXPECT_EQ(sm().AppForceUpgrade(), EControlCode::CC_None);
 }
 
+// The update flow retries a failed chain at once, from inside the failed answer: the retry's
+// requests go out although the web accessor still holds the failed address at that moment.
+TEST_F(ServiceManagerTest, AChainStartedAgainFromItsOwnFailedAnswerStillRuns) {
+  engine::ApplicationFacts facts = engine::Application::facts();
+  facts.settings = {{"Network", {{"CaFile", testing_support::kTestCertFile}}}};
+  engine::Application::Configure(facts);
+  testing_support::LoopbackServer server(testing_support::LoopbackServer::kTls);
+  std::atomic<int> requests{0};
+  server.routes().Get("/client/config", [&](const httplib::Request&, httplib::Response& res) {
+    // Two failures, then the document.
+    if (++requests <= 2) {
+      res.status = 500;
+      return;
+    }
+    res.set_content(
+        nlohmann::json({{"code", 0}, {"data", {{"cfg_alpha_update", kControl}}}}).dump(),
+        "application/json");
+  });
+  server.Start();
+  nlohmann::json addresses = Addresses();
+  addresses["http_addr"] = "127.0.0.1";
+  addresses["http_port"] = server.port();
+  sm().FirstLoadServerAddr();
+  Answer(Ok(addresses));
+  std::function<void(int)> retrying = [&](int code) {
+    m_codes.push_back(code);
+    if (code != 0 && m_codes.size() < 5) sm().StartLoadServiceConf(retrying);
+  };
+  sm().StartLoadServiceConf(retrying);
+  ASSERT_TRUE(StepUntil([&] { return !m_codes.empty() && m_codes.back() == 0; }));
+  EXPECT_EQ(m_codes, (std::vector<int>{-22530, -22530, 0}));
+  EXPECT_EQ(requests, 3);
+
+  // The same for the packaged version file, whose address each retry asks again.
+  fs::remove(m_dir / "app/StreamingAssets/conf/res_version.xml");
+  m_codes.clear();
+  sm().StartLoadServiceConf(retrying);
+  ASSERT_TRUE(StepUntil([&] { return m_codes.size() == 5; }));
+  EXPECT_EQ(m_codes, std::vector<int>(5, -22505));
+}
+
 // ---- versions and paths ----
 
 TEST(ServiceManagerVersionTextTest, SplitsTheNumberIntoFourParts) {

@@ -14,6 +14,7 @@
 #include "engine/ui/ui_components.h"
 #include "foundation/log_utils.h"
 #include "net/game_socket_client.h"
+#include "net/net_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "testing/engine_fixture.h"
 #include "update/launcher.h"
@@ -59,6 +60,8 @@ class UpdateProxyTest : public testing_support::EngineTest {
     app::LocalizationAssistant::GameEventID_Language_Change.reset();
     app::ResourcesSetting::Reset();
     net::GameSocketClient::funcMessageToBytes = nullptr;
+    net::NetManager::ResetForTesting();
+    foundation::LogUtils::ResetForTesting();
     engine::Application::Reset();
   }
 
@@ -89,7 +92,11 @@ class UpdateProxyTest : public testing_support::EngineTest {
 
 TEST_F(UpdateProxyTest, TheFirstProxySetsUpOnceAndALaterOneOnlyAsksForTheAddress) {
   MakeScene();
-  EXPECT_EQ(m_posts, 1);  // at creation
+  EXPECT_EQ(m_posts, 1);  // at creation, with the script logger's three types
+  const int logTypes = (1 << static_cast<int>(LogType::Log)) |
+                       (1 << static_cast<int>(LogType::Warning)) |
+                       (1 << static_cast<int>(LogType::Error));
+  EXPECT_EQ(foundation::LogUtils::logFlags(), logTypes);
   Step();
   EXPECT_EQ(app::ResourcesSetting::Platform(), engine::Application::platform());
   EXPECT_EQ(app::LocalizationAssistant::GameEventID_Language_Change, 5001);
@@ -199,6 +206,20 @@ TEST_F(UpdateProxyTest, TheScreenGoesHalfASecondAfterTheFirstGameStart) {
   ClientEventManager::Instance()->PushImmediateEvent(3013);
   StepFrames(40, 0.02);
   EXPECT_EQ(log().Count(LogType::Error, ""), 0);
+}
+
+// Time spent paused does not count as a lost connection: a pause and a resume each empty the
+// list of unanswered requests.
+TEST_F(UpdateProxyTest, PauseAndResumeEmptyTheUnansweredRequests) {
+  UpdateProxy* proxy = MakeScene();
+  Step();
+  net::NetManager* connection = net::NetManager::GetInstance();
+  for (bool paused : {true, false}) {
+    connection->AddToUnRspMsgList(0xA00101, true);
+    ASSERT_FALSE(connection->UnRspMsgNames().empty());
+    proxy->OnApplicationPause(paused);
+    EXPECT_TRUE(connection->UnRspMsgNames().empty()) << paused;
+  }
 }
 
 TEST(UpdateProxyMessageTest, ALocalNoticeIsAnEnvelopeWithOnlyItsIdAsText) {
