@@ -20,6 +20,7 @@
 #include "engine/game_object.h"
 #include "engine/gui_utility.h"
 #include "engine/routine.h"
+#include "engine/web_transport.h"
 #include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
@@ -171,6 +172,18 @@ TEST_F(WebRequestTest, HttpsAnswersAreCheckedAgainstTheProfilesCaFile) {
     ASSERT_TRUE(Finish(*req));
     EXPECT_EQ(req->result(), c.result) << req->error();
     EXPECT_EQ(req->text(), c.result == WebRequest::Result::Success ? "hello poker" : "");
+    // A worker's blocking transfer is given the same file and trusts the same servers.
+    engine::BlockingWebRequest blocking(tls.Url("/text"));
+    blocking.set_caFile(WebRequest::TrustedCaFile());
+    std::string body;
+    blocking.set_sink([&](std::string_view piece) {
+      body += piece;
+      return true;
+    });
+    EXPECT_EQ(blocking.Perform() == engine::BlockingWebRequest::Result::Success,
+              c.result == WebRequest::Result::Success)
+        << blocking.error();
+    EXPECT_EQ(body, c.result == WebRequest::Result::Success ? "hello poker" : "");
   }
   engine::Application::Configure(saved);
 }
