@@ -29,7 +29,8 @@ for _ in $(seq 1 2000); do
   grep -q "listening" "$work/server.txt" && break
   sleep 0.005
 done
-printf '{"AppConst": {"ServerAddr": "127.0.0.1", "ServerPort": %s}}\n' "$port" >"$work/p.json"
+printf '{"AppConst": {"ServerAddr": "127.0.0.1", "ServerPort": %s},
+  "SystemInfo": {"deviceUniqueIdentifier": "login-test-device"}}\n' "$port" >"$work/p.json"
 # Generous: a reconnect waits for its routine's next attempt; the test ends once both logins are
 # answered (or the client gives up at 30 s).
 "$bin" --data "$work/data" --profile "$work/p.json" --seconds 30 >"$work/client.txt" 2>&1 &

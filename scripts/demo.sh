@@ -37,7 +37,9 @@ fi
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 build/bin/devserver --port "$port" --drop-after 2 --seconds $((seconds + 5)) &
 server=$!
-printf '{"AppConst": {%s"ServerAddr": "127.0.0.1", "ServerPort": %s}}\n' "$mode" "$port" \
+# The device's identifier is what the guest login's account is bound to.
+printf '{"AppConst": {%s"ServerAddr": "127.0.0.1", "ServerPort": %s},
+  "SystemInfo": {"deviceUniqueIdentifier": "demo-device-0001"}}\n' "$mode" "$port" \
   >"$data/profile.json"
 echo "== pokerclient --data $data --profile $data/profile.json --seconds $seconds"
 build/bin/pokerclient --data "$data" --profile "$data/profile.json" --seconds "$seconds" "$@"
