@@ -1,5 +1,6 @@
 #include "app/util.h"
 
+#include <google/protobuf/message.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -91,6 +92,18 @@ void Util::SetServices(UtilServices services) { s_services = std::move(services)
 void Util::Reset() {
   s_services = {};
   mLocalPBDataPath.clear();
+  s_sheetSource = nullptr;
+}
+
+void Util::SetSSheetSource(SSheetRowSource source) { s_sheetSource = std::move(source); }
+
+std::shared_ptr<const google::protobuf::Message> Util::SSheetRow(
+    std::string_view id, const google::protobuf::Descriptor* type) {
+  if (!s_sheetSource || type == nullptr) return nullptr;
+  std::shared_ptr<const google::protobuf::Message> row = s_sheetSource(id, type);
+  // The store may hold a row of another class under the key.
+  if (!row || row->GetDescriptor() != type) return nullptr;
+  return row;
 }
 
 // ---- persisted settings ----

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +25,19 @@
 #include "engine/texture.h"
 #include "engine/transform.h"
 
+namespace google::protobuf {
+class Descriptor;
+class Message;
+}  // namespace google::protobuf
+
 namespace app {
 
 class ObjectPoolManager;
+
+// The configuration store's text-keyed row of a row class in the current language; null on a
+// miss. The start-up fills it (the store sits above this layer).
+using SSheetRowSource = std::function<std::shared_ptr<const google::protobuf::Message>(
+    std::string_view id, const google::protobuf::Descriptor* type)>;
 
 // What Util asks of services above this layer; an empty member means the service is not there.
 struct UtilServices {
@@ -213,7 +224,19 @@ class Util {
 
   static void ClearMemory() {}
 
+  // ---- configuration ----
+  // Installs (or, with an empty one, removes) the configuration store's row source.
+  static void SetSSheetSource(SSheetRowSource source);
+  // The row of class T under that text key in the current language; null on a miss, for a row
+  // of another class, or without the store.
+  template <class T>
+  static std::shared_ptr<const T> GetSSheetById(std::string_view id) {
+    return std::static_pointer_cast<const T>(SSheetRow(id, T::descriptor()));
+  }
+
  private:
+  static std::shared_ptr<const google::protobuf::Message> SSheetRow(
+      std::string_view id, const google::protobuf::Descriptor* type);
   static bool Switch(std::string_view key);
   static float Volume(std::string_view key);
   static ObjectPoolManager* Pools();
@@ -221,6 +244,7 @@ class Util {
 
   static inline UtilServices s_services;
   static inline std::string mLocalPBDataPath;
+  static inline SSheetRowSource s_sheetSource;
 };
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/util.h"
 
+#include <google/protobuf/duration.pb.h>
+#include <google/protobuf/timestamp.pb.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -307,6 +309,31 @@ TEST_F(UtilTest, ServicesOfHigherLayersAreReachedThroughTheSeam) {
   pending(-22505);  // any code hands the list over
   EXPECT_EQ(got, (std::vector<std::uint8_t>{1, 0, 2}));
   EXPECT_EQ(Util::GetCurAPPVersion(), "1.2.3");
+}
+
+// Configuration rows by text key: the row the store holds under the key when it is of the asked
+// class; a row of another class, a miss and a missing store give null.
+TEST_F(UtilTest, TextKeyedConfigurationRowsOfTheAskedClass) {
+  EXPECT_EQ(Util::GetSSheetById<google::protobuf::Timestamp>("k1"), nullptr);  // no store
+  auto stamp = std::make_shared<google::protobuf::Timestamp>();
+  stamp->set_seconds(42);
+  std::vector<std::string> asked;
+  Util::SetSSheetSource([&](std::string_view id, const google::protobuf::Descriptor* type)
+                            -> std::shared_ptr<const google::protobuf::Message> {
+    asked.push_back(std::string(id) + " " + type->full_name());
+    if (id == "k1") return stamp;
+    return nullptr;
+  });
+  auto row = Util::GetSSheetById<google::protobuf::Timestamp>("k1");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->seconds(), 42);
+  EXPECT_EQ(Util::GetSSheetById<google::protobuf::Duration>("k1"), nullptr);
+  EXPECT_EQ(Util::GetSSheetById<google::protobuf::Timestamp>("k2"), nullptr);
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"k1 google.protobuf.Timestamp", "k1 google.protobuf.Duration",
+                                      "k2 google.protobuf.Timestamp"}));
+  Util::Reset();
+  EXPECT_EQ(Util::GetSSheetById<google::protobuf::Timestamp>("k1"), nullptr);
 }
 
 class UtilLuaTest : public UtilTest {

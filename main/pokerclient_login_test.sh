@@ -32,8 +32,8 @@ for _ in $(seq 1 2000); do
   sleep 0.005
 done
 https=$(sed -n 's/.*HTTPS on \(https:[^ ]*\).*/\1/p' "$work/server.txt" | head -n1)
-printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"}, "Network": {"CaFile": "%s"}}\n' \
-  "$https" "$cert" >"$work/p.json"
+printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"}, "Network": {"CaFile": "%s"},
+  "SystemInfo": {"deviceUniqueIdentifier": "login-test-device"}}\n' "$https" "$cert" >"$work/p.json"
 # Generous: a reconnect waits for its routine's next attempt; the test ends once both logins are
 # answered (or the client gives up at 30 s).
 "$bin" --data "$work/data" --app "$(dirname "$content")" --profile "$work/p.json" --seconds 30 \

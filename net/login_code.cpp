@@ -10,6 +10,8 @@ std::string_view CodeText(LoginCode code) {
       return "no Android player class";
     case LoginCode::kAndroidCallFailed:
       return "the Android call failed";
+    case LoginCode::kUnknownLanguage:
+      return "no such language";
   }
   return "unknown login code";
 }

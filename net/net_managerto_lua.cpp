@@ -13,6 +13,7 @@
 #include "app/cs_to_lua_helper.h"
 #include "app/date_time_utility.h"
 #include "app/local_database_manager.h"
+#include "app/localization_assistant.h"
 #include "app/util.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
@@ -22,6 +23,8 @@
 #include "engine/scene_manager.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "foundation/log_manager.h"
+#include "foundation/path_utility.h"
 #include "net/login_code.h"
 #include "net/net_manager.h"
 #include "schema/proto/system_messages.pb.h"
@@ -107,6 +110,8 @@ void PushLoginFinished(bool ok) {
 
 void NetManagertoLua::SetServices(Services services) { TheServices() = std::move(services); }
 
+const NetManagertoLua::Services& NetManagertoLua::TheServicesForScripts() { return TheServices(); }
+
 void NetManagertoLua::SetClockForTesting(std::function<std::int64_t()> clock) {
   TheClock() = std::move(clock);
 }
@@ -128,6 +133,12 @@ void NetManagertoLua::Awake() {
   for (int id : {login_event::kLoginFinished, login_event::kNetworkLost, login_event::kKickedOut})
     app::ClientEventHelper::RegisterEvent(id, Delegate(id));
   m_registered = true;
+  if (TheServices().addPassportHandler) {
+    engine::Handle<NetManagertoLua> self(this);
+    TheServices().addPassportHandler([self](int handlerType, const LoginPassportResult& result) {
+      if (NetManagertoLua* manager = self.get()) manager->OnSDKLoginFinished(handlerType, result);
+    });
+  }
 }
 
 void NetManagertoLua::OnDestroy() {
@@ -679,6 +690,37 @@ bool NetManagertoLua::IsAdultMode() const {
     return false;
   }
   return *mode == 1;
+}
+
+void NetManagertoLua::GetLogSetting(bool& log, bool& warn, bool& error, bool& exception) {
+  log = warn = error = exception = false;
+  if (!foundation::LogManager::HasInstance()) return;
+  const foundation::LogManager* logs = foundation::LogManager::Instance();
+  if (logs == nullptr) return;
+  log = logs->IsLogEnabled(8);
+  warn = logs->IsLogEnabled(4);
+  error = logs->IsLogEnabled(1);
+  exception = logs->IsLogEnabled(16);
+}
+
+engine::Result<bool> NetManagertoLua::SetCurrentLanguage(std::string_view p_language) {
+  std::optional<foundation::ELanguage> language;
+  if (p_language == "English") language = foundation::ELanguage::English;
+  if (p_language == "Chinese") language = foundation::ELanguage::Chinese;
+  if (!language)
+    return engine::Failure(LoginCode::kUnknownLanguage,
+                           "no language " + std::string(p_language) + " in ELanguage");
+  if (!app::LocalizationAssistant::HasInstance()) return false;
+  app::LocalizationAssistant* localization = app::LocalizationAssistant::Instance();
+  const int value = static_cast<int>(*language);
+  if (localization == nullptr || !localization->IsHave(value)) return false;
+  localization->LearnLanguage(value);
+  return true;
+}
+
+void NetManagertoLua::MatchReset() {
+  if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
+    engine::SceneManager::LoadScene(std::string(scene->name()));
 }
 
 void NetManagertoLua::CinemaStopCallback() {

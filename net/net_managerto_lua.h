@@ -88,6 +88,10 @@ class NetManagertoLua : public engine::MonoBehaviour {
  public:
   // The services of higher layers the manager calls.
   struct Services {
+    // YLSDK_Passport.AddPassportHandler: called once at creation with the manager's handler,
+    // which answers nothing once the manager is gone.
+    using PassportHandler = std::function<void(int handlerType, const LoginPassportResult&)>;
+    std::function<void(PassportHandler)> addPassportHandler;
     // The SDK facade: YLSDK_Passport.Login (type), ResetAccount, BindAccount (type, silent).
     std::function<void(int type)> login;
     std::function<void()> resetAccount;
@@ -110,7 +114,18 @@ class NetManagertoLua : public engine::MonoBehaviour {
     std::function<std::string()> region;
     // The age gate's current mode; none when the age gate has no instance.
     std::function<std::optional<int>()> ageMode;
+    // GameManager.isDebug flipped.
+    std::function<void()> toggleDebug;
+    // NativePluginTools.Restart of the SDK's tools plugin.
+    std::function<void()> restartApp;
+    // The panel manager's widget-active and image-gray notices.
+    std::function<bool(unsigned id, const std::string& path)> registerWidgetActiveNotice;
+    std::function<void(unsigned id, const std::string& path)> unregisterWidgetActiveNotice;
+    std::function<void(const std::string& path)> registerImageGrayNotice;
+    std::function<void(const std::string& path)> unregisterImageGrayNotice;
   };
+  // The hooks as the start-up set them, for the script services that forward to them.
+  static const Services& TheServicesForScripts();
   static void SetServices(Services services);
 
   // Tests only: the clock of the connect throttle, in milliseconds since 1970-01-01 UTC
@@ -204,6 +219,14 @@ class NetManagertoLua : public engine::MonoBehaviour {
                                      const std::optional<std::vector<std::string>>& args);
   int GetAgeMode() const;
   bool IsAdultMode() const;
+  // The log manager's levels log (8), warning (4), error (1) and exception (16): enabled or not
+  // (all false without a log manager).
+  static void GetLogSetting(bool& log, bool& warn, bool& error, bool& exception);
+  // Switches to the language of that name of the language enumeration when the localization has
+  // it; a failure for a name the enumeration lacks.
+  static engine::Result<bool> SetCurrentLanguage(std::string_view p_language);
+  // Loads the active scene again by its name.
+  static void MatchReset();
   void CinemaStopCallback();
 
   // State, for the scripts and the tests.

@@ -6,6 +6,7 @@
 
 #include "app/util.h"
 #include "bridge/binder.h"
+#include "bridge/lua_stack.h"
 #include "engine/time.h"
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
@@ -114,6 +115,47 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
       .Method("GetAgeMode", [](C& c) { return c.GetAgeMode(); })
       .Method("IsAdultMode", [](C& c) { return c.IsAdultMode(); })
       .Method("ParseUrlScheme", [](C&) {})
+      .Method("GetLogSetting",
+              [](C&) {
+                bool log = false, warn = false, error = false, exception = false;
+                C::GetLogSetting(log, warn, error, exception);
+                return bridge::Results<bool, bool, bool, bool>{log, warn, error, exception};
+              })
+      .Method("CheatDragonMin",
+              [](C&) {
+                if (const auto& flip = C::TheServicesForScripts().toggleDebug) flip();
+              })
+      .Method("RestartApp",
+              [](C&) {
+                if (const auto& restart = C::TheServicesForScripts().restartApp) restart();
+              })
+      .Method("MatchReset", [](C&) { C::MatchReset(); })
+      .Method("SetCurrentLanguage",
+              [](C&, const std::string& name) {
+                engine::Result<bool> switched = C::SetCurrentLanguage(name);
+                if (!switched) throw bridge::ScriptError(switched.status().message());
+                return *switched;
+              })
+      .Method("RegisterWidgetActiveNotice",
+              [](C&, unsigned id, const std::string& path) {
+                const auto& notice = C::TheServicesForScripts().registerWidgetActiveNotice;
+                return notice ? notice(id, path) : false;
+              })
+      .Method("UnregisterWidgetActiveNotice",
+              [](C&, unsigned id, const std::string& path) {
+                if (const auto& notice = C::TheServicesForScripts().unregisterWidgetActiveNotice)
+                  notice(id, path);
+              })
+      .Method("RegisterImageGrayNotice",
+              [](C&, const std::string& path) {
+                if (const auto& notice = C::TheServicesForScripts().registerImageGrayNotice)
+                  notice(path);
+              })
+      .Method("UnregisterImageGrayNotice",
+              [](C&, const std::string& path) {
+                if (const auto& notice = C::TheServicesForScripts().unregisterImageGrayNotice)
+                  notice(path);
+              })
       .Property(
           "groupId", [](C& c) { return c.groupId; },
           [](C& c, const std::string& v) { c.groupId = v; })

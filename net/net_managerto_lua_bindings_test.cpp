@@ -146,5 +146,50 @@ TEST_F(LoginServicesTest, SmallAnswersOfTheScriptServices) {
   }
 }
 
+// The services that forward to the layers above reach the start-up's hooks with the scripts'
+// arguments, and do nothing without them; the language switch refuses a name that is no
+// language.
+TEST_F(LoginServicesTest, ForwardingServicesReachTheirHooks) {
+  const char* calls =
+      "login:CheatDragonMin(); login:RestartApp(); "
+      "r = login:RegisterWidgetActiveNotice(7, 'Panel/Button'); "
+      "login:UnregisterWidgetActiveNotice(7, 'Panel/Button'); "
+      "login:RegisterImageGrayNotice('Panel/Image'); login:UnregisterImageGrayNotice('Panel/I')";
+  Run(calls);  // no hooks
+  EXPECT_EQ(Eval("r"), "false");
+
+  std::vector<std::string> heard;
+  NetManagertoLua::Services s;
+  s.toggleDebug = [&] { heard.push_back("debug"); };
+  s.restartApp = [&] { heard.push_back("restart"); };
+  s.registerWidgetActiveNotice = [&](unsigned id, const std::string& path) {
+    heard.push_back("widget+ " + std::to_string(id) + " " + path);
+    return true;
+  };
+  s.unregisterWidgetActiveNotice = [&](unsigned id, const std::string& path) {
+    heard.push_back("widget- " + std::to_string(id) + " " + path);
+  };
+  s.registerImageGrayNotice = [&](const std::string& path) { heard.push_back("gray+ " + path); };
+  s.unregisterImageGrayNotice = [&](const std::string& path) { heard.push_back("gray- " + path); };
+  NetManagertoLua::SetServices(std::move(s));
+  Run(calls);
+  NetManagertoLua::SetServices({});
+  EXPECT_EQ(Eval("r"), "true");
+  EXPECT_EQ(heard, (std::vector<std::string>{"debug", "restart", "widget+ 7 Panel/Button",
+                                             "widget- 7 Panel/Button", "gray+ Panel/Image",
+                                             "gray- Panel/I"}));
+
+  // Without a log manager no level counts as enabled.
+  Run("a, b, c, d = login:GetLogSetting()");
+  EXPECT_EQ(Eval("tostring(a) .. tostring(b) .. tostring(c) .. tostring(d)"),
+            "falsefalsefalsefalse");
+  // A language the localization does not hold (there is none here) is not switched to; a name
+  // the enumeration lacks is the script's error.
+  EXPECT_EQ(Eval("login:SetCurrentLanguage('Chinese')"), "false");
+  EXPECT_NE(testing_support::LuaError(m_state, "login:SetCurrentLanguage('chinese')")
+                .find("no language chinese in ELanguage"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace net

@@ -168,6 +168,41 @@ engine::Routine YLNetwork::WatchRoutine(std::function<void(YLReachable)> handler
 
 // ---- YLUtils ----
 
+namespace {
+
+struct RegisteredStatic {
+  std::string className;
+  std::string methodName;
+  YLUtils::StaticMethod method;
+};
+
+std::vector<RegisteredStatic>& Statics() {
+  static std::vector<RegisteredStatic> statics;
+  return statics;
+}
+
+}  // namespace
+
+void YLUtils::RegisterStatic(std::string className, std::string methodName, StaticMethod method) {
+  HOST_ASSERT_MAIN_THREAD("YLUtils::RegisterStatic");
+  if (!method) return;
+  Statics().push_back({std::move(className), std::move(methodName), std::move(method)});
+}
+
+void YLUtils::InvokeStatic(std::string_view className, std::string_view methodName,
+                           const std::vector<YLValue>& arguments) {
+  HOST_ASSERT_MAIN_THREAD("YLUtils::InvokeStatic");
+  for (const RegisteredStatic& s : Statics()) {
+    if (s.className != className || s.methodName != methodName) continue;
+    // A copy: the method may register further statics while it runs.
+    const StaticMethod method = s.method;
+    method(arguments);
+    return;
+  }
+}
+
+void YLUtils::ResetStaticsForTesting() { Statics().clear(); }
+
 std::int64_t YLUtils::Timestamp() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -67,6 +68,17 @@ class YLUtils {
   // kMaxDeGZipBytes.
   static std::optional<std::vector<std::uint8_t>> DeGZip(const std::vector<std::uint8_t>& bytes);
   static constexpr std::size_t kMaxDeGZipBytes = 64u << 20;
+
+  // The public statics InvokeStatic can reach: each owner registers its own, by class and method
+  // name, in the order a class declares them.
+  using StaticMethod = std::function<void(const std::vector<YLValue>& arguments)>;
+  static void RegisterStatic(std::string className, std::string methodName, StaticMethod method);
+  // Calls the first registered method of that class with that name (names compared exactly) with
+  // the arguments; nothing for a class or a method not registered.
+  static void InvokeStatic(std::string_view className, std::string_view methodName,
+                           const std::vector<YLValue>& arguments);
+  // Tests only: forgets the registered statics.
+  static void ResetStaticsForTesting();
 };
 
 class YLFileUtils {

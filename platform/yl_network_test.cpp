@@ -176,5 +176,45 @@ TEST(YLUtilsTest, FileHelpers) {
   EXPECT_EQ(attrs["device"]["wh"], "0*0");
 }
 
+// A static is found by its class and method names, exactly; the first registered of a name is
+// the one called, with the arguments as given; an unknown class or method calls nothing.
+TEST(YLUtilsTest, InvokeStaticCallsTheFirstMethodOfThatName) {
+  std::vector<std::string> heard;
+  auto record = [&heard](std::string tag) {
+    return [&heard, tag](const std::vector<YLValue>& args) {
+      heard.push_back(tag + " " + YLValue(args).dump());
+    };
+  };
+  YLUtils::RegisterStatic("Game.Tools", "Ping", record("first"));
+  YLUtils::RegisterStatic("Game.Tools", "Ping", record("second"));
+  YLUtils::RegisterStatic("Game.Other", "Ping", record("other"));
+  YLUtils::RegisterStatic("Game.Tools", "Empty", nullptr);
+  struct Case {
+    const char* cls;
+    const char* method;
+    std::vector<YLValue> args;
+    const char* heard;  // empty: nothing called
+  };
+  const std::vector<Case> cases = {
+      {"Game.Tools", "Ping", {1, "a"}, "first [1,\"a\"]"},
+      {"Game.Other", "Ping", {}, "other []"},
+      {"Game.Tools", "ping", {}, ""},
+      {"game.tools", "Ping", {}, ""},
+      {"Game.Missing", "Ping", {}, ""},
+      {"Game.Tools", "Empty", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + "." + c.method);
+    heard.clear();
+    YLUtils::InvokeStatic(c.cls, c.method, c.args);
+    EXPECT_EQ(heard, std::string(c.heard).empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.heard});
+  }
+  YLUtils::ResetStaticsForTesting();
+  heard.clear();
+  YLUtils::InvokeStatic("Game.Tools", "Ping", {});
+  EXPECT_TRUE(heard.empty());
+}
+
 }  // namespace
 }  // namespace platform

@@ -39,7 +39,9 @@ done
 https=$(sed -n 's/.*HTTPS on \(https:[^ ]*\).*/\1/p' "$work/server.txt" | head -n1)
 cat "$work/server.txt"
 # The client trusts the local server's test certificate and asks it for the server address.
-printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"}, "Network": {"CaFile": "%s"}}\n' \
+# The device's identifier is what the guest login's account is bound to.
+printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"}, "Network": {"CaFile": "%s"},
+  "SystemInfo": {"deviceUniqueIdentifier": "demo-device-0001"}}\n' \
   "$https" "$PWD/build/test_tls/test_cert.pem" >"$work/profile.json"
 echo "== pokerclient --data $work/data --app build/appdir --profile $work/profile.json" \
   "--seconds $seconds"

@@ -20,6 +20,7 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/host_seams.h"
 #include "app/startup/startup_fixture_test.h"
+#include "bridge/lua_state.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
@@ -33,6 +34,7 @@
 #include "schema/group_file_writer.h"
 #include "schema/proto/config_rows.pb.h"
 #include "schema/proto/envelope.pb.h"
+#include "testing/lua_fixture.h"
 #include "ui/atlas_manager.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/lua_behaviour.h"
@@ -236,6 +238,26 @@ TEST_F(AppFacadeTest, PanelSetUpInstallsTheHooksAndItsReleaseClearsThem) {
   EXPECT_FALSE(PanelManager::GameEventID_Task_GuideObjActiveChange.has_value());
   EXPECT_FALSE(static_cast<bool>(UIParticle::getParticleManagerFakeNum));
   EXPECT_FALSE(static_cast<bool>(PanelManager::getCameraScale));
+}
+
+// After the start-up the scripts reach the managers through LuaHelper's getters, as objects of
+// their registered classes; the purchase manager's class is not registered for them yet.
+TEST_F(AppFacadeTest, TheScriptsReachTheManagersThroughTheHelpersGetters) {
+  InstallSeams();
+  WriteSampleScripts();
+  ASSERT_TRUE(StartUp());
+  bridge::LuaState* lua = AppFacade::Instance().LuaManager()->lua();
+  ASSERT_NE(lua, nullptr);
+  for (const char* getter :
+       {"GetPanelManager", "GetCdnManger", "GetNetManager", "GetHttpAccessorManager"}) {
+    SCOPED_TRACE(getter);
+    EXPECT_EQ(testing_support::LuaEval(
+                  lua->L(), std::string("LuaFramework.LuaHelper.") + getter + "() ~= nil"),
+              "true");
+  }
+  EXPECT_NE(testing_support::LuaError(*lua, "LuaFramework.LuaHelper.GetIapManger()")
+                .find("not registered"),
+            std::string::npos);
 }
 
 // The panel set-up converts the configured atlas groups and panel rules, and the localization

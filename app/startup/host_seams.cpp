@@ -25,6 +25,7 @@
 #include "assets/asset_velotra.h"
 #include "assets/object_manager_bindings.h"
 #include "engine/application.h"
+#include "engine/log.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -151,6 +152,36 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
               [](const std::string& answer) { LuaHelper::OnProductIdsCfgReponse(answer); }, 4000,
               true, "");
         });
+    // Notices, through the account SDK's facade.
+    lib.Function("SetNoticeGranted",
+                 [] {
+                   platform::YLSDK& sdk = platform::YLSDK::Instance();
+                   platform::YLSDK_Utils::HasGranted(sdk, platform::YLGrantType::Notification,
+                                                     [](bool granted) {
+                                                       if (!granted)
+                                                         platform::YLSDK_Push::RegistNotifications(
+                                                             platform::YLSDK::Instance(), nullptr);
+                                                     });
+                 })
+        .Function(
+            "InitLocalPushMessage",
+            [](const std::string& title, const std::string& sub_title, const std::string& message,
+               int delayTime) {
+              platform::YLNotification notification;
+              notification.Title = title;
+              notification.Subtitle = sub_title;
+              notification.Message = message;
+              notification.Data = "{\"data\" : \"push data\"}";
+              notification.AudioName = "push_sound_1.mp3";
+              notification.Delay = delayTime;
+              notification.Style = platform::YLNotificationStyle::System;
+              platform::YLSDK_Push::SendLocalNotification(platform::YLSDK::Instance(),
+                                                          notification);
+              engine::Debug::LogWarning("*************  SendLocalNotification  ****************");
+            })
+        .Function("CancelAllNotifications", [] {
+          platform::YLSDK_Push::CancelAllNotifications(platform::YLSDK::Instance());
+        });
     // GetLocalDatabaseMgrManager waits for LocalDatabaseManager to reach the scripts as a class
     // (it is a static library there, so an instance cannot be handed over).
   });
@@ -189,6 +220,98 @@ update::UpdatePlatform UpdateFlowPlatform() {
     platform::BILog::SetLoginProcessBI(action, detail);
   };
   return p;
+}
+
+// ---- the login manager and the account SDK's facade ----
+
+// The login's reading of the facade's passport answer.
+net::LoginPassportResult ToLoginResult(const platform::YLPassportResult& result) {
+  net::LoginPassportResult out;
+  out.Code = result.Code;
+  out.Message = result.Message.value_or("");
+  if (!result.User) return out;
+  auto social = [](const std::shared_ptr<platform::YLSocialUser>& user)
+      -> std::optional<net::LoginSocialUser> {
+    if (!user) return std::nullopt;
+    return net::LoginSocialUser{user->OpenId.value_or(""), user->Nickname.value_or(""),
+                                user->AvatarUrl.value_or(""), static_cast<int>(user->Type)};
+  };
+  out.User = net::LoginPassportUser{social(result.User->Facebook), social(result.User->Siwa)};
+  return out;
+}
+
+// The login manager's services: the facade's passport (its one handler is the manager's), the
+// device id of the SDK's tools plugin, the panel manager's open panels and the age gate's mode.
+void InstallLoginSeams() {
+  using platform::YLSDK;
+  using platform::YLSDK_Passport;
+  LuaBinder::Provide("NetManagertoLua", net::RegisterNetManagertoLua);
+  net::NetManagertoLua::Services login;
+  login.addPassportHandler = [](net::NetManagertoLua::Services::PassportHandler handler) {
+    YLSDK_Passport::AddPassportHandler(
+        YLSDK::Instance(), [handler = std::move(handler)](platform::YLPassportHandlerType type,
+                                                          const platform::YLPassportResult& r) {
+          handler(static_cast<int>(type), ToLoginResult(r));
+        });
+  };
+  login.login = [](int type) {
+    YLSDK_Passport::Login(YLSDK::Instance(), static_cast<platform::YLLoginType>(type));
+  };
+  // The facade's account reset does nothing and answers nothing, which would leave the player
+  // waiting for good: the reset is followed by a guest login, whose answer carries on.
+  login.resetAccount = [] {
+    YLSDK_Passport::ResetAccount(YLSDK::Instance());
+    YLSDK_Passport::Login(YLSDK::Instance(), platform::YLLoginType::Guest);
+  };
+  login.bindAccount = [](int type, bool silent) {
+    YLSDK_Passport::BindAccount(YLSDK::Instance(), static_cast<platform::YLSocialType>(type),
+                                silent);
+  };
+  login.offlineUserQvid = []() -> std::optional<std::string> {
+    std::shared_ptr<platform::YLUser> user = YLSDK_Passport::OfflineUser(YLSDK::Instance());
+    if (!user) return std::nullopt;
+    return user->QvId.value_or("");
+  };
+  login.deviceId = [] { return platform::NativePluginTools::getDeviceId(); };
+  login.activePanelNames = []() -> std::vector<std::string> {
+    if (!ui::PanelManager::HasInstance()) return {};
+    return ui::PanelManager::Instance()->GetActivePanelNames().value_or(std::vector<std::string>{});
+  };
+  login.destroyPanel = [](const std::string& name) {
+    if (ui::PanelManager::HasInstance()) ui::PanelManager::Instance()->DestroyPanel(name);
+  };
+  login.ageMode = []() -> std::optional<int> {
+    const platform::AgeGateManager* gate = platform::AgeGateManager::InstanceOrNull();
+    if (gate == nullptr) return std::nullopt;
+    return static_cast<int>(gate->CurrentMode());
+  };
+  login.toggleDebug = [] {
+    if (!AppFacade::HasInstance()) return;
+    if (GameManager* game = AppFacade::Instance().GameManager()) game->isDebug = !game->isDebug;
+  };
+  login.restartApp = [] { platform::NativePluginTools::Restart(); };
+  login.registerWidgetActiveNotice = [](unsigned id, const std::string& path) {
+    return ui::PanelManager::RegisterWidgetActiveNotice(id, path);
+  };
+  login.unregisterWidgetActiveNotice = [](unsigned id, const std::string& path) {
+    ui::PanelManager::UnregisterWidgetActiveNotice(id, path);
+  };
+  login.registerImageGrayNotice = [](const std::string& path) {
+    ui::PanelManager::RegisterImageGrayNotice(path);
+  };
+  login.unregisterImageGrayNotice = [](const std::string& path) {
+    ui::PanelManager::UnregisterImageGrayNotice(path);
+  };
+  net::NetManagertoLua::SetServices(std::move(login));
+  // Util's text-keyed configuration rows, in the localization's current language.
+  Util::SetSSheetSource([](std::string_view id, const google::protobuf::Descriptor* type)
+                            -> std::shared_ptr<const google::protobuf::Message> {
+    schema::GameConfigManager* config = ConfigManager();
+    if (config == nullptr || !LocalizationAssistant::HasInstance()) return nullptr;
+    std::optional<std::string> language = LocalizationAssistant::Instance()->CurrentLanguageName();
+    if (!language) return nullptr;
+    return config->SSheetMessage(id, *language, type);
+  });
 }
 
 }  // namespace
@@ -254,28 +377,7 @@ void InstallSeams() {
   schema::SetXmlFormCheck(&gamedata::HasTemplateXmlForm);
   schema::SetXmlCarriedEnum(&gamedata::CarriedTemplateEnum);
   schema::SetGroupRecordCheck(&gamedata::CheckTemplateRecord);
-  // The login manager: the scripts' class, and the services of the layers above it. Until the
-  // account SDK's facade and tools plugin are composed here, a guest login is answered at once
-  // with a guest passport and the device id is the engine's device identifier.
-  LuaBinder::Provide("NetManagertoLua", net::RegisterNetManagertoLua);
-  net::NetManagertoLua::Services login;
-  login.deviceId = [] { return engine::SystemInfo::deviceUniqueIdentifier(); };
-  login.login = [](int type) {
-    if (type != static_cast<int>(net::YLLoginType::Guest)) return;
-    if (!AppFacade::HasInstance()) return;
-    net::NetManagertoLua* manager = AppFacade::Instance().NetManager();
-    if (!manager) return;
-    net::LoginPassportResult guest;
-    guest.User = net::LoginPassportUser{};
-    manager->OnSDKLoginFinished(static_cast<int>(net::YLPassportHandlerType::Login), guest);
-  };
-  login.resetAccount = [login] { login.login(static_cast<int>(net::YLLoginType::Guest)); };
-  login.ageMode = []() -> std::optional<int> {
-    const platform::AgeGateManager* gate = platform::AgeGateManager::InstanceOrNull();
-    if (gate == nullptr) return std::nullopt;
-    return static_cast<int>(gate->CurrentMode());
-  };
-  net::NetManagertoLua::SetServices(std::move(login));
+  InstallLoginSeams();
   // The start-up and hot update: its platform services, the installed resource version for the
   // frame, the connection's server-node change, the Lua manager for the stop-service notice and
   // the application frame's start-up for the launcher.

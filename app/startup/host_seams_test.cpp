@@ -147,6 +147,23 @@ TEST_F(HostSeamsTest, TheStartUpJoinsTheUpdateFlow) {
   EXPECT_EQ(Util::GetVersion(), "V0.0.0.0");
 }
 
+// The scripts' notices reach the account SDK's facade: asking for the grant, sending a local
+// notification (with its console line) and cancelling them all run without a script error.
+TEST_F(HostSeamsTest, TheScriptsNoticesGoToTheAccountSdk) {
+  InstallSeams();
+  bridge::ScriptLoader loader{false};
+  bridge::LuaState state{&loader};
+  LuaBinder::Bind(state);
+  ASSERT_TRUE(testing_support::LuaRun(state.L(),
+                                      "local h = LuaFramework.LuaHelper\n"
+                                      "h.SetNoticeGranted()\n"
+                                      "h.InitLocalPushMessage('Chips', 'Daily', 'Come back', 60)\n"
+                                      "h.CancelAllNotifications()"));
+  EXPECT_EQ(log().Count(engine::LogType::Warning,
+                        "*************  SendLocalNotification  ****************"),
+            1);
+}
+
 // Panel templates name the UI components of the widget operations by class, and the pointer
 // operations add the listener by its name.
 TEST_F(HostSeamsTest, TheStartUpRegistersTheWidgetComponentsByName) {

@@ -1,0 +1,121 @@
+// The login manager as the start-up composes it: the account SDK's passport answers it, the
+// device id comes from the phone's device-id plugin, and the way back to the login screen closes
+// the panel manager's open panels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/startup/host_seams.h"
+#include "app/startup/startup_fixture_test.h"
+#include "engine/game_object.h"
+#include "net/net_manager.h"
+#include "net/net_managerto_lua.h"
+#include "phone/plugin_registry.h"
+#include "platform/ylsdk.h"
+#include "testing/closed_port.h"
+#include "ui/panel_fixture_test.h"
+
+namespace app {
+namespace {
+
+using phone::PluginRegistry;
+
+class LoginSeamsTest : public StartupTest {
+ protected:
+  LoginSeamsTest() {
+    InstallSeams();
+    // Connect attempts go nowhere; no frame runs, so none of them gets an outcome.
+    AppConst::SetServerAddr("127.0.0.1");
+    AppConst::SetServerPort(testing_support::ClosedPort());
+  }
+  ~LoginSeamsTest() override {
+    if (m_login) engine::Object::DestroyImmediate(m_login->gameObject());
+  }
+  net::NetManagertoLua* MakeLogin() {
+    m_login = engine::GameObject::Create("NetManagertoLua")->AddComponent<net::NetManagertoLua>();
+    return m_login;
+  }
+  net::NetManagertoLua* m_login = nullptr;
+};
+
+// The scripts' guest login goes through the SDK's facade, whose answer comes back to the manager
+// with the device id of the phone's device-id plugin: the login request binds it. Without a
+// device id the facade answers a failure and no login request is built from it.
+TEST_F(LoginSeamsTest, AGuestLoginIsAnsweredByTheAccountSdkWithThePluginsDeviceId) {
+  struct Case {
+    const char* what;
+    bool pluginFails;
+    const char* deviceId;
+    bool loggedIn;
+  };
+  for (const Case& c :
+       {Case{"device id answered", false, "device-7", true}, Case{"plugin fails", true, "", false},
+        Case{"empty device id", false, "", false}}) {
+    SCOPED_TRACE(c.what);
+    PluginRegistry& plugins = PluginRegistry::Instance();
+    plugins.Reset();
+    plugins.SetAnswer(PluginRegistry::kDeviceIdClass, "getDeviceId", c.deviceId);
+    plugins.FailCalls(PluginRegistry::kDeviceIdClass, "getDeviceId", c.pluginFails);
+    net::NetManagertoLua* login = MakeLogin();
+    login->SDKLoginByType({}, static_cast<int>(net::YLLoginType::Guest), false);
+    EXPECT_EQ(login->PassportResult().has_value(), c.loggedIn);
+    if (c.loggedIn) {
+      EXPECT_EQ(login->DeviceID(), c.deviceId);
+      auto request = login->BuildLoginRequest(false);
+      EXPECT_EQ(request.bindinfo().type(), 1);
+      EXPECT_EQ(request.bindinfo().key(), c.deviceId);
+      EXPECT_EQ(request.properties().device_id(), c.deviceId);
+    } else {
+      EXPECT_EQ(log().Count(engine::LogType::Error, "guest login without a device id"), 1);
+    }
+    engine::Object::DestroyImmediate(login->gameObject());
+    m_login = nullptr;
+    net::NetManager::GetInstance()->DestroyThread();
+    log().Clear();
+  }
+}
+
+// The facade keeps one passport handler: a manager that is gone hears nothing, and the next one
+// made takes the slot.
+TEST_F(LoginSeamsTest, OnlyTheLivingManagerHearsThePassport) {
+  PluginRegistry::Instance().SetAnswer(PluginRegistry::kDeviceIdClass, "getDeviceId", "device-8");
+  net::NetManagertoLua* first = MakeLogin();
+  engine::Object::DestroyImmediate(first->gameObject());
+  m_login = nullptr;
+  platform::YLSDK_Passport::Login(platform::YLSDK::Instance(), platform::YLLoginType::Guest);
+  EXPECT_EQ(log().Count("OnSDKLoginFinished"), 0);
+
+  net::NetManagertoLua* second = MakeLogin();
+  platform::YLSDK_Passport::Login(platform::YLSDK::Instance(), platform::YLLoginType::Guest);
+  EXPECT_EQ(log().Count("OnSDKLoginFinished"), 1);
+  EXPECT_EQ(second->DeviceID(), "device-8");
+}
+
+// The way back to the login screen destroys every open panel but the four that stay over it.
+class BackToLoginPanelsTest : public ui::testing_ui::UITest {
+ protected:
+  BackToLoginPanelsTest() { InstallSeams(); }
+  ~BackToLoginPanelsTest() override { ResetHostForTesting(); }
+};
+
+TEST_F(BackToLoginPanelsTest, TheOpenPanelsCloseButThoseThatStay) {
+  const std::vector<std::string> kept = {"p_rollingscreenPanel", "p_TipsPanel", "p_maskPanel",
+                                         "p_TopInfoPanel"};
+  const std::vector<std::string> closed = {"p_shopPanel", "p_bagPanel", "p_lobbyPanel"};
+  for (const std::vector<std::string>* names : {&kept, &closed})
+    for (const std::string& name : *names) {
+      AddPanel(name);
+      Configure(name, 100);
+      ASSERT_GE(Open(name), 0) << name;
+    }
+  auto* login = engine::GameObject::Create("NetManagertoLua")->AddComponent<net::NetManagertoLua>();
+  login->BackToLogin();
+  for (const std::string& name : kept) EXPECT_NE(panels->GetLuaBehaviourByName(name), nullptr);
+  for (const std::string& name : closed) EXPECT_EQ(panels->GetLuaBehaviourByName(name), nullptr);
+  EXPECT_TRUE(login->IsLogin());
+  engine::Object::DestroyImmediate(login->gameObject());
+}
+
+}  // namespace
+}  // namespace app
