@@ -197,7 +197,9 @@ int Unpack(lua_State* L) {
   return UnpackValues(L, &s, UpState(L)->options, 2);
 }
 
-// pb.typefmt(type name) -> the pack/unpack format letter of a field of that type
+// pb.typefmt(type name) -> the pack/unpack format letter of a field of that type;
+// pb.typefmt(letter) -> the name of the type that letter packs (for the letters several types
+// share, the first of them: "s" is "string", "v" is "enum").
 int TypeFmt(lua_State* L) {
   static const struct {
     const char* name;
@@ -212,6 +214,12 @@ int TypeFmt(lua_State* L) {
   for (const auto& f : kFormats) {
     if (std::strcmp(name, f.name) == 0) {
       lua_pushstring(L, f.fmt);
+      return 1;
+    }
+  }
+  for (const auto& f : kFormats) {
+    if (std::strcmp(name, f.fmt) == 0) {
+      lua_pushstring(L, f.name);
       return 1;
     }
   }

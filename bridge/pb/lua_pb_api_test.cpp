@@ -200,7 +200,17 @@ TEST_F(PbApiTest, TypeFormats) {
                   bool = 'b', float = 'f', double = 'F', string = 's', bytes = 's',
                   message = 's', enum = 'v'}
     for name, fmt in pairs(want) do assert(pb.typefmt(name) == fmt, name) end
-    assert(not pcall(pb.typefmt, 'nonsense'))
+    -- and back: a letter gives the type it packs; a letter several types share gives the first
+    local back = {s = 'string', v = 'enum'}
+    for name, fmt in pairs(want) do
+      local expect = back[fmt] or name
+      assert(pb.typefmt(fmt) == expect, fmt .. ' -> ' .. tostring(pb.typefmt(fmt)))
+      assert(pb.typefmt(pb.typefmt(fmt)) == fmt, fmt)
+    end
+    for _, bad in ipairs { 'nonsense', 'z', '', 'ii', 'd', 'q', '(' } do
+      local ok, err = pcall(pb.typefmt, bad)
+      assert(not ok and err:find("invalid type name '" .. bad .. "'", 1, true), bad)
+    end
     -- every scalar field of a message packs and unpacks with its type's format
     for name, _, ftype in pb.fields('pbtest.Scalars') do
       local fmt = want[ftype]

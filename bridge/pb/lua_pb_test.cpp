@@ -105,6 +105,16 @@ const ByteCase kByteCases[] = {
          m.set_f_bytes(std::string("\0\1\2", 3));
        });
      }},
+    {"numbers_as_text_of_string_fields", "pbtest.Scalars",
+     "{f_int32 = 3, f_string = 12, f_bytes = 2.5, f_double = 1}",
+     [] {
+       return Bytes<pbtest::Scalars>([](auto& m) {
+         m.set_f_int32(3);
+         m.set_f_double(1);
+         m.set_f_string("12");
+         m.set_f_bytes("2.5");
+       });
+     }},
     {"enum_by_name_and_number", "pbtest.Repeated", "{r_enum = {'BLUE', 2, 'RED'}}",
      [] {
        return Bytes<pbtest::Repeated>([](auto& m) {
@@ -439,6 +449,7 @@ struct WrongType {
 const WrongType kWrongTypes[] = {
     {"string_for_int", "pbtest.Scalars", "{f_int32 = 'abc'}", "f_int32"},
     {"table_for_string", "pbtest.Scalars", "{f_string = {}}", "f_string"},
+    {"boolean_for_bytes", "pbtest.Scalars", "{f_bytes = true, f_int32 = 1}", "f_bytes"},
     {"number_for_message", "pbtest.Scalars", "{f_message = 5}", "f_message"},
     {"unknown_enum_name", "pbtest.Scalars", "{f_enum = 'PURPLE'}", "f_enum"},
     {"string_for_bool", "pbtest.Scalars", "{f_bool = 'yes'}", "f_bool"},
