@@ -62,4 +62,13 @@ void UIWarpContent::JumpToPosByPercent(float perVal) {
   Refresh(false);
 }
 
+void UIWarpContent::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
+  MonoBehaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const UIWarpContent&>(source);
+  viewCount = s.viewCount;
+  cellWidth = s.cellWidth;
+  cellHeight = s.cellHeight;
+  m_arrangement = s.m_arrangement;
+}
+
 }  // namespace widgets

@@ -8,6 +8,7 @@
 // Main thread only. Owned by its game object; the item objects are children of it.
 #pragma once
 
+#include "engine/clone_map.h"
 #include "engine/component.h"
 #include "ui/widget_components.h"
 #include "widgets/warp_item_pool.h"
@@ -42,6 +43,9 @@ class UIWarpContent : public engine::MonoBehaviour, public ui::IUIWarpContent {
   int count() const { return m_count; }
   int firstIndex() const { return m_first; }
   const WarpItemPool& pool() const { return m_pool; }
+
+  // Copies the configuration (not the items).
+  void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
 
  private:
   // Shows the rows from m_first on; `rebindAll` rebinds rows already shown too (their data

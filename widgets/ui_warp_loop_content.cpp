@@ -66,4 +66,11 @@ void UIWarpLoopContent::Update() {
   MoveTo(m_target);
 }
 
+void UIWarpLoopContent::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
+  MonoBehaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const UIWarpLoopContent&>(source);
+  viewCount = s.viewCount;
+  moveDuration = s.moveDuration;
+}
+
 }  // namespace widgets

@@ -9,6 +9,7 @@
 // Main thread only. Owned by its game object; the item objects are children of it.
 #pragma once
 
+#include "engine/clone_map.h"
 #include "engine/component.h"
 #include "ui/widget_components.h"
 #include "widgets/warp_item_pool.h"
@@ -35,6 +36,9 @@ class UIWarpLoopContent : public engine::MonoBehaviour, public ui::IUIWarpLoopCo
   int dataCount() const { return m_count; }
 
   void Update() override;
+
+  // Copies the configuration (not the items).
+  void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
 
  private:
   int DataOf(int position) const;

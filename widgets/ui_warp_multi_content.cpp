@@ -59,4 +59,10 @@ void UIWarpMultiContent::RemoveItemBydataIndex(int itemIndex) {
   Refresh(true);
 }
 
+void UIWarpMultiContent::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
+  MonoBehaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const UIWarpMultiContent&>(source);
+  viewCount = s.viewCount;
+}
+
 }  // namespace widgets

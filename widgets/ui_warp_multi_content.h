@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/clone_map.h"
 #include "engine/component.h"
 #include "ui/widget_components.h"
 #include "widgets/warp_item_pool.h"
@@ -36,6 +37,9 @@ class UIWarpMultiContent : public engine::MonoBehaviour, public ui::IUIWarpMulti
   const std::vector<int>& types() const { return m_types; }
   int firstIndex() const { return m_first; }
   const WarpItemPool& pool() const { return m_pool; }
+
+  // Copies the configuration (not the items).
+  void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
 
  private:
   void Refresh(bool rebindAll);
