@@ -25,6 +25,7 @@ TrackEntry* SkeletonAnimationState::SetAnimation(int track, const std::string& n
   entry->animation = name;
   entry->loop = loop;
   entry->duration = *duration;
+  entry->serial = ++m_serial;
   TrackEntry* out = entry.get();
   m_tracks[track] = std::move(entry);
   return out;
@@ -70,16 +71,20 @@ void SkeletonAnimationState::Update(float delta) {
     float before = entry->trackTime;
     entry->trackTime += delta;
     if (entry->duration <= 0) {
-      if (before == 0 && entry->Complete) entry->Complete();
+      std::function<void()> complete = entry->Complete;
+      if (before == 0 && complete) complete();
       continue;
     }
     int cyclesBefore = static_cast<int>(before / entry->duration);
     int cyclesAfter = static_cast<int>(entry->trackTime / entry->duration);
     if (!entry->loop) cyclesAfter = std::min(cyclesAfter, 1);
+    const int serial = entry->serial;
     for (int c = cyclesBefore; c < cyclesAfter; ++c) {
       std::function<void()> complete = entry->Complete;
       if (complete) complete();
-      if (GetCurrent(track) != entry) break;
+      // The completion may have replaced or cleared this track.
+      TrackEntry* now = GetCurrent(track);
+      if (!now || now->serial != serial) break;
     }
   }
 }

@@ -48,6 +48,8 @@ struct TrackEntry {
   float trackTime = 0;
   // Called each time the animation reaches its end (every cycle when looping).
   std::function<void()> Complete;
+  // Distinguishes the entries a track has had.
+  int serial = 0;
   // Seconds of the animation: its duration (the time it ends at).
   float AnimationEnd() const { return duration; }
 };
@@ -81,6 +83,7 @@ class SkeletonAnimationState {
   std::map<int, std::unique_ptr<TrackEntry>> m_tracks;
   std::map<std::pair<std::string, std::string>, float> m_mix;
   std::vector<std::string> m_calls;
+  int m_serial = 0;
 };
 
 // Shows one skeleton; its animation state runs every frame.
