@@ -81,8 +81,10 @@ void PanelManager::InitWarpLoopContent(int pid, int compid, const std::string& m
                : std::function<void(int)>());
     };
   };
-  panel->InitWarpLoopContent(compid, count, handler(std::move(initFunc)),
-                             handler(std::move(idxChgFunc)));
+  // Without a selection function the list gets no selection callback.
+  IUIWarpLoopContent::ItemCallback onSelect;
+  if (idxChgFunc) onSelect = handler(std::move(idxChgFunc));
+  panel->InitWarpLoopContent(compid, count, handler(std::move(initFunc)), std::move(onSelect));
 }
 
 void PanelManager::ClearWarpMultiContent(int pid, int compid) {

@@ -212,6 +212,13 @@ TEST_F(WarpTest, LoopingListsTellPositionsRowsAndSelection) {
   StepFrames(20);
   EXPECT_EQ(Eval("chosen[1]:match('%d+:(.*)')"), "12:2");
   EXPECT_EQ(Get<UIWarpLoopContent>("loop")->selected(), 12);
+  // Without a selection function the list keeps the selection callback it had: a selection
+  // reaches the first function, and the new module's item is not bound again through it.
+  Run("chosen = {}; PM.InitWarpLoopContent(pid, loop, 'Loop2', 10, nil, nil)");
+  EXPECT_EQ(CreateCalls("Loop2"), 5);
+  Run("chosen = {}; PM.SetWarpLoopContentIndex(pid, loop, 1, true)");
+  EXPECT_EQ(Eval("#chosen"), "1");
+  EXPECT_EQ(CreateCalls("Loop2"), 6);  // only the cell that came into view
   Run("PM.ClearWarpLoopContent(pid, loop)");
   EXPECT_EQ(Get<UIWarpLoopContent>("loop")->dataCount(), 0);
 }
