@@ -356,3 +356,95 @@ void LuaBehaviour::InitDropdownView(int compid, const std::vector<std::string>& 
 }
 
 }  // namespace ui
+
+// --- Recycled lists ----------------------------------------------------------------------------
+
+namespace ui {
+
+void LuaBehaviour::InitWarpContent(int compid, int count, bool resetPos,
+                                   std::function<void(engine::GameObject*, int)> onInitializeItem) {
+  if (auto* list = ListOf<IUIWarpContent>(compid)) {
+    list->SetOnInitializeItem(std::move(onInitializeItem));
+    list->Init(count, resetPos);
+  }
+}
+
+void LuaBehaviour::SetViewCount(int compid, int count) {
+  if (auto* list = ListOf<IUIWarpContent>(compid)) list->SetViewCount(count);
+}
+
+void LuaBehaviour::SetWarpContentCellSize(int compid, float cellWidth, float cellHeight) {
+  if (auto* list = ListOf<IUIWarpContent>(compid)) list->SetCellSize(cellWidth, cellHeight);
+}
+
+void LuaBehaviour::InsertItem(int compid, int itemIndex) {
+  if (auto* list = ListOf<IUIWarpContent>(compid)) list->InsertItem(itemIndex);
+}
+
+void LuaBehaviour::RemoveItem(int compid, int itemIndex) {
+  if (auto* list = ListOf<IUIWarpContent>(compid)) list->RemoveItem(itemIndex);
+}
+
+void LuaBehaviour::JumpToIndex(int compid, int itemIndex) {
+  if (auto* list = ListOf<IUIWarpContent>(compid)) list->JumpToIndex(itemIndex);
+}
+
+void LuaBehaviour::JumpToIndexNew(int compid, int itemIndex) {
+  if (auto* list = ListOf<IUIWarpContent>(compid)) list->JumpToIndex_New(itemIndex);
+}
+
+void LuaBehaviour::JumpToPosByPercent(int compid, float perVal) {
+  if (auto* list = ListOf<IUIWarpContent>(compid)) list->JumpToPosByPercent(perVal);
+}
+
+void LuaBehaviour::InitWarpMultiContent(
+    int compid, const std::vector<int>& typeArray,
+    std::function<void(engine::GameObject*, int, int)> onInitializeItem) {
+  if (auto* list = ListOf<IUIWarpMultiContent>(compid)) {
+    list->SetOnInitializeItem(std::move(onInitializeItem));
+    list->Init(typeArray);
+  }
+}
+
+void LuaBehaviour::ClearWarpMultiContent(int compid) {
+  if (auto* list = ListOf<IUIWarpMultiContent>(compid)) list->Clear();
+}
+
+void LuaBehaviour::JumpToIndex_Bottom_MultiWarp(int compid, int itemIndex, bool isJumpToLast,
+                                                std::function<void()> luafunc) {
+  if (auto* list = ListOf<IUIWarpMultiContent>(compid))
+    list->JumpToIndex_Bottom(itemIndex, isJumpToLast, std::move(luafunc));
+}
+
+void LuaBehaviour::InsertItemBytemplateIdx(int compid, int itemIndex, int templateIdx) {
+  if (auto* list = ListOf<IUIWarpMultiContent>(compid))
+    list->InsertItemBytemplateIdx(itemIndex, templateIdx);
+}
+
+void LuaBehaviour::RemoveItemBydataIndex(int compid, int itemIndex) {
+  if (auto* list = ListOf<IUIWarpMultiContent>(compid)) list->RemoveItemBydataIndex(itemIndex);
+}
+
+void LuaBehaviour::InitWarpLoopContent(
+    int compid, int dataCount, std::function<void(engine::GameObject*, int, int)> onInitializeItem,
+    std::function<void(engine::GameObject*, int, int)> onSelectIndex) {
+  if (auto* list = ListOf<IUIWarpLoopContent>(compid)) {
+    list->SetOnInitializeItem(std::move(onInitializeItem));
+    if (onSelectIndex) list->SetOnSelectIndex(std::move(onSelectIndex));
+    list->Init(dataCount);
+  }
+}
+
+void LuaBehaviour::ClearWarpLoopContent(int compid) {
+  if (auto* list = ListOf<IUIWarpLoopContent>(compid)) list->Clear();
+}
+
+void LuaBehaviour::SetWarpLoopContentMoveDuration(int compid, float duration) {
+  if (auto* list = ListOf<IUIWarpLoopContent>(compid)) list->SetMoveDuration(duration);
+}
+
+void LuaBehaviour::SetWarpLoopContentIndex(int compid, int itemIndex, bool isJumpTo) {
+  if (auto* list = ListOf<IUIWarpLoopContent>(compid)) list->SelectIndex(itemIndex, isJumpTo);
+}
+
+}  // namespace ui

@@ -120,7 +120,37 @@ class LuaBehaviour : public engine::MonoBehaviour {
   void RemoveOnValueChanged(int compid);
   void InitDropdownView(int compid, const std::vector<std::string>& showNames, int index);
 
+  // Recycled lists; each does nothing while m_PanelIndex is -1 or when compid names no list of
+  // the kind.
+  void InitWarpContent(int compid, int count, bool resetPos,
+                       std::function<void(engine::GameObject*, int)> onInitializeItem);
+  void SetViewCount(int compid, int count);
+  void SetWarpContentCellSize(int compid, float cellWidth, float cellHeight);
+  void InsertItem(int compid, int itemIndex);
+  void RemoveItem(int compid, int itemIndex);
+  void JumpToIndex(int compid, int itemIndex);
+  void JumpToIndexNew(int compid, int itemIndex);
+  void JumpToPosByPercent(int compid, float perVal);
+  void InitWarpMultiContent(int compid, const std::vector<int>& typeArray,
+                            std::function<void(engine::GameObject*, int, int)> onInitializeItem);
+  void ClearWarpMultiContent(int compid);
+  void JumpToIndex_Bottom_MultiWarp(int compid, int itemIndex, bool isJumpToLast,
+                                    std::function<void()> luafunc);
+  void InsertItemBytemplateIdx(int compid, int itemIndex, int templateIdx);
+  void RemoveItemBydataIndex(int compid, int itemIndex);
+  void InitWarpLoopContent(int compid, int dataCount,
+                           std::function<void(engine::GameObject*, int, int)> onInitializeItem,
+                           std::function<void(engine::GameObject*, int, int)> onSelectIndex);
+  void ClearWarpLoopContent(int compid);
+  void SetWarpLoopContentMoveDuration(int compid, float duration);
+  void SetWarpLoopContentIndex(int compid, int itemIndex, bool isJumpTo);
+
  protected:
+  // The list of the kind at compid while the behaviour has a panel id, else null.
+  template <class T>
+  T* ListOf(int compid) const {
+    return m_PanelIndex == -1 ? nullptr : GetBehaviour<T>(compid);
+  }
   // The clearing of the destroy entry.
   void ClearAll();
   // The fade-event push of the show and close entries.

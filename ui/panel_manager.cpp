@@ -71,6 +71,7 @@ void PanelManager::ResetStaticsForTesting() {
   registeredWidgetActivePathDic.reset();
   registeredImageGrayPathList.reset();
   OutFactoryLog = true;
+  worldToUIWorld = nullptr;
   LuaBehaviour::m_lastClick = 0;
   LuaBehaviour::OutLog = true;
 }

@@ -324,6 +324,72 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   static engine::Vector3 GetMousePos();
   static engine::Vector2 GetUIMousePos();
 
+  // --- Skeletons, particles, frame animations and followers -------------------------------------
+  // Core forms on UISpine, UIParticle and FollowItem entries; the frame animations take the
+  // object.
+  static void SetSpine(LuaBehaviour* t_lua, int compid, const std::string& spineName,
+                       std::function<void()> m_func);
+  static void SetSpineSkin(LuaBehaviour* t_lua, int compid, const std::string& spineName);
+  static void SpinePlay(LuaBehaviour* t_lua, int compid, const std::string& animName, bool p_isloop,
+                        std::function<void()> func);
+  static void SpineStop(LuaBehaviour* t_lua, int compid);
+  static void DeleteSpine(LuaBehaviour* t_lua, int compid);
+  // A negative colora does nothing.
+  static void SpineFadeIn(LuaBehaviour* t_lua, int compid, float colora, int speed);
+  static void SetSpineGray(LuaBehaviour* t_lua, int compid, bool isGray);
+  static void SetAnimationMix(LuaBehaviour* t_lua, int compid, const std::string& AniName1,
+                              const std::string& AniName2, float duration);
+  static float GetAnimEndTime(LuaBehaviour* t_lua, int compid);
+
+  static void SetParticle(LuaBehaviour* t_lua, int compid, const std::string& spineName);
+  static void SetParticleScale(LuaBehaviour* t_lua, int compid, engine::Vector3 scale);
+  static void SetParticlePos(LuaBehaviour* t_lua, int compid, engine::Vector3 pos);
+  static void PlayParticle(LuaBehaviour* t_lua, int compid);
+  static void SetMaterialAttribute(LuaBehaviour* t_lua, int compid, const std::string& name,
+                                   float value);
+  static void RemoveParticleAllChildren(LuaBehaviour* t_lua, int compid);
+
+  static void PlayBaseResAnim(engine::GameObject* obj, const std::string& animName,
+                              std::function<void()> luafunc);
+  static void StopBaseResAnim(engine::GameObject* obj, const std::string& animName);
+  static void PlayResAnim(engine::GameObject* obj, const std::string& animName,
+                          std::function<void()> luafunc);
+
+  static void SetHpBarFollowItem(LuaBehaviour* t_lua, int compid, int index);
+  static void ClearFollowItem(LuaBehaviour* t_lua, int compid);
+  static void SetSubPidPos2EntityHead(int pid, int subPid, unsigned entityId);
+  // From a world position to the UI world: projected to the screen with the main camera and
+  // back with the UI camera. Empty while either camera is missing.
+  static inline std::function<engine::Vector3(engine::Vector3)> worldToUIWorld;
+
+  // --- Recycled lists (panel form only) ---------------------------------------------------------
+  // Every item object becomes an item of the panel (its subpid); luafunc learns which data
+  // index it shows now.
+  static void InitWarpContent(int pid, int compid, const std::string& module, int count,
+                              bool resetPos, std::function<void(int, int)> luafunc);
+  static void InitWarpMultiContent(int pid, int compid, const std::string& module,
+                                   const std::vector<int>& typeArray,
+                                   std::function<void(int, int, int)> luafunc);
+  static void InitWarpLoopContent(int pid, int compid, const std::string& module, int count,
+                                  std::function<void(int, int, int)> initFunc,
+                                  std::function<void(int, int, int)> idxChgFunc);
+  static void ClearWarpMultiContent(int pid, int compid);
+  static void ClearWarpLoopContent(int pid, int compid);
+  static void SetViewCount(int pid, int compid, int count);
+  static void SetWarpLoopContentIndex(int pid, int compid, int itemIndex, bool isJumpTo);
+  static void RemoveItem(int pid, int compid, int itemIndex);
+  static void InsertItem(int pid, int compid, int itemIndex);
+  static void JumpToIndex(int pid, int compid, int itemIndex);
+  static void JumpToIndexNew(int pid, int compid, int itemIndex);
+  static void RemoveItemBydataIndex(int pid, int compid, int itemIndex);
+  static void InsertItemBytemplateIdx(int pid, int compid, int itemIndex, int templateIdx);
+  static void JumpToIndex_Bottom_MultiWarp(int pid, int compid, int itemIndex, bool isJumpToLast,
+                                           std::function<void()> luafunc);
+  static void JumpToPosByPercent(int pid, int compid, float perVal);
+  static void OnChangeArrangement(engine::GameObject* obj, int type);
+  static void OnValueChangeVec3(engine::GameObject* obj, int compid, int count,
+                                std::function<void(int, int)> luafunc);
+
   template <class T>
   static T* GetComponent(int pid, int compid) {
     LuaBehaviour* b = GetLuaBehaviourByID(pid);

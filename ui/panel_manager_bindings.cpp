@@ -176,6 +176,8 @@ void RegisterPanelManager(bridge::Binder& b) {
   RegisterTextOperations(c);
   RegisterTweenOperations(c);
   RegisterTransformOperations(c);
+  RegisterSpineOperations(c);
+  RegisterWarpOperations(c);
   c.EndClass();
 }
 
@@ -229,6 +231,44 @@ void RegisterLuaBehaviour(bridge::Binder& b) {
       .Method("RemoveOnValueChanged", [](LB& l, int id) { l.RemoveOnValueChanged(id); })
       .Method("InitDropdownView", [](LB& l, int id, std::vector<std::string> names,
                                      int index) { l.InitDropdownView(id, names, index); })
+      .Method("InitWarpContent",
+              [](LB& l, int id, int count, bool resetPos,
+                 bridge::Delegate<void(engine::GameObject*, int)> f) {
+                l.InitWarpContent(id, count, resetPos, ToFn(f));
+              })
+      .Method("SetViewCount", [](LB& l, int id, int count) { l.SetViewCount(id, count); })
+      .Method("SetWarpContentCellSize",
+              [](LB& l, int id, float w, float h) { l.SetWarpContentCellSize(id, w, h); })
+      .Method("InsertItem", [](LB& l, int id, int index) { l.InsertItem(id, index); })
+      .Method("RemoveItem", [](LB& l, int id, int index) { l.RemoveItem(id, index); })
+      .Method("JumpToIndex", [](LB& l, int id, int index) { l.JumpToIndex(id, index); })
+      .Method("JumpToIndexNew", [](LB& l, int id, int index) { l.JumpToIndexNew(id, index); })
+      .Method("JumpToPosByPercent", [](LB& l, int id, float v) { l.JumpToPosByPercent(id, v); })
+      .Method("InitWarpMultiContent",
+              [](LB& l, int id, std::vector<int> types,
+                 bridge::Delegate<void(engine::GameObject*, int, int)> f) {
+                l.InitWarpMultiContent(id, types, ToFn(f));
+              })
+      .Method("ClearWarpMultiContent", [](LB& l, int id) { l.ClearWarpMultiContent(id); })
+      .Method("JumpToIndex_Bottom_MultiWarp",
+              [](LB& l, int id, int index, bool last, bridge::Delegate<void()> f) {
+                l.JumpToIndex_Bottom_MultiWarp(id, index, last, ToFn(f));
+              })
+      .Method("InsertItemBytemplateIdx",
+              [](LB& l, int id, int index, int tpl) { l.InsertItemBytemplateIdx(id, index, tpl); })
+      .Method("RemoveItemBydataIndex",
+              [](LB& l, int id, int index) { l.RemoveItemBydataIndex(id, index); })
+      .Method("InitWarpLoopContent",
+              [](LB& l, int id, int count, bridge::Delegate<void(engine::GameObject*, int, int)> f,
+                 bridge::Delegate<void(engine::GameObject*, int, int)> sel) {
+                l.InitWarpLoopContent(id, count, ToFn(f), ToFn(sel));
+              })
+      .Method("ClearWarpLoopContent", [](LB& l, int id) { l.ClearWarpLoopContent(id); })
+      .Method("SetWarpLoopContentMoveDuration",
+              [](LB& l, int id, float d) { l.SetWarpLoopContentMoveDuration(id, d); })
+      .Method(
+          "SetWarpLoopContentIndex",
+          [](LB& l, int id, int index, bool jump) { l.SetWarpLoopContentIndex(id, index, jump); })
       .EndClass();
   b.BeginClass<ControlLuaBehaviour, LuaBehaviour>("ControlLuaBehaviour")
       .Method(

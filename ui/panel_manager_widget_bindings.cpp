@@ -168,6 +168,30 @@ void SetMoveFrom(LB* t, int compid, bool isfrom, float sx, float sy, float ex, f
   SetMoveXY(t, compid, 1, 0, isfrom, sx, sy, ex, ey);
 }
 
+// Scales and positions of the particle operations' id forms: three floats.
+void ParticleScaleXYZ(LB* t, int compid, float x, float y, float z) {
+  PM::SetParticleScale(t, compid, {x, y, z});
+}
+void ParticlePosXYZ(LB* t, int compid, float x, float y, float z) {
+  PM::SetParticlePos(t, compid, {x, y, z});
+}
+void SpinePlayWithout(LB* t, int compid, std::string animName, bool p_isloop) {
+  PM::SpinePlay(t, compid, animName, p_isloop, nullptr);
+}
+
+// The list operations exist in the panel form only.
+template <class R, class... A>
+void PanelForm(C& c, std::string_view name, R (*op)(int, int, A...)) {
+  c.Function(name, [op](int pid, int compid, Lua<A>... a) { return Call(op, pid, compid, a...); });
+}
+// An object-addressed list operation in the panel form; `withCompid` passes compid on.
+template <class... A>
+void ObjPanelForm(C& c, std::string_view name, void (*op)(GameObject*, A...)) {
+  c.Function(name, [op](int pid, int compid, Lua<A>... a) {
+    Call(op, PM::GetPanelCompomentObj(pid, compid), a...);
+  });
+}
+
 }  // namespace
 
 void RegisterButtonOperations(C& c) {
@@ -367,6 +391,90 @@ void RegisterTransformOperations(C& c) {
 
   c.Function("GetMousePos", [] { return ToLua(PM::GetMousePos()); });
   c.Function("GetUIMousePos", [] { return ToLua(PM::GetUIMousePos()); });
+}
+
+void RegisterSpineOperations(C& c) {
+  Forms(c, "SetSpine", &PM::SetSpine);
+  Forms(c, "SetSpineSkin", &PM::SetSpineSkin);
+  c.Function(
+      "SpinePlay",
+      [](LB* t, int compid, std::string name, bool loop, Lua<std::function<void()>> func) {
+        PM::SpinePlay(t, compid, name, loop, ToFn(func));
+      },
+      [](int pid, int compid, std::string name, bool loop) {
+        SpinePlayWithout(PM::GetLuaBehaviourByID(pid), compid, name, loop);
+      },
+      [](int pid, int subpid, int compid, std::string name, bool loop,
+         Lua<std::function<void()>> func) {
+        PM::SpinePlay(PM::GetLuaBehaviourByID2(pid, subpid), compid, name, loop, ToFn(func));
+      },
+      [](int pid, int subpid, int subsub, int compid, std::string name, bool loop,
+         Lua<std::function<void()>> func) {
+        PM::SpinePlay(PM::GetLuaBehaviourByID3(pid, subpid, subsub), compid, name, loop,
+                      ToFn(func));
+      });
+  c.Function("SpinePlay2",
+             [](int pid, int subpid, int subsub, int compid, std::string name, bool loop) {
+               SpinePlayWithout(PM::GetLuaBehaviourByID3(pid, subpid, subsub), compid, name, loop);
+             });
+  c.Function("SpinePlayFunc",
+             [](int pid, int compid, std::string name, bool loop, Lua<std::function<void()>> func) {
+               PM::SpinePlay(PM::GetLuaBehaviourByID(pid), compid, name, loop, ToFn(func));
+             });
+  Forms(c, "SpineStop", &PM::SpineStop);
+  Forms(c, "DeleteSpine", &PM::DeleteSpine);
+  c.Function("SpineFadeIn", [](LB* t, int compid, float colora, int speed) {
+    PM::SpineFadeIn(t, compid, colora, speed);
+  });
+  IdForms(c, "PlaySpineFadeIn", &PM::SpineFadeIn);
+  Forms(c, "SetSpineGray", &PM::SetSpineGray);
+  Forms(c, "SetAnimationMix", &PM::SetAnimationMix);
+  Forms(c, "GetAnimEndTime", &PM::GetAnimEndTime);
+
+  Forms(c, "SetParticle", &PM::SetParticle);
+  c.Function("SetParticleScale",
+             [](LB* t, int compid, Vector3 scale) { PM::SetParticleScale(t, compid, scale); });
+  IdForms(c, "SetParticleScale", &ParticleScaleXYZ);
+  c.Function("SetParticlePos",
+             [](LB* t, int compid, Vector3 pos) { PM::SetParticlePos(t, compid, pos); });
+  IdForms(c, "SetParticlePos", &ParticlePosXYZ);
+  Forms(c, "PlayParticle", &PM::PlayParticle);
+  Forms(c, "SetMaterialAttribute", &PM::SetMaterialAttribute);
+  Forms(c, "RemoveParticleAllChildren", &PM::RemoveParticleAllChildren);
+
+  ObjForms(c, "PlayBaseResAnim", &PM::PlayBaseResAnim);
+  ObjForms(c, "StopBaseResAnim", &PM::StopBaseResAnim);
+  ObjForms(c, "PlayResAnim", &PM::PlayResAnim);
+
+  Forms(c, "SetHpBarFollowItem", &PM::SetHpBarFollowItem);
+  Forms(c, "ClearFollowItem", &PM::ClearFollowItem);
+  c.Function("SetSubPidPos2EntityHead", [](int pid, int subPid, unsigned entityId) {
+    PM::SetSubPidPos2EntityHead(pid, subPid, entityId);
+  });
+}
+
+void RegisterWarpOperations(C& c) {
+  PanelForm(c, "InitWarpContent", &PM::InitWarpContent);
+  PanelForm(c, "InitWarpMultiContent", &PM::InitWarpMultiContent);
+  PanelForm(c, "InitWarpLoopContent", &PM::InitWarpLoopContent);
+  PanelForm(c, "ClearWarpMultiContent", &PM::ClearWarpMultiContent);
+  PanelForm(c, "ClearWarpLoopContent", &PM::ClearWarpLoopContent);
+  PanelForm(c, "SetViewCount", &PM::SetViewCount);
+  PanelForm(c, "SetWarpLoopContentIndex", &PM::SetWarpLoopContentIndex);
+  PanelForm(c, "RemoveItem", &PM::RemoveItem);
+  PanelForm(c, "InsertItem", &PM::InsertItem);
+  PanelForm(c, "JumpToIndex", &PM::JumpToIndex);
+  PanelForm(c, "JumpToIndexNew", &PM::JumpToIndexNew);
+  PanelForm(c, "RemoveItemBydataIndex", &PM::RemoveItemBydataIndex);
+  PanelForm(c, "InsertItemBytemplateIdx", &PM::InsertItemBytemplateIdx);
+  PanelForm(c, "JumpToIndex_Bottom_MultiWarp", &PM::JumpToIndex_Bottom_MultiWarp);
+  PanelForm(c, "JumpToPosByPercent", &PM::JumpToPosByPercent);
+  ObjPanelForm(c, "OnChangeArrangement", &PM::OnChangeArrangement);
+  // The module argument is not used; the list's compid reaches the callback.
+  c.Function("OnValueChangeVec3", [](int pid, int compid, std::string, int count,
+                                     Lua<std::function<void(int, int)>> luafunc) {
+    PM::OnValueChangeVec3(PM::GetPanelCompomentObj(pid, compid), compid, count, ToFn(luafunc));
+  });
 }
 
 }  // namespace ui

@@ -9,7 +9,12 @@
 // Main thread only. The components belong to their game objects; the lists are theirs.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/game_object.h"
+#include "engine/math.h"
 #include "engine/ui/ui_components.h"
 
 namespace ui {
@@ -59,6 +64,114 @@ class IGridLayoutGroupEx {
  public:
   virtual ~IGridLayoutGroupEx() = default;
   virtual bool reverseOrder() const = 0;
+};
+
+// --- Skeletons, particles, frame animations, followers and recycled lists ---------------------
+
+// UISpine: shows one skeleton, loaded by name through its installed loader.
+class IUISpine {
+ public:
+  virtual ~IUISpine() = default;
+  virtual void SetSpine(const std::string& spineName, std::function<void()> callback) = 0;
+  virtual void SetSkin(const std::string& skinName) = 0;
+  virtual void Play(const std::string& animName, bool loop, std::function<void()> callback) = 0;
+  virtual void Stop() = 0;
+  virtual void DeleteSpine() = 0;
+  virtual void SpineFadeIn(float alpha, int speed) = 0;
+  virtual void SetGray(bool isGray) = 0;
+  virtual void SetAnimationMix(const std::string& name1, const std::string& name2,
+                               float duration) = 0;
+  virtual float AnimEndTime() = 0;
+};
+
+// UIParticle: shows a copy of one effect, loaded by name through its installed loader.
+class IUIParticle {
+ public:
+  virtual ~IUIParticle() = default;
+  virtual void SetParticle(const std::string& name,
+                           std::function<void(engine::GameObject*)> callback) = 0;
+  virtual void SetScale(engine::Vector3 scale) = 0;
+  virtual void SetPosition(engine::Vector3 position) = 0;
+  virtual void Play() = 0;
+};
+
+// BaseAnimController (an animator state) and ResAnimController (a built-in clip): play one
+// named animation and call m_CallBack when it ends.
+class IAnimController {
+ public:
+  static constexpr const char* kBaseClassName = "BaseAnimController";
+  static constexpr const char* kResClassName = "ResAnimController";
+  virtual ~IAnimController() = default;
+  virtual void SetAnimClip(const std::string& name) = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  virtual void SetCallBack(std::function<void()> callback) = 0;
+
+  // The object's controller of the named class, added when missing; null for no object or when
+  // the class is not registered.
+  static IAnimController* Get(engine::GameObject* go, const char* className) {
+    if (!go) return nullptr;
+    for (engine::Component* c : go->GetComponents<engine::Component>())
+      if (c->componentType().name == className)
+        if (auto* a = dynamic_cast<IAnimController*>(c)) return a;
+    return dynamic_cast<IAnimController*>(go->AddComponent(className));
+  }
+};
+
+// FollowItem: keeps a health bar over a world target.
+class IFollowItem {
+ public:
+  virtual ~IFollowItem() = default;
+  virtual void SetHpBarFollowItem(int index) = 0;
+  virtual void Clear() = 0;
+};
+
+// UIWarpContent: a recycled list of one item template; onInitializeItem gets the item object
+// and the data index it now shows.
+class IUIWarpContent {
+ public:
+  using ItemCallback = std::function<void(engine::GameObject*, int)>;
+  virtual ~IUIWarpContent() = default;
+  virtual void SetOnInitializeItem(ItemCallback callback) = 0;
+  virtual void Init(int count, bool resetPos) = 0;
+  virtual void SetViewCount(int count) = 0;
+  virtual void SetCellSize(float cellWidth, float cellHeight) = 0;
+  virtual void InsertItem(int itemIndex) = 0;
+  virtual void RemoveItem(int itemIndex) = 0;
+  virtual void JumpToIndex(int itemIndex) = 0;
+  virtual void JumpToIndex_New(int itemIndex) = 0;
+  virtual void JumpToPosByPercent(float perVal) = 0;
+  virtual int arrangement() const = 0;
+  virtual void set_arrangement(int arrangement) = 0;
+};
+
+// UIWarpMultiContent: a recycled list of several templates; onInitializeItem gets the item
+// object, the data index and the template index.
+class IUIWarpMultiContent {
+ public:
+  using ItemCallback = std::function<void(engine::GameObject*, int, int)>;
+  virtual ~IUIWarpMultiContent() = default;
+  virtual void SetOnInitializeItem(ItemCallback callback) = 0;
+  virtual void Init(const std::vector<int>& typeArray) = 0;
+  virtual void Clear() = 0;
+  virtual void JumpToIndex_Bottom(int itemIndex, bool isJumpToLast,
+                                  std::function<void()> callback) = 0;
+  virtual void InsertItemBytemplateIdx(int itemIndex, int templateIdx) = 0;
+  virtual void RemoveItemBydataIndex(int itemIndex) = 0;
+};
+
+// UIWarpLoopContent: a looping list with a selected item; both callbacks get the item object,
+// the item index and the data index.
+class IUIWarpLoopContent {
+ public:
+  using ItemCallback = std::function<void(engine::GameObject*, int, int)>;
+  virtual ~IUIWarpLoopContent() = default;
+  virtual void SetOnInitializeItem(ItemCallback callback) = 0;
+  virtual void SetOnSelectIndex(ItemCallback callback) = 0;
+  virtual void Init(int dataCount) = 0;
+  virtual void Clear() = 0;
+  virtual void SetMoveDuration(float duration) = 0;
+  virtual void SelectIndex(int itemIndex, bool isJumpTo) = 0;
 };
 
 }  // namespace ui

@@ -1,16 +1,46 @@
-// UIParticle: the UI particle widget, in the least form the start-up needs until the components
-// are built: its query of the effect budget, which the panel set-up installs and its release
-// clears (nothing loads while it is empty or gives 0).
+// UIParticle: the UI particle widget. Unless the effect budget (getParticleManagerFakeNum, set
+// up by the panel set-up and cleared by its release) says 0, it asks its installed loader
+// (loadParticleRes) for an effect by name and attaches a copy of it under its object; it sets
+// the copy's local scale and position and plays its particle systems. While the budget query is
+// empty nothing loads (the warning "UIParticle.SetParticle getParticleManagerFakeNum is null").
 //
-// Main thread only.
+// Main thread only. Owned by its game object; the attached copy is a child of it.
 #pragma once
 
 #include <functional>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/handle.h"
+#include "ui/widget_components.h"
 
 namespace widgets {
 
-struct UIParticle {
+class UIParticle : public engine::MonoBehaviour, public ui::IUIParticle {
+ public:
   static inline std::function<int()> getParticleManagerFakeNum;
+  using ParticleLoaded = std::function<void(engine::GameObject*)>;
+  // (effect name, callback with the effect template, owner object or null).
+  using ParticleLoader =
+      std::function<void(const std::string&, ParticleLoaded, engine::GameObject* owner)>;
+  static inline ParticleLoader loadParticleRes;
+
+  void SetParticle(const std::string& name,
+                   std::function<void(engine::GameObject*)> callback) override;
+  void SetScale(engine::Vector3 scale) override;
+  void SetPosition(engine::Vector3 position) override;
+  void Play() override;
+
+  // The attached copy, null when none.
+  engine::GameObject* effect() const { return m_effect.get(); }
+
+ private:
+  void OnLoaded(const std::string& name, engine::GameObject* asset,
+                const std::function<void(engine::GameObject*)>& callback);
+
+  engine::Handle<engine::GameObject> m_effect;
+  std::string m_requested;
 };
 
 }  // namespace widgets

@@ -2,9 +2,17 @@
 
 #include "engine/component_registry.h"
 #include "widgets/auto_fit_text_size.h"
+#include "widgets/base_anim_controller.h"
 #include "widgets/event_trigger_listener.h"
+#include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
+#include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
+#include "widgets/ui_particle.h"
+#include "widgets/ui_spine.h"
+#include "widgets/ui_warp_content.h"
+#include "widgets/ui_warp_loop_content.h"
+#include "widgets/ui_warp_multi_content.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -15,6 +23,14 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<AutoFitTextSize>("AutoFitTextSize");
   engine::ComponentRegistry::Register<SpriteGraphic>("SpriteGraphic");
   engine::ComponentRegistry::Register<GridLayoutGroupEx>("GridLayoutGroupEx");
+  engine::ComponentRegistry::Register<UISpine>("UISpine");
+  engine::ComponentRegistry::Register<UIParticle>("UIParticle");
+  engine::ComponentRegistry::Register<BaseAnimController>("BaseAnimController");
+  engine::ComponentRegistry::Register<ResAnimController>("ResAnimController");
+  engine::ComponentRegistry::Register<FollowItem>("FollowItem");
+  engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
+  engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
+  engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
 }
 
 }  // namespace widgets

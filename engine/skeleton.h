@@ -1,0 +1,118 @@
+// Skeletal animation stand-in: skeleton data (named animations with their durations, skins) and
+// a skeleton graphic component that plays animations on numbered tracks over frame time. It
+// keeps what it is asked (animations set by track and loop flag, mixes, skins, time scale,
+// cleared tracks) so callers can be checked; no bones are posed.
+//
+//   auto data = std::make_shared<engine::SkeletonDataAsset>("hero");
+//   data->AddAnimation("idle", 1.0f);
+//   graphic->set_skeletonDataAsset(data);
+//   engine::TrackEntry* e = graphic->AnimationState().SetAnimation(0, "idle", false);
+//   e->Complete = [] { ... };   // runs once 1 s of frame time has passed
+//
+// Main thread only. Skeleton data is shared (std::shared_ptr) by the graphics showing it; a
+// track entry belongs to the state and lives until its track is cleared or set again.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class SkeletonDataAsset final : public Object {
+ public:
+  explicit SkeletonDataAsset(std::string name) : Object(Kind::Plain, std::move(name)) {}
+  void AddAnimation(std::string name, float duration) { m_animations[std::move(name)] = duration; }
+  void AddSkin(std::string name) { m_skins.push_back(std::move(name)); }
+  // The animation's duration in seconds, none when the skeleton has no such animation.
+  std::optional<float> FindAnimation(const std::string& name) const;
+  bool HasSkin(const std::string& name) const;
+
+ private:
+  std::map<std::string, float> m_animations;
+  std::vector<std::string> m_skins;
+};
+
+// One animation playing on a track.
+struct TrackEntry {
+  std::string animation;
+  bool loop = false;
+  float duration = 0;
+  float trackTime = 0;
+  // Called each time the animation reaches its end (every cycle when looping).
+  std::function<void()> Complete;
+  // Distinguishes the entries a track has had.
+  int serial = 0;
+  // Seconds of the animation: its duration (the time it ends at).
+  float AnimationEnd() const { return duration; }
+};
+
+class SkeletonAnimationState {
+ public:
+  explicit SkeletonAnimationState(const SkeletonDataAsset* data = nullptr) : m_data(data) {}
+  void set_data(const SkeletonDataAsset* data) { m_data = data; }
+
+  // Starts the animation on the track, replacing the track's entry; null (nothing changes)
+  // when the skeleton has no such animation.
+  TrackEntry* SetAnimation(int track, const std::string& name, bool loop);
+  TrackEntry* GetCurrent(int track);
+  void ClearTrack(int track);
+  void ClearTracks();
+  // Cross-fade time between two animations.
+  void SetMix(const std::string& from, const std::string& to, float duration);
+  float GetMix(const std::string& from, const std::string& to) const;
+
+  float timeScale = 1;
+
+  // Advances every track by `delta` seconds (times timeScale) and runs completions.
+  void Update(float delta);
+
+  // What was asked: "SetAnimation <track> <name> <loop>", "ClearTrack <track>", "ClearTracks",
+  // "SetMix <from> <to> <duration>".
+  const std::vector<std::string>& calls() const { return m_calls; }
+
+ private:
+  const SkeletonDataAsset* m_data;
+  std::map<int, std::unique_ptr<TrackEntry>> m_tracks;
+  std::map<std::pair<std::string, std::string>, float> m_mix;
+  std::vector<std::string> m_calls;
+  int m_serial = 0;
+};
+
+// Shows one skeleton; its animation state runs every frame.
+class SkeletonGraphic final : public Behaviour {
+ public:
+  const std::shared_ptr<SkeletonDataAsset>& skeletonDataAsset() const { return m_data; }
+  // Sets (or with null removes) the skeleton; the animation state starts empty.
+  void set_skeletonDataAsset(std::shared_ptr<SkeletonDataAsset> data);
+  SkeletonAnimationState& AnimationState() { return m_state; }
+
+  // Applies the skin; false (nothing changes) when the skeleton has none of that name.
+  bool SetSkin(const std::string& name);
+  const std::string& skin() const { return m_skin; }
+
+  struct Tint {
+    float r = 1, g = 1, b = 1, a = 1;
+  };
+  Tint color;
+  // The float properties of the graphic's material; `ownMaterial` once it has its own copy.
+  std::map<std::string, float> materialFloats;
+  bool ownMaterial = false;
+
+  void Update() override;
+  void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  std::shared_ptr<SkeletonDataAsset> m_data;
+  SkeletonAnimationState m_state;
+  std::string m_skin;
+};
+
+}  // namespace engine
