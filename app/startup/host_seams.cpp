@@ -39,6 +39,7 @@
 #include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
 #include "net/net_managerto_lua_bindings.h"
+#include "phone/attribution_sdk.h"
 #include "phone/consent_service.h"
 #include "phone/plugin_registry.h"
 #include "platform/age_gate_manager.h"
@@ -383,6 +384,8 @@ void InstallSeams() {
   // the application frame's start-up for the launcher.
   update::SetPlatform(UpdateFlowPlatform());
   AppConst::SetLocalResVersionSource([] { return update::ServiceManager::LocalResVersion(); });
+  // The login request's user tag: the attribution SDK's current record.
+  AppConst::SetAttributionSource([] { return phone::AttributionSdk::ConversionData(); });
   net::NetManager::loadServerAddr = [](std::function<void()> completion) {
     update::ServiceManager::GetInstance().LoadServerAddr(std::move(completion));
   };

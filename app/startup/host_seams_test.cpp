@@ -23,6 +23,8 @@
 #include "assets/asset_request_host.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
+#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/player_prefs.h"
@@ -145,6 +147,34 @@ TEST_F(HostSeamsTest, TheStartUpJoinsTheUpdateFlow) {
   EXPECT_EQ(Util::GetCurAPPVersionInt(), 1000);
   EXPECT_EQ(Util::GetCurAPPVersion(), "1.0");
   EXPECT_EQ(Util::GetVersion(), "V0.0.0.0");
+}
+
+// The login request's user tag is the phone's attribution record, as JSON text; no record or a
+// failing SDK gives the empty text.
+TEST_F(HostSeamsTest, TheUserTagIsThePhonesAttributionRecord) {
+  InstallSeams();
+  const engine::ApplicationFacts saved = engine::Application::facts();
+  struct Case {
+    const char* what;
+    nlohmann::json settings;
+    std::string tag;
+  } cases[] = {
+      {"no record", nlohmann::json::object(), ""},
+      {"a record",
+       {{"Attribution", {{"conversionData", {{"af_status", "Organic"}}}}}},
+       R"({"af_status":"Organic"})"},
+      {"a failing SDK",
+       {{"Attribution", {{"conversionData", {{"af_status", "Organic"}}}, {"fail", true}}}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::ApplicationFacts facts = saved;
+    facts.settings = c.settings;
+    engine::Application::Configure(facts);
+    EXPECT_EQ(AppConst::AFConversionData(), c.tag);
+  }
+  engine::Application::Configure(saved);
 }
 
 // The scripts' notices reach the account SDK's facade: asking for the grant, sending a local
