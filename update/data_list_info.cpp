@@ -116,9 +116,9 @@ engine::Result<DataListInfo> DataListInfo::FromJson(std::string_view text) {
   return list;
 }
 
-std::string DataListInfo::ToJson() const {
+std::string DataListInfo::ToJson(const std::vector<DataInfo>& list) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  for (const DataInfo& info : FileList) {
+  for (const DataInfo& info : list) {
     nlohmann::ordered_json entry;
     entry["DataPath"] = info.DataPath;
     entry["CRC"] = info.CRC;

@@ -64,7 +64,9 @@ class DataListInfo {
 
   // ---- the JSON form ----
   [[nodiscard]] static engine::Result<DataListInfo> FromJson(std::string_view text);
-  std::string ToJson() const;
+  std::string ToJson() const { return ToJson(FileList); }
+  // The JSON form of a list of entries (the update builder writes its lists with it).
+  static std::string ToJson(const std::vector<DataInfo>& files);
   // The list of a file (kFileError when it cannot be read).
   [[nodiscard]] static engine::Result<DataListInfo> LoadFromFile(const std::string& path);
   // Writes the JSON form so that the file holds either its old or its new content whatever

@@ -314,7 +314,9 @@ void UpdateController::SwitchUpdateRes() {
 
 // ---- steps 7 to 9: one package ----
 
-void UpdateController::StartZipUpdateRes() {
+// Tells the listeners a package update starts (5, -22524), with the upgrade and the resource check
+// as the actions they may take.
+void UpdateController::ReportPackageUpdateStart() {
   engine::Handle<UpdateController> self(this);
   UpdateAction upgrade = [self] {
     if (UpdateController* alive = self.get()) alive->UpdateApp();
@@ -324,6 +326,10 @@ void UpdateController::StartZipUpdateRes() {
   };
   UpdateCtrlState(static_cast<int>(UpdateControlState::CC_UpdateRes),
                   CCommonErrCode::ERR_VERSION_UPDATERES, {upgrade, check});
+}
+
+void UpdateController::StartZipUpdateRes() {
+  ReportPackageUpdateStart();
   LoadZipFileListFromServer();
 }
 
@@ -482,15 +488,7 @@ void UpdateController::CopyInstall() {
 }
 
 void UpdateController::StartUpdateRes() {
-  engine::Handle<UpdateController> self(this);
-  UpdateAction upgrade = [self] {
-    if (UpdateController* alive = self.get()) alive->UpdateApp();
-  };
-  UpdateAction check = [self] {
-    if (UpdateController* alive = self.get()) alive->CheckResVersion();
-  };
-  UpdateCtrlState(static_cast<int>(UpdateControlState::CC_UpdateRes),
-                  CCommonErrCode::ERR_VERSION_UPDATERES, {upgrade, check});
+  ReportPackageUpdateStart();
   LoadLocalFileList();
   LoadZipFileListFromServer();
 }

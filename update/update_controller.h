@@ -130,6 +130,8 @@ class UpdateController : public engine::MonoBehaviour {
   void StartInstall();
   // The end report to the listeners, once per run.
   void ReportEnd();
+  // The listeners' report that a package update starts.
+  void ReportPackageUpdateStart();
 
   std::vector<std::pair<int, UpdateCtrlDelegate>> m_OnUpdateCtrl;
   int m_NextDelegateToken = 1;

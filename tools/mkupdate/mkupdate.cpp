@@ -16,6 +16,7 @@
 
 #include "engine/package_format.h"
 #include "foundation/crc32.h"
+#include "update/data_list_info.h"
 
 namespace mkupdate {
 
@@ -124,18 +125,10 @@ std::uint32_t Crc32(std::string_view bytes) {
 }
 
 std::string FileListJson(const std::vector<FileEntry>& files) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const FileEntry& f : files) {
-    nlohmann::ordered_json e;
-    e["DataPath"] = f.path;
-    e["CRC"] = f.crc;
-    e["Size"] = f.size;
-    e["StreamFile"] = f.stream;
-    list.push_back(std::move(e));
-  }
-  nlohmann::ordered_json doc;
-  doc["FileList"] = std::move(list);
-  return doc.dump();
+  std::vector<update::DataInfo> list;
+  list.reserve(files.size());
+  for (const FileEntry& f : files) list.push_back({f.path, f.crc, f.size, f.stream});
+  return update::DataListInfo::ToJson(list);
 }
 
 std::string ReadmeXml(std::uint64_t size, std::uint32_t crc) {
