@@ -223,4 +223,26 @@ std::vector<std::uint8_t> PackageWriter::Build() const {
   return out;
 }
 
+bool IsImageExtension(std::string_view ext) {
+  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".tga" || ext == ".bmp";
+}
+
+void AddFileObjects(PackageWriter& writer, std::string_view entryName, std::string_view assetPath,
+                    std::string_view ext, std::vector<std::uint8_t> bytes) {
+  if (IsImageExtension(ext)) {
+    writer.AddObject(entryName, ObjectType::Texture2D, std::move(bytes));
+    const std::string sprite = "{}";
+    writer.AddObject(entryName, ObjectType::Sprite, {sprite.begin(), sprite.end()});
+  } else if (ext == kTemplateFileExtension) {
+    writer.AddObject(entryName, ObjectType::GameObject, std::move(bytes));
+  } else if (ext == ".scene") {
+    writer.AddScene(std::string(assetPath));
+    writer.AddObject(entryName, ObjectType::Scene, std::move(bytes));
+  } else if (ext == ".shader") {
+    writer.AddObject(entryName, ObjectType::Shader, std::move(bytes));
+  } else {
+    writer.AddObject(entryName, ObjectType::TextAsset, std::move(bytes));
+  }
+}
+
 }  // namespace engine::package
