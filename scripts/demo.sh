@@ -8,6 +8,8 @@
 #
 #   DEMO_SECONDS=N   run N seconds (default 6)
 #   DEMO_MODE=search run the plain sample scripts from the search path instead of the packages
+#   DEMO_MODE=editor run the samples from their loose files: the assets (the login panel) from
+#                    the authoring folder samples/ in editor mode, the scripts from the search path
 # Further arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +27,14 @@ if [ "${DEMO_MODE:-bundle}" = search ]; then
   cp -r samples/lua "$data/DataPC/lua"
   cp -r build/appdir/StreamingAssets/conf "$data/DataPC/conf"
   mode='"LuaBundleMode": false, '
+elif [ "${DEMO_MODE:-bundle}" = editor ]; then
+  # Editor mode reads the assets from the authoring folder above the application's data folder:
+  # the program runs with samples/Assets as its data folder, so samples/ is that folder.
+  cp -r samples/lua "$data/DataPC/lua"
+  cp -r build/appdir/StreamingAssets/conf "$data/DataPC/conf"
+  mode='"LuaBundleMode": false, '
+  loader='"ResourcesSetting": {"LoaderType": 0}, '
+  set -- --app "$PWD/samples/Assets" "$@"
 else
   # The packaged content (the packed packages in "AssetBundle", the protocol's descriptor sets in
   # "conf/pb", the configuration group files in "conf") where the host reads it, the local
@@ -37,7 +47,7 @@ fi
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 build/bin/devserver --port "$port" --drop-after 2 --seconds $((seconds + 5)) &
 server=$!
-printf '{"AppConst": {%s"ServerAddr": "127.0.0.1", "ServerPort": %s}}\n' "$mode" "$port" \
-  >"$data/profile.json"
+printf '{%s"AppConst": {%s"ServerAddr": "127.0.0.1", "ServerPort": %s}}\n' "${loader:-}" "$mode" \
+  "$port" >"$data/profile.json"
 echo "== pokerclient --data $data --profile $data/profile.json --seconds $seconds"
 build/bin/pokerclient --data "$data" --profile "$data/profile.json" --seconds "$seconds" "$@"
