@@ -143,6 +143,8 @@ struct State {
   std::vector<Queued> queue;
   std::uint64_t nextSeq = 0;
   Handle<Component> pass;
+  std::shared_ptr<AsyncOperation> unloadUnused;
+  int unloadUnusedCalls = 0;
 };
 
 State& S() {
@@ -731,6 +733,21 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (!Engine::CurrentOrNull()) return;  // `self` frees the bundle now
   s.graveyard.push_back(std::move(self));
 }
+
+AsyncOperation* Resources::UnloadUnusedAssets() {
+  State& s = S();
+  ++s.unloadUnusedCalls;
+  auto op = std::make_shared<AsyncOperation>();
+  s.unloadUnused = op;
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine || !engine->Post([weak = std::weak_ptr<AsyncOperation>(op)] {
+        if (auto o = weak.lock()) o->Complete();
+      }))
+    op->Complete();
+  return op.get();
+}
+
+int Resources::unloadUnusedAssetsCalls() { return S().unloadUnusedCalls; }
 
 void Resources::UnloadAsset(Object* asset) {
   if (!asset || !asset->IsAlive()) return;
