@@ -74,19 +74,41 @@ std::string LooseFileLoader::FilePath(std::string_view assetPath) const {
   return m_root + "/" + std::string(assetPath);
 }
 
+std::string LooseFileLoader::Resolve(std::string_view assetPath) const {
+  const std::string file = FilePath(assetPath);
+  if (file.empty()) return std::string();
+  if (IsRegularFile(file)) return std::string(assetPath);
+  // A path without extension, as packages take it: the first file (by name) of its folder
+  // whose name without extension is the path's last part.
+  const fs::path wanted(file);
+  const std::string stem = wanted.filename().string();
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(wanted.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code fileEc;
+    if (it->is_regular_file(fileEc) && it->path().stem().string() == stem &&
+        it->path().has_extension())
+      names.push_back(it->path().filename().string());
+  }
+  if (names.empty()) return std::string();
+  std::sort(names.begin(), names.end());
+  const std::string_view base = assetPath.substr(0, assetPath.size() - stem.size());
+  return std::string(base) + names.front();
+}
+
 bool LooseFileLoader::ContainAsset(std::string_view assetPath) const {
-  return IsRegularFile(FilePath(assetPath));
+  return !Resolve(assetPath).empty();
 }
 
 bool LooseFileLoader::GetAbPath(std::string_view assetPath, std::string& abPath,
                                 std::string& assetName) const {
-  if (!ContainAsset(assetPath)) {
-    abPath.clear();
+  abPath = Resolve(assetPath);
+  if (abPath.empty()) {
     assetName.clear();
     return false;
   }
-  abPath = std::string(assetPath);
-  assetName = Lower(assetPath);
+  assetName = Lower(abPath);
   return true;
 }
 

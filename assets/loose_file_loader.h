@@ -3,7 +3,8 @@
 // "Assets/Arts/ui/panel/p_loginPanel.prefab" names the file of that path under the folder, and
 // the file becomes its own one-entry package with the objects the packer would give it (see
 // engine::package::AddFileObjects: ".prefab" an object template, images a texture and a sprite,
-// ".scene" a scene, ".shader" a shader, anything else a text). Paths are taken only when they
+// ".scene" a scene, ".shader" a shader, anything else a text). As in packages, a path may leave
+// out the file's extension ("Assets/Arts/ui/panel/p_loginPanel"). Paths are taken only when they
 // are relative, stay inside the folder (no "..", no root, no drive) and name a regular file of
 // at most kMaxFileBytes; anything else is not found.
 //
@@ -43,6 +44,10 @@ class LooseFileLoader final : public IPackageLoader {
   // The file of `assetPath` under the folder, or empty when the path is not one the loader
   // takes (absolute, leaving the folder, empty).
   std::string FilePath(std::string_view assetPath) const;
+  // The file's path relative to the folder for `assetPath`: the path itself when it names a
+  // file; for a path without extension the first file (by name) of its folder of that name with
+  // an extension; empty when there is none.
+  std::string Resolve(std::string_view assetPath) const;
   int OpenCount() const { return static_cast<int>(m_open.size()); }
 
   const std::string& rootPath() const override { return m_root; }

@@ -82,6 +82,12 @@ TEST_F(LooseFileTest, EditorModeLoadsPanelsAndObjectsFromLooseFiles) {
   ASSERT_EQ(panel->transform()->childCount(), 1);
   EXPECT_EQ(panel->transform()->GetChild(0)->gameObject()->name(), "bg");
   EXPECT_EQ(coin->name(), "coin");
+  // The extension may be left out, as the UI loader's panel paths do; the first file of that
+  // name is taken.
+  Write("Assets/Arts/ui/panel/p_demo.txt", "not the template");
+  AssetManager* mgr = AssetManager::Instance();
+  EXPECT_NE(mgr->LoadAsset<engine::GameObject>("Assets/Arts/ui/panel/p_demo").asset(), nullptr);
+  EXPECT_FALSE(mgr->Contains("Assets/Arts/ui/panel/p_de"));
   // The object path is known in editor mode, so a web object is the local one.
   EXPECT_TRUE(AssetManager::Instance()->Contains("Assets/Arts/object/prefab/coin.prefab"));
 }
