@@ -17,6 +17,7 @@
 #include "engine/game_object.h"
 #include "engine/json_parse.h"
 #include "engine/log.h"
+#include "engine/media_clip.h"
 #include "engine/object_template.h"
 #include "engine/package_format.h"
 #include "engine/package_scene_source.h"
@@ -193,6 +194,10 @@ const AssetType& TypeOfRecord(package::ObjectType t) {
       return AssetTypeOf<AssetBundleManifest>();
     case package::ObjectType::Shader:
       return AssetTypeOf<Shader>();
+    case package::ObjectType::AudioClip:
+      return AssetTypeOf<AudioClip>();
+    case package::ObjectType::VideoClip:
+      return AssetTypeOf<VideoClip>();
     case package::ObjectType::Scene:
       break;
   }
@@ -315,6 +320,12 @@ struct BundleData {
         break;
       case package::ObjectType::Shader:
         l.owned = std::make_unique<Shader>(stem, std::string(bytes.begin(), bytes.end()));
+        break;
+      case package::ObjectType::AudioClip:
+        l.owned = std::make_unique<AudioClip>(stem, bytes.size());
+        break;
+      case package::ObjectType::VideoClip:
+        l.owned = std::make_unique<VideoClip>(stem, bytes.size());
         break;
       case package::ObjectType::Manifest: {
         auto m = AssetBundleManifest::Parse(

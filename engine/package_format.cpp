@@ -80,11 +80,15 @@ std::string_view ObjectTypeName(ObjectType type) {
       return "Shader";
     case ObjectType::Scene:
       return "Scene";
+    case ObjectType::AudioClip:
+      return "AudioClip";
+    case ObjectType::VideoClip:
+      return "VideoClip";
   }
   return "Unknown";
 }
 
-bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 7; }
+bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 9; }
 
 Result<Index> ReadIndex(Source& source) {
   const std::uint64_t size = source.Size();
@@ -240,6 +244,10 @@ void AddFileObjects(PackageWriter& writer, std::string_view entryName, std::stri
     writer.AddObject(entryName, ObjectType::Scene, std::move(bytes));
   } else if (ext == ".shader") {
     writer.AddObject(entryName, ObjectType::Shader, std::move(bytes));
+  } else if (ext == ".wav" || ext == ".mp3" || ext == ".ogg") {
+    writer.AddObject(entryName, ObjectType::AudioClip, std::move(bytes));
+  } else if (ext == ".mp4") {
+    writer.AddObject(entryName, ObjectType::VideoClip, std::move(bytes));
   } else {
     writer.AddObject(entryName, ObjectType::TextAsset, std::move(bytes));
   }
