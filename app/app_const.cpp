@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/resources_setting.h"
 #include "engine/application.h"
 #include "engine/log.h"
 
@@ -126,6 +127,7 @@ void AppConst::SetAttributionSource(std::function<std::optional<nlohmann::json>(
 
 void AppConst::ApplyProfile() {
   using engine::Application;
+  ResourcesSetting::ApplyProfile();
   LuaByteMode = Application::ProfileBool(Key("LuaByteMode"), true);
   LuaBundleMode = Application::ProfileBool(Key("LuaBundleMode"), true);
   BundleEncyptMode = Application::ProfileBool(Key("BundleEncyptMode"), true);

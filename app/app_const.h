@@ -19,6 +19,7 @@
 // A value of the wrong type, an empty text or a port out of range leaves the default and logs a
 // warning naming the key. Example: {"AppConst": {"HttpAddr": "127.0.0.1", "HttpPort": 7102,
 // "GlobalHttpAddr": "http://127.0.0.1:7100/api/get-server-addr", "LuaBundleMode": false}}.
+// It takes the loader type first (ResourcesSetting::ApplyProfile, "ResourcesSetting.LoaderType").
 #pragma once
 
 #include <cstdint>

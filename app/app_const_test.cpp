@@ -1,4 +1,5 @@
 #include "app/app_const.h"
+#include "app/resources_setting.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -159,6 +160,32 @@ TEST_F(AppConstTest, AFConversionData) {
     return std::optional<nlohmann::json>(nlohmann::json{{"media", "a\xff"}});
   });
   EXPECT_THAT(AppConst::AFConversionData(), ::testing::StartsWith(R"({"media":"a)"));
+}
+
+// The loader type of the profile: 0 is editor mode, 1 content packages, anything else (with a
+// warning) content packages.
+TEST_F(AppConstTest, ProfileChoosesTheLoaderType) {
+  struct Case {
+    nlohmann::json value;
+    ELoaderType expected;
+    int warnings;
+  };
+  const Case cases[] = {{0, ELoaderType::LoaderType_Local, 0},
+                        {1, ELoaderType::LoaderType_AssetBundle, 0},
+                        {2, ELoaderType::LoaderType_AssetBundle, 1},
+                        {-1, ELoaderType::LoaderType_AssetBundle, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    ResourcesSetting::LoaderType = ELoaderType::LoaderType_Local;
+    UseProfile({{"ResourcesSetting", {{"LoaderType", c.value}}}});
+    m_log.Clear();
+    AppConst::ApplyProfile();
+    EXPECT_EQ(ResourcesSetting::LoaderType, c.expected);
+    EXPECT_EQ(m_log.Count(LogType::Warning, "ResourcesSetting.LoaderType " + c.value.dump() +
+                                                " is not a loader: content packages"),
+              c.warnings);
+  }
+  ResourcesSetting::Reset();
 }
 
 TEST_F(AppConstTest, ProfileOverridesAddressesAndSwitches) {

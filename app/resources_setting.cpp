@@ -1,5 +1,6 @@
 #include "app/resources_setting.h"
 
+#include "engine/application.h"
 #include "engine/log.h"
 
 namespace app {
@@ -59,6 +60,19 @@ void ResourcesSetting::Reset() {
   LoaderType = ELoaderType::LoaderType_AssetBundle;
   GameConfigLoaderType = EGameConfigLoaderType::FromDat;
   pathType = AssetPathType::Type_RunAssets;
+}
+
+void ResourcesSetting::ApplyProfile() {
+  const int type = engine::Application::ProfileInt(
+      "ResourcesSetting.LoaderType", static_cast<int>(ELoaderType::LoaderType_AssetBundle));
+  if (type == static_cast<int>(ELoaderType::LoaderType_Local) ||
+      type == static_cast<int>(ELoaderType::LoaderType_AssetBundle)) {
+    LoaderType = static_cast<ELoaderType>(type);
+    return;
+  }
+  engine::Debug::LogWarning("ResourcesSetting.LoaderType " + std::to_string(type) +
+                            " is not a loader: content packages");
+  LoaderType = ELoaderType::LoaderType_AssetBundle;
 }
 
 }  // namespace app

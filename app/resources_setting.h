@@ -147,6 +147,10 @@ class ResourcesSetting {
   // Platform unset (its error not yet logged) and the four loader switches back to their start
   // values; the folder texts are left as they are. For tests.
   static void Reset();
+  // The device profile's override of the loader: "ResourcesSetting.LoaderType" 0 runs over the
+  // authoring folder's loose files (editor mode), 1 over the content packages; another value
+  // logs a warning and keeps the content packages.
+  static void ApplyProfile();
 
  private:
   static inline bool s_NotSetLogged = false;

@@ -11,6 +11,7 @@
 #include "engine/asset_type.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/media_clip.h"
 #include "engine/package_format.h"
 #include "engine/text_asset.h"
 #include "engine/texture.h"
@@ -30,6 +31,8 @@ const engine::AssetType* ToAssetType(const std::type_info& type) {
   if (type == typeid(Sprite)) return &AssetTypeOf<Sprite>();
   if (type == typeid(TextAsset)) return &AssetTypeOf<TextAsset>();
   if (type == typeid(Shader)) return &AssetTypeOf<Shader>();
+  if (type == typeid(AudioClip)) return &AssetTypeOf<AudioClip>();
+  if (type == typeid(VideoClip)) return &AssetTypeOf<VideoClip>();
   if (type == typeid(AssetBundle)) return &AssetTypeOf<AssetBundle>();
   if (type == typeid(AssetBundleManifest)) return &AssetTypeOf<AssetBundleManifest>();
   return nullptr;

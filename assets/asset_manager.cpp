@@ -65,10 +65,17 @@ IPackageLoader* AssetManager::AddBundleLoader(std::unique_ptr<IPackageLoader> ab
   return loader;
 }
 
+IPackageLoader* AssetManager::SetEditorLoader(std::unique_ptr<IPackageLoader> loader) {
+  if (m_editorLoader) m_editorLoader->Release();
+  m_editorLoader = std::move(loader);
+  if (m_editorLoader) StartCoroutine(m_editorLoader->ProcessAsyncLoadAb());
+  return m_editorLoader.get();
+}
+
 bool AssetManager::Contains(const std::string& assetPath) const {
   for (IPackageLoader* l : bundleLoaders)
     if (l->ContainAsset(assetPath)) return true;
-  return false;
+  return isEditorMode && m_editorLoader && m_editorLoader->ContainAsset(assetPath);
 }
 
 // --- Loading --------------------------------------------------------------------------------
@@ -328,6 +335,7 @@ void AssetManager::UnloadUnused(bool clearAll) {
       l->UnloadUnused(-1, -1);
     }
   }
+  if (m_editorLoader) m_editorLoader->UnloadUnusedTotal();
 }
 
 engine::Routine AssetManager::LoadScene(std::string scenePath, std::string emptySceneName,
@@ -353,6 +361,7 @@ void AssetManager::OnRelease() {
   loadHandles.clear();
   for (IPackageLoader* l : bundleLoaders) l->Release();
   bundleLoaders.clear();
+  if (m_editorLoader) m_editorLoader->Release();
   cloneRefManager.ClearRefs();
   if (AssetRequestHost::Current() == this) AssetRequestHost::SetCurrent(nullptr);
 }
@@ -374,6 +383,14 @@ LoadHandle& AssetManager::ResolvePath(const std::string& path, AssetType kind) {
     std::string abPath, assetName;
     if (l->GetAbPath(path, abPath, assetName)) {
       auto h = std::make_unique<AbHandle>(l, std::move(abPath), std::move(assetName));
+      return *loadHandles.emplace(path, std::move(h)).first->second;
+    }
+  }
+  if (isEditorMode && m_editorLoader) {
+    std::string abPath, assetName;
+    if (m_editorLoader->GetAbPath(path, abPath, assetName)) {
+      auto h =
+          std::make_unique<AbHandle>(m_editorLoader.get(), std::move(abPath), std::move(assetName));
       return *loadHandles.emplace(path, std::move(h)).first->second;
     }
   }

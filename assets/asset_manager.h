@@ -55,7 +55,14 @@ class AssetManager final : public foundation::ComponentSingleton<AssetManager>,
   // kept, or null.
   IPackageLoader* AddBundleLoader(std::unique_ptr<IPackageLoader> abLoader);
 
-  // True when a registered loader's bundle map holds the path.
+  // The loader of the authoring folder's loose files, asked in editor mode after the
+  // registered loaders (the manager keeps it; it is no package loader of BundleLoaders). Its
+  // package-queue routine starts here. Returns the loader kept.
+  IPackageLoader* SetEditorLoader(std::unique_ptr<IPackageLoader> loader);
+  IPackageLoader* EditorLoader() const { return m_editorLoader.get(); }
+
+  // True when a registered loader's bundle map holds the path (in editor mode also when the
+  // editor loader finds the file).
   bool Contains(const std::string& assetPath) const;
 
   const std::vector<IPackageLoader*>& BundleLoaders() const { return bundleLoaders; }
@@ -225,6 +232,7 @@ class AssetManager final : public foundation::ComponentSingleton<AssetManager>,
 
   std::vector<std::unique_ptr<IPackageLoader>> m_ownedLoaders;
   InvalidLoadHandle m_invalidHandle;
+  std::unique_ptr<IPackageLoader> m_editorLoader;
   bool m_processStarted = false;
   bool m_freeStarted = false;
 };

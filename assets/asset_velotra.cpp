@@ -13,8 +13,11 @@
 #include "app/resources_setting.h"
 #include "assets/asset_bundle_map.h"
 #include "assets/encypt_bundle_stream.h"
+#include "assets/loose_file_loader.h"
 #include "assets/lua_package_source.h"
+#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/package_format.h"
 
 namespace assets {
 
@@ -231,6 +234,8 @@ std::unique_ptr<AssetsLoadBatch> AssetVelotra::BatchLoadLua(const std::vector<st
   return batch;
 }
 
+std::string AssetVelotra::AuthoringRoot() { return engine::Application::dataPath() + "/.."; }
+
 std::string AssetVelotra::LuaPackagePath(const std::string& path) {
   std::string lower = path;
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -246,7 +251,10 @@ engine::Routine AssetVelotra::InitFromWeb(std::string url) {
   AssetManager::set_forceMode(ForceMode::ForceAsync);
   mgr->isEditorMode = app::ResourcesSetting::LoaderType != app::ELoaderType::LoaderType_AssetBundle;
   mgr->set_maxLoadCountPerFrame(2);
-  if (mgr->isEditorMode) return Nothing();
+  if (mgr->isEditorMode) {
+    mgr->SetEditorLoader(std::make_unique<LooseFileLoader>(AuthoringRoot()));
+    return Nothing();
+  }
   std::unique_ptr<AbLoader> loader = CreateWebLoader();
   engine::Routine init = loader->InitFromWeb(std::move(url), kWebLruSize);
   return AddLoaderOnceReady(std::move(loader), std::move(init));
@@ -302,7 +310,11 @@ void AssetVelotra::OnInit() {
   if (!mgr) return;
   mgr->set_maxLoadCountPerFrame(5);
   mgr->isEditorMode = app::ResourcesSetting::LoaderType != app::ELoaderType::LoaderType_AssetBundle;
-  if (mgr->isEditorMode) return;
+  if (mgr->isEditorMode) {
+    // No package loader: the assets are the authoring folder's loose files.
+    mgr->SetEditorLoader(std::make_unique<LooseFileLoader>(AuthoringRoot()));
+    return;
+  }
   std::unique_ptr<IPackageLoader> loader;
   try {
     loader = s_loaderFactory ? s_loaderFactory(BundleRoot()) : CreateLoader(BundleRoot());
@@ -352,8 +364,8 @@ void AssetVelotra::_LoadPanel(const std::string& name, PanelCallback cb, int pri
 // --- Internals --------------------------------------------------------------------------------
 
 std::string AssetVelotra::TemplateExt() {
-  // Package paths carry no template extension.
-  return std::string();
+  // Package paths carry no template extension; the authoring folder's files do.
+  return EditorMode() ? std::string(engine::package::kTemplateFileExtension) : std::string();
 }
 
 bool AssetVelotra::EditorMode() {

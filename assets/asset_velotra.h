@@ -166,6 +166,9 @@ class AssetVelotra final : public foundation::ComponentSingleton<AssetVelotra> {
   void _LoadPanel(const std::string& name, PanelCallback cb, int priority);
 
  public:
+  // The authoring folder whose loose files editor mode loads: the folder above the
+  // application's data folder (where the configuration of editor mode lives too).
+  static std::string AuthoringRoot();
   // The engine's template-file extension in editor mode; empty for package paths.
   static std::string TemplateExt();
 

@@ -8,6 +8,7 @@
 
 #include "assets/fake_package_loader.h"
 #include "assets/object_res_mgr.h"
+#include "assets/particle_info.h"
 #include "assets/particle_manager.h"
 #include "assets/particle_res_mgr.h"
 #include "engine/animator.h"
@@ -303,6 +304,65 @@ TEST_F(ObjectManagerTest, FailedEffectHoldersAndTheirAutomaticReturn) {
   StepFrames(3, 0.1);
   EXPECT_EQ(mgr->GetParticleCount(EParticleType::Other, S::State_All), 0);
   EXPECT_EQ(cleared, 1);
+}
+
+// An effect with an effect-info component and a quality setting: the content shows the parts of
+// the current particle level, reports the delayed-open time, runs the delayed action on its own
+// objects (not the template's) and is switched back when the holder is cleared.
+TEST_F(ObjectManagerTest, EffectInfoDelayedActionAndQualityLevel) {
+  engine::GameObject* tmpl = loader->AddTemplate("Assets/Arts/effect/prefab/burst", "fx.bundle");
+  tmpl->AddComponent<engine::ParticleSystem>()->set_duration(3);
+  auto child = [tmpl](const char* name, bool active) {
+    engine::GameObject* go = engine::GameObject::Create(name, tmpl->transform());
+    go->SetActive(active);
+    return go;
+  };
+  engine::GameObject* stop = child("stop", true);
+  engine::GameObject* open = child("open", false);
+  engine::GameObject* low = child("low", false);
+  engine::GameObject* high = child("high", true);
+  auto* info = tmpl->AddComponent<ParticleInfo>();
+  info->m_StopList = {stop};
+  info->m_OpenList = {open};
+  info->m_DelayOpen = 0.7f;
+  auto* fx = tmpl->AddComponent<FxSetting>();
+  fx->objects = {{low, 1 << 1}, {high, 1 << 3}};
+  GameQuality::ParticleLevel = 1;
+
+  ParticleManager* mgr = ParticleManager::Instance();
+  ParticleInstance* holder = mgr->GetParticleInstance("burst", EParticleType::Other, 0);
+  ASSERT_TRUE(StepFramesUntil([&] { return holder->loaded(); }, 10));
+  engine::GameObject* content = holder->ParticleObj();
+  ASSERT_NE(content, nullptr);
+  auto part = [content](const char* name) {
+    for (int i = 0; i < content->transform()->childCount(); ++i) {
+      engine::GameObject* go = content->transform()->GetChild(i)->gameObject();
+      if (go->name() == name) return go;
+    }
+    return static_cast<engine::GameObject*>(nullptr);
+  };
+  EXPECT_TRUE(part("low")->activeSelf());
+  EXPECT_FALSE(part("high")->activeSelf());
+  EXPECT_FLOAT_EQ(holder->GetDelayDestroyTime(), 0.7f);
+
+  engine::Handle<ParticleInstance> kept(holder);
+  int cleared = 0;
+  mgr->AddCache(holder, 1.0f, 0.5f, false, [&cleared] { ++cleared; });
+  StepFrames(9, 0.1);  // 0.9 s: not yet
+  EXPECT_TRUE(part("stop")->activeSelf());
+  EXPECT_FALSE(part("open")->activeSelf());
+  StepFrames(3, 0.1);  // past 1.0 s: the delayed action
+  EXPECT_FALSE(part("stop")->activeSelf());
+  EXPECT_TRUE(part("open")->activeSelf());
+  // The template's own objects are untouched.
+  EXPECT_TRUE(stop->activeSelf());
+  EXPECT_FALSE(open->activeSelf());
+  StepFrames(5, 0.1);  // past 1.5 s: returned and cleared, the action undone
+  EXPECT_EQ(cleared, 1);
+  EXPECT_TRUE(part("stop")->activeSelf());
+  EXPECT_FALSE(part("open")->activeSelf());
+  // A returned holder may be gone; while it exists it has forgotten the component.
+  if (ParticleInstance* alive = kept.get()) EXPECT_EQ(alive->particleInfo(), nullptr);
 }
 
 }  // namespace

@@ -188,6 +188,8 @@ bool ParticleInstance::OnParticleLoaded(const std::string& key, engine::GameObje
   engine::Transform* t = rootTran();
   if (!t) return false;
   m_ParticleObj = gObj;
+  m_ParticleInfo = gObj->GetComponent<ParticleInfo>();
+  if (FxSetting* fx = gObj->GetComponent<FxSetting>()) fx->ApplyFx(GameQuality::ParticleLevel);
   engine::Transform* ct = gObj->transform();
   ct->SetParent(t, false);
   ct->set_localPosition(engine::Vector3{0, 0, 0});
@@ -209,6 +211,7 @@ void ParticleInstance::Clear(bool recycleObj) {
   m_AutoRemove = false;
   m_needDelay = false;
   if (!ParticleResMgr::playing()) return;
+  if (ParticleInfo* info = m_ParticleInfo.get()) info->Reset();
   Stop();
   OnParticleLoadedComplete = nullptr;
   if (ParticleManager::HasInstance()) ParticleManager::Instance()->RemoveFromParticleCounter(this);
@@ -227,6 +230,7 @@ void ParticleInstance::Clear(bool recycleObj) {
   m_UseLogicDuration = false;
   m_IsLoop = false;
   m_Duration = 0;
+  m_ParticleInfo = nullptr;
   if (mClearCompleteFun) {
     std::function<void()> done = std::move(mClearCompleteFun);
     mClearCompleteFun = nullptr;
@@ -240,8 +244,15 @@ void ParticleInstance::Update() {
     m_AutoRemove = false;
     if (ParticleManager::HasInstance()) ParticleManager::Instance()->AddCache(this);
   }
-  // The delayed action belongs to the effect-info component, which this client does not have.
-  if (m_needDelay && now > m_delayTime) m_needDelay = false;
+  if (m_needDelay && now > m_delayTime) {
+    m_needDelay = false;
+    if (ParticleInfo* info = m_ParticleInfo.get()) info->DoAction();
+  }
+}
+
+float ParticleInstance::GetDelayDestroyTime() const {
+  const ParticleInfo* info = m_ParticleInfo.get();
+  return info ? info->m_DelayOpen : 0;
 }
 
 void ParticleInstance::OnDestroy() { Clear(true); }

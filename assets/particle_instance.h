@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/particle_info.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/handle.h"
@@ -78,7 +79,10 @@ class ParticleInstance final : public engine::MonoBehaviour {
                      std::function<void()> removeCompleteCallback);
   void SetDuration(bool loop, float duration);
   bool IsEnd();
-  float GetDelayDestroyTime() const { return 0; }  // no effect-info component
+  // The effect-info component's delayed-open time; 0 without one.
+  float GetDelayDestroyTime() const;
+  // The content's effect-info component, or null.
+  ParticleInfo* particleInfo() const { return m_ParticleInfo.get(); }
   bool AddLoadedCallBack(ParticleLoadedComplete callBack);
 
   void SetParent(engine::Transform* p_root);
@@ -124,6 +128,7 @@ class ParticleInstance final : public engine::MonoBehaviour {
   double m_StartTime = 0;
   double m_delayTime = 0;
   bool m_needDelay = false;
+  engine::Handle<ParticleInfo> m_ParticleInfo;
 };
 
 }  // namespace assets

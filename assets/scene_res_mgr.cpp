@@ -10,6 +10,7 @@
 
 #include "app/resources_setting.h"
 #include "assets/asset_velotra.h"
+#include "engine/asset_bundle.h"
 #include "engine/log.h"
 #include "engine/text_asset.h"
 
@@ -38,6 +39,16 @@ float Phase(bool end, const engine::AsyncOperation* op, float weight) {
 }
 
 }  // namespace
+
+engine::Routine SceneResMgr::UnloadUnusedAssets() {
+  engine::AsyncOperation* op = engine::Resources::UnloadUnusedAssets();
+  mUnloadUnuseOperation = op;
+  co_await *op;
+  // The operation is the engine's until the next unloading starts; read it only while current.
+  if (mUnloadUnuseOperation == op) op->set_allowSceneActivation(true);
+  mUnloadUnuseEnd = true;
+  // Destroyed objects' memory is reclaimed by the engine's frames; there is no collector to run.
+}
 
 void SceneResMgr::LoadScene(const std::string& sceneName, SceneDelegate completeFun,
                             std::vector<std::any> args) {

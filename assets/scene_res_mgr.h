@@ -34,6 +34,11 @@ class SceneResMgr : public foundation::ComponentSingleton<SceneResMgr> {
   bool IsCurScene(const std::string& sceneName) const;
   void LoadBlock(const std::string& blockName, BlockDelegate fun);
 
+  // The engine's unloading of unused assets as a phase of its own: keeps the operation as the
+  // unload-unused progress source, waits for it, allows its activation and sets the phase's end
+  // flag. Nothing in this class starts it; a scene load's owner may.
+  engine::Routine UnloadUnusedAssets();
+
   float progress() const;
   bool is_loading() const { return mLoadingScene; }
   const std::string& currentSceneName() const { return mCurrentSceneName; }

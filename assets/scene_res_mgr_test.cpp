@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset_bundle.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -95,6 +96,23 @@ TEST_F(SceneResMgrTest, BlocksFromPackagesNeedARegisteredLoaderManager) {
   StepFrames(2);
   EXPECT_TRUE(called);
   EXPECT_EQ(log().Count(engine::LogType::Error, "LoaderManager is not registered"), 1);
+}
+
+// The unloading phase: its share of the progress is 0 until the engine's unloading is done in
+// the next frame, then the full 0.2; each run asks the engine once.
+TEST_F(SceneResMgrTest, UnloadingUnusedAssetsIsAPhaseOfTheProgress) {
+  SceneResMgr* m = SceneResMgr::Instance();
+  const int before = engine::Resources::unloadUnusedAssetsCalls();
+  m->StartCoroutine(m->UnloadUnusedAssets());
+  EXPECT_EQ(engine::Resources::unloadUnusedAssetsCalls(), before + 1);
+  EXPECT_FLOAT_EQ(m->progress(), 0);
+  ASSERT_TRUE(StepFramesUntil([m] { return m->progress() > 0; }, 3));
+  EXPECT_FLOAT_EQ(m->progress(), 0.2f);
+  // A new scene load clears the phase again.
+  m->LoadScene("", nullptr, {});
+  EXPECT_FLOAT_EQ(m->progress(), 0);
+  Step();
+  EXPECT_EQ(engine::Resources::unloadUnusedAssetsCalls(), before + 1);
 }
 
 }  // namespace

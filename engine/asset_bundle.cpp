@@ -17,6 +17,7 @@
 #include "engine/game_object.h"
 #include "engine/json_parse.h"
 #include "engine/log.h"
+#include "engine/media_clip.h"
 #include "engine/object_template.h"
 #include "engine/package_format.h"
 #include "engine/package_scene_source.h"
@@ -143,6 +144,8 @@ struct State {
   std::vector<Queued> queue;
   std::uint64_t nextSeq = 0;
   Handle<Component> pass;
+  std::shared_ptr<AsyncOperation> unloadUnused;
+  int unloadUnusedCalls = 0;
 };
 
 State& S() {
@@ -191,6 +194,10 @@ const AssetType& TypeOfRecord(package::ObjectType t) {
       return AssetTypeOf<AssetBundleManifest>();
     case package::ObjectType::Shader:
       return AssetTypeOf<Shader>();
+    case package::ObjectType::AudioClip:
+      return AssetTypeOf<AudioClip>();
+    case package::ObjectType::VideoClip:
+      return AssetTypeOf<VideoClip>();
     case package::ObjectType::Scene:
       break;
   }
@@ -313,6 +320,12 @@ struct BundleData {
         break;
       case package::ObjectType::Shader:
         l.owned = std::make_unique<Shader>(stem, std::string(bytes.begin(), bytes.end()));
+        break;
+      case package::ObjectType::AudioClip:
+        l.owned = std::make_unique<AudioClip>(stem, bytes.size());
+        break;
+      case package::ObjectType::VideoClip:
+        l.owned = std::make_unique<VideoClip>(stem, bytes.size());
         break;
       case package::ObjectType::Manifest: {
         auto m = AssetBundleManifest::Parse(
@@ -731,6 +744,21 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (!Engine::CurrentOrNull()) return;  // `self` frees the bundle now
   s.graveyard.push_back(std::move(self));
 }
+
+AsyncOperation* Resources::UnloadUnusedAssets() {
+  State& s = S();
+  ++s.unloadUnusedCalls;
+  auto op = std::make_shared<AsyncOperation>();
+  s.unloadUnused = op;
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine || !engine->Post([weak = std::weak_ptr<AsyncOperation>(op)] {
+        if (auto o = weak.lock()) o->Complete();
+      }))
+    op->Complete();
+  return op.get();
+}
+
+int Resources::unloadUnusedAssetsCalls() { return S().unloadUnusedCalls; }
 
 void Resources::UnloadAsset(Object* asset) {
   if (!asset || !asset->IsAlive()) return;

@@ -134,6 +134,12 @@ class Resources {
   // (templates) are refused with an error line: they go with Unload(true) or Object::Destroy.
   // Objects that no package made are left alone.
   static void UnloadAsset(Object* asset);
+  // The unloading of unused assets as an operation that completes in the next frame (at once
+  // without a current engine). The engine keeps no record of who uses a loaded object, so this
+  // stand-in unloads nothing: it counts the calls (unloadUnusedAssetsCalls). The operation is the
+  // engine's until the next call.
+  static AsyncOperation* UnloadUnusedAssets();
+  static int unloadUnusedAssetsCalls();
 };
 
 // The open of a package in the background.

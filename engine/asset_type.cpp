@@ -3,6 +3,7 @@
 #include "engine/asset_bundle.h"
 #include "engine/asset_bundle_manifest.h"
 #include "engine/game_object.h"
+#include "engine/media_clip.h"
 #include "engine/text_asset.h"
 #include "engine/texture.h"
 
@@ -15,10 +16,13 @@ const AssetType kTexture2D{"Texture2D", &kTexture};
 const AssetType kSprite{"Sprite", &kObject};
 const AssetType kTextAsset{"TextAsset", &kObject};
 const AssetType kShader{"Shader", &kObject};
+const AssetType kAudioClip{"AudioClip", &kObject};
+const AssetType kVideoClip{"VideoClip", &kObject};
 const AssetType kAssetBundle{"AssetBundle", &kObject};
 const AssetType kManifest{"AssetBundleManifest", &kObject};
-const AssetType* const kAll[] = {&kObject,    &kGameObject, &kTexture,     &kTexture2D, &kSprite,
-                                 &kTextAsset, &kShader,     &kAssetBundle, &kManifest};
+const AssetType* const kAll[] = {&kObject,   &kGameObject, &kTexture,  &kTexture2D,
+                                 &kSprite,   &kTextAsset,  &kShader,   &kAssetBundle,
+                                 &kManifest, &kAudioClip,  &kVideoClip};
 }  // namespace
 
 template <>
@@ -50,6 +54,14 @@ const AssetType& AssetTypeOf<Shader>() {
   return kShader;
 }
 template <>
+const AssetType& AssetTypeOf<AudioClip>() {
+  return kAudioClip;
+}
+template <>
+const AssetType& AssetTypeOf<VideoClip>() {
+  return kVideoClip;
+}
+template <>
 const AssetType& AssetTypeOf<AssetBundle>() {
   return kAssetBundle;
 }
@@ -66,6 +78,8 @@ const AssetType* AssetTypeOfObject(const Object* o) {
   if (dynamic_cast<const Sprite*>(o)) return &kSprite;
   if (dynamic_cast<const TextAsset*>(o)) return &kTextAsset;
   if (dynamic_cast<const Shader*>(o)) return &kShader;
+  if (dynamic_cast<const AudioClip*>(o)) return &kAudioClip;
+  if (dynamic_cast<const VideoClip*>(o)) return &kVideoClip;
   if (dynamic_cast<const AssetBundle*>(o)) return &kAssetBundle;
   if (dynamic_cast<const AssetBundleManifest*>(o)) return &kManifest;
   return &kObject;

@@ -18,6 +18,8 @@ class Texture2D;
 class Sprite;
 class TextAsset;
 class Shader;
+class AudioClip;
+class VideoClip;
 class AssetBundle;
 class AssetBundleManifest;
 
@@ -49,6 +51,10 @@ template <>
 const AssetType& AssetTypeOf<TextAsset>();
 template <>
 const AssetType& AssetTypeOf<Shader>();
+template <>
+const AssetType& AssetTypeOf<AudioClip>();
+template <>
+const AssetType& AssetTypeOf<VideoClip>();
 template <>
 const AssetType& AssetTypeOf<AssetBundle>();
 template <>

@@ -80,11 +80,15 @@ std::string_view ObjectTypeName(ObjectType type) {
       return "Shader";
     case ObjectType::Scene:
       return "Scene";
+    case ObjectType::AudioClip:
+      return "AudioClip";
+    case ObjectType::VideoClip:
+      return "VideoClip";
   }
   return "Unknown";
 }
 
-bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 7; }
+bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 9; }
 
 Result<Index> ReadIndex(Source& source) {
   const std::uint64_t size = source.Size();
@@ -221,6 +225,32 @@ std::vector<std::uint8_t> PackageWriter::Build() const {
   for (const PendingEntry* e : entries)
     for (const auto& obj : e->objects) out.insert(out.end(), obj.second.begin(), obj.second.end());
   return out;
+}
+
+bool IsImageExtension(std::string_view ext) {
+  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".tga" || ext == ".bmp";
+}
+
+void AddFileObjects(PackageWriter& writer, std::string_view entryName, std::string_view assetPath,
+                    std::string_view ext, std::vector<std::uint8_t> bytes) {
+  if (IsImageExtension(ext)) {
+    writer.AddObject(entryName, ObjectType::Texture2D, std::move(bytes));
+    const std::string sprite = "{}";
+    writer.AddObject(entryName, ObjectType::Sprite, {sprite.begin(), sprite.end()});
+  } else if (ext == kTemplateFileExtension) {
+    writer.AddObject(entryName, ObjectType::GameObject, std::move(bytes));
+  } else if (ext == ".scene") {
+    writer.AddScene(std::string(assetPath));
+    writer.AddObject(entryName, ObjectType::Scene, std::move(bytes));
+  } else if (ext == ".shader") {
+    writer.AddObject(entryName, ObjectType::Shader, std::move(bytes));
+  } else if (ext == ".wav" || ext == ".mp3" || ext == ".ogg") {
+    writer.AddObject(entryName, ObjectType::AudioClip, std::move(bytes));
+  } else if (ext == ".mp4") {
+    writer.AddObject(entryName, ObjectType::VideoClip, std::move(bytes));
+  } else {
+    writer.AddObject(entryName, ObjectType::TextAsset, std::move(bytes));
+  }
 }
 
 }  // namespace engine::package

@@ -41,6 +41,9 @@ inline constexpr std::uint16_t kVersion = 1;
 inline constexpr std::uint16_t kFlagScenes = 1;
 inline constexpr std::size_t kHeaderSize = 16;
 
+// The file extension of object-template files ("prefab" files) in an authoring folder.
+inline constexpr std::string_view kTemplateFileExtension = ".prefab";
+
 // Name of the manifest asset inside the manifest package.
 inline constexpr std::string_view kManifestAssetName = "AssetBundleManifest";
 
@@ -52,6 +55,8 @@ enum class ObjectType : std::uint8_t {
   Manifest = 5,    // JSON manifest (engine/asset_bundle_manifest.h)
   Shader = 6,      // shader source text
   Scene = 7,       // JSON: {"roots": [object templates]}
+  AudioClip = 8,   // sound file bytes (".wav", ".mp3", ".ogg"), kept as they are
+  VideoClip = 9,   // video file bytes (".mp4"), kept as they are
 };
 // "Texture2D", "Sprite", ...; "Unknown" for other values.
 std::string_view ObjectTypeName(ObjectType type);
@@ -128,5 +133,16 @@ class PackageWriter {
   std::vector<std::string> m_scenes;
   std::vector<PendingEntry> m_entries;
 };
+
+// The extensions packed as images (a Texture2D and a Sprite over it), lower case with the dot.
+bool IsImageExtension(std::string_view ext);
+
+// Adds the objects of one source file to the entry `entryName` by the file's extension (lower
+// case, with the dot): an image gives a Texture2D and a Sprite over the whole texture, ".prefab"
+// an object template, ".scene" a scene (also listed as the package's scene under `assetPath`),
+// ".shader" a shader, ".wav" ".mp3" ".ogg" an audio clip, ".mp4" a video clip, anything else a
+// text asset.
+void AddFileObjects(PackageWriter& writer, std::string_view entryName, std::string_view assetPath,
+                    std::string_view ext, std::vector<std::uint8_t> bytes);
 
 }  // namespace engine::package

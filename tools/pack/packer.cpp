@@ -87,9 +87,7 @@ void CollectStrings(const nlohmann::json& j, std::vector<std::string>& out) {
   }
 }
 
-bool IsImage(const std::string& ext) {
-  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".tga" || ext == ".bmp";
-}
+bool IsImage(const std::string& ext) { return engine::package::IsImageExtension(ext); }
 
 // Every problem found on the way, in order; the first one's code is the result's code.
 class Problems {
@@ -337,20 +335,7 @@ void ResolveDependencies(Plan& plan, Problems& problems) {
 // ---- writing ----
 
 void AddObjects(PackageWriter& w, const std::string& key, const Asset& a) {
-  if (IsImage(a.ext)) {
-    w.AddObject(key, ObjectType::Texture2D, a.bytes);
-    std::string sprite = "{}";
-    w.AddObject(key, ObjectType::Sprite, {sprite.begin(), sprite.end()});
-  } else if (a.ext == ".prefab") {
-    w.AddObject(key, ObjectType::GameObject, a.bytes);
-  } else if (a.ext == ".scene") {
-    w.AddScene(a.path);
-    w.AddObject(key, ObjectType::Scene, a.bytes);
-  } else if (a.ext == ".shader") {
-    w.AddObject(key, ObjectType::Shader, a.bytes);
-  } else {
-    w.AddObject(key, ObjectType::TextAsset, a.bytes);
-  }
+  engine::package::AddFileObjects(w, key, a.path, a.ext, a.bytes);
 }
 
 // The package files, scrambled with the key; each is recorded in the manifest with the hash of

@@ -1,0 +1,56 @@
+// AudioClip and VideoClip: the engine's sound and video assets as far as this host needs them.
+// Nothing here plays: a clip is a named plain object over its file's bytes (loaded from a
+// package entry of type AudioClip or VideoClip, or made directly) that records how often it was
+// asked to play. Copies (Object::Instantiate) share nothing with their original but the bytes'
+// length and the name.
+//
+// Main thread only, like every object. The package that loaded a clip owns it (see
+// engine/asset_bundle.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/object.h"
+
+namespace engine {
+
+class AudioClip final : public Object {
+ public:
+  explicit AudioClip(std::string name, std::uint64_t byteLength = 0)
+      : Object(Kind::Plain, std::move(name)), m_byteLength(byteLength) {}
+  std::uint64_t byteLength() const { return m_byteLength; }
+  int playCount() const { return m_playCount; }
+  void Play() { ++m_playCount; }
+
+ protected:
+  std::unique_ptr<Object> CopyPlain() const override {
+    return std::make_unique<AudioClip>(name(), m_byteLength);
+  }
+
+ private:
+  std::uint64_t m_byteLength;
+  int m_playCount = 0;
+};
+
+class VideoClip final : public Object {
+ public:
+  explicit VideoClip(std::string name, std::uint64_t byteLength = 0)
+      : Object(Kind::Plain, std::move(name)), m_byteLength(byteLength) {}
+  std::uint64_t byteLength() const { return m_byteLength; }
+  int playCount() const { return m_playCount; }
+  void Play() { ++m_playCount; }
+
+ protected:
+  std::unique_ptr<Object> CopyPlain() const override {
+    return std::make_unique<VideoClip>(name(), m_byteLength);
+  }
+
+ private:
+  std::uint64_t m_byteLength;
+  int m_playCount = 0;
+};
+
+}  // namespace engine
