@@ -10,6 +10,7 @@
 // the behaviours (owned by their panels' objects); the call-into-Lua adapter is borrowed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -323,6 +324,38 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   // The pointer.
   static engine::Vector3 GetMousePos();
   static engine::Vector2 GetUIMousePos();
+
+  // --- Image, icon and texture operations ------------------------------------------------
+  // Images: the entry as an image.
+  static void SetImageValue(LuaBehaviour* t_lua, int compid, const std::string& spriteName);
+  static void SetImageValueAndResize(LuaBehaviour* t_lua, int compid,
+                                     const std::string& spriteName);
+  static void OnImageLoadComplete(LuaBehaviour* t_lua, engine::Image* image,
+                                  engine::Sprite* sprite);
+  static void SetNativeSize(LuaBehaviour* t_lua, int compid);
+  static std::string GetImageAtlas(LuaBehaviour* t_lua, int compid);
+  static void SetImageFillAmount(LuaBehaviour* t_lua, int compid, float fillAmount);
+  static void SetImageColor(LuaBehaviour* t_lua, int compid, float r, float g, float b, float a);
+  // 0xRRGGBBAA, each byte over 255.
+  static void SetImageColorHex(LuaBehaviour* t_lua, int compid, std::uint64_t hex);
+  static void SetImageAlpha(LuaBehaviour* t_lua, int compid, float valua);
+  static void SetImageRaycastTarget(LuaBehaviour* t_lua, int compid, bool is_select);
+  static void SetImageAlphaHitTestMinimumThreshold(LuaBehaviour* t_lua, int compid,
+                                                   float threshold);
+  static void SetImageEnable(LuaBehaviour* t_lua, int compid, bool enable);
+  static void SetImageGray(LuaBehaviour* t_lua, int compid, bool value);
+  static void SetMaterialAttributeValueByName(LuaBehaviour* t_lua, int compid,
+                                              const std::string& name, float value);
+  static void SetMaterial(LuaBehaviour* t_lua, int compid, const std::string& MaterialName);
+  static void ClearImageRef(LuaBehaviour* t_lua, int compid);
+  // Icons: the entry as a UIIcon.
+  static void SetIcon(LuaBehaviour* t_lua, int compid, const std::string& iconName);
+  static void SetGrey(LuaBehaviour* t_lua, int compid, bool isGrey);
+  static void SetWebTexture(LuaBehaviour* t_lua, int compid, const std::string& iconName);
+  static void ClearWebTexture(LuaBehaviour* t_lua, int compid);
+  // Raw images: a texture through the CDN download manager.
+  static void SetRawImageValue(LuaBehaviour* t_lua, int compid, const std::string& textureName);
+  // --- end of image, icon and texture operations ------------------------------------------
 
   template <class T>
   static T* GetComponent(int pid, int compid) {

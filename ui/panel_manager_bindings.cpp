@@ -176,6 +176,7 @@ void RegisterPanelManager(bridge::Binder& b) {
   RegisterTextOperations(c);
   RegisterTweenOperations(c);
   RegisterTransformOperations(c);
+  RegisterImageOperations(c);
   c.EndClass();
 }
 

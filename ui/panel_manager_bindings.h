@@ -27,6 +27,7 @@ void RegisterButtonOperations(bridge::ClassBuilder<PanelManager>& c);
 void RegisterTextOperations(bridge::ClassBuilder<PanelManager>& c);
 void RegisterTweenOperations(bridge::ClassBuilder<PanelManager>& c);
 void RegisterTransformOperations(bridge::ClassBuilder<PanelManager>& c);
+void RegisterImageOperations(bridge::ClassBuilder<PanelManager>& c);
 
 void RegisterPanelManager(bridge::Binder& b);
 void RegisterLuaBehaviour(bridge::Binder& b);

@@ -1,6 +1,7 @@
 #include "ui/ui_res_mgr.h"
 
 #include <typeinfo>
+#include <vector>
 
 #include "app/resources_setting.h"
 #include "assets/asset_manager.h"
@@ -203,6 +204,38 @@ void UIResMgr::LoadUrlIcon(const std::string& groupName, const std::string& icon
         if (callBack) callBack(tex, tex != nullptr);
       },
       1000);
+}
+
+void UIResMgr::LoadSprite(const std::string& atlasTexName, const std::string& spriteName,
+                          SpriteCallback callBack, engine::Image* refImage) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr || atlasTexName.empty() || spriteName.empty()) return;
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (;;) {
+    auto dash = atlasTexName.find('-', from);
+    parts.push_back(atlasTexName.substr(from, dash == std::string::npos ? dash : dash - from));
+    if (dash == std::string::npos) break;
+    from = dash + 1;
+  }
+  const std::string bundle = parts.size() >= 5 ? parts[4] : std::string();
+  // The stand-in packages hold an atlas's sprites as "<atlas>/<sprite>" entries.
+  const std::string path = AtlasFolder + "/" + bundle + "/" + spriteName;
+  engine::Handle<engine::Image> image(refImage);
+  mgr->LoadAssetAsync<engine::Sprite>(
+      path, refImage ? refImage->gameObject() : nullptr,
+      [bundle, spriteName, callBack, image](assets::AssetLoadRequest* req) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(req->asset());
+        if (!sprite) {
+          engine::Debug::LogWarning("load sprite failed." + bundle + "," + spriteName);
+          if (callBack) callBack(nullptr);
+          return;
+        }
+        if (engine::Image* img = image.get())
+          ReleaseOld(img->gameObject(), img->sprite.get(), sprite);
+        if (callBack) callBack(sprite);
+      },
+      10000);
 }
 
 void UIResMgr::LoadImage(const std::string& texName, const std::string& spriteName,

@@ -54,6 +54,11 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
   // A web texture of the URL in the cache group: (texture, true), or (null, false).
   void LoadUrlIcon(const std::string& groupName, const std::string& iconName,
                    engine::GameObject* loadGo, IconCallback callBack);
+  // The sprite spriteName of the sprite atlas named by the fifth '-' part of atlasTexName
+  // (empty below five parts), under AtlasFolder, owned by refImage's object; null with the log
+  // "load sprite failed." + bundle + "," + spriteName when it is missing.
+  void LoadSprite(const std::string& atlasTexName, const std::string& spriteName,
+                  SpriteCallback callBack, engine::Image* refImage);
   // A sprite of the common folders: the atlas is the texture name's second '-' part (the whole
   // name without '-'), cached per texture name; a missing sprite only logs.
   void LoadImage(const std::string& texName, const std::string& spriteName,
