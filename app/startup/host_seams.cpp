@@ -57,6 +57,7 @@
 #include "schema/xml_row.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/cdn_down_load_manager_bindings.h"
+#include "ui/load_web_image_mgr_bindings.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_manager_bindings.h"
@@ -181,6 +182,9 @@ void InstallSeams() {
   LuaBinder::Provide("CdnDownLoadManager", ui::RegisterCdnDownLoadManager);
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager",
                      ui::RegisterCdnDownLoadManagerSingleton);
+  LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", ui::RegisterLoadWebImageMgr);
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr",
+                     ui::RegisterLoadWebImageMgrSingleton);
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
   LuaHelper::SetConfigSource(LuaHelperConfig());
   LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
@@ -291,6 +295,8 @@ void ResetHostForTesting() {
   ui::ProvideUILuaBindings(false);
   LuaBinder::Provide("CdnDownLoadManager", {});
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager", {});
+  LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", {});
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
