@@ -47,6 +47,7 @@ engine::Transform* PanelManager::Parent() {
 void PanelManager::Initialize() {
   engine::RegisterUIComponents();
   engine::ComponentRegistry::Register<UIIcon>("UIIcon");
+  if (installViewLoaders) installViewLoaders();
   m_UIWindows.clear();
   nullNumber = 0;
   m_LoadingUI.clear();

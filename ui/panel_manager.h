@@ -355,6 +355,20 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   static void ClearWebTexture(LuaBehaviour* t_lua, int compid);
   // Raw images: a texture through the CDN download manager.
   static void SetRawImageValue(LuaBehaviour* t_lua, int compid, const std::string& textureName);
+  // Texture components: the entry as a UITexture.
+  static void SetTexture(LuaBehaviour* t_lua, int compid, const std::string& texName,
+                         std::function<void()> func);
+  static void SetGray(LuaBehaviour* t_lua, int compid, bool value);
+  static void SetGrayValu(LuaBehaviour* t_lua, int compid, float value);
+  static void SetGrayColor(LuaBehaviour* t_lua, int compid, float r, float g, float b, float a);
+  static void SetMaterialAttributeByAttributeName(LuaBehaviour* t_lua, int compid,
+                                                  const std::string& attributeName, float value);
+  static void SetTextureMaterial(LuaBehaviour* t_lua, int compid,
+                                 const std::string& MaterialName);
+  static void ClearTexrueRef(LuaBehaviour* t_lua, int compid);
+  // Installs the view components' static loaders (texture, spine, particle); set by the
+  // start-up composition, called by Initialize.
+  static inline std::function<void()> installViewLoaders;
   // --- end of image, icon and texture operations ------------------------------------------
 
   template <class T>

@@ -14,6 +14,7 @@
 #include "ui/panel_manager.h"
 #include "ui/ui_icon.h"
 #include "ui/ui_res_mgr.h"
+#include "ui/widget_components.h"
 
 namespace ui {
 namespace {
@@ -216,6 +217,41 @@ void PanelManager::SetRawImageValue(LuaBehaviour* t_lua, int compid,
       textureName, [image](engine::Texture2D* tex) {
         if (tex && tex->width() > 0 && image) image->texture = tex;
       });
+}
+
+void PanelManager::SetTexture(LuaBehaviour* t_lua, int compid, const std::string& texName,
+                              std::function<void()> func) {
+  if (texName.empty()) return;
+  if (auto* t = Widget<IUITexture>(t_lua, compid)) t->SetTexture(texName, std::move(func));
+}
+
+void PanelManager::SetGray(LuaBehaviour* t_lua, int compid, bool value) {
+  if (auto* t = Widget<IUITexture>(t_lua, compid)) t->Lerp(value ? 0.0f : 1.0f);
+}
+
+void PanelManager::SetGrayValu(LuaBehaviour* t_lua, int compid, float value) {
+  if (auto* t = Widget<IUITexture>(t_lua, compid)) t->Lerp(value);
+}
+
+void PanelManager::SetGrayColor(LuaBehaviour* t_lua, int compid, float r, float g, float b,
+                                float a) {
+  if (auto* t = Widget<IUITexture>(t_lua, compid)) t->SetGreyColor(r, g, b, a);
+}
+
+void PanelManager::SetMaterialAttributeByAttributeName(LuaBehaviour* t_lua, int compid,
+                                                       const std::string& attributeName,
+                                                       float value) {
+  if (auto* t = Widget<IUITexture>(t_lua, compid))
+    t->SetMaterialAttributeByAttributeName(attributeName, value);
+}
+
+void PanelManager::SetTextureMaterial(LuaBehaviour* t_lua, int compid,
+                                      const std::string& MaterialName) {
+  if (auto* t = Widget<IUITexture>(t_lua, compid)) t->SetTextureMaterial(MaterialName);
+}
+
+void PanelManager::ClearTexrueRef(LuaBehaviour* t_lua, int compid) {
+  if (auto* t = Widget<IUITexture>(t_lua, compid)) t->ClearTexrueRef();
 }
 
 }  // namespace ui

@@ -443,6 +443,13 @@ void RegisterImageOperations(C& c) {
   Forms(c, "SetWebTexture", &PM::SetWebTexture);
   Forms(c, "ClearWebTexture", &PM::ClearWebTexture);
   SetRawImageForms(c);
+  Forms(c, "SetTexture", &PM::SetTexture);
+  Forms(c, "SetGray", &PM::SetGray);
+  Forms(c, "SetGrayValu", &PM::SetGrayValu);
+  Forms(c, "SetGrayColor", &PM::SetGrayColor);
+  Forms(c, "SetMaterialAttributeByAttributeName", &PM::SetMaterialAttributeByAttributeName);
+  Forms(c, "SetTextureMaterial", &PM::SetTextureMaterial);
+  Forms(c, "ClearTexrueRef", &PM::ClearTexrueRef);
 }
 
 }  // namespace ui

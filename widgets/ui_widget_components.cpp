@@ -5,6 +5,7 @@
 #include "widgets/event_trigger_listener.h"
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/sprite_graphic.h"
+#include "widgets/ui_texture.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -15,6 +16,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<AutoFitTextSize>("AutoFitTextSize");
   engine::ComponentRegistry::Register<SpriteGraphic>("SpriteGraphic");
   engine::ComponentRegistry::Register<GridLayoutGroupEx>("GridLayoutGroupEx");
+  engine::ComponentRegistry::Register<UITexture>("UITexture");
 }
 
 }  // namespace widgets

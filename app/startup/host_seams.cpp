@@ -62,7 +62,9 @@
 #include "ui/panel_manager.h"
 #include "ui/panel_manager_bindings.h"
 #include "ui/ui_config_manager.h"
+#include "ui/ui_res_mgr.h"
 #include "widgets/ui_particle.h"
+#include "widgets/ui_texture.h"
 #include "widgets/ui_widget_components.h"
 
 namespace app {
@@ -159,6 +161,14 @@ void InstallSeams() {
   ProvideStartupLuaBindings();
   // The UI components the widget operations drive, by class name for the panel templates.
   widgets::RegisterUIWidgetComponents();
+  ui::PanelManager::installViewLoaders = [] {
+    widgets::UITexture::loadTextureRes = [](const std::string& name,
+                                            std::function<void(engine::Texture2D*)> cb,
+                                            engine::RawImage* raw) {
+      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
+        res->LoadTexture(name, std::move(cb), raw);
+    };
+  };
   // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
   // them.
   foundation::LogManager::SetOutputFactories(
@@ -296,6 +306,8 @@ void ResetHostForTesting() {
   LuaBinder::Provide("CdnDownLoadManager", {});
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager", {});
   LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", {});
+  ui::PanelManager::installViewLoaders = nullptr;
+  widgets::UITexture::loadTextureRes = nullptr;
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
