@@ -58,9 +58,7 @@ class Material final : public Object {
   static std::string PropertyToID(const std::string& name) { return name; }
 
  protected:
-  std::unique_ptr<Object> CopyPlain() const override {
-    return std::make_unique<Material>(*this);
-  }
+  std::unique_ptr<Object> CopyPlain() const override { return std::make_unique<Material>(*this); }
 
  private:
   std::string m_shader;

@@ -47,9 +47,9 @@ RenderTextureAtlas* AtlasManager::GetAtlas(const std::string& group, bool isurl)
       LoadIcon(name, std::move(cb));
     };
   }
-  auto atlas = std::make_unique<RenderTextureAtlas>(level->atlasWidth, level->atlasHeight,
-                                                    level->iconWidth, level->iconHeight, 1,
-                                                    std::move(loader));
+  auto atlas =
+      std::make_unique<RenderTextureAtlas>(level->atlasWidth, level->atlasHeight, level->iconWidth,
+                                           level->iconHeight, 1, std::move(loader));
   RenderTextureAtlas* out = atlas.get();
   m_RenderTextureAtlases[group].push_back(std::move(atlas));
   return out;
@@ -79,10 +79,9 @@ void AtlasManager::LoadUrlIcon(const std::string& groupName, const std::string& 
                                RenderTextureAtlas::TextureCallback callback) {
   UIResMgr* res = UIResMgr::IsReleased() ? nullptr : UIResMgr::Instance();
   if (!res) return;
-  res->LoadUrlIcon(groupName, url, gameObject(),
-                   [callback](engine::Texture2D* tex, bool isFinal) {
-                     if (callback) callback(tex, isFinal);
-                   });
+  res->LoadUrlIcon(groupName, url, gameObject(), [callback](engine::Texture2D* tex, bool isFinal) {
+    if (callback) callback(tex, isFinal);
+  });
 }
 
 void AtlasManager::ReleaseAllAtlas() {

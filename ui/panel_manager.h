@@ -363,8 +363,7 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   static void SetGrayColor(LuaBehaviour* t_lua, int compid, float r, float g, float b, float a);
   static void SetMaterialAttributeByAttributeName(LuaBehaviour* t_lua, int compid,
                                                   const std::string& attributeName, float value);
-  static void SetTextureMaterial(LuaBehaviour* t_lua, int compid,
-                                 const std::string& MaterialName);
+  static void SetTextureMaterial(LuaBehaviour* t_lua, int compid, const std::string& MaterialName);
   static void ClearTexrueRef(LuaBehaviour* t_lua, int compid);
   // Installs the view components' static loaders (texture, spine, particle); set by the
   // start-up composition, called by Initialize.

@@ -31,8 +31,7 @@ std::uint8_t Byte(float v) {
 UIResMgr* Res() { return UIResMgr::IsReleased() ? nullptr : UIResMgr::Instance(); }
 
 // Sets the sprite by name; `resize` gives the image the sprite's native size once it is set.
-void LoadImageSprite(LuaBehaviour* t_lua, int compid, const std::string& spriteName,
-                     bool resize) {
+void LoadImageSprite(LuaBehaviour* t_lua, int compid, const std::string& spriteName, bool resize) {
   engine::Image* image = Widget<engine::Image>(t_lua, compid);
   if (!t_lua || spriteName.empty() || !image) return;
   engine::Sprite* current = image->sprite.get();
@@ -116,7 +115,8 @@ void PanelManager::SetImageColorHex(LuaBehaviour* t_lua, int compid, std::uint64
 
 void PanelManager::SetImageAlpha(LuaBehaviour* t_lua, int compid, float valua) {
   // (255, 255, 255, valua): the colour channels saturate to white.
-  if (auto* image = Widget<engine::Image>(t_lua, compid)) image->color = {255, 255, 255, Byte(valua)};
+  if (auto* image = Widget<engine::Image>(t_lua, compid))
+    image->color = {255, 255, 255, Byte(valua)};
 }
 
 void PanelManager::SetImageRaycastTarget(LuaBehaviour* t_lua, int compid, bool is_select) {

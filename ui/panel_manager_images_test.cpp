@@ -49,8 +49,8 @@ class ImageOperationsTest : public WidgetTest {
     auto config = std::make_shared<AtlasManager::AtlasGroupConfig>();
     auto group = std::make_shared<AtlasManager::AtlasGroup>();
     group->key = "common";
-    group->level.push_back(std::make_shared<AtlasManager::AtlasLevel>(
-        AtlasManager::AtlasLevel{0, 100, 100, 32, 32}));
+    group->level.push_back(
+        std::make_shared<AtlasManager::AtlasLevel>(AtlasManager::AtlasLevel{0, 100, 100, 32, 32}));
     config->atlas_groups.push_back(group);
     AtlasManager::Instance()->SetConfig(config);
 
@@ -59,12 +59,11 @@ class ImageOperationsTest : public WidgetTest {
     m_old = engine::Sprite::Create(m_atlasTex.get(), {0, 0, 8, 8}, 0.5f, 0.5f, "old");
     Get<engine::Image>("img")->sprite = m_old.get();
     for (const char* name : {"a", "b"}) {
-      m_loader->AddPlain("Assets/Arts/ui/atlas/bundle/" + std::string(name), "ui/atlas",
-                         engine::Sprite::Create(m_atlasTex.get(), {0, 0, 16, 24}, 0.5f, 0.5f,
-                                                name));
+      m_loader->AddPlain(
+          "Assets/Arts/ui/atlas/bundle/" + std::string(name), "ui/atlas",
+          engine::Sprite::Create(m_atlasTex.get(), {0, 0, 16, 24}, 0.5f, 0.5f, name));
     }
-    m_loader->AddPlain("Assets/Arts/ui/icon/gold", "ui/icon",
-                       Solid("gold", {255, 200, 0, 255}));
+    m_loader->AddPlain("Assets/Arts/ui/icon/gold", "ui/icon", Solid("gold", {255, 200, 0, 255}));
     m_loader->AddPlain("Assets/Arts/ui/icon/gem", "ui/icon", Solid("gem", {0, 200, 255, 255}));
     Run(R"(
       img = reg("Image", "img"); icon = reg("UIIcon", "icon"); web = reg("UIIcon", "web")
@@ -110,8 +109,10 @@ TEST_F(ImageOperationsTest, ResizeAndNativeSizeAndAtlasName) {
     const char* texture;
     const char* atlas;
   };
-  for (const Case& c : std::vector<Case>{{"ui-main-x", "main"}, {"plain", "plain"},
-                                         {"a-b", "b"}, {"ui-main-x-y-bundle", "main"}}) {
+  for (const Case& c : std::vector<Case>{{"ui-main-x", "main"},
+                                         {"plain", "plain"},
+                                         {"a-b", "b"},
+                                         {"ui-main-x-y-bundle", "main"}}) {
     m_atlasTex->set_name(c.texture);
     EXPECT_EQ(Eval("PM.GetImageAtlas(pid, img)"), c.atlas) << c.texture;
   }
@@ -217,7 +218,7 @@ TEST_F(ImageOperationsTest, WebIconsLoadOnceAndTheLatestUrlWins) {
   server.routes().Get("/(.*)", [&](const httplib::Request& req, httplib::Response& res) {
     ++gets;
     auto png = Solid("p", req.matches[1] == "red" ? engine::Color32{255, 0, 0, 255}
-                                                   : engine::Color32{0, 0, 255, 255})
+                                                  : engine::Color32{0, 0, 255, 255})
                    ->EncodeToPNG();
     res.set_content(std::string(png.begin(), png.end()), "image/png");
   });
@@ -236,8 +237,11 @@ TEST_F(ImageOperationsTest, WebIconsLoadOnceAndTheLatestUrlWins) {
 
   // A newer URL wins; the old picture's reference is handed back.
   Run("PM.SetWebTexture(pid, web, '" + blue + "')");
-  ASSERT_TRUE(StepUntil([&] { return web->m_WebUrl == blue && raw->texture &&
-                                     LoadWebImageMgr::Instance()->CachedOf(blue); }, 20));
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        return web->m_WebUrl == blue && raw->texture && LoadWebImageMgr::Instance()->CachedOf(blue);
+      },
+      20));
   auto* tex = dynamic_cast<engine::Texture2D*>(raw->texture.get());
   ASSERT_NE(tex, nullptr);
   EXPECT_EQ(tex->GetPixel(0, 0), (engine::Color32{0, 0, 255, 255}));

@@ -64,8 +64,8 @@ void RenderTextureAtlas::PoolRecord(RecordPtr record) {
 
 RenderTextureAtlas::RenderTextureAtlas(int width, int height, int iconWidth, int iconHeight,
                                        int padding, Loader loader)
-    : mRenderTexture(std::make_unique<engine::RenderTexture>(width, height, 0,
-                                                             "RenderTextureAtlas")),
+    : mRenderTexture(
+          std::make_unique<engine::RenderTexture>(width, height, 0, "RenderTextureAtlas")),
       mWidth(width),
       mHeight(height),
       mIconWidth(iconWidth),
@@ -86,8 +86,8 @@ RenderTextureAtlas::RenderTextureAtlas(int width, int height, int iconWidth, int
   mUVWidth = static_cast<float>(iconWidth) * mUVXDiv;
   mUVHeight = static_cast<float>(iconHeight) * mUVYDiv;
   if (iconWidth + padding > 0 && iconHeight + padding > 0)
-    sumCount = ((height + padding) / (iconHeight + padding)) *
-               ((width + padding) / (iconWidth + padding));
+    sumCount =
+        ((height + padding) / (iconHeight + padding)) * ((width + padding) / (iconWidth + padding));
   SetDrawRect(0, 0, 1, 1);
   if (mBlitMaterial)
     engine::Graphics::Blit(ClearedTexture(), mRenderTexture.get(), mBlitMaterial.get());

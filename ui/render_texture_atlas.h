@@ -76,8 +76,7 @@ class RenderTextureAtlas {
   engine::Rect CellUV(int x, int y) const;
   void ClearCellAndLoad(IconUsageData& record);
   void Load(const std::string& path, int loadKey);
-  void BlitTexture(const std::string& path, int loadKey, bool isFinal,
-                   engine::Texture2D* texture);
+  void BlitTexture(const std::string& path, int loadKey, bool isFinal, engine::Texture2D* texture);
   void SetDrawRect(float x0, float y0, float x1, float y1);
   engine::Material* MaterialFor(const std::string& matKey);
 

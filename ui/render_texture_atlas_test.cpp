@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/engine_fixture.h"
 #include "engine/ui/ui_components.h"
+#include "testing/engine_fixture.h"
 #include "ui/atlas_manager.h"
 
 namespace ui {
@@ -231,10 +231,10 @@ class AtlasManagerTest : public testing_support::EngineTest {
     auto config = std::make_shared<AtlasManager::AtlasGroupConfig>();
     auto group = std::make_shared<AtlasManager::AtlasGroup>();
     group->key = "common";
-    group->level.push_back(std::make_shared<AtlasManager::AtlasLevel>(
-        AtlasManager::AtlasLevel{1, 512, 512, 32, 32}));
-    group->level.push_back(std::make_shared<AtlasManager::AtlasLevel>(
-        AtlasManager::AtlasLevel{0, 131, 66, 64, 64}));
+    group->level.push_back(
+        std::make_shared<AtlasManager::AtlasLevel>(AtlasManager::AtlasLevel{1, 512, 512, 32, 32}));
+    group->level.push_back(
+        std::make_shared<AtlasManager::AtlasLevel>(AtlasManager::AtlasLevel{0, 131, 66, 64, 64}));
     config->atlas_groups.push_back(group);
     AtlasManager::Instance()->SetConfig(config);
   }

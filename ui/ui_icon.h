@@ -26,8 +26,7 @@ class UIIcon : public engine::Behaviour {
   static constexpr const char* kLerpShader = "Custom/UI/UIColorLerp";
 
   // The atlas provider (group, isurl) -> atlas, installed by the atlas manager.
-  static inline std::function<RenderTextureAtlas*(const std::string&, bool)>
-      loadRenderTextureAtlas;
+  static inline std::function<RenderTextureAtlas*(const std::string&, bool)> loadRenderTextureAtlas;
 
   std::string mGroup = "common";
   bool m_isurl = false;

@@ -131,8 +131,8 @@ void ReleaseOld(engine::GameObject* owner, const engine::Object* oldAsset,
 
 }  // namespace
 
-void UIResMgr::LoadTexture(const std::string& name, engine::GameObject* loadGo,
-                           TextureCallback cb, engine::Texture* oldTex) {
+void UIResMgr::LoadTexture(const std::string& name, engine::GameObject* loadGo, TextureCallback cb,
+                           engine::Texture* oldTex) {
   assets::AssetManager* mgr = Assets();
   if (!mgr || name.empty()) return;
   engine::Handle<engine::GameObject> owner(loadGo);

@@ -61,8 +61,8 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
                   SpriteCallback callBack, engine::Image* refImage);
   // A sprite of the common folders: the atlas is the texture name's second '-' part (the whole
   // name without '-'), cached per texture name; a missing sprite only logs.
-  void LoadImage(const std::string& texName, const std::string& spriteName,
-                 SpriteCallback callBack, const std::string& old_bundle, engine::Image* refImage);
+  void LoadImage(const std::string& texName, const std::string& spriteName, SpriteCallback callBack,
+                 const std::string& old_bundle, engine::Image* refImage);
 
   std::map<std::string, std::string> tex2Atlas;
 

@@ -20,9 +20,8 @@ namespace widgets {
 class UITexture : public engine::Behaviour, public ui::IUITexture {
  public:
   // (texture name, callback with the texture, the raw image); empty: nothing loads.
-  using TextureLoader = std::function<void(const std::string&,
-                                           std::function<void(engine::Texture2D*)>,
-                                           engine::RawImage*)>;
+  using TextureLoader = std::function<void(
+      const std::string&, std::function<void(engine::Texture2D*)>, engine::RawImage*)>;
   static inline TextureLoader loadTextureRes;
 
   void SetTexture(const std::string& texName, std::function<void()> callback) override;
