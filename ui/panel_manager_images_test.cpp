@@ -205,6 +205,14 @@ TEST_F(ImageOperationsTest, AtlasIconsAreDrawnIntoTheAtlasAndShownThroughItsCell
   icon()->set_Group("nolevel");
   EXPECT_TRUE(atlas->IsUnused("gem"));
   EXPECT_EQ(icon()->mLastIcon, "gem");
+
+  // Atlases released at quit leave the icons that used them harmless.
+  icon()->set_Group("common");
+  ASSERT_NE(icon()->atlas(), nullptr);
+  AtlasManager::Instance()->ReleaseAllAtlas();
+  EXPECT_EQ(icon()->atlas(), nullptr);
+  icon()->set_enabled(false);
+  icon()->set_enabled(true);
 }
 
 TEST_F(ImageOperationsTest, WebIconsLoadOnceAndTheLatestUrlWins) {

@@ -59,6 +59,8 @@ class RenderTextureAtlas {
   void Dispose();
 
   int capacity() const { return sumCount; }
+  // Expires once the atlas is disposed or destroyed.
+  std::weak_ptr<bool> aliveToken() const { return m_alive; }
   engine::RenderTexture* renderTexture() const { return mRenderTexture.get(); }
   // The record of a path in use or released, null when there is none.
   const IconUsageData* Find(const std::string& path) const;

@@ -24,7 +24,11 @@ engine::RawImage* UIIcon::RawImage() {
 }
 
 RenderTextureAtlas* UIIcon::Atlas() {
-  if (!mAtlas && loadRenderTextureAtlas) mAtlas = loadRenderTextureAtlas(mGroup, m_isurl);
+  if (mAtlasAlive.expired()) mAtlas = nullptr;
+  if (!mAtlas && loadRenderTextureAtlas) {
+    mAtlas = loadRenderTextureAtlas(mGroup, m_isurl);
+    mAtlasAlive = mAtlas ? mAtlas->aliveToken() : std::weak_ptr<bool>();
+  }
   return mAtlas;
 }
 
@@ -38,6 +42,7 @@ void UIIcon::set_Group(const std::string& group) {
 }
 
 void UIIcon::ReleaseShown() {
+  if (mAtlasAlive.expired()) mAtlas = nullptr;
   if (!mAtlas || mLastIcon.empty()) return;
   try {
     mAtlas->ReleaseIcon(mLastIcon);
@@ -152,6 +157,7 @@ void UIIcon::OnEnable() {
 }
 
 void UIIcon::OnDisable() {
+  if (mAtlasAlive.expired()) mAtlas = nullptr;
   if (mAtlas) {
     ReleaseShown();
     m_WebUrl.clear();

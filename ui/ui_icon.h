@@ -43,7 +43,8 @@ class UIIcon : public engine::Behaviour {
   void SetGrey(bool isGrey);
   const std::string& WebUrl() const { return m_WebUrl; }
   void set_WebUrl(std::string url) { m_WebUrl = std::move(url); }
-  RenderTextureAtlas* atlas() const { return mAtlas; }
+  // The atlas in use; null before the first need or once the manager disposed it.
+  RenderTextureAtlas* atlas() const { return mAtlasAlive.expired() ? nullptr : mAtlas; }
 
   void LoadIcon(const std::string& name, engine::GameObject* obj,
                 std::function<void(engine::Texture2D*, bool)> callback);
@@ -61,6 +62,7 @@ class UIIcon : public engine::Behaviour {
   void ReleaseShown();
 
   RenderTextureAtlas* mAtlas = nullptr;
+  std::weak_ptr<bool> mAtlasAlive;
   engine::Handle<engine::RawImage> m_RawImage;
   bool m_lookedUp = false;
   engine::Handle<engine::Material> m_oldMaterial;
