@@ -57,6 +57,15 @@ class FakePackageLoader final : public IPackageLoader {
     m_plain.push_back(std::move(text));
     return raw;
   }
+  // Puts a plain asset (a texture, a sprite, ...) under `assetPath` in package `abPath`; the
+  // loader keeps it; returns it.
+  template <class T>
+  T* AddPlain(const std::string& assetPath, const std::string& abPath, std::unique_ptr<T> obj) {
+    T* raw = obj.get();
+    AddEntry(assetPath, abPath, raw);
+    m_plain.push_back(std::move(obj));
+    return raw;
+  }
   // Puts an inactive, kept object template under `assetPath` in package `abPath`.
   engine::GameObject* AddTemplate(const std::string& assetPath, const std::string& abPath) {
     engine::GameObject* go = engine::GameObject::Create(assetPath);
@@ -181,6 +190,23 @@ class FakePackageLoader final : public IPackageLoader {
     }
   }
 
+  // Completes the pending loads of one asset now, leaving the others pending.
+  void CompletePending(const std::string& assetName) {
+    std::vector<Pending> pending;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+      if (it->assetName == assetName) {
+        pending.push_back(*it);
+        it = m_pending.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (Pending& p : pending) {
+      p.req->set_assetHandle(Load(p.abPath, p.assetName, p.req->type()));
+      p.req->Complete();
+    }
+  }
+
   bool IsPackageLoaded(const std::string& abPath) const {
     auto it = m_packages.find(abPath);
     return it != m_packages.end() && it->second.loaded;
@@ -275,7 +301,7 @@ class FakePackageLoader final : public IPackageLoader {
   std::map<std::string, std::pair<std::string, std::string>, std::less<>> m_map;
   std::map<std::string, engine::Object*> m_objects;
   std::map<std::string, PackageState> m_packages;
-  std::vector<std::unique_ptr<engine::TextAsset>> m_plain;
+  std::vector<std::unique_ptr<engine::Object>> m_plain;
   std::vector<Pending> m_pending;
 };
 

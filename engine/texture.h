@@ -39,7 +39,7 @@ class Texture : public Object {
   int m_height = 0;
 };
 
-class Texture2D final : public Texture {
+class Texture2D : public Texture {
  public:
   // Largest image LoadImage decodes (width × height), so that a small file cannot ask for an
   // arbitrarily large allocation.

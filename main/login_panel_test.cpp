@@ -22,6 +22,7 @@
 #include "engine/ui/ui_renderer.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
+#include "ui/atlas_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"
 #include "ui/ui_res_mgr.h"
@@ -53,6 +54,7 @@ class LoginPanelTest : public testing_support::EngineTest {
     app::ResetHostForTesting();
     foundation::ComponentSingleton<ui::PanelManager>::ResetForTesting();
     foundation::ComponentSingleton<ui::UIResMgr>::ResetForTesting();
+    ui::AtlasManager::ResetForTesting();
     engine::Application::Reset();
   }
   testing_support::TempDir m_temp{"login_panel_test"};
@@ -72,6 +74,15 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   ui::UIConfigManager::GetInstance()->Init(info);
   engine::GameObject* canvas = engine::GameObject::Create("Canvas");
   canvas->AddComponent<engine::RectTransform>()->sizeDelta = {1280, 720};
+
+  // The icon atlases of the sample configuration's "common" group.
+  auto atlases = std::make_shared<ui::AtlasManager::AtlasGroupConfig>();
+  auto common = std::make_shared<ui::AtlasManager::AtlasGroup>();
+  common->key = "common";
+  common->level.push_back(std::make_shared<ui::AtlasManager::AtlasLevel>(
+      ui::AtlasManager::AtlasLevel{0, 256, 256, 64, 64}));
+  atlases->atlas_groups.push_back(common);
+  ui::AtlasManager::Instance()->SetConfig(atlases);
 
   m_lua = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
   ASSERT_TRUE(RunRoutine(m_lua->InitStart(true)));
@@ -99,6 +110,11 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   std::unique_ptr<engine::Texture2D> shot = engine::UIRenderer::Render(1280, 720);
   EXPECT_EQ(shot->GetPixel(20, 20), (engine::Color32{18, 74, 48, 255}));
   EXPECT_EQ(shot->GetPixel(490, 719 - 240), (engine::Color32{230, 150, 30, 255}));
+  // The coin icon left of the title, drawn out of its atlas cell.
+  EXPECT_EQ(log().Count("p_loginPanel: icon coin 3"), 1);
+  EXPECT_EQ(shot->GetPixel(240, 719 - 580), (engine::Color32{250, 200, 40, 255}));
+  EXPECT_EQ(shot->GetPixel(240 + 46, 719 - 626), (engine::Color32{18, 74, 48, 255}))
+      << "transparent corners of the icon";
   std::vector<std::uint8_t> png = shot->EncodeToPNG();
   std::ofstream(m_data / "Screenshot.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

@@ -5,11 +5,13 @@
 
 #include "app/lua_manager.h"
 #include "assets/asset_manager.h"
+#include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/layer_mask.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/ui/ui_components.h"
+#include "ui/ui_icon.h"
 #include "ui/ui_res_mgr.h"
 
 namespace ui {
@@ -44,6 +46,8 @@ engine::Transform* PanelManager::Parent() {
 
 void PanelManager::Initialize() {
   engine::RegisterUIComponents();
+  engine::ComponentRegistry::Register<UIIcon>("UIIcon");
+  if (installViewLoaders) installViewLoaders();
   m_UIWindows.clear();
   nullNumber = 0;
   m_LoadingUI.clear();

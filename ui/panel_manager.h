@@ -10,6 +10,7 @@
 // the behaviours (owned by their panels' objects); the call-into-Lua adapter is borrowed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -389,6 +390,51 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   static void OnChangeArrangement(engine::GameObject* obj, int type);
   static void OnValueChangeVec3(engine::GameObject* obj, int compid, int count,
                                 std::function<void(int, int)> luafunc);
+
+  // --- Image, icon and texture operations ------------------------------------------------
+  // Images: the entry as an image.
+  static void SetImageValue(LuaBehaviour* t_lua, int compid, const std::string& spriteName);
+  static void SetImageValueAndResize(LuaBehaviour* t_lua, int compid,
+                                     const std::string& spriteName);
+  static void OnImageLoadComplete(LuaBehaviour* t_lua, engine::Image* image,
+                                  engine::Sprite* sprite);
+  static void SetNativeSize(LuaBehaviour* t_lua, int compid);
+  static std::string GetImageAtlas(LuaBehaviour* t_lua, int compid);
+  static void SetImageFillAmount(LuaBehaviour* t_lua, int compid, float fillAmount);
+  static void SetImageColor(LuaBehaviour* t_lua, int compid, float r, float g, float b, float a);
+  // 0xRRGGBBAA, each byte over 255.
+  static void SetImageColorHex(LuaBehaviour* t_lua, int compid, std::uint64_t hex);
+  static void SetImageAlpha(LuaBehaviour* t_lua, int compid, float valua);
+  static void SetImageRaycastTarget(LuaBehaviour* t_lua, int compid, bool is_select);
+  static void SetImageAlphaHitTestMinimumThreshold(LuaBehaviour* t_lua, int compid,
+                                                   float threshold);
+  static void SetImageEnable(LuaBehaviour* t_lua, int compid, bool enable);
+  static void SetImageGray(LuaBehaviour* t_lua, int compid, bool value);
+  static void SetMaterialAttributeValueByName(LuaBehaviour* t_lua, int compid,
+                                              const std::string& name, float value);
+  static void SetMaterial(LuaBehaviour* t_lua, int compid, const std::string& MaterialName);
+  static void ClearImageRef(LuaBehaviour* t_lua, int compid);
+  // Icons: the entry as a UIIcon.
+  static void SetIcon(LuaBehaviour* t_lua, int compid, const std::string& iconName);
+  static void SetGrey(LuaBehaviour* t_lua, int compid, bool isGrey);
+  static void SetWebTexture(LuaBehaviour* t_lua, int compid, const std::string& iconName);
+  static void ClearWebTexture(LuaBehaviour* t_lua, int compid);
+  // Raw images: a texture through the CDN download manager.
+  static void SetRawImageValue(LuaBehaviour* t_lua, int compid, const std::string& textureName);
+  // Texture components: the entry as a UITexture.
+  static void SetTexture(LuaBehaviour* t_lua, int compid, const std::string& texName,
+                         std::function<void()> func);
+  static void SetGray(LuaBehaviour* t_lua, int compid, bool value);
+  static void SetGrayValu(LuaBehaviour* t_lua, int compid, float value);
+  static void SetGrayColor(LuaBehaviour* t_lua, int compid, float r, float g, float b, float a);
+  static void SetMaterialAttributeByAttributeName(LuaBehaviour* t_lua, int compid,
+                                                  const std::string& attributeName, float value);
+  static void SetTextureMaterial(LuaBehaviour* t_lua, int compid, const std::string& MaterialName);
+  static void ClearTexrueRef(LuaBehaviour* t_lua, int compid);
+  // Installs the view components' static loaders (texture, spine, particle); set by the
+  // start-up composition, called by Initialize.
+  static inline std::function<void()> installViewLoaders;
+  // --- end of image, icon and texture operations ------------------------------------------
 
   template <class T>
   static T* GetComponent(int pid, int compid) {

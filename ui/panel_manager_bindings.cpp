@@ -178,6 +178,7 @@ void RegisterPanelManager(bridge::Binder& b) {
   RegisterTransformOperations(c);
   RegisterSpineOperations(c);
   RegisterWarpOperations(c);
+  RegisterImageOperations(c);
   c.EndClass();
 }
 

@@ -29,6 +29,7 @@ void RegisterTweenOperations(bridge::ClassBuilder<PanelManager>& c);
 void RegisterTransformOperations(bridge::ClassBuilder<PanelManager>& c);
 void RegisterSpineOperations(bridge::ClassBuilder<PanelManager>& c);
 void RegisterWarpOperations(bridge::ClassBuilder<PanelManager>& c);
+void RegisterImageOperations(bridge::ClassBuilder<PanelManager>& c);
 
 void RegisterPanelManager(bridge::Binder& b);
 void RegisterLuaBehaviour(bridge::Binder& b);

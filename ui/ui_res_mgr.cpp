@@ -1,6 +1,7 @@
 #include "ui/ui_res_mgr.h"
 
 #include <typeinfo>
+#include <vector>
 
 #include "app/resources_setting.h"
 #include "assets/asset_manager.h"
@@ -113,6 +114,160 @@ std::string UIResMgr::GetTextureABPath(const std::string& name) {
 bool UIResMgr::ContainsAsset(const std::string& path) {
   assets::AssetManager* mgr = assets::AssetManager::Instance();
   return mgr && mgr->Contains(path);
+}
+
+namespace {
+
+assets::AssetManager* Assets() {
+  return assets::AssetManager::IsReleased() ? nullptr : assets::AssetManager::Instance();
+}
+
+// Drops the owner's reference to the texture it showed before when a different one replaces it.
+void ReleaseOld(engine::GameObject* owner, const engine::Object* oldAsset,
+                const engine::Object* newAsset) {
+  assets::AssetManager* mgr = Assets();
+  if (mgr && owner && oldAsset && oldAsset != newAsset) mgr->RemoveAssetRef(owner, oldAsset);
+}
+
+}  // namespace
+
+void UIResMgr::LoadTexture(const std::string& name, engine::GameObject* loadGo, TextureCallback cb,
+                           engine::Texture* oldTex) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr || name.empty()) return;
+  engine::Handle<engine::GameObject> owner(loadGo);
+  engine::Handle<engine::Texture> old(oldTex);
+  mgr->LoadAssetAsync<engine::Texture2D>(
+      GetTextureABPath(name), loadGo,
+      [name, cb, owner, old](assets::AssetLoadRequest* req) {
+        auto* tex = dynamic_cast<engine::Texture2D*>(req->asset());
+        if (!tex) {
+          engine::Debug::LogWarning("load texture failed." + name);
+          return;
+        }
+        ReleaseOld(owner.get(), old.get(), tex);
+        if (cb) cb(tex);
+      },
+      100);
+}
+
+void UIResMgr::LoadTexture(const std::string& texName, TextureCallback callBack,
+                           engine::RawImage* img) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr || texName.empty()) return;
+  std::string path = GetTextureABPath(texName);
+  if (path.empty()) {
+    engine::Debug::LogWarning("load texture reqPath failed." + texName);
+    if (callBack) callBack(nullptr);
+    return;
+  }
+  engine::Handle<engine::RawImage> image(img);
+  mgr->LoadAssetAsync<engine::Texture2D>(
+      path, img ? img->gameObject() : nullptr,
+      [texName, callBack, image](assets::AssetLoadRequest* req) {
+        auto* tex = dynamic_cast<engine::Texture2D*>(req->asset());
+        if (!tex) {
+          engine::Debug::LogWarning("load texture failed." + texName);
+          if (callBack) callBack(nullptr);
+          return;
+        }
+        if (engine::RawImage* raw = image.get())
+          ReleaseOld(raw->gameObject(), raw->texture.get(), tex);
+        if (callBack) callBack(tex);
+      },
+      100);
+}
+
+void UIResMgr::LoadIcon(const std::string& iconName, engine::GameObject* loadGo,
+                        IconCallback callBack) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr) return;
+  std::string path = app::ResourcesSetting::UIIconFolder + "/" + iconName;
+  mgr->LoadAssetAsync<engine::Texture2D>(
+      path, loadGo,
+      [path, callBack](assets::AssetLoadRequest* req) {
+        auto* tex = dynamic_cast<engine::Texture2D*>(req->asset());
+        if (!tex) engine::Debug::LogWarning("load icon failed." + path);
+        if (callBack) callBack(tex, true);
+      },
+      99);
+}
+
+void UIResMgr::LoadUrlIcon(const std::string& groupName, const std::string& iconName,
+                           engine::GameObject* loadGo, IconCallback callBack) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr) return;
+  mgr->LoadWebTexture(
+      groupName, iconName, loadGo,
+      [callBack](assets::AssetLoadRequest* req) {
+        auto* tex = dynamic_cast<engine::Texture2D*>(req->asset());
+        if (callBack) callBack(tex, tex != nullptr);
+      },
+      1000);
+}
+
+void UIResMgr::LoadSprite(const std::string& atlasTexName, const std::string& spriteName,
+                          SpriteCallback callBack, engine::Image* refImage) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr || atlasTexName.empty() || spriteName.empty()) return;
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (;;) {
+    auto dash = atlasTexName.find('-', from);
+    parts.push_back(atlasTexName.substr(from, dash == std::string::npos ? dash : dash - from));
+    if (dash == std::string::npos) break;
+    from = dash + 1;
+  }
+  const std::string bundle = parts.size() >= 5 ? parts[4] : std::string();
+  // The stand-in packages hold an atlas's sprites as "<atlas>/<sprite>" entries.
+  const std::string path = AtlasFolder + "/" + bundle + "/" + spriteName;
+  engine::Handle<engine::Image> image(refImage);
+  mgr->LoadAssetAsync<engine::Sprite>(
+      path, refImage ? refImage->gameObject() : nullptr,
+      [bundle, spriteName, callBack, image](assets::AssetLoadRequest* req) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(req->asset());
+        if (!sprite) {
+          engine::Debug::LogWarning("load sprite failed." + bundle + "," + spriteName);
+          if (callBack) callBack(nullptr);
+          return;
+        }
+        if (engine::Image* img = image.get())
+          ReleaseOld(img->gameObject(), img->sprite.get(), sprite);
+        if (callBack) callBack(sprite);
+      },
+      10000);
+}
+
+void UIResMgr::LoadImage(const std::string& texName, const std::string& spriteName,
+                         SpriteCallback callBack, const std::string& /*old_bundle*/,
+                         engine::Image* refImage) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr || texName.empty() || spriteName.empty()) return;
+  std::string atlas;
+  if (auto it = tex2Atlas.find(texName); it != tex2Atlas.end()) {
+    atlas = it->second;
+  } else {
+    auto dash = texName.find('-');
+    if (dash == std::string::npos) {
+      atlas = texName;
+    } else {
+      auto next = texName.find('-', dash + 1);
+      atlas = texName.substr(dash + 1, next == std::string::npos ? next : next - dash - 1);
+    }
+    tex2Atlas[texName] = atlas;
+  }
+  std::string path = app::ResourcesSetting::UICommonFolder + "/" + atlas + "/" + spriteName;
+  mgr->LoadAssetAsync<engine::Sprite>(
+      path, refImage ? refImage->gameObject() : nullptr,
+      [atlas, spriteName, callBack](assets::AssetLoadRequest* req) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(req->asset());
+        if (!sprite) {
+          engine::Debug::LogWarning("load sprite failed." + atlas + "," + spriteName);
+          return;
+        }
+        if (callBack) callBack(sprite);
+      },
+      90);
 }
 
 }  // namespace ui

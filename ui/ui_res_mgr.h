@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "assets/priority_queue.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
+#include "engine/texture.h"
+#include "engine/ui/ui_components.h"
 #include "foundation/component_singleton.h"
 
 namespace ui {
@@ -34,6 +37,34 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
   // knows, or "" with the log "can not find any." + name.
   static std::string GetTextureABPath(const std::string& name);
   static bool ContainsAsset(const std::string& path);
+
+  using TextureCallback = std::function<void(engine::Texture2D*)>;
+  using IconCallback = std::function<void(engine::Texture2D*, bool)>;
+  using SpriteCallback = std::function<void(engine::Sprite*)>;
+
+  // The texture at GetTextureABPath(name), owned by loadGo; a missing one only logs "load
+  // texture failed." + name; else loadGo's reference to a different oldTex goes, then cb.
+  static void LoadTexture(const std::string& name, engine::GameObject* loadGo, TextureCallback cb,
+                          engine::Texture* oldTex);
+  // The texture for a raw image, owned by its object; null (with a log line) when the name has
+  // no path or the texture is missing; a different previous texture's reference goes first.
+  void LoadTexture(const std::string& texName, TextureCallback callBack, engine::RawImage* img);
+  // The icon texture under the icon folder, owned by loadGo; the flag is always true.
+  void LoadIcon(const std::string& iconName, engine::GameObject* loadGo, IconCallback callBack);
+  // A web texture of the URL in the cache group: (texture, true), or (null, false).
+  void LoadUrlIcon(const std::string& groupName, const std::string& iconName,
+                   engine::GameObject* loadGo, IconCallback callBack);
+  // The sprite spriteName of the sprite atlas named by the fifth '-' part of atlasTexName
+  // (empty below five parts), under AtlasFolder, owned by refImage's object; null with the log
+  // "load sprite failed." + bundle + "," + spriteName when it is missing.
+  void LoadSprite(const std::string& atlasTexName, const std::string& spriteName,
+                  SpriteCallback callBack, engine::Image* refImage);
+  // A sprite of the common folders: the atlas is the texture name's second '-' part (the whole
+  // name without '-'), cached per texture name; a missing sprite only logs.
+  void LoadImage(const std::string& texName, const std::string& spriteName, SpriteCallback callBack,
+                 const std::string& old_bundle, engine::Image* refImage);
+
+  std::map<std::string, std::string> tex2Atlas;
 
   std::set<std::string> loadingUIs;
 

@@ -10,6 +10,7 @@
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
+#include "widgets/ui_texture.h"
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
@@ -31,6 +32,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
+  engine::ComponentRegistry::Register<UITexture>("UITexture");
 }
 
 }  // namespace widgets

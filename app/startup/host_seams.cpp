@@ -62,10 +62,12 @@
 #include "schema/xml_row.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/cdn_down_load_manager_bindings.h"
+#include "ui/load_web_image_mgr_bindings.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_manager_bindings.h"
 #include "ui/ui_config_manager.h"
+#include "ui/ui_res_mgr.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
 #include "update/service_manager_bindings.h"
@@ -73,6 +75,7 @@
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
+#include "widgets/ui_texture.h"
 #include "widgets/ui_widget_components.h"
 
 namespace app {
@@ -326,6 +329,14 @@ void InstallSeams() {
   ProvideStartupLuaBindings();
   // The UI components the widget operations drive, by class name for the panel templates.
   widgets::RegisterUIWidgetComponents();
+  ui::PanelManager::installViewLoaders = [] {
+    widgets::UITexture::loadTextureRes = [](const std::string& name,
+                                            std::function<void(engine::Texture2D*)> cb,
+                                            engine::RawImage* raw) {
+      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
+        res->LoadTexture(name, std::move(cb), raw);
+    };
+  };
   // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
   // them.
   foundation::LogManager::SetOutputFactories(
@@ -349,6 +360,9 @@ void InstallSeams() {
   LuaBinder::Provide("CdnDownLoadManager", ui::RegisterCdnDownLoadManager);
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager",
                      ui::RegisterCdnDownLoadManagerSingleton);
+  LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", ui::RegisterLoadWebImageMgr);
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr",
+                     ui::RegisterLoadWebImageMgrSingleton);
   LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
   LuaHelper::SetConfigSource(LuaHelperConfig());
   LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
@@ -476,6 +490,10 @@ void ResetHostForTesting() {
   ui::ProvideUILuaBindings(false);
   LuaBinder::Provide("CdnDownLoadManager", {});
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager", {});
+  LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", {});
+  ui::PanelManager::installViewLoaders = nullptr;
+  widgets::UITexture::loadTextureRes = nullptr;
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);

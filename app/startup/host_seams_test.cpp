@@ -46,6 +46,7 @@
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
+#include "widgets/ui_texture.h"
 
 namespace app {
 namespace {
@@ -204,6 +205,20 @@ TEST_F(HostSeamsTest, TheStartUpRegistersTheWidgetComponentsByName) {
   engine::GameObject* go = engine::GameObject::Create("hot");
   ui::PanelManager::SetEvent(go, engine::PointerEvent::Click, [] {});
   EXPECT_NE(go->GetComponent<ui::IEventTriggerListener>(), nullptr);
+}
+
+// The panel manager's set-up fills the texture component's loader with the UI resource loader's
+// texture load; the reset empties both.
+TEST_F(HostSeamsTest, ThePanelSetUpInstallsTheTextureLoader) {
+  InstallSeams();
+  EXPECT_NE(engine::ComponentRegistry::Find("UITexture"), nullptr);
+  EXPECT_FALSE(widgets::UITexture::loadTextureRes) << "installed by the set-up, not before";
+  ui::PanelManager::Instance()->Initialize();
+  EXPECT_TRUE(widgets::UITexture::loadTextureRes);
+  EXPECT_NE(engine::ComponentRegistry::Find("UIIcon"), nullptr);
+  ResetHostForTesting();
+  EXPECT_FALSE(widgets::UITexture::loadTextureRes);
+  EXPECT_FALSE(ui::PanelManager::installViewLoaders);
 }
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario

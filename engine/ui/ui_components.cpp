@@ -149,6 +149,10 @@ void Graphic::CopyFrom(const Component& source, CloneMap& map) {
   const auto& s = static_cast<const Graphic&>(source);
   color = s.color;
   raycastTarget = s.raycastTarget;
+  if (s.m_ownedMaterial)
+    AdoptMaterial(std::make_unique<Material>(*s.m_ownedMaterial));
+  else
+    material = s.material;
 }
 
 void Image::ReadTemplateData(const nlohmann::json& d) {
@@ -163,11 +167,24 @@ void Image::CopyFrom(const Component& source, CloneMap& map) {
   sprite = s.sprite;
   spriteName = s.spriteName;
   fillAmount = s.fillAmount;
+  alphaHitTestMinimumThreshold = s.alphaHitTestMinimumThreshold;
 }
 
 void RawImage::CopyFrom(const Component& source, CloneMap& map) {
   Graphic::CopyFrom(source, map);
   texture = static_cast<const RawImage&>(source).texture;
+  uvRect = static_cast<const RawImage&>(source).uvRect;
+}
+
+Material* Graphic::AdoptMaterial(std::unique_ptr<Material> own) {
+  m_ownedMaterial = std::move(own);
+  material = m_ownedMaterial.get();
+  return m_ownedMaterial.get();
+}
+
+Material* Graphic::defaultMaterial() {
+  static auto* shared = new Material(Shaders::Find("UI/Default"));
+  return shared;
 }
 
 void Text::ReadTemplateData(const nlohmann::json& d) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/graphics.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object_template.h"
@@ -93,8 +94,19 @@ class Graphic : public Behaviour, public ITemplateData {
  public:
   Color32 color{255, 255, 255, 255};
   bool raycastTarget = true;
+  // The graphic's material (borrowed); null draws with defaultMaterial().
+  Handle<Material> material;
+  // The material shown: its own, else the shared default one.
+  Material* materialForRendering() const { return material ? material.get() : defaultMaterial(); }
+  // Gives the graphic a material it owns from now on (replacing one it owned before).
+  Material* AdoptMaterial(std::unique_ptr<Material> own);
+  // The shared default UI material ("UI/Default"), alive for the whole process.
+  static Material* defaultMaterial();
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  std::unique_ptr<Material> m_ownedMaterial;
 };
 
 class Image : public Graphic {
@@ -103,6 +115,7 @@ class Image : public Graphic {
   Handle<Sprite> sprite;
   std::string spriteName;
   float fillAmount = 1;
+  float alphaHitTestMinimumThreshold = 0;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 };
@@ -110,6 +123,8 @@ class Image : public Graphic {
 class RawImage : public Graphic {
  public:
   Handle<Texture> texture;
+  // The part of the texture shown, in 0..1 (y from the bottom).
+  Rect uvRect{0, 0, 1, 1};
   void CopyFrom(const Component& source, CloneMap& map) override;
 };
 

@@ -176,8 +176,11 @@ class Painter {
     }
     if (auto* raw = go->GetComponent<RawImage>(); raw && raw->enabled() && showGraphic) {
       auto* tex = dynamic_cast<const Texture2D*>(raw->texture.get());
+      const Rect& uv = raw->uvRect;
       Fill(box, clip, raw->color, alpha, tex,
-           tex ? Rect{0, 0, float(tex->width()), float(tex->height())} : Rect{});
+           tex ? Rect{uv.x * float(tex->width()), uv.y * float(tex->height()),
+                      uv.width * float(tex->width()), uv.height * float(tex->height())}
+               : Rect{});
     }
     if (auto* text = go->GetComponent<Text>(); text && text->enabled())
       Write(text->text, text->fontSize, box, clip, text->color, alpha);

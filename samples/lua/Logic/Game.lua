@@ -55,6 +55,10 @@ function p_loginPanel.Awake(pid)
   PanelManager.SetButtonValue(behaviour, guest, "Play as guest")
   Debugger.Log("p_loginPanel: title \"" .. PanelManager.GetTextValue(pid, title) ..
     "\", button \"" .. PanelManager.GetButtonValue(pid, guest) .. "\"")
+  -- The coin beside the title: an icon of the runtime atlases, drawn once its picture loads.
+  local coin = PanelManager.GetPanelComponent(pid, "UIIcon", "coin")
+  PanelManager.SetIcon(pid, coin, "coin")
+  Debugger.Log("p_loginPanel: icon coin " .. tostring(coin))
 end
 
 -- Logs the panel's tree, one line per object, by its transform path.
