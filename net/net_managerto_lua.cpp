@@ -23,10 +23,13 @@
 #include "engine/scene_manager.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "foundation/flog.h"
 #include "foundation/log_manager.h"
 #include "foundation/path_utility.h"
 #include "net/login_code.h"
 #include "net/net_manager.h"
+#include "schema/game_config_manager.h"
+#include "schema/proto/config_rows.pb.h"
 #include "schema/proto/system_messages.pb.h"
 
 namespace net {
@@ -716,6 +719,23 @@ engine::Result<bool> NetManagertoLua::SetCurrentLanguage(std::string_view p_lang
   if (localization == nullptr || !localization->IsHave(value)) return false;
   localization->LearnLanguage(value);
   return true;
+}
+
+void NetManagertoLua::ShowWebView(int urlId) {
+  if (!schema::GameConfigManager::HasInstance()) return;
+  schema::GameConfigManager* config = schema::GameConfigManager::Instance();
+  if (config == nullptr) return;
+  std::shared_ptr<const cfg::PBQuestionnaire> doc =
+      config->GetXmlByName<cfg::PBQuestionnaire>("questionnaire");
+  if (!doc) return;
+  const Services& services = TheServices();
+  const std::string qvid = services.analyticsQvid ? services.analyticsQvid() : std::string();
+  for (const cfg::PBQuestionnaireDetail& row : doc->infos()) {
+    if (urlId >= row.id())
+      app::LocalDatabaseManager::SetIntDatabase(qvid + ":" + std::to_string(row.id()), 1);
+    if (urlId == row.id() && services.showWebView)
+      services.showWebView(foundation::FLog::Format(row.url(), {qvid}), false, "#FFFFFF");
+  }
 }
 
 void NetManagertoLua::MatchReset() {

@@ -123,6 +123,10 @@ class NetManagertoLua : public engine::MonoBehaviour {
     std::function<void(unsigned id, const std::string& path)> unregisterWidgetActiveNotice;
     std::function<void(const std::string& path)> registerImageGrayNotice;
     std::function<void(const std::string& path)> unregisterImageGrayNotice;
+    // BILog.qvid: the analytics log's account id.
+    std::function<std::string()> analyticsQvid;
+    // YLSDK_Utils.ShowWebView (url, hidden, colour), no handler.
+    std::function<void(const std::string& url, bool hidden, const std::string& colour)> showWebView;
   };
   // The hooks as the start-up set them, for the script services that forward to them.
   static const Services& TheServicesForScripts();
@@ -225,6 +229,10 @@ class NetManagertoLua : public engine::MonoBehaviour {
   // Switches to the language of that name of the language enumeration when the localization has
   // it; a failure for a name the enumeration lacks.
   static engine::Result<bool> SetCurrentLanguage(std::string_view p_language);
+  // The questionnaire of `urlId` from the document "questionnaire": every row up to it is marked
+  // reached in the local database ("<account id>:<row id>" = 1); the row of that id opens its
+  // address (its {0} the account id) in the SDK's web view.
+  static void ShowWebView(int urlId);
   // Loads the active scene again by its name.
   static void MatchReset();
   void CinemaStopCallback();

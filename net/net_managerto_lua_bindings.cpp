@@ -130,6 +130,7 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
                 if (const auto& restart = C::TheServicesForScripts().restartApp) restart();
               })
       .Method("MatchReset", [](C&) { C::MatchReset(); })
+      .Method("ShowWebView", [](C&, int urlId) { C::ShowWebView(urlId); })
       .Method("SetCurrentLanguage",
               [](C&, const std::string& name) {
                 engine::Result<bool> switched = C::SetCurrentLanguage(name);

@@ -2,20 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_const.h"
 #include "app/engine_bindings.h"
+#include "app/local_database_manager.h"
+#include "app/resources_path.h"
+#include "app/resources_setting.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
+#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/game_object.h"
+#include "engine/player_prefs.h"
 #include "engine/transform.h"
 #include "net/net_managerto_lua.h"
+#include "schema/game_config_manager.h"
+#include "schema/group_file_writer.h"
+#include "schema/proto/config_rows.pb.h"
+#include "schema/sheet_database.h"
+#include "schema/xml_database.h"
 #include "testing/engine_fixture.h"
 #include "testing/log_capture.h"
 #include "testing/lua_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace net {
 namespace {
@@ -189,6 +204,76 @@ TEST_F(LoginServicesTest, ForwardingServicesReachTheirHooks) {
   EXPECT_NE(testing_support::LuaError(m_state, "login:SetCurrentLanguage('chinese')")
                 .find("no language chinese in ELanguage"),
             std::string::npos);
+}
+
+// The questionnaire marks every row up to the asked id as reached, under the analytics account
+// id, and opens the asked row's address with that id in it; an id no row has opens nothing.
+TEST_F(LoginServicesTest, TheQuestionnaireMarksTheRowsUpToItsIdAndOpensItsOwn) {
+  testing_support::TempDir dir;
+  engine::ApplicationFacts facts = engine::Application::facts();
+  facts.dataPath = (dir.path() / "app").string();
+  engine::Application::Configure(facts);
+  app::ResourcesSetting::TempLoaderType = app::ELoaderType::LoaderType_Local;
+  std::filesystem::create_directories(dir.path() / "conf/data_dat");
+  std::filesystem::create_directories(dir.path() / "app");
+  schema::GameConfigManager::ResetForTesting();
+  cfg::PBQuestionnaire doc;
+  for (int id : {1, 2, 3}) {
+    cfg::PBQuestionnaireDetail* row = doc.add_infos();
+    row->set_id(id);
+    row->set_url("https://survey.example/q" + std::to_string(id) + "?u={0}");
+  }
+  auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(dir.path() / "conf/data_dat" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  write("xml_group.dat", schema::WriteDocumentGroup(
+                             "xml_group.dat", {{0, "questionnaire", 0, doc.SerializeAsString()}},
+                             {"Velotra.Common.Config.PBQuestionnaire"}));
+  for (const char* sheets : {"xmlsheet_group.dat", "xmlsheet_English.dat"})
+    write(sheets, schema::WriteTableGroup(sheets, {}, {}));
+  const engine::Status loaded =
+      schema::GameConfigManager::Instance()->InitFromFile({"xml_group.dat"}, {}, "English");
+  ASSERT_TRUE(loaded.ok()) << loaded.message();
+
+  struct Case {
+    int urlId;
+    std::vector<int> reached;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {2, {1, 2}, {"https://survey.example/q2?u=qv-7"}},
+      {9, {1, 2, 3}, {}},
+      {0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.urlId);
+    engine::PlayerPrefs::DeleteAll();
+    std::vector<std::string> opened;
+    NetManagertoLua::Services s;
+    s.analyticsQvid = [] { return std::string("qv-7"); };
+    s.showWebView = [&](const std::string& url, bool hidden, const std::string& colour) {
+      EXPECT_FALSE(hidden);
+      EXPECT_EQ(colour, "#FFFFFF");
+      opened.push_back(url);
+    };
+    NetManagertoLua::SetServices(std::move(s));
+    Run("login:ShowWebView(" + std::to_string(c.urlId) + ")");
+    NetManagertoLua::SetServices({});
+    for (int id : {1, 2, 3}) {
+      int value = 0;
+      app::LocalDatabaseManager::GetIntDatabase("qv-7:" + std::to_string(id), value);
+      const bool reached = std::find(c.reached.begin(), c.reached.end(), id) != c.reached.end();
+      EXPECT_EQ(value, reached ? 1 : 0) << id;
+    }
+    EXPECT_EQ(opened, c.opened);
+  }
+  schema::GameConfigManager::Instance()->UnloadAll();
+  schema::GameConfigManager::ResetForTesting();
+  schema::XmlDatabase::Instance().Reset();
+  schema::SheetDatabase::Instance().Reset();
+  app::ResourcesSetting::Reset();
+  app::ResourcesPath::Reset();
 }
 
 }  // namespace

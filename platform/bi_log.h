@@ -12,6 +12,9 @@
 namespace platform {
 
 struct BILog {
+  // The account id of the analytics records (the questionnaire's keys and address use it).
+  static inline std::string qvid;
+
   static void BILogInterface(std::string_view panelName, bool active) {}
 
   // The "login_process" record: `action`; `detail` when not empty; "device_id" and "android_id"

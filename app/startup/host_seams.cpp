@@ -249,6 +249,7 @@ net::LoginPassportResult ToLoginResult(const platform::YLPassportResult& result)
 void InstallLoginSeams() {
   using platform::YLSDK;
   using platform::YLSDK_Passport;
+  using platform::YLSDK_Utils;
   LuaBinder::Provide("NetManagertoLua", net::RegisterNetManagertoLua);
   net::NetManagertoLua::Services login;
   login.addPassportHandler = [](net::NetManagertoLua::Services::PassportHandler handler) {
@@ -305,6 +306,10 @@ void InstallLoginSeams() {
   };
   login.unregisterImageGrayNotice = [](const std::string& path) {
     ui::PanelManager::UnregisterImageGrayNotice(path);
+  };
+  login.analyticsQvid = [] { return platform::BILog::qvid; };
+  login.showWebView = [](const std::string& url, bool hidden, const std::string& colour) {
+    YLSDK_Utils::ShowWebView(YLSDK::Instance(), url, hidden, colour, nullptr);
   };
   net::NetManagertoLua::SetServices(std::move(login));
   // Util's text-keyed configuration rows, in the localization's current language.
@@ -437,6 +442,7 @@ void ResetHostForTesting() {
     if (step.resetForTesting) step.resetForTesting();
   GameManager::initialize = false;
   net::NetManager::ResetForTesting();
+  platform::BILog::qvid.clear();
   platform::YLGame::Instance() = platform::YLGame();
   platform::YLPlayer::Instance() = platform::YLPlayer();
   platform::YLSDK::ResetForTesting();
