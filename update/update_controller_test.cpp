@@ -1158,5 +1158,33 @@ TEST_F(PerFileUpdateTest, WithoutAPackageListNothingIsRecorded) {
   EXPECT_EQ(ResVersion(), kOldRes);
 }
 
+TEST_F(PerFileUpdateTest, InstalledListIsSavedAfterFiftyFiles) {
+  PackageServer server;
+  Files many;
+  for (int i = 0; i < 60; ++i) many["many/f" + std::to_string(i) + ".lua"] = std::to_string(i);
+  UpdateController* controller = Prepare(server, ListOf(many), many);
+  controller->UpdateResBeginUpdate();
+  const auto newEntries = [&] {
+    engine::Result<DataListInfo> saved =
+        DataListInfo::LoadFromFile((Bundle() / "filelist.txt").string());
+    int n = 0;
+    if (saved.ok()) {
+      for (const DataInfo& e : saved.value().FileList) n += e.DataPath.starts_with("many/");
+    }
+    return n;
+  };
+  ASSERT_TRUE(StepUntil([&] { return controller->updateRes()->m_CurDownloadCount >= 50; }));
+  if (!Ended()) {
+    // Saved while the rest still downloads: a killed run keeps what it placed.
+    const int saved = newEntries();
+    EXPECT_GE(saved, 50);
+    EXPECT_LE(saved, controller->updateRes()->m_CurDownloadCount);
+  }
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+  EXPECT_EQ(EndCode(), CCommonMsgCode::MSG_ResUpdateSuccess);
+  EXPECT_EQ(newEntries(), 60);
+  EXPECT_EQ(Tree(Bundle()).size(), 60u + 4u);  // with the old files and the list
+}
+
 }  // namespace
 }  // namespace update
