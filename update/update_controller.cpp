@@ -493,6 +493,22 @@ void UpdateController::StartUpdateRes() {
   LoadZipFileListFromServer();
 }
 
+void UpdateController::UpdateResBeginUpdate() {
+  if (!m_ServerDataListInfo) {
+    // Nothing to compare with: the installed version must not be recorded as updated.
+    UpdateResEnd(false, CCommonErrCode::ERR_VERSION_LOAD_SRVFILELIST);
+    return;
+  }
+  if (!mUpdateRes) mUpdateRes = gameObject()->AddComponent<UpdateRes>();
+  engine::Handle<UpdateController> self(this);
+  mUpdateRes->BeginUpdateRes(m_LocalDataListInfo, *m_ServerDataListInfo,
+                             [self](bool complete, int errorCode) {
+                               if (UpdateController* alive = self.get()) {
+                                 alive->UpdateResEnd(complete, errorCode);
+                               }
+                             });
+}
+
 // ---- the end ----
 
 void UpdateController::Free() {

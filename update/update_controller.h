@@ -106,9 +106,16 @@ class UpdateController : public engine::MonoBehaviour {
   // Present for scripts and tools; the flow does not call them. CopyInstall creates the bundle
   // folder and starts the first-install copy as CheckInstall does; StartUpdateRes reports the
   // package-update start, reads the installed list and fetches the package folder's list as
-  // LoadZipFileListFromServer does.
+  // LoadZipFileListFromServer does; UpdateResBeginUpdate downloads the files of the package's list
+  // one by one into the installed list (UpdateRes::BeginUpdateRes) and ends with UpdateResEnd,
+  // at once with (false, -22508) when no package list was read.
   void CopyInstall();
   void StartUpdateRes();
+  void UpdateResBeginUpdate();
+  // Tests and tools: the package list the per-file update compares with.
+  void set_ServerDataListInfo(std::optional<DataListInfo> list) {
+    m_ServerDataListInfo = std::move(list);
+  }
 
   // Destroys the controller's scene object (with its UpdateRes and InstallData); nothing when
   // there is no controller.

@@ -81,33 +81,38 @@ std::string FileListBundle(const std::string& json, bool scrambled = true) {
 class PackageServer {
  public:
   PackageServer() {
-    m_server.routes().Get(
-        R"(/res/(\d+)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-          std::lock_guard lock(m_mutex);
-          const std::string key = req.matches[1].str() + "/" + req.matches[2].str();
-          ++m_counts[req.method + " " + key];
-          if (req.has_header("Range")) m_ranges.push_back(req.get_header_value("Range"));
-          const auto found = m_files.find(key);
-          if (found == m_files.end()) {
-            res.status = 404;
-            return;
-          }
-          const std::string body = found->second;
-          if (req.method == "GET" && m_dropAfter > 0 && key.ends_with(".7z")) {
-            // One transfer ends after m_dropAfter bytes, as a lost connection does.
-            const std::size_t drop = std::exchange(m_dropAfter, 0);
-            res.set_content_provider(
-                body.size(), "application/octet-stream",
-                [body, drop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                  if (offset >= drop) return false;
-                  const std::size_t n = std::min(length, drop - offset);
-                  sink.write(body.data() + offset, n);
-                  return true;
-                });
-            return;
-          }
-          res.set_content(body, "application/octet-stream");
-        });
+    m_server.routes().Get(R"(/res/(\d+)/(.+))", [this](const httplib::Request& req,
+                                                       httplib::Response& res) {
+      std::lock_guard lock(m_mutex);
+      const std::string key = req.matches[1].str() + "/" + req.matches[2].str();
+      ++m_counts[req.method + " " + key];
+      if (req.has_header("Range")) m_ranges.push_back(req.get_header_value("Range"));
+      if (auto failing = m_failures.find(key); failing != m_failures.end() && failing->second > 0) {
+        --failing->second;
+        res.status = 500;
+        return;
+      }
+      const auto found = m_files.find(key);
+      if (found == m_files.end()) {
+        res.status = 404;
+        return;
+      }
+      const std::string body = found->second;
+      if (req.method == "GET" && m_dropAfter > 0 && key.ends_with(".7z")) {
+        // One transfer ends after m_dropAfter bytes, as a lost connection does.
+        const std::size_t drop = std::exchange(m_dropAfter, 0);
+        res.set_content_provider(
+            body.size(), "application/octet-stream",
+            [body, drop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+              if (offset >= drop) return false;
+              const std::size_t n = std::min(length, drop - offset);
+              sink.write(body.data() + offset, n);
+              return true;
+            });
+        return;
+      }
+      res.set_content(body, "application/octet-stream");
+    });
     m_server.Start();
   }
 
@@ -127,6 +132,11 @@ class PackageServer {
                                    "</zipSize><crc>" + std::to_string(p.readmeCrc) +
                                    "</crc></ReadMeFile>");
     Put(folder + "DataPC.7z", p.archive);
+  }
+  // The next `times` requests of the path answer 500.
+  void FailNext(const std::string& key, int times) {
+    std::lock_guard lock(m_mutex);
+    m_failures[key] = times;
   }
   void DropNextArchiveAfter(std::size_t bytes) {
     std::lock_guard lock(m_mutex);
@@ -152,6 +162,7 @@ class PackageServer {
   std::mutex m_mutex;
   std::map<std::string, std::string> m_files;
   std::map<std::string, int> m_counts;
+  std::map<std::string, int> m_failures;
   std::vector<std::string> m_ranges;
   std::size_t m_dropAfter = 0;
 };
@@ -971,6 +982,208 @@ TEST_F(PackageFlowTest, KilledAtAnyPointStartsNextTimeOnAWholeVersion) {
     engine::PlayerPrefs::Close();
     test_support::UseDevice(m_data.path(), m_app.path());
   }
+}
+
+// ---- the per-file update ----
+
+class PerFileUpdateTest : public PackageFlowTest {
+ protected:
+  inline static const std::string kFolder = "10000001/DataPC/";
+
+  // The installed version (with one file the new list no longer names) and the new version's
+  // files served one by one; the controller holds both lists.
+  UpdateController* Prepare(PackageServer& server, const DataListInfo& serverList,
+                            const Files& served) {
+    Files installed = kOldFiles;
+    installed["old/gone.lua"] = "gone";
+    InstallVersion(installed);
+    for (const auto& [path, data] : served) server.Put(kFolder + path, data);
+    ServiceManager::GetInstance().m_UpdateControl =
+        UpdateControl::Load(Document(server.Root(), kOldRes + 1, {}));
+    UpdateController* controller = UpdateController::instance();
+    controller->AddCtrlDelegate([this](int state, int code, const UpdateArgs& info) {
+      m_listener.push_back({state, code, info.size()});
+    });
+    EXPECT_TRUE(controller->LoadLocalFileList());
+    controller->set_ServerDataListInfo(serverList);
+    return controller;
+  }
+  // The code the run ended with on the screen (10008 for a completed update).
+  std::optional<int> EndCode() const {
+    for (const ScreenReport& r : m_screen) {
+      if (r.state == UpdateControlState::CC_UpdateEnd && !r.args.empty()) {
+        return std::get<int>(r.args[0]);
+      }
+    }
+    return std::nullopt;
+  }
+  int FileRequests(PackageServer& server) const {
+    int total = 0;
+    for (const auto& [path, data] : kNewFiles) total += server.Count("GET " + kFolder + path);
+    return total;
+  }
+};
+
+TEST_F(PerFileUpdateTest, ChangedFilesAreFetchedCheckedAndRecordedWithOneSecondPass) {
+  struct Case {
+    const char* name;
+    std::map<std::string, int> failures;  // path -> answers of 500 before the file
+    Files served;                         // what the server sends instead of the new file
+    int endCode;
+    int requests;
+    Files placed;  // files of the new version that reach the bundle folder
+  };
+  const Files kFetched = kChanged;
+  const std::vector<Case> cases = {
+      {"all fetched", {}, {}, CCommonMsgCode::MSG_ResUpdateSuccess, 2, kFetched},
+      {"one fails once",
+       {{"lua/main.lua", 1}},
+       {},
+       CCommonMsgCode::MSG_ResUpdateSuccess,
+       3,
+       kFetched},
+      {"one fails twice",
+       {{"lua/main.lua", 2}},
+       {},
+       CCommonErrCode::ERR_VERSION_DOWNLOAD_FILE_FILED,
+       3,
+       {{"lua/extra/new.lua", "return 2"}}},
+      {"content that is not the listed file",
+       {},
+       {{"lua/extra/new.lua", "return 666"}},
+       CCommonErrCode::ERR_VERSION_DOWNLOAD_FILE_FILED,
+       3,
+       {{"lua/main.lua", "print('v2')"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshDevice();
+    PackageServer server;
+    Files served = kNewFiles;
+    for (const auto& [path, data] : c.served) served[path] = data;
+    DataListInfo serverList = ListOf(kNewFiles);
+    // A hostile entry: neither fetched nor written outside the bundle folder.
+    serverList.AddDataInfo("../escape.lua", 1, 1);
+    served["../escape.lua"] = "escaped";
+    UpdateController* controller = Prepare(server, serverList, served);
+    for (const auto& [path, times] : c.failures) server.FailNext(kFolder + path, times);
+    controller->UpdateResBeginUpdate();
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    EXPECT_EQ(EndCode(), c.endCode);
+    EXPECT_EQ(EndReports(), 1);
+    EXPECT_EQ(FileRequests(server), c.requests);
+    EXPECT_EQ(server.Count("GET 10000001/escape.lua"), 0);
+    EXPECT_FALSE(fs::exists(Bundle().parent_path() / "escape.lua"));
+    EXPECT_EQ(ResVersion(), c.endCode == CCommonMsgCode::MSG_ResUpdateSuccess
+                                ? ServiceManager::GetInstance().ResVersionInt32()
+                                : kOldRes);
+
+    // On disk: the placed files new, the others as they were; the entry the new list no longer
+    // names is kept (the per-file update removes nothing).
+    Files expected = kOldFiles;
+    expected["old/gone.lua"] = "gone";
+    for (const auto& [path, data] : c.placed) expected[path] = data;
+    Files tree = Tree(Bundle());
+    const std::string savedList = tree["filelist.txt"];
+    tree.erase("filelist.txt");
+    EXPECT_EQ(tree, expected);
+    EXPECT_EQ(controller->updateRes()->m_RemoveData.size(), 1u);
+    for (int slot = 0; slot < UpdateRes::mMaxDownLoadingCount; ++slot) {
+      EXPECT_FALSE(fs::exists(controller->updateRes()->TempFilePath(slot)));
+    }
+
+    // The saved installed list records exactly the placed files with their new CRC-32.
+    engine::Result<DataListInfo> saved = DataListInfo::FromJson(savedList);
+    ASSERT_TRUE(saved.ok());
+    for (const auto& [path, data] : expected) {
+      const DataInfo* entry = saved.value().GetDataInfo(path);
+      ASSERT_NE(entry, nullptr) << path;
+      const bool isNew = c.placed.contains(path);
+      EXPECT_EQ(entry->CRC,
+                isNew ? Crc(data)
+                      : Crc(kOldFiles.contains(path) ? kOldFiles.at(path) : std::string("gone")))
+          << path;
+    }
+    EXPECT_EQ(saved.value().GetDataInfo("../escape.lua"), nullptr);
+    UpdateController::Free();
+    Step();
+  }
+}
+
+TEST_F(PerFileUpdateTest, LargeTotalOverCarrierDataAsksFirst) {
+  for (const std::uint32_t total :
+       {UpdateRes::QuietDownloadSize, UpdateRes::QuietDownloadSize + 1}) {
+    SCOPED_TRACE(total);
+    FreshDevice();
+    engine::Application::set_internetReachability(
+        engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+    PackageServer server;
+    // The listed sizes add up to `total`; the files themselves are small.
+    DataListInfo serverList = ListOf(kNewFiles);
+    serverList.GetDataInfo("lua/main.lua")->Size = total - 8;
+    serverList.GetDataInfo("lua/extra/new.lua")->Size = 8;
+    UpdateController* controller = Prepare(server, serverList, kNewFiles);
+    controller->UpdateResBeginUpdate();
+    const bool asks = total > UpdateRes::QuietDownloadSize;
+    if (asks) {
+      StepFrames(3);
+      const ScreenReport* dialog = LastDialog();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->state, UpdateControlState::CC_ResSizeMore);
+      EXPECT_EQ(Title(*dialog), static_cast<int>(E_TitleType::E_Warning));
+      EXPECT_EQ(Code(*dialog), CCommonErrCode::ERR_VERSION_DATESIZE);
+      EXPECT_NE(std::get_if<UpdateAction>(&dialog->args[3]), nullptr);
+      EXPECT_EQ(FileRequests(server), 0);
+      Press(*dialog, 2);
+    } else {
+      EXPECT_EQ(LastDialog(), nullptr);
+    }
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    EXPECT_EQ(EndCode(), CCommonMsgCode::MSG_ResUpdateSuccess);
+    EXPECT_EQ(FileRequests(server), 2);
+    EXPECT_EQ(Dialogs(), asks ? 1u : 0u);
+    UpdateController::Free();
+    Step();
+  }
+}
+
+TEST_F(PerFileUpdateTest, WithoutAPackageListNothingIsRecorded) {
+  PackageServer server;
+  UpdateController* controller = Prepare(server, ListOf(kNewFiles), kNewFiles);
+  controller->set_ServerDataListInfo(std::nullopt);
+  controller->UpdateResBeginUpdate();
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(EndCode(), CCommonErrCode::ERR_VERSION_LOAD_SRVFILELIST);
+  EXPECT_EQ(FileRequests(server), 0);
+  EXPECT_EQ(ResVersion(), kOldRes);
+}
+
+TEST_F(PerFileUpdateTest, InstalledListIsSavedAfterFiftyFiles) {
+  PackageServer server;
+  Files many;
+  for (int i = 0; i < 60; ++i) many["many/f" + std::to_string(i) + ".lua"] = std::to_string(i);
+  UpdateController* controller = Prepare(server, ListOf(many), many);
+  controller->UpdateResBeginUpdate();
+  const auto newEntries = [&] {
+    engine::Result<DataListInfo> saved =
+        DataListInfo::LoadFromFile((Bundle() / "filelist.txt").string());
+    int n = 0;
+    if (saved.ok()) {
+      for (const DataInfo& e : saved.value().FileList) n += e.DataPath.starts_with("many/");
+    }
+    return n;
+  };
+  ASSERT_TRUE(StepUntil([&] { return controller->updateRes()->m_CurDownloadCount >= 50; }));
+  if (!Ended()) {
+    // Saved while the rest still downloads: a killed run keeps what it placed.
+    const int saved = newEntries();
+    EXPECT_GE(saved, 50);
+    EXPECT_LE(saved, controller->updateRes()->m_CurDownloadCount);
+  }
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+  EXPECT_EQ(EndCode(), CCommonMsgCode::MSG_ResUpdateSuccess);
+  EXPECT_EQ(newEntries(), 60);
+  EXPECT_EQ(Tree(Bundle()).size(), 60u + 4u);  // with the old files and the list
 }
 
 }  // namespace

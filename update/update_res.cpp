@@ -1,9 +1,11 @@
 #include "update/update_res.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -16,6 +18,8 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"
+#include "engine/web_request.h"
+#include "foundation/crc32.h"
 #include "foundation/utils.h"
 #include "net/http_accessor_manager.h"
 #include "phone/seven_zip.h"
@@ -342,9 +346,198 @@ bool UpdateRes::SaveFileList(const DataListInfo& list, const std::string& folder
   return true;
 }
 
+// ---- the per-file path ----
+
+void UpdateRes::BeginUpdateRes(DataListInfo& local, const DataListInfo& server,
+                               VOIDDeglate onUpdateEnd) {
+  OnUpdateEnd = std::move(onUpdateEnd);
+  m_RestartLoad = false;
+  m_LocalList = &local;
+  m_DownData.clear();
+  m_RemoveData.clear();
+  m_DownFiledData.clear();
+  mDownLoadingDataInfoArray = {};
+  m_NextDownload = 0;
+  m_TotalDownLoadCount = 0;
+  m_CurDownloadCount = 0;
+  m_DownLoadedIndex = 0;
+  m_TotalDownLoadSize = 0;
+  m_CurDownloadSize = 0;
+  // Paths that would leave the bundle folder are left out here (with a warning).
+  DataListInfo::GetDiff(&m_DownData, &m_RemoveData, &local, &server);
+  TryContinueDownLoad();
+}
+
+void UpdateRes::TryContinueDownLoad() {
+  m_TotalDownLoadSize = DataListInfo::GetListSize(&m_DownData);
+  if (engine::Application::internetReachability() ==
+          engine::NetworkReachability::ReachableViaCarrierDataNetwork &&
+      m_TotalDownLoadSize > QuietDownloadSize) {
+    engine::Handle<UpdateRes> self(this);
+    UpdateAction goOn = [self] {
+      if (UpdateRes* alive = self.get()) alive->ContinueDownLoad();
+    };
+    ReportScreen(UpdateControlState::CC_ResSizeMore,
+                 {static_cast<int>(E_TitleType::E_Warning), CCommonErrCode::ERR_VERSION_DATESIZE,
+                  goOn, UpdateAction(QuitApplication)});
+    return;
+  }
+  ContinueDownLoad();
+}
+
+std::string UpdateRes::ProgressText(std::uint64_t last) const {
+  return std::to_string(m_CurDownloadCount) + ":" + std::to_string(m_TotalDownLoadCount) + ":" +
+         std::to_string(m_CurDownloadSize) + ":" + std::to_string(m_TotalDownLoadSize) + ":" +
+         std::to_string(last);
+}
+
+void UpdateRes::ContinueDownLoad() {
+  if (m_DownData.empty()) {
+    DownloadResEnd();
+    return;
+  }
+  if (!m_RestartLoad) m_TotalDownLoadCount = static_cast<int>(m_DownData.size());
+  ReportScreen(UpdateControlState::CC_DownloadFile, {ProgressText(0)});
+  DoUpdateSelf();
+}
+
+std::string UpdateRes::TempFilePath(int slot) {
+  return CachePath() + "tmp" + std::to_string(slot) + ".txt";
+}
+
+void UpdateRes::DoUpdateSelf() {
+  if (m_LocalList == nullptr) return;
+  if (m_DownLoadedIndex >= kSaveListEvery) {
+    m_DownLoadedIndex = 0;
+    SaveFileList(*m_LocalList);
+  }
+  std::error_code ec;
+  fs::create_directories(CachePath(), ec);
+  for (int slot = 0; slot < mMaxDownLoadingCount; ++slot) {
+    // A busy slot's file is written only when its answer arrives, so none is in use here.
+    if (!mDownLoadingDataInfoArray[slot]) fs::remove(TempFilePath(slot), ec);
+  }
+  const std::string& root = ServiceManager::GetInstance().DataPath();
+  const std::string base = root.empty() || root.back() == '/' ? root : root + "/";
+  engine::Handle<UpdateRes> self(this);
+  while (m_NextDownload < m_DownData.size()) {
+    int slot = 0;
+    while (slot < mMaxDownLoadingCount && mDownLoadingDataInfoArray[slot]) ++slot;
+    if (slot == mMaxDownLoadingCount) break;  // all busy: the next answer fills the slot
+    const DataInfo info = m_DownData[m_NextDownload++];
+    mDownLoadingDataInfoArray[slot] = info;
+    auto request = engine::WebRequest::Get(base + info.DataPath);
+    request->set_timeout(3);
+    engine::WebRequest::Send(std::move(request), [self, slot](engine::WebRequest& answer) {
+      UpdateRes* alive = self.get();
+      if (alive == nullptr) return;
+      const std::optional<DataInfo>& busy = alive->mDownLoadingDataInfoArray[slot];
+      if (!busy) {
+        engine::Debug::LogError("DoUpdateSelf Error");
+        return;
+      }
+      const bool fetched = answer.result() == engine::WebRequest::Result::Success;
+      if (!fetched) engine::Debug::LogWarning(busy->DataPath + ": " + answer.error());
+      const bool placed = fetched && alive->PlaceDownloadedFile(slot, *busy, answer.data());
+      alive->FileDownLoaded(slot, placed);
+    });
+  }
+  const bool busy = std::any_of(mDownLoadingDataInfoArray.begin(), mDownLoadingDataInfoArray.end(),
+                                [](const std::optional<DataInfo>& s) { return s.has_value(); });
+  if (m_NextDownload >= m_DownData.size() && !busy) {
+    SaveFileList(*m_LocalList);
+    DownloadResEnd();
+  }
+}
+
+bool UpdateRes::PlaceDownloadedFile(int slot, const DataInfo& info, const std::string& bytes) {
+  if (!DataListInfo::IsSafeDataPath(info.DataPath)) {
+    engine::Debug::LogWarning("a file outside the bundle folder is refused: " + info.DataPath);
+    return false;
+  }
+  foundation::CRC32 crc;
+  crc.update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (crc.getValue() != info.CRC) {
+    engine::Debug::LogWarning(info.DataPath + ": CRC-32 " + std::to_string(crc.getValue()) +
+                              " instead of " + std::to_string(info.CRC));
+    return false;
+  }
+  const std::string temp = TempFilePath(slot);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      engine::Debug::LogWarning("cannot write " + temp);
+      return false;
+    }
+  }
+  const fs::path target = DataListInfo::LocalFilePath(info.DataPath);
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  fs::remove(target, ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    engine::Debug::LogWarning("cannot move " + temp + " to " + target.string() + ": " +
+                              ec.message());
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+void UpdateRes::FileDownLoaded(int slot, bool complete) {
+  if (slot < 0 || slot >= mMaxDownLoadingCount) {
+    engine::Debug::LogError("FileDownLoaded Error2 param = " + std::to_string(slot));
+    return;
+  }
+  if (!mDownLoadingDataInfoArray[slot]) {
+    engine::Debug::LogError("FileDownLoaded Error3 param = " + std::to_string(slot));
+    return;
+  }
+  const DataInfo info = *std::exchange(mDownLoadingDataInfoArray[slot], std::nullopt);
+  if (complete) {
+    ++m_CurDownloadCount;
+    ++m_DownLoadedIndex;
+    m_CurDownloadSize += info.Size;
+    if (m_LocalList != nullptr) {
+      m_LocalList->AddDataInfo(info.DataPath, info.CRC, 0).StreamFile = false;
+    }
+  } else {
+    m_DownFiledData.push_back(info);
+  }
+  ReportScreen(UpdateControlState::CC_UnzipFile, {ProgressText(info.Size)});
+  DoUpdateSelf();
+}
+
+void UpdateRes::DownloadResEnd() {
+  if (!m_DownFiledData.empty()) {
+    if (m_RestartLoad) {
+      EndUpdate(false, CCommonErrCode::ERR_VERSION_DOWNLOAD_FILE_FILED);
+      return;
+    }
+    m_RestartLoad = true;
+    m_DownData = std::exchange(m_DownFiledData, {});
+    m_NextDownload = 0;
+    ContinueDownLoad();
+    return;
+  }
+  EndUpdate(true, 0);
+}
+
+void UpdateRes::EndUpdate(bool complete, int errorCode) {
+  VOIDDeglate done = OnUpdateEnd;
+  if (done) done(complete, errorCode);
+}
+
 void UpdateRes::OnDestroy() {
   if (mDownLoader) mDownLoader->set_isStop(true);
   mUpdateCheck = nullptr;
+  m_DownData.clear();
+  m_RemoveData.clear();
+  m_DownFiledData.clear();
+  OnUpdateEnd = nullptr;
+  m_LocalList = nullptr;
 }
 
 }  // namespace update

@@ -15,16 +15,24 @@
 // again. The archive is deleted after the check fails, after the unpack fails and after the
 // install.
 //
+// The per-file path (BeginUpdateRes; the state machine does not start it) downloads the files the
+// installed list lacks or holds with another CRC-32, eight at a time, each into its slot's
+// temporary file "<localPath>/temp/tmp<slot>.txt"; a file whose CRC-32 matches its entry is moved
+// into the bundle folder and recorded in the installed list, any other counts as failed. Failed
+// files get one second pass; the completion is (true, 0) or (false, -22512).
+//
 // Main thread only, except the two workers (the downloader's and the unpack's), which never call
 // into this component; their flags are read once per frame. The component lives on the
 // controller's scene object; the engine owns it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/routine.h"
@@ -71,9 +79,51 @@ class UpdateRes : public engine::MonoBehaviour {
   const std::string& CachePath();
   std::string ArchivePath();
 
+  // ---- the per-file path ----
+  static constexpr int mMaxDownLoadingCount = 8;
+  // Installed files done between two saves of the installed list.
+  static constexpr int kSaveListEvery = 50;
+
+  VOIDDeglate OnUpdateEnd;
+  std::vector<DataInfo> m_DownData;
+  std::vector<DataInfo> m_RemoveData;
+  std::vector<DataInfo> m_DownFiledData;
+  // One slot per parallel download: the file it fetches, none while free.
+  std::array<std::optional<DataInfo>, mMaxDownLoadingCount> mDownLoadingDataInfoArray;
+  bool m_RestartLoad = false;
+  int m_TotalDownLoadCount = 0;
+  int m_CurDownloadCount = 0;
+  int m_DownLoadedIndex = 0;
+  std::uint64_t m_TotalDownLoadSize = 0;
+  std::uint64_t m_CurDownloadSize = 0;
+
+  // Stores the completion and computes what to download and to remove; `local` is the installed
+  // list the run records its files in and must outlive the run.
+  void BeginUpdateRes(DataListInfo& local, const DataListInfo& server, VOIDDeglate onUpdateEnd);
+  // The carrier-data question for a total above QuietDownloadSize, then ContinueDownLoad.
+  void TryContinueDownLoad();
+  // Reports the start of a pass and fills the slots; DownloadResEnd when nothing is to do.
+  void ContinueDownLoad();
+  // Saves the list every 50 files, fills the free slots, ends the pass when all are done.
+  void DoUpdateSelf();
+  // A slot's file finished (complete) or failed.
+  void FileDownLoaded(int slot, bool complete);
+  // Ends the run, or starts the second pass for the failed files.
+  void DownloadResEnd();
+  // A slot's temporary file "<download folder>tmp<slot>.txt".
+  std::string TempFilePath(int slot);
+
   void OnDestroy() override;
 
  private:
+  // Checks a fetched file against its entry and moves it into the bundle folder.
+  bool PlaceDownloadedFile(int slot, const DataInfo& info, const std::string& bytes);
+  std::string ProgressText(std::uint64_t last) const;
+  void EndUpdate(bool complete, int errorCode);
+
+  DataListInfo* m_LocalList = nullptr;
+  std::size_t m_NextDownload = 0;
+
   void Complete(bool complete, int errorCode);
   // Drops a part of an archive that belongs to another package, and names the one to come.
   void PrepareArchive(const std::string& archive, const std::string& url);
