@@ -431,6 +431,10 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
                                                   const std::string& attributeName, float value);
   static void SetTextureMaterial(LuaBehaviour* t_lua, int compid, const std::string& MaterialName);
   static void ClearTexrueRef(LuaBehaviour* t_lua, int compid);
+  // The render texture of the AvatarRtManager on the scene object named `Rt_name`, on the
+  // UITexture entry (SetMatRT: through its material texture); nothing when either is missing.
+  static void SetRT(LuaBehaviour* t_lua, int compid, const std::string& Rt_name);
+  static void SetMatRT(LuaBehaviour* t_lua, int compid, const std::string& Rt_name);
   // Installs the view components' static loaders (texture, spine, particle); set by the
   // start-up composition, called by Initialize.
   static inline std::function<void()> installViewLoaders;

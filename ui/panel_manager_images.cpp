@@ -250,6 +250,28 @@ void PanelManager::SetTextureMaterial(LuaBehaviour* t_lua, int compid,
   if (auto* t = Widget<IUITexture>(t_lua, compid)) t->SetTextureMaterial(MaterialName);
 }
 
+namespace {
+
+engine::Texture* AvatarRenderTexture(const std::string& rtName) {
+  engine::GameObject* go = engine::GameObject::Find(rtName);
+  const IAvatarRtManager* avatar = go ? go->GetComponent<IAvatarRtManager>() : nullptr;
+  return avatar ? avatar->renderTexture() : nullptr;
+}
+
+}  // namespace
+
+void PanelManager::SetRT(LuaBehaviour* t_lua, int compid, const std::string& Rt_name) {
+  auto* t = Widget<IUITexture>(t_lua, compid);
+  engine::Texture* rt = t ? AvatarRenderTexture(Rt_name) : nullptr;
+  if (rt) t->ShowTexture(rt);
+}
+
+void PanelManager::SetMatRT(LuaBehaviour* t_lua, int compid, const std::string& Rt_name) {
+  auto* t = Widget<IUITexture>(t_lua, compid);
+  engine::Texture* rt = t ? AvatarRenderTexture(Rt_name) : nullptr;
+  if (rt) t->SetMaterialTexture(rt);
+}
+
 void PanelManager::ClearTexrueRef(LuaBehaviour* t_lua, int compid) {
   if (auto* t = Widget<IUITexture>(t_lua, compid)) t->ClearTexrueRef();
 }

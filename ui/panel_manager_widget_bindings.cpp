@@ -558,6 +558,8 @@ void RegisterImageOperations(C& c) {
   Forms(c, "SetMaterialAttributeByAttributeName", &PM::SetMaterialAttributeByAttributeName);
   Forms(c, "SetTextureMaterial", &PM::SetTextureMaterial);
   Forms(c, "ClearTexrueRef", &PM::ClearTexrueRef);
+  Forms(c, "SetRT", &PM::SetRT);
+  Forms(c, "SetMatRT", &PM::SetMatRT);
 }
 
 }  // namespace ui

@@ -174,6 +174,13 @@ class IUIWarpLoopContent {
   virtual void SelectIndex(int itemIndex, bool isJumpTo) = 0;
 };
 
+// AvatarRtManager: the render texture its avatar camera renders into.
+class IAvatarRtManager {
+ public:
+  virtual ~IAvatarRtManager() = default;
+  virtual engine::Texture* renderTexture() const = 0;
+};
+
 // UITexture: a raw image's texture by name through the installed texture loader, and its
 // material's grey blend, colour and float properties.
 class IUITexture {
@@ -181,6 +188,8 @@ class IUITexture {
   virtual ~IUITexture() = default;
   // Asks the texture loader for the texture; on arrival shows it and calls `callback`.
   virtual void SetTexture(const std::string& texName, std::function<void()> callback) = 0;
+  // Shows the texture on the raw image.
+  virtual void ShowTexture(engine::Texture* texture) = 0;
   // Shows the render texture on the raw image.
   virtual void SetMaterialTexture(engine::Texture* texture) = 0;
   // A copy of the raw image's material with "_Lerp" set: 0 grey, 1 full colour.

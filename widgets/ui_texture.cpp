@@ -19,6 +19,10 @@ void UITexture::SetTexture(const std::string& texName, std::function<void()> cal
       raw);
 }
 
+void UITexture::ShowTexture(engine::Texture* texture) {
+  if (engine::RawImage* raw = Raw()) raw->texture = texture;
+}
+
 void UITexture::SetMaterialTexture(engine::Texture* texture) {
   if (engine::RawImage* raw = Raw()) raw->texture = texture;
 }

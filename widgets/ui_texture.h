@@ -25,6 +25,7 @@ class UITexture : public engine::Behaviour, public ui::IUITexture {
   static inline TextureLoader loadTextureRes;
 
   void SetTexture(const std::string& texName, std::function<void()> callback) override;
+  void ShowTexture(engine::Texture* texture) override;
   void SetMaterialTexture(engine::Texture* texture) override;
   void Lerp(float value) override;
   void SetGreyColor(float r, float g, float b, float a) override;

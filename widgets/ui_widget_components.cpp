@@ -2,6 +2,7 @@
 
 #include "engine/component_registry.h"
 #include "widgets/auto_fit_text_size.h"
+#include "widgets/avatar_rt_manager.h"
 #include "widgets/base_anim_controller.h"
 #include "widgets/event_trigger_listener.h"
 #include "widgets/follow_item.h"
@@ -33,6 +34,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
+  engine::ComponentRegistry::Register<AvatarRtManager>("AvatarRtManager");
 }
 
 }  // namespace widgets
