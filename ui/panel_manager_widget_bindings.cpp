@@ -476,86 +476,88 @@ void RegisterWarpOperations(C& c) {
                                      Lua<std::function<void(int, int)>> luafunc) {
     PM::OnValueChangeVec3(PM::GetPanelCompomentObj(pid, compid), compid, count, ToFn(luafunc));
   });
-  namespace {
+}
 
-  // The hex colours arrive as Lua numbers; 0xRRGGBBAA fits a double exactly.
-  std::uint64_t HexOf(double hex) {
-    return hex >= 0 && hex < 18446744073709551616.0 ? static_cast<std::uint64_t>(hex) : 0;
-  }
+namespace {
 
-  void SetImageColorForms(C& c) {
-    c.Function("SetImageColor", [](LB* t_lua, int compid, float r, float g, float b, float a) {
-      PM::SetImageColor(t_lua, compid, r, g, b, a);
-    });
-    c.Function(
-        "SetImageColor",
-        [](int pid, int compid, double hex) {
-          PM::SetImageColorHex(PM::GetLuaBehaviourByID(pid), compid, HexOf(hex));
-        },
-        [](int pid, int subpid, int compid, double hex) {
-          PM::SetImageColorHex(PM::GetLuaBehaviourByID2(pid, subpid), compid, HexOf(hex));
-        },
-        // Five numbers are either (pid, compid, r, g, b) or (pid, subpid, sub_subpid, compid, hex):
-        // a colour component never exceeds 1, a hex colour with one does.
-        [](int a, int b, double c3, double c4, double c5) {
-          if (c5 > 1)
-            PM::SetImageColorHex(PM::GetLuaBehaviourByID3(a, b, static_cast<int>(c3)),
-                                 static_cast<int>(c4), HexOf(c5));
-          else
-            PM::SetImageColor(PM::GetLuaBehaviourByID(a), b, static_cast<float>(c3),
-                              static_cast<float>(c4), static_cast<float>(c5), 1);
-        },
-        [](int pid, int subpid, int compid, float r, float g, float b) {
-          PM::SetImageColor(PM::GetLuaBehaviourByID2(pid, subpid), compid, r, g, b, 1);
-        },
-        [](int pid, int subpid, int subsub, int compid, float r, float g, float b) {
-          PM::SetImageColor(PM::GetLuaBehaviourByID3(pid, subpid, subsub), compid, r, g, b, 1);
-        });
-  }
+// The hex colours arrive as Lua numbers; 0xRRGGBBAA fits a double exactly.
+std::uint64_t HexOf(double hex) {
+  return hex >= 0 && hex < 18446744073709551616.0 ? static_cast<std::uint64_t>(hex) : 0;
+}
 
-  // The raw image value: the panel, item and nested item forms, and the core SetValue.
-  void SetRawImageForms(C& c) {
-    c.Function("SetValue", [](LB* t_lua, int compid, std::string textureName) {
-      PM::SetRawImageValue(t_lua, compid, textureName);
-    });
-    IdForms(c, "SetRawImageValue", &PM::SetRawImageValue);
-  }
+void SetImageColorForms(C& c) {
+  c.Function("SetImageColor", [](LB* t_lua, int compid, float r, float g, float b, float a) {
+    PM::SetImageColor(t_lua, compid, r, g, b, a);
+  });
+  c.Function(
+      "SetImageColor",
+      [](int pid, int compid, double hex) {
+        PM::SetImageColorHex(PM::GetLuaBehaviourByID(pid), compid, HexOf(hex));
+      },
+      [](int pid, int subpid, int compid, double hex) {
+        PM::SetImageColorHex(PM::GetLuaBehaviourByID2(pid, subpid), compid, HexOf(hex));
+      },
+      // Five numbers are either (pid, compid, r, g, b) or (pid, subpid, sub_subpid, compid, hex):
+      // a colour component never exceeds 1, a hex colour with one does.
+      [](int a, int b, double c3, double c4, double c5) {
+        if (c5 > 1)
+          PM::SetImageColorHex(PM::GetLuaBehaviourByID3(a, b, static_cast<int>(c3)),
+                               static_cast<int>(c4), HexOf(c5));
+        else
+          PM::SetImageColor(PM::GetLuaBehaviourByID(a), b, static_cast<float>(c3),
+                            static_cast<float>(c4), static_cast<float>(c5), 1);
+      },
+      [](int pid, int subpid, int compid, float r, float g, float b) {
+        PM::SetImageColor(PM::GetLuaBehaviourByID2(pid, subpid), compid, r, g, b, 1);
+      },
+      [](int pid, int subpid, int subsub, int compid, float r, float g, float b) {
+        PM::SetImageColor(PM::GetLuaBehaviourByID3(pid, subpid, subsub), compid, r, g, b, 1);
+      });
+}
 
-  void OnImageLoadCompleteOf(LB* t_lua, engine::Image* image, engine::Sprite* sprite) {
-    PM::OnImageLoadComplete(t_lua, image, sprite);
-  }
+// The raw image value: the panel, item and nested item forms, and the core SetValue.
+void SetRawImageForms(C& c) {
+  c.Function("SetValue", [](LB* t_lua, int compid, std::string textureName) {
+    PM::SetRawImageValue(t_lua, compid, textureName);
+  });
+  IdForms(c, "SetRawImageValue", &PM::SetRawImageValue);
+}
 
-  }  // namespace
+void OnImageLoadCompleteOf(LB* t_lua, engine::Image* image, engine::Sprite* sprite) {
+  PM::OnImageLoadComplete(t_lua, image, sprite);
+}
 
-  void RegisterImageOperations(C & c) {
-    Forms(c, "SetImageValue", &PM::SetImageValue);
-    Forms(c, "SetImageValueAndResize", &PM::SetImageValueAndResize);
-    c.Function("OnImageLoadComplete", &OnImageLoadCompleteOf);
-    Forms(c, "SetNativeSize", &PM::SetNativeSize);
-    Forms(c, "GetImageAtlas", &PM::GetImageAtlas);
-    Forms(c, "SetImageFillAmount", &PM::SetImageFillAmount);
-    SetImageColorForms(c);
-    Forms(c, "SetImageAlpha", &PM::SetImageAlpha);
-    Forms(c, "SetImageRaycastTarget", &PM::SetImageRaycastTarget);
-    Forms(c, "SetImageAlphaHitTestMinimumThreshold", &PM::SetImageAlphaHitTestMinimumThreshold);
-    Forms(c, "SetImageEnable", &PM::SetImageEnable);
-    Forms(c, "SetImageGray", &PM::SetImageGray);
-    Forms(c, "SetMaterialAttributeValueByName", &PM::SetMaterialAttributeValueByName);
-    Forms(c, "SetMaterial", &PM::SetMaterial);
-    Forms(c, "ClearImageRef", &PM::ClearImageRef);
+}  // namespace
 
-    Forms(c, "SetIcon", &PM::SetIcon);
-    Forms(c, "SetGrey", &PM::SetGrey);
-    Forms(c, "SetWebTexture", &PM::SetWebTexture);
-    Forms(c, "ClearWebTexture", &PM::ClearWebTexture);
-    SetRawImageForms(c);
-    Forms(c, "SetTexture", &PM::SetTexture);
-    Forms(c, "SetGray", &PM::SetGray);
-    Forms(c, "SetGrayValu", &PM::SetGrayValu);
-    Forms(c, "SetGrayColor", &PM::SetGrayColor);
-    Forms(c, "SetMaterialAttributeByAttributeName", &PM::SetMaterialAttributeByAttributeName);
-    Forms(c, "SetTextureMaterial", &PM::SetTextureMaterial);
-    Forms(c, "ClearTexrueRef", &PM::ClearTexrueRef);
-  }
+void RegisterImageOperations(C& c) {
+  Forms(c, "SetImageValue", &PM::SetImageValue);
+  Forms(c, "SetImageValueAndResize", &PM::SetImageValueAndResize);
+  c.Function("OnImageLoadComplete", &OnImageLoadCompleteOf);
+  Forms(c, "SetNativeSize", &PM::SetNativeSize);
+  Forms(c, "GetImageAtlas", &PM::GetImageAtlas);
+  Forms(c, "SetImageFillAmount", &PM::SetImageFillAmount);
+  SetImageColorForms(c);
+  Forms(c, "SetImageAlpha", &PM::SetImageAlpha);
+  Forms(c, "SetImageRaycastTarget", &PM::SetImageRaycastTarget);
+  Forms(c, "SetImageAlphaHitTestMinimumThreshold", &PM::SetImageAlphaHitTestMinimumThreshold);
+  Forms(c, "SetImageEnable", &PM::SetImageEnable);
+  Forms(c, "SetImageGray", &PM::SetImageGray);
+  Forms(c, "SetMaterialAttributeValueByName", &PM::SetMaterialAttributeValueByName);
+  Forms(c, "SetMaterial", &PM::SetMaterial);
+  Forms(c, "ClearImageRef", &PM::ClearImageRef);
+
+  Forms(c, "SetIcon", &PM::SetIcon);
+  Forms(c, "SetGrey", &PM::SetGrey);
+  Forms(c, "SetWebTexture", &PM::SetWebTexture);
+  Forms(c, "ClearWebTexture", &PM::ClearWebTexture);
+  SetRawImageForms(c);
+  Forms(c, "SetTexture", &PM::SetTexture);
+  Forms(c, "SetGray", &PM::SetGray);
+  Forms(c, "SetGrayValu", &PM::SetGrayValu);
+  Forms(c, "SetGrayColor", &PM::SetGrayColor);
+  Forms(c, "SetMaterialAttributeByAttributeName", &PM::SetMaterialAttributeByAttributeName);
+  Forms(c, "SetTextureMaterial", &PM::SetTextureMaterial);
+  Forms(c, "ClearTexrueRef", &PM::ClearTexrueRef);
+}
 
 }  // namespace ui

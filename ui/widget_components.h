@@ -172,22 +172,23 @@ class IUIWarpLoopContent {
   virtual void Clear() = 0;
   virtual void SetMoveDuration(float duration) = 0;
   virtual void SelectIndex(int itemIndex, bool isJumpTo) = 0;
+};
 
-  // UITexture: a raw image's texture by name through the installed texture loader, and its
-  // material's grey blend, colour and float properties.
-  class IUITexture {
-   public:
-    virtual ~IUITexture() = default;
-    // Asks the texture loader for the texture; on arrival shows it and calls `callback`.
-    virtual void SetTexture(const std::string& texName, std::function<void()> callback) = 0;
-    // Shows the render texture on the raw image.
-    virtual void SetMaterialTexture(engine::Texture* texture) = 0;
-    // A copy of the raw image's material with "_Lerp" set: 0 grey, 1 full colour.
-    virtual void Lerp(float value) = 0;
-    virtual void SetGreyColor(float r, float g, float b, float a) = 0;
-    virtual void SetMaterialAttributeByAttributeName(const std::string& name, float value) = 0;
-    virtual void SetTextureMaterial(const std::string& name) = 0;
-    virtual void ClearTexrueRef() = 0;
-  };
+// UITexture: a raw image's texture by name through the installed texture loader, and its
+// material's grey blend, colour and float properties.
+class IUITexture {
+ public:
+  virtual ~IUITexture() = default;
+  // Asks the texture loader for the texture; on arrival shows it and calls `callback`.
+  virtual void SetTexture(const std::string& texName, std::function<void()> callback) = 0;
+  // Shows the render texture on the raw image.
+  virtual void SetMaterialTexture(engine::Texture* texture) = 0;
+  // A copy of the raw image's material with "_Lerp" set: 0 grey, 1 full colour.
+  virtual void Lerp(float value) = 0;
+  virtual void SetGreyColor(float r, float g, float b, float a) = 0;
+  virtual void SetMaterialAttributeByAttributeName(const std::string& name, float value) = 0;
+  virtual void SetTextureMaterial(const std::string& name) = 0;
+  virtual void ClearTexrueRef() = 0;
+};
 
 }  // namespace ui
