@@ -178,6 +178,48 @@ void UIResMgr::LoadTexture(const std::string& texName, TextureCallback callBack,
       100);
 }
 
+void UIResMgr::LoadSpine(const std::string& spineName, SpineCallback callBack,
+                         engine::GameObject* owner) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr || spineName.empty()) return;
+  std::string path = app::ResourcesSetting::UISpineFolder + "/" + spineName;
+  engine::Handle<engine::GameObject> ownerHandle(owner);
+  mgr->LoadAssetAsync<engine::SkeletonDataAsset>(
+      path, owner,
+      [spineName, callBack, ownerHandle](assets::AssetLoadRequest* req) {
+        auto* data = dynamic_cast<engine::SkeletonDataAsset*>(req->asset());
+        if (!data) {
+          engine::Debug::LogWarning("load ui spine failed." + spineName);
+          if (callBack) callBack(nullptr);
+          return;
+        }
+        if (engine::GameObject* go = ownerHandle.get()) {
+          if (auto* graphic = go->GetComponent<engine::SkeletonGraphic>())
+            ReleaseOld(go, graphic->skeletonDataAsset().get(), data);
+        }
+        // Shares no ownership: the asset manager keeps the data while the owner's reference
+        // holds it.
+        if (callBack)
+          callBack(std::shared_ptr<engine::SkeletonDataAsset>(std::shared_ptr<void>(), data));
+      },
+      1000);
+}
+
+void UIResMgr::LoadPartical(const std::string& particleName, ParticleCallback callBack,
+                            engine::GameObject* owner) {
+  assets::AssetManager* mgr = Assets();
+  if (!mgr || particleName.empty()) return;
+  std::string path = app::ResourcesSetting::UIParticleFolder + "/" + particleName;
+  mgr->LoadAssetAsync<engine::GameObject>(
+      path, owner,
+      [particleName, callBack](assets::AssetLoadRequest* req) {
+        auto* effect = dynamic_cast<engine::GameObject*>(req->asset());
+        if (!effect) engine::Debug::LogWarning("load ui particle failed." + particleName);
+        if (callBack) callBack(effect);
+      },
+      1000);
+}
+
 void UIResMgr::LoadIcon(const std::string& iconName, engine::GameObject* loadGo,
                         IconCallback callBack) {
   assets::AssetManager* mgr = Assets();

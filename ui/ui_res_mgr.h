@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "assets/priority_queue.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
+#include "engine/skeleton.h"
 #include "engine/texture.h"
 #include "engine/ui/ui_components.h"
 #include "foundation/component_singleton.h"
@@ -63,6 +65,21 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
   // name without '-'), cached per texture name; a missing sprite only logs.
   void LoadImage(const std::string& texName, const std::string& spriteName, SpriteCallback callBack,
                  const std::string& old_bundle, engine::Image* refImage);
+
+  using SpineCallback = std::function<void(std::shared_ptr<engine::SkeletonDataAsset>)>;
+  using ParticleCallback = std::function<void(engine::GameObject*)>;
+
+  // The skeleton data under the UI skeleton folder, owned by owner. The data stays the asset
+  // manager's: the callback's pointer shares nothing and lives while owner holds its
+  // reference. Another skeleton the owner's graphic showed loses owner's reference first. Not
+  // skeleton data: the log "load ui spine failed." + name and a callback with none (the engine
+  // has no built-in skeletons). An empty name loads nothing and calls nothing.
+  void LoadSpine(const std::string& spineName, SpineCallback callBack, engine::GameObject* owner);
+  // The effect template under the UI particle folder, owned by owner when one is given. Not an
+  // object: the log "load ui particle failed." + name and a callback with none (no built-in
+  // effects). An empty name loads nothing and calls nothing.
+  void LoadPartical(const std::string& particleName, ParticleCallback callBack,
+                    engine::GameObject* owner);
 
   std::map<std::string, std::string> tex2Atlas;
 

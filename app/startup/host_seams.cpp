@@ -75,6 +75,7 @@
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
+#include "widgets/ui_spine.h"
 #include "widgets/ui_texture.h"
 #include "widgets/ui_widget_components.h"
 
@@ -341,6 +342,17 @@ void InstallSeams() {
       if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
         res->LoadTexture(name, std::move(cb), raw);
     };
+    widgets::UISpine::loadSpineRes = [](const std::string& name, widgets::UISpine::SpineLoaded cb,
+                                        engine::GameObject* owner) {
+      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
+        res->LoadSpine(name, std::move(cb), owner);
+    };
+    widgets::UIParticle::loadParticleRes = [](const std::string& name,
+                                              widgets::UIParticle::ParticleLoaded cb,
+                                              engine::GameObject* owner) {
+      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
+        res->LoadPartical(name, std::move(cb), owner);
+    };
   };
   // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
   // them.
@@ -499,6 +511,8 @@ void ResetHostForTesting() {
   LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", {});
   ui::PanelManager::installViewLoaders = nullptr;
   widgets::UITexture::loadTextureRes = nullptr;
+  widgets::UISpine::loadSpineRes = nullptr;
+  widgets::UIParticle::loadParticleRes = nullptr;
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();

@@ -46,6 +46,7 @@
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
 #include "widgets/ui_particle.h"
+#include "widgets/ui_spine.h"
 #include "widgets/ui_texture.h"
 
 namespace app {
@@ -208,16 +209,22 @@ TEST_F(HostSeamsTest, TheStartUpRegistersTheWidgetComponentsByName) {
 }
 
 // The panel manager's set-up fills the texture component's loader with the UI resource loader's
-// texture load; the reset empties both.
+// texture, skeleton and particle loads; the reset empties them.
 TEST_F(HostSeamsTest, ThePanelSetUpInstallsTheTextureLoader) {
   InstallSeams();
   EXPECT_NE(engine::ComponentRegistry::Find("UITexture"), nullptr);
   EXPECT_FALSE(widgets::UITexture::loadTextureRes) << "installed by the set-up, not before";
+  EXPECT_FALSE(widgets::UISpine::loadSpineRes);
+  EXPECT_FALSE(widgets::UIParticle::loadParticleRes);
   ui::PanelManager::Instance()->Initialize();
   EXPECT_TRUE(widgets::UITexture::loadTextureRes);
+  EXPECT_TRUE(widgets::UISpine::loadSpineRes);
+  EXPECT_TRUE(widgets::UIParticle::loadParticleRes);
   EXPECT_NE(engine::ComponentRegistry::Find("UIIcon"), nullptr);
   ResetHostForTesting();
   EXPECT_FALSE(widgets::UITexture::loadTextureRes);
+  EXPECT_FALSE(widgets::UISpine::loadSpineRes);
+  EXPECT_FALSE(widgets::UIParticle::loadParticleRes);
   EXPECT_FALSE(ui::PanelManager::installViewLoaders);
 }
 
