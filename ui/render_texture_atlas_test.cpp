@@ -65,10 +65,12 @@ TEST_F(RenderTextureAtlasTest, CellsAreLaidOutRowByRowUntilTheAtlasIsFull) {
     engine::Material* material = nullptr;
     ASSERT_TRUE(atlas.GetIcon("icon" + std::to_string(i), "", &material, &uv)) << i;
     const auto* rec = atlas.Find("icon" + std::to_string(i));
-    EXPECT_EQ(rec->mX, cells[i % 3]) << i;
-    EXPECT_EQ(rec->mY, cells[i / 3]) << i;
-    EXPECT_FLOAT_EQ(uv.x, cells[i % 3] / 256.0f);
-    EXPECT_FLOAT_EQ(uv.y, cells[i / 3] / 256.0f);
+    const int column = i % 3;
+    const int row = i / 3;
+    EXPECT_EQ(rec->mX, cells[column]) << i;
+    EXPECT_EQ(rec->mY, cells[row]) << i;
+    EXPECT_FLOAT_EQ(uv.x, static_cast<float>(cells[column]) / 256.0f);
+    EXPECT_FLOAT_EQ(uv.y, static_cast<float>(cells[row]) / 256.0f);
     EXPECT_FLOAT_EQ(uv.width, 0.25f);
     EXPECT_EQ(rec->mRefCount, 1);
     ASSERT_NE(material, nullptr);
