@@ -17,9 +17,11 @@
 
 namespace engine {
 
-class AudioClip final : public Object {
+// What the two clip kinds share: the name, the bytes' length and the play count.
+template <class Clip>
+class MediaClip : public Object {
  public:
-  explicit AudioClip(std::string name, std::uint64_t byteLength = 0)
+  explicit MediaClip(std::string name, std::uint64_t byteLength = 0)
       : Object(Kind::Plain, std::move(name)), m_byteLength(byteLength) {}
   std::uint64_t byteLength() const { return m_byteLength; }
   int playCount() const { return m_playCount; }
@@ -27,7 +29,7 @@ class AudioClip final : public Object {
 
  protected:
   std::unique_ptr<Object> CopyPlain() const override {
-    return std::make_unique<AudioClip>(name(), m_byteLength);
+    return std::make_unique<Clip>(name(), m_byteLength);
   }
 
  private:
@@ -35,22 +37,14 @@ class AudioClip final : public Object {
   int m_playCount = 0;
 };
 
-class VideoClip final : public Object {
+class AudioClip final : public MediaClip<AudioClip> {
  public:
-  explicit VideoClip(std::string name, std::uint64_t byteLength = 0)
-      : Object(Kind::Plain, std::move(name)), m_byteLength(byteLength) {}
-  std::uint64_t byteLength() const { return m_byteLength; }
-  int playCount() const { return m_playCount; }
-  void Play() { ++m_playCount; }
+  using MediaClip::MediaClip;
+};
 
- protected:
-  std::unique_ptr<Object> CopyPlain() const override {
-    return std::make_unique<VideoClip>(name(), m_byteLength);
-  }
-
- private:
-  std::uint64_t m_byteLength;
-  int m_playCount = 0;
+class VideoClip final : public MediaClip<VideoClip> {
+ public:
+  using MediaClip::MediaClip;
 };
 
 }  // namespace engine

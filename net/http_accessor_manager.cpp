@@ -16,9 +16,8 @@ namespace net {
 
 // ---- HttpAccessor ----
 
-bool HttpAccessor::StartRequestGet(const std::string& url, ResponseDelegate callback, int timeout,
-                                   bool retryOnce, const engine::WWWForm* postForm) {
-  HOST_ASSERT_MAIN_THREAD("HttpAccessor::StartRequestGet");
+bool HttpAccessor::Begin(const std::string& url, ResponseDelegate callback, int timeout,
+                         bool retryOnce) {
   if (url.empty() || IsLoading(url)) return false;
   mUrl = url;
   mLastError.clear();
@@ -26,6 +25,13 @@ bool HttpAccessor::StartRequestGet(const std::string& url, ResponseDelegate call
   mRetryOnce = retryOnce;
   mTimeout = timeout;
   mCallback = std::move(callback);
+  return true;
+}
+
+bool HttpAccessor::StartRequestGet(const std::string& url, ResponseDelegate callback, int timeout,
+                                   bool retryOnce, const engine::WWWForm* postForm) {
+  HOST_ASSERT_MAIN_THREAD("HttpAccessor::StartRequestGet");
+  if (!Begin(url, std::move(callback), timeout, retryOnce)) return false;
   if (postForm != nullptr) {
     mPostForm = *postForm;
   } else {
@@ -39,13 +45,7 @@ bool HttpAccessor::StartRequestGet(const std::string& url, ResponseDelegate call
 bool HttpAccessor::StartRequestJson(const std::string& url, ResponseDelegate callback, int timeout,
                                     bool retryOnce, const std::string& p_json) {
   HOST_ASSERT_MAIN_THREAD("HttpAccessor::StartRequestJson");
-  if (url.empty() || IsLoading(url)) return false;
-  mUrl = url;
-  mLastError.clear();
-  mLoading = true;
-  mRetryOnce = retryOnce;
-  mTimeout = timeout;
-  mCallback = std::move(callback);
+  if (!Begin(url, std::move(callback), timeout, retryOnce)) return false;
   mJson = p_json;
   mKind = Kind::Json;
   StartRoutine();

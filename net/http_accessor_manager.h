@@ -72,6 +72,9 @@ class HttpAccessor : public engine::MonoBehaviour {
 
  private:
   enum class Kind { Get, Json };
+  // What both kinds of request set first; false (nothing set) for an empty url or one this
+  // accessor is loading.
+  bool Begin(const std::string& url, ResponseDelegate callback, int timeout, bool retryOnce);
   void StartRoutine();
   engine::Routine NewHttpRequstThrough();
   engine::Routine JsonHttpRequstThrough();
