@@ -16,6 +16,8 @@ struct BILog {
   static inline std::string qvid;
 
   static void BILogInterface(std::string_view panelName, bool active) {}
+  // The "loading" record of a scene load (seconds since the load began).
+  static void BILogLoading(std::string_view scene, float seconds) {}
 
   // The "login_process" record: `action`; `detail` when not empty; "device_id" and "android_id"
   // of the account SDK's analytics attributes when they are texts there. Always true.
