@@ -118,6 +118,10 @@ engine::Routine LuaManager::InitLuaBundle(bool loadFromLocal) {
   if (!m_loader || !m_lua) co_return;
   if (!m_loader->BundleMode()) {
     m_lua->AddSearchPath(ResourcesPath::localBundlePath() + "lua/");
+    // Editor mode (loose files of the authoring project): the project's own Lua folder too, as
+    // the script bridge searches it outside bundle mode.
+    if (ResourcesSetting::LoaderType == ELoaderType::LoaderType_Local)
+      m_lua->AddSearchPath(LuaConst::luaDir() + "/");
     co_return;
   }
   std::string luaFolder = ChooseLuaFolder();

@@ -1,4 +1,5 @@
 #include "app/lua_manager.h"
+#include "app/lua_const.h"
 #include "app/poker_table_focus_state_mgr.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,24 @@ TEST_F(LuaHostTest, SearchPathModeRunsMainAndTheLooperBeats) {
   m->CallLuaFunc("Game.OnInitOK");
   EXPECT_EQ(Eval("Game.inited"), "true");
   EXPECT_EQ(m->lua()->LuaGetTop(), 0);
+}
+
+TEST_F(LuaHostTest, EditorModeAlsoReadsTheProjectsLuaFolder) {
+  Configure(false, false);
+  ResourcesSetting::LoaderType = ELoaderType::LoaderType_Local;
+  const fs::path projectLua =
+      fs::path(engine::Application::dataPath()) / AppConst::ProjectLuaRootPath;
+  Write(projectLua / "Main.lua", "function Main() fromProject = true end");
+  Write(projectLua / "Logic/Game.lua", "Game = { here = 'project' }");
+  WriteScript("Logic/Game.lua", "Game = { here = 'package folder' }");
+  ASSERT_TRUE(Start());
+  LuaManager* m = Manager();
+  ASSERT_EQ(m->loader()->SearchPaths().size(), 2u);
+  EXPECT_EQ(m->loader()->SearchPaths()[1], LuaConst::luaDir() + "/");
+  EXPECT_EQ(Eval("fromProject"), "true");
+  // The package folder's lua folder comes first, as outside editor mode.
+  m->RequireFile("Logic/Game");
+  EXPECT_EQ(Eval("Game.here"), "package folder");
 }
 
 TEST_F(LuaHostTest, ThePokerTablesPauseNoticeReachesTheScripts) {

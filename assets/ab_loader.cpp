@@ -8,9 +8,11 @@
 
 #include "assets/ab_loader_detail.h"
 #include "assets/asset_const.h"
+#include "engine/animator.h"
 #include "engine/asset_type.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/material.h"
 #include "engine/media_clip.h"
 #include "engine/package_format.h"
 #include "engine/text_asset.h"
@@ -33,6 +35,10 @@ const engine::AssetType* ToAssetType(const std::type_info& type) {
   if (type == typeid(Shader)) return &AssetTypeOf<Shader>();
   if (type == typeid(AudioClip)) return &AssetTypeOf<AudioClip>();
   if (type == typeid(VideoClip)) return &AssetTypeOf<VideoClip>();
+  if (type == typeid(Material)) return &AssetTypeOf<Material>();
+  if (type == typeid(Mesh)) return &AssetTypeOf<Mesh>();
+  if (type == typeid(AnimatorController)) return &AssetTypeOf<AnimatorController>();
+  if (type == typeid(AnimationClip)) return &AssetTypeOf<AnimationClip>();
   if (type == typeid(AssetBundle)) return &AssetTypeOf<AssetBundle>();
   if (type == typeid(AssetBundleManifest)) return &AssetTypeOf<AssetBundleManifest>();
   return nullptr;

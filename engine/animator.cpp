@@ -11,6 +11,12 @@ AnimationClip* AnimatorController::AddClip(std::string name, float length, bool 
   return m_clips.back().get();
 }
 
+std::unique_ptr<Object> AnimatorController::CopyPlain() const {
+  auto copy = std::make_unique<AnimatorController>(name());
+  for (const auto& c : m_clips) copy->AddClip(c->name(), c->length(), c->isLooping());
+  return copy;
+}
+
 std::vector<AnimationClip*> AnimatorController::animationClips() const {
   std::vector<AnimationClip*> out;
   out.reserve(m_clips.size());

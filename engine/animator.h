@@ -6,8 +6,12 @@
 //   anim->set_runtimeAnimatorController(controller);  // states "idle" (loop), "attack" (1.5 s)
 //   anim->CrossFade("attack", 0.1f);                    // current state on layer 0: "attack"
 //
+// Animation clips and animator controllers are also package objects (entries of type
+// AnimationClip and AnimatorController, see engine/package_format.h): a clip is its name, length
+// and loop flag; a controller is its clips. Copies (Object::Instantiate) are independent.
+//
 // Main thread only. The animator shares its controller (std::shared_ptr) with its copies;
-// controllers own their clips.
+// controllers own their clips; a package owns what it loaded.
 #pragma once
 
 #include <memory>
@@ -26,16 +30,25 @@ class AnimationClip final : public Object {
   float length() const { return m_length; }
   bool isLooping() const { return m_isLooping; }
 
+ protected:
+  std::unique_ptr<Object> CopyPlain() const override {
+    return std::make_unique<AnimationClip>(name(), m_length, m_isLooping);
+  }
+
  private:
   float m_length;
   bool m_isLooping;
 };
 
 // One state per clip, named after the clip, on layer 0.
-class AnimatorController {
+class AnimatorController final : public Object {
  public:
+  explicit AnimatorController(std::string name = {}) : Object(Kind::Plain, std::move(name)) {}
   AnimationClip* AddClip(std::string name, float length, bool isLooping);
   std::vector<AnimationClip*> animationClips() const;
+
+ protected:
+  std::unique_ptr<Object> CopyPlain() const override;
 
  private:
   std::vector<std::unique_ptr<AnimationClip>> m_clips;

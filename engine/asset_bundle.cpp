@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/animator.h"
 #include "engine/asset_bundle_manifest.h"
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/json_parse.h"
 #include "engine/log.h"
+#include "engine/material.h"
 #include "engine/media_clip.h"
 #include "engine/object_template.h"
 #include "engine/package_format.h"
@@ -198,10 +201,60 @@ const AssetType& TypeOfRecord(package::ObjectType t) {
       return AssetTypeOf<AudioClip>();
     case package::ObjectType::VideoClip:
       return AssetTypeOf<VideoClip>();
+    case package::ObjectType::Material:
+      return AssetTypeOf<Material>();
+    case package::ObjectType::Mesh:
+      return AssetTypeOf<Mesh>();
+    case package::ObjectType::AnimatorController:
+      return AssetTypeOf<AnimatorController>();
+    case package::ObjectType::AnimationClip:
+      return AssetTypeOf<AnimationClip>();
     case package::ObjectType::Scene:
       break;
   }
   return AssetTypeOf<Object>();
+}
+
+// A clip's length and loop flag from its document; a negative or non-finite length, or a field
+// of the wrong type, is refused.
+Status ReadClip(const nlohmann::json& doc, float* length, bool* loop) {
+  auto len = doc.find("length");
+  auto lp = doc.find("loop");
+  if (len != doc.end() && !len->is_number())
+    return Failure(ContentCode::kAnimationMalformed, "\"length\" is not a number");
+  if (lp != doc.end() && !lp->is_boolean())
+    return Failure(ContentCode::kAnimationMalformed, "\"loop\" is not a boolean");
+  *length = len != doc.end() ? len->get<float>() : 0.0f;
+  *loop = lp != doc.end() && lp->get<bool>();
+  if (!std::isfinite(*length) || *length < 0)
+    return Failure(ContentCode::kAnimationMalformed, "\"length\" is negative or not finite");
+  return {};
+}
+
+Result<std::unique_ptr<Object>> ClipFromJson(const nlohmann::json& doc, const std::string& name) {
+  float length = 0;
+  bool loop = false;
+  if (Status s = ReadClip(doc, &length, &loop); !s.ok()) return s;
+  return std::unique_ptr<Object>(std::make_unique<AnimationClip>(name, length, loop));
+}
+
+Result<std::unique_ptr<Object>> ControllerFromJson(const nlohmann::json& doc,
+                                                   const std::string& name) {
+  auto clips = doc.find("clips");
+  if (clips == doc.end() || !clips->is_array())
+    return Failure(ContentCode::kAnimationMalformed, "no \"clips\" list");
+  auto controller = std::make_unique<AnimatorController>(name);
+  for (const nlohmann::json& c : *clips) {
+    auto n = c.is_object() ? c.find("name") : c.end();
+    if (!c.is_object() || n == c.end() || !n->is_string() ||
+        n->get_ref<const std::string&>().empty())
+      return Failure(ContentCode::kAnimationMalformed, "a clip without a name");
+    float length = 0;
+    bool loop = false;
+    if (Status s = ReadClip(c, &length, &loop); !s.ok()) return s;
+    controller->AddClip(n->get<std::string>(), length, loop);
+  }
+  return std::unique_ptr<Object>(std::move(controller));
 }
 
 bool Matches(package::ObjectType t, const AssetType* wanted) {
@@ -327,6 +380,25 @@ struct BundleData {
       case package::ObjectType::VideoClip:
         l.owned = std::make_unique<VideoClip>(stem, bytes.size());
         break;
+      case package::ObjectType::Material:
+        l.owned = std::make_unique<Material>(stem);
+        break;
+      case package::ObjectType::Mesh:
+        l.owned = std::make_unique<Mesh>(stem);
+        break;
+      case package::ObjectType::AnimatorController:
+      case package::ObjectType::AnimationClip: {
+        Result<nlohmann::json> parsed =
+            ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      kContentJsonDepth);
+        if (!parsed || !parsed->is_object()) return broken("not a JSON object");
+        Result<std::unique_ptr<Object>> made = r.type == package::ObjectType::AnimationClip
+                                                   ? ClipFromJson(*parsed, stem)
+                                                   : ControllerFromJson(*parsed, stem);
+        if (!made) return broken(made.message());
+        l.owned = std::move(*made);
+        break;
+      }
       case package::ObjectType::Manifest: {
         auto m = AssetBundleManifest::Parse(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -13,9 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/animator.h"
 #include "engine/asset_bundle_manifest.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/material.h"
 #include "engine/object_template.h"
 #include "engine/package_format.h"
 #include "engine/routine.h"
@@ -297,6 +299,75 @@ TEST_F(AssetBundleTest, BrokenObjectsLoadAsNullWithAnErrorLine) {
   EXPECT_EQ(log().Count(LogType::Error, "is broken"), 3);
   EXPECT_EQ(log().Count(LogType::Error, "unknown component type \"Nope\""), 1);
   EXPECT_LE(engine().gameObjectCount(), objects + 1);  // at most the template holder
+}
+
+TEST_F(AssetBundleTest, RenderAndAnimationFilesLoadAsTheirKinds) {
+  package::PackageWriter w("actor.bundle");
+  package::AddFileObjects(w, "a/skin.mat", "a/skin.mat", ".mat", Bytes("anything"));
+  package::AddFileObjects(w, "a/body.mesh", "a/body.mesh", ".mesh", Bytes(""));
+  package::AddFileObjects(w, "a/hero.overridecontroller", "a/hero.overrideController",
+                          ".overridecontroller",
+                          Bytes(R"({"clips": [{"name": "idle", "length": 1.5, "loop": true},
+                                              {"name": "hit"}]})"));
+  package::AddFileObjects(w, "a/run.anim", "a/run.anim", ".anim",
+                          Bytes(R"({"length": 0.75, "loop": true})"));
+  AssetBundle* b = AssetBundle::LoadFromMemory(w.Build());
+  ASSERT_NE(b, nullptr);
+  auto* mat = dynamic_cast<Material*>(b->LoadAsset("a/skin.mat", &AssetTypeOf<Material>()));
+  ASSERT_NE(mat, nullptr);
+  EXPECT_EQ(mat->name(), "skin");
+  EXPECT_NE(dynamic_cast<Mesh*>(b->LoadAsset("a/body.mesh", &AssetTypeOf<Mesh>())), nullptr);
+  auto* controller = dynamic_cast<AnimatorController*>(
+      b->LoadAsset("a/hero.overridecontroller", &AssetTypeOf<AnimatorController>()));
+  ASSERT_NE(controller, nullptr);
+  ASSERT_EQ(controller->animationClips().size(), 2u);
+  EXPECT_EQ(controller->animationClips()[0]->name(), "idle");
+  EXPECT_FLOAT_EQ(controller->animationClips()[0]->length(), 1.5f);
+  EXPECT_TRUE(controller->animationClips()[0]->isLooping());
+  EXPECT_FALSE(controller->animationClips()[1]->isLooping());
+  auto* clip = dynamic_cast<AnimationClip*>(b->LoadAsset("a/run.anim"));
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->name(), "run");
+  EXPECT_FLOAT_EQ(clip->length(), 0.75f);
+  EXPECT_TRUE(clip->isLooping());
+  EXPECT_EQ(b->LoadAsset("a/run.anim", &AssetTypeOf<AnimatorController>()), nullptr);
+  // Copies are independent and keep the kind's data.
+  auto* copy = Object::Instantiate(controller);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name(), "hero(Clone)");
+  ASSERT_EQ(copy->animationClips().size(), 2u);
+  EXPECT_NE(copy->animationClips()[0], controller->animationClips()[0]);
+  EXPECT_FLOAT_EQ(Object::Instantiate(clip)->length(), 0.75f);
+  EXPECT_NE(Object::Instantiate(mat), nullptr);
+  EXPECT_EQ(AssetTypeOfObject(copy)->name, "AnimatorController");
+}
+
+TEST_F(AssetBundleTest, BrokenAnimationFilesLoadAsNullWithAnErrorLine) {
+  const char* broken[] = {
+      "not json",
+      "[1]",
+      R"({"length": "long"})",
+      R"({"length": -1})",
+      R"({"loop": 1})",
+      R"({"clips": 3})",
+      R"({"clips": [{"name": ""}]})",
+      R"({"clips": [{"name": "a", "length": -2}]})",
+      R"({"clips": ["a"]})",
+  };
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    const bool controller = std::string_view(text).find("clips") != std::string_view::npos ||
+                            std::string_view(text) == "[1]";
+    package::PackageWriter w("bad.bundle");
+    package::AddFileObjects(w, controller ? "x.controller" : "x.anim", "x",
+                            controller ? ".controller" : ".anim", Bytes(text));
+    AssetBundle* b = AssetBundle::LoadFromMemory(w.Build());
+    ASSERT_NE(b, nullptr);
+    const int before = log().Count(LogType::Error, "is broken");
+    EXPECT_EQ(b->LoadAsset(controller ? "x.controller" : "x.anim"), nullptr);
+    EXPECT_EQ(log().Count(LogType::Error, "is broken"), before + 1);
+    b->Unload(true);
+  }
 }
 
 TEST_F(AssetBundleTest, ScrambledPackageOpensThroughARestoringStream) {

@@ -1,8 +1,10 @@
 #include "engine/asset_type.h"
 
+#include "engine/animator.h"
 #include "engine/asset_bundle.h"
 #include "engine/asset_bundle_manifest.h"
 #include "engine/game_object.h"
+#include "engine/material.h"
 #include "engine/media_clip.h"
 #include "engine/text_asset.h"
 #include "engine/texture.h"
@@ -18,11 +20,16 @@ const AssetType kTextAsset{"TextAsset", &kObject};
 const AssetType kShader{"Shader", &kObject};
 const AssetType kAudioClip{"AudioClip", &kObject};
 const AssetType kVideoClip{"VideoClip", &kObject};
+const AssetType kMaterial{"Material", &kObject};
+const AssetType kMesh{"Mesh", &kObject};
+const AssetType kAnimatorController{"AnimatorController", &kObject};
+const AssetType kAnimationClip{"AnimationClip", &kObject};
 const AssetType kAssetBundle{"AssetBundle", &kObject};
 const AssetType kManifest{"AssetBundleManifest", &kObject};
-const AssetType* const kAll[] = {&kObject,   &kGameObject, &kTexture,  &kTexture2D,
-                                 &kSprite,   &kTextAsset,  &kShader,   &kAssetBundle,
-                                 &kManifest, &kAudioClip,  &kVideoClip};
+const AssetType* const kAll[] = {&kObject,   &kGameObject,         &kTexture,      &kTexture2D,
+                                 &kSprite,   &kTextAsset,          &kShader,       &kAssetBundle,
+                                 &kManifest, &kAudioClip,          &kVideoClip,    &kMaterial,
+                                 &kMesh,     &kAnimatorController, &kAnimationClip};
 }  // namespace
 
 template <>
@@ -62,6 +69,22 @@ const AssetType& AssetTypeOf<VideoClip>() {
   return kVideoClip;
 }
 template <>
+const AssetType& AssetTypeOf<Material>() {
+  return kMaterial;
+}
+template <>
+const AssetType& AssetTypeOf<Mesh>() {
+  return kMesh;
+}
+template <>
+const AssetType& AssetTypeOf<AnimatorController>() {
+  return kAnimatorController;
+}
+template <>
+const AssetType& AssetTypeOf<AnimationClip>() {
+  return kAnimationClip;
+}
+template <>
 const AssetType& AssetTypeOf<AssetBundle>() {
   return kAssetBundle;
 }
@@ -80,6 +103,10 @@ const AssetType* AssetTypeOfObject(const Object* o) {
   if (dynamic_cast<const Shader*>(o)) return &kShader;
   if (dynamic_cast<const AudioClip*>(o)) return &kAudioClip;
   if (dynamic_cast<const VideoClip*>(o)) return &kVideoClip;
+  if (dynamic_cast<const Material*>(o)) return &kMaterial;
+  if (dynamic_cast<const Mesh*>(o)) return &kMesh;
+  if (dynamic_cast<const AnimatorController*>(o)) return &kAnimatorController;
+  if (dynamic_cast<const AnimationClip*>(o)) return &kAnimationClip;
   if (dynamic_cast<const AssetBundle*>(o)) return &kAssetBundle;
   if (dynamic_cast<const AssetBundleManifest*>(o)) return &kManifest;
   return &kObject;

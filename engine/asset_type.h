@@ -20,6 +20,10 @@ class TextAsset;
 class Shader;
 class AudioClip;
 class VideoClip;
+class Material;
+class Mesh;
+class AnimatorController;
+class AnimationClip;
 class AssetBundle;
 class AssetBundleManifest;
 
@@ -55,6 +59,14 @@ template <>
 const AssetType& AssetTypeOf<AudioClip>();
 template <>
 const AssetType& AssetTypeOf<VideoClip>();
+template <>
+const AssetType& AssetTypeOf<Material>();
+template <>
+const AssetType& AssetTypeOf<Mesh>();
+template <>
+const AssetType& AssetTypeOf<AnimatorController>();
+template <>
+const AssetType& AssetTypeOf<AnimationClip>();
 template <>
 const AssetType& AssetTypeOf<AssetBundle>();
 template <>

@@ -23,6 +23,8 @@ std::string_view CodeText(ContentCode code) {
       return "object beyond the end of the package";
     case ContentCode::kPackageObjectOverlap:
       return "objects that share bytes in the package";
+    case ContentCode::kAnimationMalformed:
+      return "animation asset not of its shape";
     case ContentCode::kManifestMalformed:
       return "not a manifest document";
     case ContentCode::kTemplateNotJson:

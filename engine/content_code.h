@@ -1,9 +1,9 @@
 // The failure codes of the engine's content packages: the package file (engine/package_format.h),
 // the manifest document (engine/asset_bundle_manifest.h) and object templates
-// (engine/object_template.h). 0 is success. A failure is an engine::Status with one of these codes
-// and a message that names what is wrong in the data at hand ("bad entry 3", "unknown component
-// type \"Missing\" in object template \"p\"").
-// Plain values and functions; any thread.
+// (engine/object_template.h) and animation assets (engine/animator.h). 0 is success. A failure is
+// an engine::Status with one of these codes and a message that names what is wrong in the data at
+// hand ("bad entry 3", "unknown component type \"Missing\" in object template \"p\""). Plain values
+// and functions; any thread.
 #pragma once
 
 #include <iosfwd>
@@ -28,6 +28,7 @@ enum class ContentCode : int {
   kTemplateTooDeep = 10,           // children nest deeper than ObjectTemplate::kMaxDepth
   kTemplateUnknownComponent = 11,  // a component type the component factory does not know
   kPackageObjectOverlap = 12,      // two objects of a package repeat or overlap in its bytes
+  kAnimationMalformed = 13,        // an animation clip or animator controller is not of its shape
 };
 
 // The text of a code ("truncated content package", ...); "unknown content code" for others.

@@ -84,11 +84,19 @@ std::string_view ObjectTypeName(ObjectType type) {
       return "AudioClip";
     case ObjectType::VideoClip:
       return "VideoClip";
+    case ObjectType::Material:
+      return "Material";
+    case ObjectType::Mesh:
+      return "Mesh";
+    case ObjectType::AnimatorController:
+      return "AnimatorController";
+    case ObjectType::AnimationClip:
+      return "AnimationClip";
   }
   return "Unknown";
 }
 
-bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 9; }
+bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 13; }
 
 Result<Index> ReadIndex(Source& source) {
   const std::uint64_t size = source.Size();
@@ -248,6 +256,14 @@ void AddFileObjects(PackageWriter& writer, std::string_view entryName, std::stri
     writer.AddObject(entryName, ObjectType::AudioClip, std::move(bytes));
   } else if (ext == ".mp4") {
     writer.AddObject(entryName, ObjectType::VideoClip, std::move(bytes));
+  } else if (ext == ".mat") {
+    writer.AddObject(entryName, ObjectType::Material, std::move(bytes));
+  } else if (ext == ".mesh") {
+    writer.AddObject(entryName, ObjectType::Mesh, std::move(bytes));
+  } else if (ext == ".controller" || ext == ".overridecontroller") {
+    writer.AddObject(entryName, ObjectType::AnimatorController, std::move(bytes));
+  } else if (ext == ".anim") {
+    writer.AddObject(entryName, ObjectType::AnimationClip, std::move(bytes));
   } else {
     writer.AddObject(entryName, ObjectType::TextAsset, std::move(bytes));
   }

@@ -57,6 +57,11 @@ enum class ObjectType : std::uint8_t {
   Scene = 7,       // JSON: {"roots": [object templates]}
   AudioClip = 8,   // sound file bytes (".wav", ".mp3", ".ogg"), kept as they are
   VideoClip = 9,   // video file bytes (".mp4"), kept as they are
+  Material = 10,   // material file (".mat"); only its name is kept
+  Mesh = 11,       // mesh file (".mesh"); only its name is kept
+  // JSON: {"clips": [{"name", "length", "loop"}]} (".controller", ".overrideController")
+  AnimatorController = 12,
+  AnimationClip = 13,  // JSON: {"length", "loop"} (".anim"); named after its file
 };
 // "Texture2D", "Sprite", ...; "Unknown" for other values.
 std::string_view ObjectTypeName(ObjectType type);
@@ -140,8 +145,9 @@ bool IsImageExtension(std::string_view ext);
 // Adds the objects of one source file to the entry `entryName` by the file's extension (lower
 // case, with the dot): an image gives a Texture2D and a Sprite over the whole texture, ".prefab"
 // an object template, ".scene" a scene (also listed as the package's scene under `assetPath`),
-// ".shader" a shader, ".wav" ".mp3" ".ogg" an audio clip, ".mp4" a video clip, anything else a
-// text asset.
+// ".shader" a shader, ".wav" ".mp3" ".ogg" an audio clip, ".mp4" a video clip, ".mat" a material,
+// ".mesh" a mesh, ".controller" ".overridecontroller" an animator controller, ".anim" an animation
+// clip, anything else a text asset.
 void AddFileObjects(PackageWriter& writer, std::string_view entryName, std::string_view assetPath,
                     std::string_view ext, std::vector<std::uint8_t> bytes);
 

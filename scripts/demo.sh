@@ -11,6 +11,12 @@
 # services in order.
 #
 #   DEMO_SECONDS=N   run N seconds (default 8)
+#   DEMO_MODE=editor editor mode: the host runs over a copy of the authoring folder samples/ laid
+#                    out as the authoring project (its Assets folder is the application folder,
+#                    the scripts are the project's Lua folder), with the device profile's
+#                    "ResourcesSetting": {"LoaderType": 0} and "AppConst": {"LuaBundleMode": false}:
+#                    scripts, panel templates and other assets come from the loose files; the
+#                    update flow, the login and the lobby run as in the normal demo
 # Further arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,12 +44,31 @@ for _ in $(seq 1 2000); do
 done
 https=$(sed -n 's/.*HTTPS on \(https:[^ ]*\).*/\1/p' "$work/server.txt" | head -n1)
 cat "$work/server.txt"
+app=build/appdir
+app_const=""
+editor=""
+if [ "${DEMO_MODE:-}" = editor ]; then
+  # The authoring project: the sample folder as it is, its Lua folder where the project keeps its
+  # scripts, and the application package's packaged files (the update flow's version file and
+  # archive) beside its assets.
+  project="$work/project"
+  cp -r samples "$project"
+  mkdir -p "$project/Assets/client-code/LuaFramework"
+  ln -s "$project/lua" "$project/Assets/client-code/LuaFramework/Lua"
+  ln -s "$PWD/build/appdir/StreamingAssets" "$project/Assets/StreamingAssets"
+  app="$project/Assets"
+  app_const=', "LuaBundleMode": false'
+  editor=', "ResourcesSetting": {"LoaderType": 0}'
+  echo "== editor mode: scripts, panels and assets from the loose files of $project;" \
+    "the update flow still installs the packaged content, which editor mode does not read" \
+    "(only the configuration comes from it)"
+fi
 # The client trusts the local server's test certificate and asks it for the server address.
 # The device's identifier is what the guest login's account is bound to.
-printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"}, "Network": {"CaFile": "%s"},
-  "SystemInfo": {"deviceUniqueIdentifier": "demo-device-0001"}}\n' \
-  "$https" "$PWD/build/test_tls/test_cert.pem" >"$work/profile.json"
-echo "== pokerclient --data $work/data --app build/appdir --profile $work/profile.json" \
+printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"%s}, "Network": {"CaFile": "%s"},
+  "SystemInfo": {"deviceUniqueIdentifier": "demo-device-0001"}%s}\n' \
+  "$https" "$app_const" "$PWD/build/test_tls/test_cert.pem" "$editor" >"$work/profile.json"
+echo "== pokerclient --data $work/data --app $app --profile $work/profile.json" \
   "--seconds $seconds"
-build/bin/pokerclient --data "$work/data" --app build/appdir --profile "$work/profile.json" \
+build/bin/pokerclient --data "$work/data" --app "$app" --profile "$work/profile.json" \
   --seconds "$seconds" "$@"
