@@ -181,7 +181,7 @@ void IAPManager::OnStoreConnected(const std::shared_ptr<phone::StoreController>&
   }
   Log("IAPManager Store connected successfully");
   // Products asked for while the store was not initialised are fetched now.
-  if (!_addStoreIDs.empty()) {
+  if (std::exchange(m_fetchOnConnect, false) && !_addStoreIDs.empty()) {
     std::vector<phone::ProductDefinition> definitions;
     for (const std::string& id : _addStoreIDs) {
       const bool sub = std::ranges::find(Subscriptions(), id) != Subscriptions().end();
@@ -209,6 +209,7 @@ void IAPManager::AddProduct(const std::vector<std::string>& storeIDs, ProductsCa
     Log("IAPManager Fetching additional products...");
     _productService->FetchProducts(std::move(definitions));
   } else {
+    m_fetchOnConnect = true;
     InitializeIAP();
   }
   TrySendPurchaseData();

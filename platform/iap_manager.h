@@ -144,6 +144,9 @@ class IAPManager : public foundation::ComponentSingleton<IAPManager> {
   std::vector<std::string> _addStoreIDs;
   engine::Coroutine* m_retryRoutine = nullptr;
   int curRetryTimes = 0;
+  // AddProduct started the initialisation instead of fetching: the waiting ids are fetched once
+  // the store is connected.
+  bool m_fetchOnConnect = false;
 };
 
 // Masks a secret for a log line: its length only ("" stays "").
