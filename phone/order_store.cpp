@@ -163,29 +163,29 @@ void ProductService::FetchProducts(std::vector<ProductDefinition> definitions) {
   State& s = TheState();
   s.calls.push_back("FetchProducts " + JoinIds(definitions));
   std::optional<std::string> error = s.fetchError;
-  m_owner->Later([definitions = std::move(definitions),
-                  error = std::move(error)](StoreController& c) {
-    ProductService& self = c.m_products;
-    ProductList found;
-    std::vector<ProductDefinition> missing;
-    std::optional<std::string> reason = error;
-    if (!reason && !c.m_connected) reason = CodeText(StoreCode::kNotConnected);
-    for (const ProductDefinition& d : definitions) {
-      std::optional<Product> p = reason ? std::nullopt : ProfileProduct(d);
-      if (p)
-        found.push_back(std::make_shared<const Product>(std::move(*p)));
-      else
-        missing.push_back(d);
-    }
-    if (found.empty()) {
-      if (self.onProductsFetchFailed)
-        self.onProductsFetchFailed(
-            ProductFetchFailure{reason.value_or("ProductsUnavailable"), std::move(missing)});
-      return;
-    }
-    for (const auto& p : found) c.Remember(p);
-    if (self.onProductsFetched) self.onProductsFetched(found);
-  });
+  m_owner->Later(
+      [definitions = std::move(definitions), error = std::move(error)](StoreController& c) {
+        ProductService& self = c.m_products;
+        ProductList found;
+        std::vector<ProductDefinition> missing;
+        std::optional<std::string> reason = error;
+        if (!reason && !c.m_connected) reason = CodeText(StoreCode::kNotConnected);
+        for (const ProductDefinition& d : definitions) {
+          std::optional<Product> p = reason ? std::nullopt : ProfileProduct(d);
+          if (p)
+            found.push_back(std::make_shared<const Product>(std::move(*p)));
+          else
+            missing.push_back(d);
+        }
+        if (found.empty()) {
+          if (self.onProductsFetchFailed)
+            self.onProductsFetchFailed(
+                ProductFetchFailure{reason.value_or("ProductsUnavailable"), std::move(missing)});
+          return;
+        }
+        for (const auto& p : found) c.Remember(p);
+        if (self.onProductsFetched) self.onProductsFetched(found);
+      });
 }
 
 // ---- purchases ----
@@ -199,9 +199,8 @@ void PurchaseService::PurchaseProduct(const std::string& productId) {
   m_owner->Later([productId, failure, details = std::move(details), id](StoreController& c) {
     PurchaseService& self = c.m_purchasing;
     const ProductList& known = c.m_products.GetProducts();
-    auto it = std::find_if(known.begin(), known.end(), [&](const auto& p) {
-      return p->definition.id == productId;
-    });
+    auto it = std::find_if(known.begin(), known.end(),
+                           [&](const auto& p) { return p->definition.id == productId; });
     Order order;
     order.id = id;
     auto cart = std::make_shared<Cart>();
@@ -209,10 +208,11 @@ void PurchaseService::PurchaseProduct(const std::string& productId) {
     order.cartOrdered = cart;
     if (failure || !c.m_connected || it == known.end() || !(*it)->availableToPurchase) {
       order.kind = OrderKind::Failed;
-      order.failureReason = failure ? *failure
+      order.failureReason = failure          ? *failure
                             : !c.m_connected ? PurchaseFailureReason::PurchasingUnavailable
                                              : PurchaseFailureReason::ProductUnavailable;
-      order.details = failure ? details : std::string(PurchaseFailureReasonName(order.failureReason));
+      order.details =
+          failure ? details : std::string(PurchaseFailureReasonName(order.failureReason));
       if (self.onPurchaseFailed) self.onPurchaseFailed(order);
       return;
     }
@@ -262,10 +262,10 @@ std::vector<Order> PurchaseService::GetPendingOrders() const {
 void PurchaseService::RestoreTransactions(std::function<void(bool, const std::string&)> done) {
   State& s = TheState();
   s.calls.emplace_back("RestoreTransactions");
-  m_owner->Later([done = std::move(done), ok = s.restoreSuccess,
-                  error = s.restoreError](StoreController&) {
-    if (done) done(ok, error);
-  });
+  m_owner->Later(
+      [done = std::move(done), ok = s.restoreSuccess, error = s.restoreError](StoreController&) {
+        if (done) done(ok, error);
+      });
 }
 
 // ---- the tests' side ----

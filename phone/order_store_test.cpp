@@ -106,10 +106,9 @@ TEST_F(OrderStoreTest, APurchaseIsPendingUntilConfirmedAndCarriesItsReceipt) {
   Settle();
   EXPECT_EQ(Seen(), "confirmed 1 gems Unknown order not pending");
   EXPECT_EQ(OrderStore::Calls(),
-            (std::vector<std::string>{"Connect", "FetchProducts gems,unknown",
-                                      "PurchaseProduct gems", "GetPendingOrders",
-                                      "ConfirmPurchase 1", "GetPendingOrders",
-                                      "ConfirmPurchase 1"}));
+            (std::vector<std::string>{
+                "Connect", "FetchProducts gems,unknown", "PurchaseProduct gems", "GetPendingOrders",
+                "ConfirmPurchase 1", "GetPendingOrders", "ConfirmPurchase 1"}));
 }
 
 TEST_F(OrderStoreTest, FailuresAnswerAsTheStoreWould) {
@@ -120,8 +119,8 @@ TEST_F(OrderStoreTest, FailuresAnswerAsTheStoreWould) {
     const char* seen;
   };
   const std::vector<Case> cases = {
-      {"a purchase the store refuses", [] { OrderStore::FailPurchase(
-                                                PurchaseFailureReason::UserCancelled, "closed"); },
+      {"a purchase the store refuses",
+       [] { OrderStore::FailPurchase(PurchaseFailureReason::UserCancelled, "closed"); },
        [](StoreController& c) { c.Purchasing().PurchaseProduct("gems"); },
        "failed 1 gems UserCancelled closed"},
       {"a product not for sale", [] {},
@@ -134,7 +133,9 @@ TEST_F(OrderStoreTest, FailuresAnswerAsTheStoreWould) {
        [](StoreController& c) { c.Products().FetchProducts({{"gems"}}); },
        "fetch failed NoNetwork 1"},
       {"a fetch of unknown ids only", [] {},
-       [](StoreController& c) { c.Products().FetchProducts({{"x"}, {""}}); },
+       [](StoreController& c) {
+         c.Products().FetchProducts({{"x"}, {""}});
+       },
        "fetch failed ProductsUnavailable 2"},
       {"a refused confirmation", [] { OrderStore::FailConfirm(PurchaseFailureReason::Unknown); },
        [this](StoreController& c) {
@@ -169,9 +170,8 @@ TEST_F(OrderStoreTest, FailuresAnswerAsTheStoreWould) {
 
 TEST_F(OrderStoreTest, ConnectionFailuresAndAGoneControllerGetNoSuccess) {
   OrderStore::FailConnectStart("no billing");
-  engine::Status started = m_store->Store().Connect([this](const engine::Status&) {
-    m_seen.push_back("answered");
-  });
+  engine::Status started =
+      m_store->Store().Connect([this](const engine::Status&) { m_seen.push_back("answered"); });
   EXPECT_EQ(engine::CodeOf<StoreCode>(started), StoreCode::kUnavailable);
   EXPECT_EQ(started.message(), "no billing");
   OrderStore::FailConnectStart(std::nullopt);

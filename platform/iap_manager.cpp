@@ -124,8 +124,7 @@ void IAPManager::OnInit() {
   _products.clear();
   _addStoreIDs.clear();
   curRetryTimes = 0;
-  app::ClientEventHelper::RegisterEvent(app::GameEventID::E_Purchase_End,
-                                        PurchaseEndHandler(this));
+  app::ClientEventHelper::RegisterEvent(app::GameEventID::E_Purchase_End, PurchaseEndHandler(this));
   InitializeIAP();
 }
 
@@ -216,8 +215,7 @@ void IAPManager::AddProduct(const std::vector<std::string>& storeIDs, ProductsCa
 }
 
 void IAPManager::OnProductsFetched(const phone::ProductList& products) {
-  Log("IAPManager Products fetched successfully: " + std::to_string(products.size()) +
-      " products");
+  Log("IAPManager Products fetched successfully: " + std::to_string(products.size()) + " products");
   _products.insert(_products.end(), products.begin(), products.end());
   if (_productFun) {
     std::vector<CustomProduct> list;
@@ -339,8 +337,8 @@ void IAPManager::OnPurchaseConfirmed(const phone::Order& order) {
       Log("IAPManager Purchase confirmed: " + ProductIdOf(order));
       return;
     case phone::OrderKind::Failed:
-      LogError("IAPManager Purchase confirmation failed: " + ProductIdOf(order) + ", Reason: " +
-               phone::PurchaseFailureReasonName(order.failureReason));
+      LogError("IAPManager Purchase confirmation failed: " + ProductIdOf(order) +
+               ", Reason: " + phone::PurchaseFailureReasonName(order.failureReason));
       return;
     case phone::OrderKind::Pending:
       break;
@@ -349,9 +347,8 @@ void IAPManager::OnPurchaseConfirmed(const phone::Order& order) {
 }
 
 void IAPManager::OnPurchaseFailed(const phone::Order& order) {
-  LogError("IAPManager Purchase failed: " + ProductIdOf(order) +
-           ", Reason: " + phone::PurchaseFailureReasonName(order.failureReason) +
-           ", Details: " + order.details);
+  LogError("IAPManager Purchase failed: " + ProductIdOf(order) + ", Reason: " +
+           phone::PurchaseFailureReasonName(order.failureReason) + ", Details: " + order.details);
   const phone::Product* product = nullptr;
   if (order.cartOrdered)
     for (const phone::CartItem& item : order.cartOrdered->items)
@@ -504,8 +501,7 @@ void IAPManager::TrySendPurchaseData() {
     engine::Result<Report> report = FromJson(queue[i]);
     if (!report) {
       LogError("IAPManager TrySendPurchaseData: report " + std::to_string(i) + " " +
-               CodeText(IapCode::kReportUnreadable) + " (" + report.status().message() +
-               "), kept");
+               CodeText(IapCode::kReportUnreadable) + " (" + report.status().message() + "), kept");
       continue;
     }
     Log("IAPManager TrySendPurchaseData report " + std::to_string(i) +

@@ -34,7 +34,7 @@ namespace platform {
 // The failures of the purchase service (0 is success).
 enum class IapCode : int {
   kOk = 0,
-  kQueueUnreadable = 1,  // the stored "ReceiptKey" text is not a JSON array of reports
+  kQueueUnreadable = 1,   // the stored "ReceiptKey" text is not a JSON array of reports
   kReportUnreadable = 2,  // one stored report lacks a field or has one of the wrong type
 };
 
@@ -79,8 +79,7 @@ class IAPManager : public foundation::ComponentSingleton<IAPManager> {
   // Lua-facing.
   void AddProduct(const std::vector<std::string>& storeIDs, ProductsCallback callback);
   bool IsInitialized();
-  void BuyProductByID(const std::string& id, const std::string& payload,
-                      PurchaseCallback callback);
+  void BuyProductByID(const std::string& id, const std::string& payload, PurchaseCallback callback);
   void DoConfirmPendingPurchaseByID(const std::string& productId);
   void RestorePurchases();
   // Every product fetched so far, in fetch order (a product fetched twice is listed twice).

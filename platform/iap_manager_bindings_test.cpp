@@ -121,7 +121,8 @@ TEST_F(IapBindingsTest, RestoringIsOnlyOfferedOnTheApplePlatforms) {
     SCOPED_TRACE(c.line);
     Configure(c.platform);
     log().Clear();
-    ASSERT_TRUE(Run("Velotra.Engine.Utility.ComponentSingleton_IAPManager.Instance():RestorePurchases()"));
+    ASSERT_TRUE(
+        Run("Velotra.Engine.Utility.ComponentSingleton_IAPManager.Instance():RestorePurchases()"));
     Settle();
     EXPECT_EQ(log().Count(c.line), 1);
   }

@@ -58,14 +58,29 @@ WireReport ReadReport(const ServerFrame& frame) {
     r.tags.push_back(f.number);
     const std::string text(f.bytes.begin(), f.bytes.end());
     switch (f.number) {
-      case 1: r.qvId = text; break;
-      case 2: r.gameId = f.varint; break;
-      case 3: r.receipt = text; break;
-      case 4: r.failureReasonCode = f.varint; break;
-      case 5: r.success = f.varint; break;
-      case 6: r.payload = text; break;
-      case 7: r.transactionID = text; break;
-      default: break;
+      case 1:
+        r.qvId = text;
+        break;
+      case 2:
+        r.gameId = f.varint;
+        break;
+      case 3:
+        r.receipt = text;
+        break;
+      case 4:
+        r.failureReasonCode = f.varint;
+        break;
+      case 5:
+        r.success = f.varint;
+        break;
+      case 6:
+        r.payload = text;
+        break;
+      case 7:
+        r.transactionID = text;
+        break;
+      default:
+        break;
     }
   }
   return r;
@@ -101,7 +116,8 @@ class IapTest : public testing_support::EngineTest {
       answer.set_receipt(r.receipt);
       if (receipt.is_object()) answer.set_productid(receipt.value("ProductId", ""));
       const std::string bytes = answer.SerializeAsString();
-      s.Push(cfg::SC_MSG_Purchase_Report_Response, testing_support::Bytes(bytes.begin(), bytes.end()));
+      s.Push(cfg::SC_MSG_Purchase_Report_Response,
+             testing_support::Bytes(bytes.begin(), bytes.end()));
     });
     app::AppConst::SetServerAddr("127.0.0.1");
     app::AppConst::SetServerPort(m_server.port());
@@ -304,8 +320,8 @@ TEST_F(IapTest, WithoutAStoreABuyFailsAtOnceAndWithTheDebugFlagItReportsAnEmptyR
       EXPECT_EQ(log().Count(engine::LogType::Error,
                             "IAPManager IAP initialization failed: billing missing"),
                 1);
-      EXPECT_EQ(log().Count(engine::LogType::Error, "IAPManager BuyProductID FAIL. Not initialized."),
-                1);
+      EXPECT_EQ(
+          log().Count(engine::LogType::Error, "IAPManager BuyProductID FAIL. Not initialized."), 1);
       EXPECT_EQ(Queue(), "");
     }
     if (c.reported) {

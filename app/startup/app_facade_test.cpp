@@ -255,11 +255,11 @@ TEST_F(AppFacadeTest, TheScriptsReachTheManagersThroughTheHelpersGetters) {
                   lua->L(), std::string("LuaFramework.LuaHelper.") + getter + "() ~= nil"),
               "true");
   }
-  EXPECT_EQ(testing_support::LuaEval(
-                lua->L(),
-                "LuaFramework.LuaHelper.GetIapManger() == "
-                "Velotra.Engine.Utility.ComponentSingleton_IAPManager.Instance()"),
-            "true");
+  EXPECT_EQ(
+      testing_support::LuaEval(lua->L(),
+                               "LuaFramework.LuaHelper.GetIapManger() == "
+                               "Velotra.Engine.Utility.ComponentSingleton_IAPManager.Instance()"),
+      "true");
   EXPECT_EQ(testing_support::LuaEval(
                 lua->L(), "tostring(LuaFramework.LuaHelper.GetIapManger():IsInitialized())"),
             "true");

@@ -374,7 +374,8 @@ void InstallSeams() {
   platform::ProvideIapLuaBindings();
   platform::IAPManager::SetServices({[]() -> std::string {
                                        if (!AppFacade::HasInstance()) return {};
-                                       net::NetManagertoLua* login = AppFacade::Instance().NetManager();
+                                       net::NetManagertoLua* login =
+                                           AppFacade::Instance().NetManager();
                                        return login ? login->GetUID() : std::string();
                                      },
                                      {}});
