@@ -181,32 +181,29 @@ void IAPManager::OnStoreConnected(const std::shared_ptr<phone::StoreController>&
   Log("IAPManager Store connected successfully");
   // Products asked for while the store was not initialised are fetched now.
   if (std::exchange(m_fetchOnConnect, false) && !_addStoreIDs.empty()) {
-    std::vector<phone::ProductDefinition> definitions;
-    for (const std::string& id : _addStoreIDs) {
-      const bool sub = std::ranges::find(Subscriptions(), id) != Subscriptions().end();
-      definitions.push_back(
-          {id, sub ? phone::ProductType::Subscription : phone::ProductType::Consumable});
-    }
-    Log("IAPManager Fetching additional products...");
-    _productService->FetchProducts(std::move(definitions));
+    Fetch(_addStoreIDs);
   }
 }
 
 // ---- products ----
+
+void IAPManager::Fetch(const std::vector<std::string>& storeIDs) {
+  std::vector<phone::ProductDefinition> definitions;
+  for (const std::string& id : storeIDs) {
+    const bool sub = std::ranges::find(Subscriptions(), id) != Subscriptions().end();
+    definitions.push_back(
+        {id, sub ? phone::ProductType::Subscription : phone::ProductType::Consumable});
+  }
+  Log("IAPManager Fetching additional products...");
+  _productService->FetchProducts(std::move(definitions));
+}
 
 void IAPManager::AddProduct(const std::vector<std::string>& storeIDs, ProductsCallback callback) {
   _productFun = std::move(callback);
   for (const std::string& id : storeIDs)
     if (std::ranges::find(_addStoreIDs, id) == _addStoreIDs.end()) _addStoreIDs.push_back(id);
   if (IsInitialized()) {
-    std::vector<phone::ProductDefinition> definitions;
-    for (const std::string& id : storeIDs) {
-      const bool sub = std::ranges::find(Subscriptions(), id) != Subscriptions().end();
-      definitions.push_back(
-          {id, sub ? phone::ProductType::Subscription : phone::ProductType::Consumable});
-    }
-    Log("IAPManager Fetching additional products...");
-    _productService->FetchProducts(std::move(definitions));
+    Fetch(storeIDs);
   } else {
     m_fetchOnConnect = true;
     InitializeIAP();

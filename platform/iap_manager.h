@@ -112,6 +112,8 @@ class IAPManager : public foundation::ComponentSingleton<IAPManager> {
   void DropStore();
   void OnStoreConnected(const std::shared_ptr<phone::StoreController>& controller,
                         const engine::Status& status);
+  // Asks the store for the products: subscriptions for the ids in Subscriptions().
+  void Fetch(const std::vector<std::string>& storeIDs);
   void OnProductsFetched(const phone::ProductList& products);
   void OnProductsFetchFailed(const phone::ProductFetchFailure& failure);
   void OnPurchasePending(const phone::Order& order);

@@ -36,7 +36,8 @@ constexpr const char* kProfile = R"({"Store": {"Products": [
      "currency": "USD", "priceValue": 0.99},
     {"id": "coins", "title": "Coins", "description": "A chest", "price": "4,99 €",
      "currency": "EUR", "priceValue": 4.99},
-    {"id": "old", "title": "Old", "price": "$1.99", "currency": "USD", "available": false}]}})";
+    {"id": "old", "title": "Old", "price": "$1.99", "currency": "USD", "available": false},
+    {"id": "com.quintaraz.ombrelune.sub59.99", "price": "$59.99", "currency": "USD"}]}})";
 
 // One report as the server reads it: every field of the wire, by tag.
 struct WireReport {
@@ -396,7 +397,12 @@ TEST_F(IapTest, AFailedFetchIsRetriedEveryThirtySecondsUpToTheLimit) {
 }
 
 TEST_F(IapTest, BuysOfMissingProductsAndBuysDuringAPurchaseDoNothing) {
-  Fetch({"gems", "old"});
+  Fetch({"gems", "old", "com.quintaraz.ombrelune.sub59.99"});
+  std::vector<phone::ProductType> types;
+  for (const auto& p : Iap().Products()) types.push_back(p->definition.type);
+  EXPECT_EQ(types, (std::vector<phone::ProductType>{phone::ProductType::Consumable,
+                                                    phone::ProductType::Consumable,
+                                                    phone::ProductType::Subscription}));
   for (const char* id : {"nothing", "old"}) {
     SCOPED_TRACE(id);
     Buy(id, "p");
