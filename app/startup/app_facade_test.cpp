@@ -241,7 +241,7 @@ TEST_F(AppFacadeTest, PanelSetUpInstallsTheHooksAndItsReleaseClearsThem) {
 }
 
 // After the start-up the scripts reach the managers through LuaHelper's getters, as objects of
-// their registered classes; the purchase manager's class is not registered for them yet.
+// their registered classes; the purchase manager is its component singleton's instance.
 TEST_F(AppFacadeTest, TheScriptsReachTheManagersThroughTheHelpersGetters) {
   InstallSeams();
   WriteSampleScripts();
@@ -255,9 +255,14 @@ TEST_F(AppFacadeTest, TheScriptsReachTheManagersThroughTheHelpersGetters) {
                   lua->L(), std::string("LuaFramework.LuaHelper.") + getter + "() ~= nil"),
               "true");
   }
-  EXPECT_NE(testing_support::LuaError(*lua, "LuaFramework.LuaHelper.GetIapManger()")
-                .find("not registered"),
-            std::string::npos);
+  EXPECT_EQ(
+      testing_support::LuaEval(lua->L(),
+                               "LuaFramework.LuaHelper.GetIapManger() == "
+                               "Velotra.Engine.Utility.ComponentSingleton_IAPManager.Instance()"),
+      "true");
+  EXPECT_EQ(testing_support::LuaEval(
+                lua->L(), "tostring(LuaFramework.LuaHelper.GetIapManger():IsInitialized())"),
+            "true");
 }
 
 // The panel set-up converts the configured atlas groups and panel rules, and the localization

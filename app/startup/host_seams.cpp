@@ -47,6 +47,7 @@
 #include "platform/google_cmp_manager.h"
 #include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
+#include "platform/iap_manager_bindings.h"
 #include "platform/native_plugin_tools.h"
 #include "platform/plugin_tool.h"
 #include "platform/yl_network.h"
@@ -369,6 +370,15 @@ void InstallSeams() {
        }});
   platform::ProvideAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings();
+  // The purchase service: its script classes, and the login manager's account id for its reports.
+  platform::ProvideIapLuaBindings();
+  platform::IAPManager::SetServices({[]() -> std::string {
+                                       if (!AppFacade::HasInstance()) return {};
+                                       net::NetManagertoLua* login =
+                                           AppFacade::Instance().NetManager();
+                                       return login ? login->GetUID() : std::string();
+                                     },
+                                     {}});
   LuaBinder::Provide("Velotra.Common.ObjectInstance", assets::RegisterObjectInstance);
   LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
@@ -499,6 +509,8 @@ void ResetHostForTesting() {
     LuaBinder::Provide(slot, {});
   platform::WithdrawAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings(false);
+  platform::ProvideIapLuaBindings(false);
+  platform::IAPManager::SetServices({});
   platform::GoogleCmpManager::ResetForTesting();
   platform::AgeGateManager::SetClockForTesting(nullptr);
   phone::ConsentService::Reset();
