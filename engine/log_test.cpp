@@ -41,5 +41,19 @@ TEST(DebugLog, HookMayLogAndRemovedHookIsSilent) {
   EXPECT_EQ(calls, 2);
 }
 
+// Switched off, the log writes nothing (hooks see no line); switched on again, lines flow.
+TEST(DebugLog, ADisabledLogWritesNothing) {
+  testing_support::LogCapture capture;
+  ASSERT_TRUE(Debug::enabled());
+  Debug::SetEnabled(false);
+  Debug::Log("muted");
+  Debug::LogError("muted error");
+  EXPECT_FALSE(Debug::enabled());
+  Debug::SetEnabled(true);
+  Debug::Log("heard");
+  EXPECT_EQ(capture.Count("muted"), 0);
+  EXPECT_EQ(capture.Count("heard"), 1);
+}
+
 }  // namespace
 }  // namespace engine
