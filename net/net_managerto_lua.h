@@ -132,8 +132,7 @@ class NetManagertoLua : public engine::MonoBehaviour {
     std::function<void(int plotId, bool isSkip)> biLogPlot;
     std::function<void(std::uint32_t chapterId, const std::string& taskId, std::uint32_t isReward)>
         biLogMapTaskClick;
-    std::function<void(const std::string& name, int gender, const std::string& result)>
-        biLogNaming;
+    std::function<void(const std::string& name, int gender, const std::string& result)> biLogNaming;
     std::function<void(const std::string& messageType, const std::string& title,
                        const std::string& subTitle, const std::string& content)>
         biPushMessage;

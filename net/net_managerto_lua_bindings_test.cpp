@@ -313,9 +313,9 @@ TEST_F(LoginServicesTest, AnalyticsMembersReachTheirSeams) {
       "r2 = login:SetLoginProcessBI('start')\n"
       "token = login:FirebaseToken()");
   NetManagertoLua::SetServices({});
-  EXPECT_EQ(heard, (std::vector<std::string>{"guid 3 17", "plot 42 skip", "map 5 9 1",
-                                             "naming Bo 2 ok", "push daily T S C",
-                                             "login start [d]", "login start []"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"guid 3 17", "plot 42 skip", "map 5 9 1", "naming Bo 2 ok",
+                                      "push daily T S C", "login start [d]", "login start []"}));
   EXPECT_EQ(Eval("tostring(r1) .. tostring(r2)"), "truetrue");
   EXPECT_EQ(Eval("token"), "tok-1");
   EXPECT_EQ(Eval("login:FirebaseToken()"), "");  // no seam: no token

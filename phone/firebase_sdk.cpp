@@ -14,8 +14,8 @@ namespace {
 constexpr double kDefaultDelaySeconds = 0.1;
 
 constexpr std::array<const char*, 8> kStatusNames = {
-    "Available",           "UnavailableDisabled",       "UnavailableInvalid",
-    "UnavailableMissing",  "UnavailablePermission",     "UnavailableUpdaterequired",
+    "Available",           "UnavailableDisabled",   "UnavailableInvalid",
+    "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdaterequired",
     "UnavailableUpdating", "UnavailableOther",
 };
 
@@ -55,8 +55,9 @@ std::optional<std::string> ProfileText(const char* path) {
 
 double Delay() {
   const State& s = TheState();
-  return s.delay ? *s.delay
-                 : engine::Application::ProfileNumber("Firebase.DelaySeconds", kDefaultDelaySeconds);
+  return s.delay
+             ? *s.delay
+             : engine::Application::ProfileNumber("Firebase.DelaySeconds", kDefaultDelaySeconds);
 }
 
 FirebaseDependencyStatus Dependencies() {
@@ -161,7 +162,9 @@ const std::vector<FirebaseSdk::LoggedEvent>& FirebaseSdk::loggedEvents() {
 void FirebaseSdk::SetDependencies(FirebaseDependencyStatus status) {
   TheState().dependencies = status;
 }
-void FirebaseSdk::SetToken(std::optional<std::string> token) { TheState().token = std::move(token); }
+void FirebaseSdk::SetToken(std::optional<std::string> token) {
+  TheState().token = std::move(token);
+}
 void FirebaseSdk::SetMessageFrom(std::optional<std::string> sender) {
   TheState().messageFrom = std::move(sender);
 }

@@ -32,8 +32,9 @@ class FirebaseSdkTest : public testing_support::EngineTest {
         [&answer](engine::Result<FirebaseDependencyStatus> r) { answer = std::move(r); });
     EXPECT_FALSE(answer) << "never within the call";
     EXPECT_TRUE(StepFramesUntil([&] { return answer.has_value(); }, 30));
-    return answer ? *answer : engine::Result<FirebaseDependencyStatus>(
-                                  engine::Failure(FirebaseCode::kCheckFailed, "no answer"));
+    return answer ? *answer
+                  : engine::Result<FirebaseDependencyStatus>(
+                        engine::Failure(FirebaseCode::kCheckFailed, "no answer"));
   }
 };
 
@@ -48,12 +49,18 @@ TEST_F(FirebaseSdkTest, TheDependencyCheckAnswersTheProfileLaterAndGatesAnalytic
   };
   const Case cases[] = {
       {"absent", nlohmann::json::object(), FirebaseDependencyStatus::Available, FirebaseCode::kOk},
-      {"missing", {{"Dependencies", "UnavailableMissing"}},
-       FirebaseDependencyStatus::UnavailableMissing, FirebaseCode::kUnavailable},
-      {"unknown name", {{"Dependencies", "Sometimes"}}, FirebaseDependencyStatus::UnavailableOther,
+      {"missing",
+       {{"Dependencies", "UnavailableMissing"}},
+       FirebaseDependencyStatus::UnavailableMissing,
+       FirebaseCode::kUnavailable},
+      {"unknown name",
+       {{"Dependencies", "Sometimes"}},
+       FirebaseDependencyStatus::UnavailableOther,
        FirebaseCode::kUnavailable},
       {"check fails", {{"CheckFails", true}}, std::nullopt, FirebaseCode::kUnavailable},
-      {"analytics fails", {{"LogEventFails", true}}, FirebaseDependencyStatus::Available,
+      {"analytics fails",
+       {{"LogEventFails", true}},
+       FirebaseDependencyStatus::Available,
        FirebaseCode::kAnalyticsFailed},
   };
   for (const Case& c : cases) {

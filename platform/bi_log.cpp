@@ -132,10 +132,10 @@ bool BILog::SetLoginProcessBI(const std::string& action, const std::string& deta
 
 void BILog::SetBIDataForJson(const std::string& action, const std::vector<nlohmann::json>& values) {
   // A text that is not valid UTF-8 is written with replacement characters rather than refused.
-  LogLoginProcess(action, values.empty()
-                              ? std::string()
-                              : values.front().dump(-1, ' ', false,
-                                                    nlohmann::json::error_handler_t::replace));
+  LogLoginProcess(
+      action, values.empty()
+                  ? std::string()
+                  : values.front().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void BILog::SetBIErrorData(const std::string& action, const std::string& error) {

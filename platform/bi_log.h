@@ -63,8 +63,8 @@ struct BILog {
 
   // What the tick reads from higher layers.
   struct TickSources {
-    std::function<float()> fps;                                // the game manager's frame rate
-    std::function<int()> ping;                                 // the connection's last ping
+    std::function<float()> fps;                                  // the game manager's frame rate
+    std::function<int()> ping;                                   // the connection's last ping
     std::function<std::vector<std::string>()> activePanelNames;  // the panel manager's open ones
   };
   static void SetTickSources(TickSources sources);
@@ -99,7 +99,8 @@ struct BILog {
   // attributes when they are texts there. Always true.
   static bool SetLoginProcessBI(const std::string& action, const std::string& detail);
   // The login-process record with the JSON text of the first value as detail (none: no detail).
-  static void SetBIDataForJson(const std::string& action, const std::vector<nlohmann::json>& values);
+  static void SetBIDataForJson(const std::string& action,
+                               const std::vector<nlohmann::json>& values);
   // The login-process record with the JSON text of an ErrorData as detail.
   static void SetBIErrorData(const std::string& action, const std::string& error);
   static void BILogPlot(int plotId, bool isSkip);

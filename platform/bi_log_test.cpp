@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <string>
@@ -124,16 +125,18 @@ TEST_F(BILogEventsTest, EachEventSendsItsRecordUnderItsTypeName) {
        &Fields<cfg::PBBIInterface>, R"(interface_id: "p_shopPanel" action: "Close")"},
       {"loading: whole milliseconds, truncated", [] { BILog::BILogLoading("City", 1.2345f); },
        "loading", &Fields<cfg::PBBILoading>, R"(scene: "City" use_time: 1234)"},
-      {"loading: beyond the record's range", [] { BILog::BILogLoading("City", 1e12f); },
-       "loading", &Fields<cfg::PBBILoading>, R"(scene: "City" use_time: 2147483647)"},
+      {"loading: beyond the record's range", [] { BILog::BILogLoading("City", 1e12f); }, "loading",
+       &Fields<cfg::PBBILoading>, R"(scene: "City" use_time: 2147483647)"},
       {"push message", [] { BILog::BIPushMessage("daily", "T", "S", "C"); }, "push_message",
        &Fields<cfg::PBBIPushMessage>,
        R"(message_type: "daily" title: "T" sub_title: "S" content: "C")"},
-      {"data as json", [] { BILog::SetBIDataForJson("step", {{{"a", 1}}, "second"}); },
-       "login_process", &Fields<cfg::PBBILoginProcess>,
-       R"(action: "step" detail: "{\"a\":1}")"},
-      {"data as json without a value", [] { BILog::SetBIDataForJson("step", {}); },
-       "login_process", &Fields<cfg::PBBILoginProcess>, R"(action: "step")"},
+      {"data as json",
+       [] {
+         BILog::SetBIDataForJson("step", {{{"a", 1}}, "second"});
+       },
+       "login_process", &Fields<cfg::PBBILoginProcess>, R"(action: "step" detail: "{\"a\":1}")"},
+      {"data as json without a value", [] { BILog::SetBIDataForJson("step", {}); }, "login_process",
+       &Fields<cfg::PBBILoginProcess>, R"(action: "step")"},
       {"error data", [] { BILog::SetBIErrorData("fail", "time-out"); }, "login_process",
        &Fields<cfg::PBBILoginProcess>, R"(action: "fail" detail: "{\"error\":\"time-out\"}")"},
       {"heartbeat: last guide step, no panel list", [] { BILog::BILogHeartBeat(); }, "heartbeat",
@@ -186,10 +189,17 @@ TEST(BILogSectionTest, BucketsAreLowerBoundsOfTheirSection) {
     const char* head;
     const char* text;
   } cases[] = {
-      {37, 5, "", "35"},        {1500, 5, "", "1000"},     {-3, 10, "ping", "ping_0"},
-      {0, 5, "", "0"},          {4, 5, "", "0"},           {5, 5, "", "5"},
-      {999, 5, "", "995"},      {1000, 5, "", "1000"},     {1999, 10, "fps", "fps_1990"},
-      {INT_MIN, 10, "", "0"},   {INT_MAX, INT_MAX, "", "0"},
+      {37, 5, "", "35"},
+      {1500, 5, "", "1000"},
+      {-3, 10, "ping", "ping_0"},
+      {0, 5, "", "0"},
+      {4, 5, "", "0"},
+      {5, 5, "", "5"},
+      {999, 5, "", "995"},
+      {1000, 5, "", "1000"},
+      {1999, 10, "fps", "fps_1990"},
+      {INT_MIN, 10, "", "0"},
+      {INT_MAX, INT_MAX, "", "2147483647"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " / " + std::to_string(c.section));
@@ -203,7 +213,9 @@ TEST_F(BILogEventsTest, TheTickSendsHeartbeatsEveryTenSecondsAndPerformanceEvery
   BILog::qvid = "q-3";
   BILog::heartBeatPanelList = {"p_loginPanel", "p_citymainPanel"};
   BILog::SetTickSources({[] { return 37.9f; }, [] { return 123; },
-                         [] { return std::vector<std::string>{"p_x", "p_citymainPanel"}; }});
+                         [] {
+                           return std::vector<std::string>{"p_x", "p_citymainPanel"};
+                         }});
   for (int frame = 0; frame < 520; ++frame) {  // 130 s in frames of 0.25 s
     Step(0.25);
     BILog::BILogTick();

@@ -7,7 +7,8 @@ namespace platform {
 void EventManager::TraceEvent(const std::string& eventName,
                               const std::map<std::string, std::string>& payload) {
   if (FirebaseManager::IsReleased()) return;
-  if (FirebaseManager* service = FirebaseManager::Instance()) service->TraceEvent(eventName, payload);
+  if (FirebaseManager* service = FirebaseManager::Instance())
+    service->TraceEvent(eventName, payload);
 }
 
 }  // namespace platform

@@ -132,8 +132,7 @@ TEST_F(FirebaseManagerTest, EventsCarryThePayloadInMapOrderAndFailuresAreLogged)
   const auto& events = FirebaseSdk::loggedEvents();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].name, "buy");
-  EXPECT_EQ(events[0].parameters,
-            (FirebaseSdk::Parameters{{"amount", "10"}, {"zone", "3"}}));
+  EXPECT_EQ(events[0].parameters, (FirebaseSdk::Parameters{{"amount", "10"}, {"zone", "3"}}));
   EXPECT_TRUE(events[1].parameters.empty());
 
   FirebaseSdk::FailLogEvent();

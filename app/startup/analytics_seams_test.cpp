@@ -37,7 +37,9 @@ class AnalyticsSeamsTest : public StartupTest {
     lua_setglobal(m_state.L(), "login");
     BIBase::Init(
         "1.0", "7",
-        [this](int, const std::string&, const BIBase::Map& envelope) { m_sent.push_back(envelope); },
+        [this](int, const std::string&, const BIBase::Map& envelope) {
+          m_sent.push_back(envelope);
+        },
         6);
   }
   ~AnalyticsSeamsTest() override {
@@ -53,8 +55,7 @@ class AnalyticsSeamsTest : public StartupTest {
     facts.settings["Firebase"] = {{"Token", "push-token-abcdef123"}};
     engine::Application::Configure(facts);
     platform::FirebaseManager::Instance();
-    ASSERT_TRUE(
-        StepFramesUntil([] { return !platform::FirebaseManager::MsgToken.empty(); }, 120));
+    ASSERT_TRUE(StepFramesUntil([] { return !platform::FirebaseManager::MsgToken.empty(); }, 120));
   }
 
   bridge::ScriptLoader m_loader{false};
@@ -75,11 +76,10 @@ TEST_F(AnalyticsSeamsTest, ScriptEventsReachTheAnalyticsServiceAsTexts) {
   const auto& events = FirebaseSdk::loggedEvents();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].name, "buy");
-  EXPECT_EQ(events[0].parameters, (FirebaseSdk::Parameters{{"7", "seven"},
-                                                           {"count", "3"},
-                                                           {"item", "chips"},
-                                                           {"rate", "2.5"},
-                                                           {"vip", "true"}}));
+  EXPECT_EQ(
+      events[0].parameters,
+      (FirebaseSdk::Parameters{
+          {"7", "seven"}, {"count", "3"}, {"item", "chips"}, {"rate", "2.5"}, {"vip", "true"}}));
   EXPECT_EQ(log().Count(engine::LogType::Warning, "TraceEvent: an entry"), 1);
   EXPECT_EQ(events[1].name, "bare");
   EXPECT_TRUE(events[1].parameters.empty());
