@@ -76,8 +76,9 @@ struct BILog {
   // Stores the account id and the role, then SetSDKPlayer with an empty VIP level.
   static void InitRoleInfo(const std::string& qvid_, const std::string& role_id_,
                            const std::string& role_name_, int server_id_, int role_level_);
-  // Fills the account SDK's player record (player id, name, server id and level as decimal
-  // text, VIP level) and reports entering the game to its passport.
+  // Fills the account SDK's player record (player id = role id, name, server id and level as
+  // decimal text, VIP level; the record has no account id) and reports entering the game to its
+  // passport.
   static void SetSDKPlayer(const std::string& qvid_, const std::string& role_id_,
                            const std::string& role_name_, int server_id_, int role_level_,
                            const std::string& vip_level);
