@@ -55,5 +55,21 @@ TEST(DebugLog, ADisabledLogWritesNothing) {
   EXPECT_EQ(capture.Count("heard"), 1);
 }
 
+// The switch may be flipped from one thread while others log (the thread sanitizer watches it).
+TEST(DebugLog, TheSwitchFlipsSafelyWhileOtherThreadsLog) {
+  testing_support::LogCapture capture;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i)
+    threads.emplace_back([] {
+      for (int n = 0; n < 200; ++n) Debug::Log("busy");
+    });
+  for (int n = 0; n < 200; ++n) Debug::SetEnabled(n % 2 == 1);
+  for (auto& t : threads) t.join();
+  ASSERT_TRUE(Debug::enabled());
+  EXPECT_LE(capture.Count("busy"), 600);
+  Debug::Log("after");
+  EXPECT_EQ(capture.Count("after"), 1);
+}
+
 }  // namespace
 }  // namespace engine
