@@ -9,6 +9,7 @@
 #include "app/client_event_manager.h"
 #include "app/game_log_manager.h"
 #include "app/localization_assistant.h"
+#include "bridge/lua_stack.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 
@@ -97,6 +98,53 @@ std::string LuaHelper::JsonCallbackLine(std::string_view data) {
     units += c >= 0xF0 ? 2 : 1;        // a four-byte sequence is a surrogate pair
   }
   return "OnJsonCallback data:>>" + std::string(data) + " lenght:>>" + std::to_string(units);
+}
+
+namespace {
+
+// The text of the value at `index` as Lua writes it, for texts, numbers and booleans; none for
+// another kind. Converts a copy, so a key being iterated stays as it is.
+std::optional<std::string> LuaText(lua_State* L, int index) {
+  switch (lua_type(L, index)) {
+    case LUA_TSTRING:
+    case LUA_TNUMBER: {
+      lua_pushvalue(L, index);
+      size_t len = 0;
+      const char* text = lua_tolstring(L, -1, &len);
+      std::string out(text, len);
+      lua_pop(L, 1);
+      return out;
+    }
+    case LUA_TBOOLEAN:
+      return lua_toboolean(L, index) ? "true" : "false";
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> LuaHelper::TraceEventPayload(const bridge::LuaTable& luaTable) {
+  std::map<std::string, std::string> payload;
+  lua_State* L = luaTable.GetLuaState();
+  if (L == nullptr) return payload;
+  luaTable.Push(L);
+  const int table = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    std::optional<std::string> key = LuaText(L, -2);
+    std::optional<std::string> value = LuaText(L, -1);
+    if (key && value) {
+      payload[*key] = std::move(*value);
+    } else {
+      engine::Debug::LogWarning("TraceEvent: an entry that is not a text, number or boolean (" +
+                                std::string(luaL_typename(L, -2)) + " = " +
+                                std::string(luaL_typename(L, -1)) + ") is left out");
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return payload;
 }
 
 void LuaHelper::Push(int eventId) { ClientEventHelper::PushEvent(eventId); }

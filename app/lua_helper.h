@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/reflection_helper.h"
+#include "bridge/lua_ref.h"
 
 namespace app {
 
@@ -60,6 +62,11 @@ class LuaHelper {
   static std::string_view CallLuaFuncBytes(std::string_view data_buffer, std::int64_t data_Length);
   // "OnJsonCallback data:>>" + data + " lenght:>>" + the text's length (in UTF-16 units).
   static std::string JsonCallbackLine(std::string_view data);
+
+  // The analytics payload of a script table (TraceEvent): each entry with a text or number key
+  // and a text, number or boolean value as texts (numbers and booleans as Lua writes them); an
+  // entry of another kind is left out with a warning line. No table: an empty map.
+  static std::map<std::string, std::string> TraceEventPayload(const bridge::LuaTable& luaTable);
 
   // Pushes the client event with no arguments, immediately.
   static void Push(int eventId);

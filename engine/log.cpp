@@ -1,5 +1,6 @@
 #include "engine/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -16,6 +17,8 @@ struct LogState {
   std::vector<std::pair<int, std::shared_ptr<const Debug::Hook>>> hooks HOST_GUARDED_BY(mutex);
   int nextId HOST_GUARDED_BY(mutex) = 1;
   bool echo HOST_GUARDED_BY(mutex) = true;
+  // Read without the lock on every line; switched from any thread.
+  std::atomic<bool> enabled{true};
 };
 
 LogState& State() {
@@ -48,6 +51,7 @@ void Debug::LogException(std::string_view message) { Write(LogType::Exception, m
 
 void Debug::Write(LogType type, std::string_view message, std::string_view stackTrace) {
   LogState& s = State();
+  if (!s.enabled.load(std::memory_order_relaxed)) return;
   std::vector<std::shared_ptr<const Hook>> hooks;
   {
     MutexLock lock(s.mutex);
@@ -83,5 +87,9 @@ void Debug::SetEcho(bool echo) {
   MutexLock lock(s.mutex);
   s.echo = echo;
 }
+
+void Debug::SetEnabled(bool enabled) { State().enabled.store(enabled, std::memory_order_relaxed); }
+
+bool Debug::enabled() { return State().enabled.load(std::memory_order_relaxed); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // Any thread may log and add or remove hooks. Hooks run on the logging thread, in the order they
 // were added, outside the log's lock (a hook may log; it must then guard its own recursion).
 // Lines also go to standard error unless that echo is switched off (tests capture them instead).
+// While the log is disabled (SetEnabled(false)) it writes nothing: no echo, no hooks.
 #pragma once
 
 #include <functional>
@@ -33,6 +34,10 @@ class Debug {
 
   // Whether lines are echoed to standard error (on by default).
   static void SetEcho(bool echo);
+
+  // The log's enabled switch (on by default); while off every line is dropped.
+  static void SetEnabled(bool enabled);
+  static bool enabled();
 };
 
 }  // namespace engine

@@ -695,6 +695,8 @@ bool NetManagertoLua::IsAdultMode() const {
   return *mode == 1;
 }
 
+void NetManagertoLua::ToggleLog() { engine::Debug::SetEnabled(!engine::Debug::enabled()); }
+
 void NetManagertoLua::GetLogSetting(bool& log, bool& warn, bool& error, bool& exception) {
   log = warn = error = exception = false;
   if (!foundation::LogManager::HasInstance()) return;

@@ -127,6 +127,18 @@ class NetManagertoLua : public engine::MonoBehaviour {
     std::function<std::string()> analyticsQvid;
     // YLSDK_Utils.ShowWebView (url, hidden, colour), no handler.
     std::function<void(const std::string& url, bool hidden, const std::string& colour)> showWebView;
+    // ---- the analytics log (BILog) and the push service ----
+    std::function<void(std::uint32_t groupId, std::uint32_t taskId)> biLogGuid;
+    std::function<void(int plotId, bool isSkip)> biLogPlot;
+    std::function<void(std::uint32_t chapterId, const std::string& taskId, std::uint32_t isReward)>
+        biLogMapTaskClick;
+    std::function<void(const std::string& name, int gender, const std::string& result)> biLogNaming;
+    std::function<void(const std::string& messageType, const std::string& title,
+                       const std::string& subTitle, const std::string& content)>
+        biPushMessage;
+    std::function<void(const std::string& action, const std::string& detail)> setLoginProcessBI;
+    // FirebaseManager.MsgToken: the push registration token (empty while none has come).
+    std::function<std::string()> firebaseToken;
   };
   // The hooks as the start-up set them, for the script services that forward to them.
   static const Services& TheServicesForScripts();
@@ -223,6 +235,8 @@ class NetManagertoLua : public engine::MonoBehaviour {
                                      const std::optional<std::vector<std::string>>& args);
   int GetAgeMode() const;
   bool IsAdultMode() const;
+  // Flips the engine log's enabled switch (engine/log.h): while off the engine log writes nothing.
+  static void ToggleLog();
   // The log manager's levels log (8), warning (4), error (1) and exception (16): enabled or not
   // (all false without a log manager).
   static void GetLogSetting(bool& log, bool& warn, bool& error, bool& exception);

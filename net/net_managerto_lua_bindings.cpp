@@ -1,5 +1,6 @@
 #include "net/net_managerto_lua_bindings.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,6 +157,46 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
               [](C&, const std::string& path) {
                 if (const auto& notice = C::TheServicesForScripts().unregisterImageGrayNotice)
                   notice(path);
+              })
+      // The analytics log and the push service, through the start-up's seams; ToggleLog flips
+      // the engine log's switch.
+      .Method("ToggleLog", [](C&) { C::ToggleLog(); })
+      .Method("BILogGuid",
+              [](C&, std::uint32_t groupId, std::uint32_t taskId) {
+                if (const auto& log = C::TheServicesForScripts().biLogGuid) log(groupId, taskId);
+              })
+      .Method("BILogPlot",
+              [](C&, int plotId, bool isSkip) {
+                if (const auto& log = C::TheServicesForScripts().biLogPlot) log(plotId, isSkip);
+              })
+      // The reward list (any value) is not recorded.
+      .Method("BILogMapTaskClick",
+              [](C&, std::uint32_t chapterId, const std::string& taskId, std::uint32_t isReward,
+                 const bridge::LuaRef&) {
+                if (const auto& log = C::TheServicesForScripts().biLogMapTaskClick)
+                  log(chapterId, taskId, isReward);
+              })
+      .Method("BILogNaming",
+              [](C&, const std::string& name, int gender, const std::string& result) {
+                if (const auto& log = C::TheServicesForScripts().biLogNaming)
+                  log(name, gender, result);
+              })
+      .Method("BIPushMessage",
+              [](C&, const std::string& type, const std::string& title, const std::string& sub,
+                 const std::string& content) {
+                if (const auto& log = C::TheServicesForScripts().biPushMessage)
+                  log(type, title, sub, content);
+              })
+      .Method("SetLoginProcessBI",
+              [](C&, const std::string& action, const std::optional<std::string>& detail) {
+                if (const auto& log = C::TheServicesForScripts().setLoginProcessBI)
+                  log(action, detail.value_or(""));
+                return true;
+              })
+      .Method("FirebaseToken",
+              [](C&) {
+                const auto& token = C::TheServicesForScripts().firebaseToken;
+                return token ? token() : std::string();
               })
       .Property(
           "groupId", [](C& c) { return c.groupId; },

@@ -19,6 +19,7 @@
 #include "engine/application.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/player_prefs.h"
 #include "engine/transform.h"
 #include "net/net_managerto_lua.h"
@@ -274,6 +275,58 @@ TEST_F(LoginServicesTest, TheQuestionnaireMarksTheRowsUpToItsIdAndOpensItsOwn) {
   schema::SheetDatabase::Instance().Reset();
   app::ResourcesSetting::Reset();
   app::ResourcesPath::Reset();
+}
+
+// The analytics members reach the start-up's seams with the script's arguments (the reward list
+// of a map-task click is dropped, a missing login-process detail is empty); the token is read
+// through its seam and empty without one; ToggleLog mutes the engine log and unmutes it again.
+TEST_F(LoginServicesTest, AnalyticsMembersReachTheirSeams) {
+  std::vector<std::string> heard;
+  NetManagertoLua::Services s;
+  s.biLogGuid = [&](std::uint32_t g, std::uint32_t t) {
+    heard.push_back("guid " + std::to_string(g) + " " + std::to_string(t));
+  };
+  s.biLogPlot = [&](int id, bool skip) {
+    heard.push_back("plot " + std::to_string(id) + (skip ? " skip" : " next"));
+  };
+  s.biLogMapTaskClick = [&](std::uint32_t chapter, const std::string& task, std::uint32_t reward) {
+    heard.push_back("map " + std::to_string(chapter) + " " + task + " " + std::to_string(reward));
+  };
+  s.biLogNaming = [&](const std::string& n, int g, const std::string& r) {
+    heard.push_back("naming " + n + " " + std::to_string(g) + " " + r);
+  };
+  s.biPushMessage = [&](const std::string& type, const std::string& title, const std::string& sub,
+                        const std::string& content) {
+    heard.push_back("push " + type + " " + title + " " + sub + " " + content);
+  };
+  s.setLoginProcessBI = [&](const std::string& action, const std::string& detail) {
+    heard.push_back("login " + action + " [" + detail + "]");
+  };
+  s.firebaseToken = [] { return std::string("tok-1"); };
+  NetManagertoLua::SetServices(std::move(s));
+  Run("login:BILogGuid(3, 17)\n"
+      "login:BILogPlot(42, true)\n"
+      "login:BILogMapTaskClick(5, 9, 1, {101, 102})\n"
+      "login:BILogNaming('Bo', 2, 'ok')\n"
+      "login:BIPushMessage('daily', 'T', 'S', 'C')\n"
+      "r1 = login:SetLoginProcessBI('start', 'd')\n"
+      "r2 = login:SetLoginProcessBI('start')\n"
+      "token = login:FirebaseToken()");
+  NetManagertoLua::SetServices({});
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"guid 3 17", "plot 42 skip", "map 5 9 1", "naming Bo 2 ok",
+                                      "push daily T S C", "login start [d]", "login start []"}));
+  EXPECT_EQ(Eval("tostring(r1) .. tostring(r2)"), "truetrue");
+  EXPECT_EQ(Eval("token"), "tok-1");
+  EXPECT_EQ(Eval("login:FirebaseToken()"), "");  // no seam: no token
+
+  Run("login:ToggleLog()");
+  engine::Debug::Log("while muted");
+  const bool muted = !engine::Debug::enabled();
+  Run("login:ToggleLog()");
+  EXPECT_TRUE(muted);
+  EXPECT_TRUE(engine::Debug::enabled());
+  EXPECT_EQ(m_log.Count("while muted"), 0);
 }
 
 }  // namespace

@@ -41,9 +41,13 @@
 #include "net/net_managerto_lua_bindings.h"
 #include "phone/attribution_sdk.h"
 #include "phone/consent_service.h"
+#include "phone/firebase_sdk.h"
 #include "phone/plugin_registry.h"
+#include "platform/adjust_manager.h"
 #include "platform/age_gate_manager.h"
 #include "platform/bi_log.h"
+#include "platform/event_manager.h"
+#include "platform/firebase_manager.h"
 #include "platform/google_cmp_manager.h"
 #include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
@@ -188,6 +192,18 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
         .Function("CancelAllNotifications", [] {
           platform::YLSDK_Push::CancelAllNotifications(platform::YLSDK::Instance());
         });
+    // Analytics: the script's event through the analytics event manager, and the level-up
+    // through the attribution hook (its level-achieved event, then its level event).
+    lib.Function("TraceEvent",
+                 [](const std::string& eventName, const bridge::LuaTable& luaTable) {
+                   platform::EventManager::TraceEvent(eventName,
+                                                      LuaHelper::TraceEventPayload(luaTable));
+                 })
+        .Function("TraceLevelUpEvent", [](int lev) {
+          platform::AdjustManager::SendEvt(platform::AdjustManager::Token_level_achieved,
+                                           {{"level", std::to_string(lev)}});
+          platform::AdjustManager::SendLevelEvt(lev);
+        });
     // GetLocalDatabaseMgrManager waits for LocalDatabaseManager to reach the scripts as a class
     // (it is a static library there, so an instance cannot be handed over).
   });
@@ -313,6 +329,26 @@ void InstallLoginSeams() {
   login.showWebView = [](const std::string& url, bool hidden, const std::string& colour) {
     YLSDK_Utils::ShowWebView(YLSDK::Instance(), url, hidden, colour, nullptr);
   };
+  // The analytics log's script events and the push service's token (never logged).
+  login.biLogGuid = [](std::uint32_t group, std::uint32_t task) {
+    platform::BILog::BILogGuid(group, task);
+  };
+  login.biLogPlot = [](int plotId, bool isSkip) { platform::BILog::BILogPlot(plotId, isSkip); };
+  login.biLogMapTaskClick = [](std::uint32_t chapter, const std::string& task,
+                               std::uint32_t isReward) {
+    platform::BILog::BILogMapTaskClick(chapter, task, isReward, {});
+  };
+  login.biLogNaming = [](const std::string& name, int gender, const std::string& result) {
+    platform::BILog::BILogNaming(name, gender, result);
+  };
+  login.biPushMessage = [](const std::string& type, const std::string& title,
+                           const std::string& subTitle, const std::string& content) {
+    platform::BILog::BIPushMessage(type, title, subTitle, content);
+  };
+  login.setLoginProcessBI = [](const std::string& action, const std::string& detail) {
+    platform::BILog::SetLoginProcessBI(action, detail);
+  };
+  login.firebaseToken = [] { return platform::FirebaseManager::MsgToken; };
   net::NetManagertoLua::SetServices(std::move(login));
   // Util's text-keyed configuration rows, in the localization's current language.
   Util::SetSSheetSource([](std::string_view id, const google::protobuf::Descriptor* type)
@@ -450,6 +486,29 @@ void InstallSeams() {
     if (!bytes) return std::nullopt;
     return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
   };
+  // The analytics log: Util's text events and role, and what its tick reads (the game manager's
+  // frame rate, the connection's ping and the panel manager's open panels).
+  util.biLog = [](const std::string& msgType, const std::string& msg) {
+    platform::BILog::Log(msgType, msg);
+  };
+  util.initRoleInfo = [](const std::string& qvid, const std::string& roleId,
+                         const std::string& roleName, int serverId, int roleLevel) {
+    platform::BILog::InitRoleInfo(qvid, roleId, roleName, serverId, roleLevel);
+  };
+  util.setRoleName = [](const std::string& name) { platform::BILog::SetRoleName(name); };
+  util.setRoleLevel = [](int level) { platform::BILog::SetRoleLevel(level); };
+  platform::BILog::SetTickSources(
+      {[] {
+         if (!AppFacade::HasInstance()) return 0.0f;
+         GameManager* game = AppFacade::Instance().GameManager();
+         return game ? game->FPS() : 0.0f;
+       },
+       [] { return net::NetManager::GetInstance()->PingValue; },
+       []() -> std::vector<std::string> {
+         if (!ui::PanelManager::HasInstance()) return {};
+         return ui::PanelManager::Instance()->GetActivePanelNames().value_or(
+             std::vector<std::string>{});
+       }});
   Util::SetServices(std::move(util));
   LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
   LuaBinder::Provide("ServiceManager.ServiceDelegate",
@@ -464,7 +523,10 @@ void ResetHostForTesting() {
     if (step.resetForTesting) step.resetForTesting();
   GameManager::initialize = false;
   net::NetManager::ResetForTesting();
-  platform::BILog::qvid.clear();
+  platform::BILog::ResetForTesting();
+  platform::FirebaseManager::MsgToken.clear();
+  phone::FirebaseSdk::Reset();
+  engine::Debug::SetEnabled(true);
   platform::YLGame::Instance() = platform::YLGame();
   platform::YLPlayer::Instance() = platform::YLPlayer();
   platform::YLSDK::ResetForTesting();
