@@ -7,10 +7,16 @@ namespace bridge::pb {
 
 namespace {
 
+// A number, or a text holding an integer ('#'-prefixed forms included).
 uint64_t CheckBits(lua_State* L, int idx) {
   uint64_t v;
-  if (!ToInt64Bits(L, idx, &v)) luaL_argerror(L, idx, "integer expected");
-  return v;
+  int t = lua_type(L, idx);
+  if (t != LUA_TNUMBER && t != LUA_TSTRING)
+    luaL_error(L, "number/string expected, got %s", luaL_typename(L, idx));
+  if (ToInt64Bits(L, idx, &v)) return v;
+  if (t == LUA_TSTRING) luaL_error(L, "integer format error: '%s'", lua_tostring(L, idx));
+  luaL_error(L, "number has no integer representation");
+  return 0;
 }
 
 int EncodeInt32(lua_State* L) {

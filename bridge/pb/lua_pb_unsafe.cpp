@@ -99,6 +99,16 @@ int UnsafeSlice(lua_State* L) {
   return 1;
 }
 
+// unsafe.use("global" | "local") -> true. Where the type states live: this host keeps them per
+// Lua state in either case (one Lua state never reads another's), so both names are accepted and
+// change nothing.
+int UnsafeUse(lua_State* L) {
+  static const char* const kModes[] = {"global", "local", nullptr};
+  luaL_checkoption(L, 1, nullptr, kModes);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
 }  // namespace
 }  // namespace bridge::pb
 
@@ -108,6 +118,7 @@ extern "C" int luaopen_pb_unsafe(lua_State* L) {
       {"touserdata", ToUserdata},
       {"decode", UnsafeDecode},
       {"slice", UnsafeSlice},
+      {"use", UnsafeUse},
       {nullptr, nullptr},
   };
   lua_newtable(L);

@@ -610,6 +610,22 @@ class Decoder {
 
 }  // namespace
 
+bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p,
+                  std::string_view data, const char** error) {
+  Decoder d(L, s, cache);
+  WireReader r(data.data(), data.data() + data.size());
+  lua_newtable(L);
+  int t = lua_gettop(L);
+  d.Prefill(p, t);
+  if (!d.Message(p, r, t, 0, 0)) {
+    *error = d.Error();
+    return false;
+  }
+  d.FillAbsent(p, t);
+  lua_settop(L, t);
+  return true;
+}
+
 // pb.decode(type, data[, table]) -> table | nil, error
 int Decode(lua_State* L) {
   CheckTypeName(L, 1);

@@ -32,6 +32,8 @@ class Encoder {
     if (!m_State->options.encodeHooks) return Table(p, t, depth);
     return HookedMessage(p, t, depth);
   }
+  // The fields of the table at t, without the type's own encode hook (pb.pack).
+  bool Fields(const MessagePlan* p, int t) { return Table(p, t, 0); }
 
  private:
   [[gnu::noinline]] bool HookedMessage(const MessagePlan* p, int t, int depth) {
@@ -104,9 +106,19 @@ class Encoder {
     lua_pushfstring(m_L, fmt, p->fullName.c_str());
     return false;
   }
-  bool FieldError(const MessagePlan* p, const FieldPlan& f, int v, const char* what) {
-    lua_pushfstring(m_L, "bad field '%s' in '%s' (%s expected, got %s)", f.field->name().c_str(),
-                    p->fullName.c_str(), what, luaL_typename(m_L, v));
+  // The texts scripts match on: "<kind> expected for field 'name', got <type>" for values,
+  // "... at field ..." for tables and enumerations.
+  bool FieldError(const MessagePlan* /*p*/, const FieldPlan& f, int v, const char* what) {
+    const char* name = f.field->name().c_str();
+    const char* got = luaL_typename(m_L, v);
+    if (std::strcmp(what, "a name of the enum") == 0) {
+      lua_pushfstring(m_L, "can not encode unknown enum '%s' at field '%s'", lua_tostring(m_L, v),
+                      name);
+    } else if (std::strcmp(what, "table") == 0 || std::strcmp(what, "number/string") == 0) {
+      lua_pushfstring(m_L, "%s expected at field '%s', got %s", what, name, got);
+    } else {
+      lua_pushfstring(m_L, "%s expected for field '%s', got %s", what, name, got);
+    }
     return false;
   }
 
@@ -163,7 +175,7 @@ class Encoder {
         }
         return false;
       case FD::TYPE_ENUM: {
-        *what = "enum name or number";
+        *what = "number/string";
         if (vt == LUA_TSTRING) {
           size_t len;
           const char* name = lua_tolstring(L, v, &len);
@@ -186,7 +198,7 @@ class Encoder {
         return true;
       }
       default: {
-        *what = "integer";
+        *what = "number";
         uint64_t n;
         if (!ToInt64Bits(L, v, &n)) return false;
         *bits = IntegerBits(f.type, n);
@@ -470,6 +482,16 @@ class Encoder {
   WireBuffer* m_Out;
   int m_Cache;
 };
+
+}  // namespace
+
+bool EncodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, int t,
+                  WireBuffer* out) {
+  Encoder e(L, s, out, cache);
+  return e.Fields(p, t);
+}
+
+namespace {
 
 // pb.encode(type, table[, buffer]) -> string | buffer
 bool DoEncode(lua_State* L, PbState* s) {

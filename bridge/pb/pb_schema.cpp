@@ -75,12 +75,85 @@ void DropProto3ExtensionRanges(gp::DescriptorProto* d) {
   for (auto& n : *d->mutable_nested_type()) DropProto3ExtensionRanges(&n);
 }
 
+constexpr char kLoosePackage[] = "bridge_pb_loose";
+
+// The message a file built from proto3 extensions extends in place of `extendee` (full name with
+// the dot): proto3 messages cannot declare extension ranges, so the pool cannot attach them to
+// the message itself.
+std::string LooseExtendee(const std::string& extendee) {
+  std::string mangled = extendee.substr(1);
+  std::replace(mangled.begin(), mangled.end(), '.', '_');
+  return std::string(kLoosePackage) + "." + mangled;
+}
+
+bool ExtendsOptions(const gp::FieldDescriptorProto& f) {
+  return f.extendee().rfind(".google.protobuf.", 0) == 0 &&
+         f.extendee().size() > 7 && f.extendee().compare(f.extendee().size() - 7, 7, "Options") == 0;
+}
+
+// Moves the extensions of a proto3 file (other than of the option messages) out of `file` into
+// `out`, recursing into nested messages.
+void TakeProto3Extensions(google::protobuf::RepeatedPtrField<gp::FieldDescriptorProto>* exts,
+                          std::vector<gp::FieldDescriptorProto>* out) {
+  google::protobuf::RepeatedPtrField<gp::FieldDescriptorProto> keep;
+  for (auto& f : *exts) {
+    if (ExtendsOptions(f) || !f.has_extendee() || f.extendee().empty() ||
+        f.extendee().front() != '.') {
+      *keep.Add() = f;
+    } else {
+      out->push_back(f);
+    }
+  }
+  exts->Swap(&keep);
+}
+void TakeProto3Extensions(gp::DescriptorProto* d, std::vector<gp::FieldDescriptorProto>* out) {
+  TakeProto3Extensions(d->mutable_extension(), out);
+  for (auto& n : *d->mutable_nested_type()) TakeProto3Extensions(&n, out);
+}
+
+// A proto2 file holding the extensions taken from the proto3 file `from`: each extends a message
+// of its own named after the real extendee (see LooseExtendee), which the schema adds to the real
+// one's fields. Repeated numbers keep proto3's packed default.
+gp::FileDescriptorProto LooseExtensionFile(const gp::FileDescriptorProto& from,
+                                           std::vector<gp::FieldDescriptorProto> exts) {
+  gp::FileDescriptorProto out;
+  out.set_name(from.name() + "#extensions");
+  out.set_syntax("proto2");
+  for (const auto& dep : from.dependency()) out.add_dependency(dep);
+  out.add_dependency(from.name());
+  std::unordered_set<std::string> extendees;
+  for (auto& f : exts) {
+    std::string target = LooseExtendee(f.extendee());
+    if (extendees.insert(target).second) {
+      auto* m = out.add_message_type();
+      m->set_name(target.substr(sizeof kLoosePackage));
+      auto* range = m->add_extension_range();
+      range->set_start(1);
+      range->set_end(536870912);
+    }
+    f.set_extendee("." + target);
+    bool packable = f.type() != gp::FieldDescriptorProto::TYPE_STRING &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_BYTES &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_MESSAGE &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_GROUP;
+    if (f.label() == gp::FieldDescriptorProto::LABEL_REPEATED && packable && f.has_type() &&
+        !f.options().has_packed()) {
+      f.mutable_options()->set_packed(true);
+    }
+    f.clear_proto3_optional();
+    *out.add_extension() = std::move(f);
+  }
+  out.set_package(kLoosePackage);
+  return out;
+}
+
 // The form of a file the pool builds: imports that no loaded file has are dropped, and the files
 // defining the types it names are imported, so that a file resolves against every type loaded so
 // far whatever its import list says (types are known by their full names).
 gp::FileDescriptorProto Resolvable(const gp::FileDescriptorProto& file,
                                    const std::unordered_set<std::string>& fileNames,
-                                   const std::unordered_map<std::string, std::string>& typeFiles) {
+                                   const std::unordered_map<std::string, std::string>& typeFiles,
+                                   std::vector<gp::FieldDescriptorProto>* loose) {
   gp::FileDescriptorProto out = file;
   std::vector<std::string> deps;
   std::vector<int> remap(static_cast<size_t>(file.dependency_size()), -1);
@@ -115,6 +188,8 @@ gp::FileDescriptorProto Resolvable(const gp::FileDescriptorProto& file,
   out.clear_weak_dependency();
   if (out.syntax() == "proto3") {
     for (auto& d : *out.mutable_message_type()) DropProto3ExtensionRanges(&d);
+    TakeProto3Extensions(out.mutable_extension(), loose);
+    for (auto& d : *out.mutable_message_type()) TakeProto3Extensions(&d, loose);
   }
   return out;
 }
@@ -157,21 +232,31 @@ engine::Status Schema::Load(std::string_view bytes) {
     for (const auto& e : f.enum_type()) typeFiles.emplace(scope + "." + e.name(), f.name());
   }
   auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
+  std::vector<std::string> built;  // every file the pool must build, the loose extensions' too
   for (const auto& original : files) {
-    gp::FileDescriptorProto f = Resolvable(original, fileNames, typeFiles);
+    std::vector<gp::FieldDescriptorProto> loose;
+    gp::FileDescriptorProto f = Resolvable(original, fileNames, typeFiles, &loose);
     if (!database->Add(f)) {
       return engine::Status(kInvalidSet, "invalid descriptor set: cannot add file " + f.name());
     }
+    built.push_back(f.name());
+    if (loose.empty()) continue;
+    gp::FileDescriptorProto extensions = LooseExtensionFile(f, std::move(loose));
+    if (!database->Add(extensions)) {
+      return engine::Status(kInvalidSet, "invalid descriptor set: cannot add the extensions of " +
+                                             f.name());
+    }
+    built.push_back(extensions.name());
   }
   CollectErrors errors;
   auto pool = std::make_unique<gp::DescriptorPool>(database.get(), &errors);
   // Type names that no loaded file defines become empty placeholder types rather than failing
   // the load.
   pool->AllowUnknownDependencies();
-  for (const auto& f : files) {
-    if (!pool->FindFileByName(f.name())) {
-      return engine::Status(
-          kCannotBuild, errors.Text().empty() ? "cannot build file " + f.name() : errors.Text());
+  for (const auto& name : built) {
+    if (!pool->FindFileByName(name)) {
+      return engine::Status(kCannotBuild,
+                            errors.Text().empty() ? "cannot build file " + name : errors.Text());
     }
   }
 
@@ -180,13 +265,20 @@ engine::Status Schema::Load(std::string_view bytes) {
   m_Pool = std::move(pool);
   m_Database = std::move(database);
   m_Files = std::move(files);
-  for (const auto& n : newNames) m_Removed.erase(n);
+  for (const auto& n : newNames) {
+    m_Removed.erase(n);
+    std::string prefix = n + ":";
+    for (auto it = m_RemovedFields.begin(); it != m_RemovedFields.end();) {
+      it = it->rfind(prefix, 0) == 0 ? m_RemovedFields.erase(it) : std::next(it);
+    }
+  }
   ++m_Generation;
   m_NextSlot = 1;
   return engine::Status::Ok();
 }
 
 void Schema::Clear() {
+  m_RemovedFields.clear();
   m_Plans.clear();
   m_Pool.reset();
   m_Database.reset();
@@ -203,6 +295,44 @@ void Schema::Remove(std::string_view name) {
   if (!m_Pool->FindMessageTypeByName(key) && !m_Pool->FindEnumTypeByName(key)) return;
   m_Removed.insert(std::move(key));
   ++m_Generation;
+}
+
+void Schema::RemoveField(std::string_view type, std::string_view field) {
+  const gp::Descriptor* d = FindDescriptor(type);
+  if (!d) return;
+  m_RemovedFields.insert(d->full_name() + ":" + std::string(field));
+  m_Plans.clear();  // plans are rebuilt without it; the generation drops every cache of them
+  m_NextSlot = 1;
+  ++m_Generation;
+}
+
+std::vector<const gp::FieldDescriptor*> Schema::FieldsOf(const gp::Descriptor* d) const {
+  std::vector<const gp::FieldDescriptor*> out;
+  std::unordered_set<std::string> names;
+  auto removed = [&](const gp::FieldDescriptor* f) {
+    return !m_RemovedFields.empty() && m_RemovedFields.count(d->full_name() + ":" + f->name());
+  };
+  for (int i = 0; i < d->field_count(); ++i) {
+    names.insert(d->field(i)->name());
+    if (!removed(d->field(i))) out.push_back(d->field(i));
+  }
+  std::vector<const gp::FieldDescriptor*> extensions;
+  m_Pool->FindAllExtensions(d, &extensions);
+  if (const gp::Descriptor* loose = m_Pool->FindMessageTypeByName(
+          LooseExtendee("." + d->full_name()))) {
+    m_Pool->FindAllExtensions(loose, &extensions);
+  }
+  std::sort(extensions.begin(), extensions.end(),
+            [](const gp::FieldDescriptor* a, const gp::FieldDescriptor* b) {
+              return a->number() < b->number();
+            });
+  std::unordered_set<int> numbers;
+  for (int i = 0; i < d->field_count(); ++i) numbers.insert(d->field(i)->number());
+  for (const gp::FieldDescriptor* f : extensions) {
+    if (!names.insert(f->name()).second || !numbers.insert(f->number()).second) continue;
+    if (!removed(f)) out.push_back(f);
+  }
+  return out;
 }
 
 const gp::Descriptor* Schema::FindDescriptor(std::string_view name) const {
@@ -234,8 +364,9 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
   plan->isMapEntry = d->options().map_entry();
   plan->luaSlot = m_NextSlot++;
   uint32_t maxSmall = 0;
-  for (int i = 0; i < d->field_count(); ++i) {
-    const gp::FieldDescriptor* f = d->field(i);
+  std::vector<const gp::FieldDescriptor*> fields = FieldsOf(d);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const gp::FieldDescriptor* f = fields[i];
     FieldPlan fp;
     fp.field = f;
     fp.number = static_cast<uint32_t>(f->number());
@@ -247,7 +378,7 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     fp.isMap = f->is_map();
     const gp::OneofDescriptor* oneof = f->real_containing_oneof();
     fp.oneof = oneof ? oneof->index() : -1;
-    fp.nameIndex = i + 1;
+    fp.nameIndex = static_cast<int>(i) + 1;
     fp.plainScalar = !fp.repeated && fp.oneof < 0 && f->message_type() == nullptr;
     fp.enumType = f->enum_type();
     fp.messageType = f->message_type();

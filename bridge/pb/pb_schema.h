@@ -119,6 +119,14 @@ class Schema {
   // Hides one type (message or enum) from lookups until a later load defines it again.
   void Remove(std::string_view name);
 
+  // Hides one field (or extension) of a message type from the codec and the queries until the
+  // type is loaded again.
+  void RemoveField(std::string_view type, std::string_view field);
+  // The fields scripts see in a message type: its declared fields, then the extensions loaded for
+  // it (an extension whose name a declared field already has is left out), without removed ones.
+  std::vector<const google::protobuf::FieldDescriptor*> FieldsOf(
+      const google::protobuf::Descriptor* d) const;
+
   // Lookups by full name, with or without the leading dot; nullptr when unknown.
   const MessagePlan* FindMessage(std::string_view name);
   const google::protobuf::EnumDescriptor* FindEnum(std::string_view name) const;
@@ -151,6 +159,7 @@ class Schema {
   std::vector<google::protobuf::FileDescriptorProto> m_Files;  // in build order
   std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessagePlan>> m_Plans;
   std::unordered_set<std::string> m_Removed;  // full names without the dot
+  std::unordered_set<std::string> m_RemovedFields;  // "<type full name>:<field name>"
   uint64_t m_Generation = 1;
   int m_NextSlot = 1;
 };
