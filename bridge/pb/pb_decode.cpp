@@ -132,13 +132,15 @@ class Decoder {
     }
   }
 
-  // Gives absent repeated and message fields empty tables, under the switches.
+  // Gives absent repeated and message fields empty tables, under the switches: repeated fields
+  // whenever default values are filled in too.
   void FillAbsent(const MessagePlan* p, int t) {
     const Options& o = m_State->options;
-    if (!o.decodeDefaultArray && !o.decodeDefaultMessage) return;
+    bool defaults = DefaultsOf(p) != DefaultsMode::kNone;
+    if (!o.decodeDefaultArray && !o.decodeDefaultMessage && !defaults) return;
     lua_State* L = m_L;
     for (const FieldPlan& f : p->fields) {
-      bool array = f.repeated && o.decodeDefaultArray;
+      bool array = f.repeated && (o.decodeDefaultArray || defaults);
       bool message = !f.repeated && f.messageType && o.decodeDefaultMessage;
       if (!array && !message) continue;
       lua_pushstring(L, f.field->name().c_str());

@@ -111,26 +111,28 @@ void TakeProto3Extensions(gp::DescriptorProto* d, std::vector<gp::FieldDescripto
   for (auto& n : *d->mutable_nested_type()) TakeProto3Extensions(&n, out);
 }
 
-// A proto2 file holding the extensions taken from the proto3 file `from`: each extends a message
-// of its own named after the real extendee (see LooseExtendee), which the schema adds to the real
-// one's fields. Repeated numbers keep proto3's packed default.
-gp::FileDescriptorProto LooseExtensionFile(const gp::FileDescriptorProto& from,
-                                           std::vector<gp::FieldDescriptorProto> exts) {
+constexpr char kExtendeesFile[] = "bridge_pb_loose#extendees";
+
+// A proto2 file holding the extensions taken from the proto3 file `from` (package
+// "bridge_pb_loose.f<index>", so that equal names of two files do not clash): each extends the
+// message named after its real extendee (see LooseExtendee, defined in kExtendeesFile), which the
+// schema adds to the real one's fields. Repeated numbers keep proto3's packed default; the names
+// of the extensions declared `optional` go to *optional (all others have no presence, as fields of
+// proto3 messages).
+gp::FileDescriptorProto LooseExtensionFile(const gp::FileDescriptorProto& from, size_t index,
+                                           std::vector<gp::FieldDescriptorProto> exts,
+                                           std::unordered_set<std::string>* extendees,
+                                           std::unordered_set<std::string>* optional) {
   gp::FileDescriptorProto out;
   out.set_name(from.name() + "#extensions");
   out.set_syntax("proto2");
+  out.set_package(std::string(kLoosePackage) + ".f" + std::to_string(index));
   for (const auto& dep : from.dependency()) out.add_dependency(dep);
   out.add_dependency(from.name());
-  std::unordered_set<std::string> extendees;
+  out.add_dependency(kExtendeesFile);
   for (auto& f : exts) {
     std::string target = LooseExtendee(f.extendee());
-    if (extendees.insert(target).second) {
-      auto* m = out.add_message_type();
-      m->set_name(target.substr(sizeof kLoosePackage));
-      auto* range = m->add_extension_range();
-      range->set_start(1);
-      range->set_end(536870912);
-    }
+    extendees->insert(target);
     f.set_extendee("." + target);
     bool packable = f.type() != gp::FieldDescriptorProto::TYPE_STRING &&
                     f.type() != gp::FieldDescriptorProto::TYPE_BYTES &&
@@ -140,10 +142,29 @@ gp::FileDescriptorProto LooseExtensionFile(const gp::FileDescriptorProto& from,
         !f.options().has_packed()) {
       f.mutable_options()->set_packed(true);
     }
+    if (f.proto3_optional()) optional->insert(out.package() + "." + f.name());
     f.clear_proto3_optional();
+    f.clear_oneof_index();
     *out.add_extension() = std::move(f);
   }
+  return out;
+}
+
+// The messages the loose extensions extend, each open to every number.
+gp::FileDescriptorProto ExtendeesFile(const std::unordered_set<std::string>& extendees) {
+  gp::FileDescriptorProto out;
+  out.set_name(kExtendeesFile);
+  out.set_syntax("proto2");
   out.set_package(kLoosePackage);
+  std::vector<std::string> sorted(extendees.begin(), extendees.end());
+  std::sort(sorted.begin(), sorted.end());
+  for (const auto& name : sorted) {
+    auto* m = out.add_message_type();
+    m->set_name(name.substr(sizeof kLoosePackage));
+    auto* range = m->add_extension_range();
+    range->set_start(1);
+    range->set_end(536870912);
+  }
   return out;
 }
 
@@ -233,20 +254,25 @@ engine::Status Schema::Load(std::string_view bytes) {
   }
   auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
   std::vector<std::string> built;  // every file the pool must build, the loose extensions' too
-  for (const auto& original : files) {
+  std::unordered_set<std::string> extendees, looseOptional;
+  for (size_t i = 0; i < files.size(); ++i) {
     std::vector<gp::FieldDescriptorProto> loose;
-    gp::FileDescriptorProto f = Resolvable(original, fileNames, typeFiles, &loose);
+    gp::FileDescriptorProto f = Resolvable(files[i], fileNames, typeFiles, &loose);
     if (!database->Add(f)) {
       return engine::Status(kInvalidSet, "invalid descriptor set: cannot add file " + f.name());
     }
     built.push_back(f.name());
     if (loose.empty()) continue;
-    gp::FileDescriptorProto extensions = LooseExtensionFile(f, std::move(loose));
+    gp::FileDescriptorProto extensions =
+        LooseExtensionFile(f, i, std::move(loose), &extendees, &looseOptional);
     if (!database->Add(extensions)) {
       return engine::Status(kInvalidSet, "invalid descriptor set: cannot add the extensions of " +
                                              f.name());
     }
     built.push_back(extensions.name());
+  }
+  if (!extendees.empty() && !database->Add(ExtendeesFile(extendees))) {
+    return engine::Status(kInvalidSet, "invalid descriptor set: cannot add the extended messages");
   }
   CollectErrors errors;
   auto pool = std::make_unique<gp::DescriptorPool>(database.get(), &errors);
@@ -265,6 +291,7 @@ engine::Status Schema::Load(std::string_view bytes) {
   m_Pool = std::move(pool);
   m_Database = std::move(database);
   m_Files = std::move(files);
+  m_LooseOptional = std::move(looseOptional);
   for (const auto& n : newNames) {
     m_Removed.erase(n);
     std::string prefix = n + ":";
@@ -279,6 +306,7 @@ engine::Status Schema::Load(std::string_view bytes) {
 
 void Schema::Clear() {
   m_RemovedFields.clear();
+  m_LooseOptional.clear();
   m_Plans.clear();
   m_Pool.reset();
   m_Database.reset();
@@ -375,6 +403,10 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     fp.packed = f->is_packed();
     fp.packable = f->is_packable();
     fp.implicit = !f->is_repeated() && !f->has_presence();
+    if (f->is_extension() && !f->is_repeated() && !f->message_type() &&
+        f->file()->package().rfind(kLoosePackage, 0) == 0) {
+      fp.implicit = !m_LooseOptional.count(f->full_name());  // declared in a proto3 file
+    }
     fp.isMap = f->is_map();
     const gp::OneofDescriptor* oneof = f->real_containing_oneof();
     fp.oneof = oneof ? oneof->index() : -1;

@@ -160,6 +160,7 @@ class Schema {
   std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessagePlan>> m_Plans;
   std::unordered_set<std::string> m_Removed;  // full names without the dot
   std::unordered_set<std::string> m_RemovedFields;  // "<type full name>:<field name>"
+  std::unordered_set<std::string> m_LooseOptional;  // proto3 extensions declared `optional`
   uint64_t m_Generation = 1;
   int m_NextSlot = 1;
 };
