@@ -105,8 +105,9 @@ int Clear(lua_State* L) {
     const char* name = luaL_checklstring(L, 1, &len);
     std::string_view n(name, len);
     const gp::Descriptor* d = s->schema.FindDescriptor(n);
-    if (d) {
-      std::string key = "." + d->full_name();
+    const gp::EnumDescriptor* e = d ? nullptr : s->schema.FindEnum(n);
+    if (d || e) {
+      std::string key = "." + (d ? d->full_name() : e->full_name());
       for (int which = 0; which < 2; ++which) {
         PushHooks(L, s, which);
         lua_pushnil(L);
@@ -120,16 +121,18 @@ int Clear(lua_State* L) {
   return 0;
 }
 
-// pb.hook(type[, function|nil]) / pb.encode_hook(...) -> the hook before the call
+// pb.hook(type[, function|nil]) / pb.encode_hook(...) -> the hook before the call; the type is a
+// message or an enumeration (whose hooks see each of its values).
 int HookOf(lua_State* L, int which) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
   PbState* s = UpState(L);
   const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
-  if (!d) return luaL_error(L, "type not found: '%s'", name);
+  const gp::EnumDescriptor* e = d ? nullptr : s->schema.FindEnum(std::string_view(name, len));
+  if (!d && !e) return luaL_error(L, "type not found: '%s'", name);
   bool set = lua_gettop(L) >= 2;
   if (set && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
-  std::string key = "." + d->full_name();
+  std::string key = "." + (d ? d->full_name() : e->full_name());
   PushHooks(L, s, which);
   lua_getfield(L, -1, key.c_str());
   if (set) {
@@ -333,11 +336,18 @@ int Type(lua_State* L) {
   return 3;
 }
 
-// Iterator of pb.types(): upvalue 1 the state, upvalue 2 a table of type names, 3 the index.
+// Iterator of pb.types(): upvalue 1 the state, upvalue 2 a table of the type names in order, 3
+// a table from each name with its dot to its index. Called with the name before (the control
+// value of a for loop), it gives the type after it: the first for nil, none after an unknown name.
 int TypesNext(lua_State* L) {
-  lua_Integer i = lua_tointeger(L, lua_upvalueindex(3)) + 1;
-  lua_pushinteger(L, i);
-  lua_replace(L, lua_upvalueindex(3));
+  lua_Integer i = 1;
+  if (!lua_isnoneornil(L, 2)) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(3));
+    if (lua_isnil(L, -1)) return 0;
+    i = lua_tointeger(L, -1) + 1;
+    lua_pop(L, 1);
+  }
   lua_rawgeti(L, lua_upvalueindex(2), static_cast<int>(i));
   if (lua_isnil(L, -1)) return 0;
   lua_insert(L, 1);
@@ -350,12 +360,16 @@ int Types(lua_State* L) {
   std::vector<Schema::TypeEntry> types = s->schema.Types();
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_createtable(L, static_cast<int>(types.size()), 0);
+  lua_createtable(L, 0, static_cast<int>(types.size()));
   int i = 0;
   for (const auto& t : types) {
-    lua_pushstring(L, (t.message ? t.message->full_name() : t.enumType->full_name()).c_str());
-    lua_rawseti(L, -2, ++i);
+    const std::string& name = t.message ? t.message->full_name() : t.enumType->full_name();
+    lua_pushstring(L, name.c_str());
+    lua_rawseti(L, -3, ++i);
+    lua_pushfstring(L, ".%s", name.c_str());
+    lua_pushinteger(L, i);
+    lua_rawset(L, -3);
   }
-  lua_pushinteger(L, 0);
   lua_pushcclosure(L, TypesNext, 3);
   return 1;
 }
@@ -477,7 +491,8 @@ int Enum(lua_State* L) {
   return 1;
 }
 
-// pb.defaults(type[, table|nil]) -> table
+// pb.defaults(type[, table|nil|"clear"]) -> table; nil or "clear" drops the table, so the next
+// call builds it again under the current switches.
 int Defaults(lua_State* L) {
   CheckTypeName(L, 1);
   int args = lua_gettop(L);
@@ -487,10 +502,16 @@ int Defaults(lua_State* L) {
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) return luaL_error(L, "type not found: '%s'", lua_tostring(L, 1));
   if (args >= 2) {
-    if (!lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
+    bool clear = lua_isnil(L, 2) ||
+                 (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "clear") == 0);
+    if (!clear) luaL_checktype(L, 2, LUA_TTABLE);
     PushDefaults(L, s, cache, p);  // the previous table is returned
     lua_getfield(L, cache, "defaults");
-    lua_pushvalue(L, 2);
+    if (clear) {
+      lua_pushnil(L);
+    } else {
+      lua_pushvalue(L, 2);
+    }
     lua_rawseti(L, -2, p->luaSlot);
     lua_pop(L, 1);
     return 1;

@@ -298,6 +298,31 @@ TEST_F(PbCompatTest, ClearOneField) {
   )");
 }
 
+// pb.types() follows the name it is given; pb.defaults(type, "clear") rebuilds the table under
+// the current switches; repeated 64-bit values past 32 bits come back as '#' strings.
+TEST_F(PbCompatTest, TypeIterationDefaultsAndWideNumbers) {
+  Run(R"(
+    load_set('compat')
+    local next_type = pb.types()
+    local first = next_type(nil, nil)
+    assert(first and next_type(nil, 'not-exists') == nil)
+    assert(next_type(nil, first) ~= first)
+    local count = 0
+    for name in pb.types() do count = count + 1 end
+    assert(count > 5)
+    pb.defaults('pbtest.Defaults', {d_int = 1})
+    assert(pb.defaults('pbtest.Defaults').d_int == 1)
+    pb.defaults('pbtest.Defaults', 'clear')
+    assert(pb.defaults('pbtest.Defaults').d_int == 777)
+    assert(not pcall(pb.defaults, 'pbtest.Defaults', 'other'))
+    pb.option('int64_as_string')
+    local t = {r64 = {1231234123, '#45645674567', '#18446744073709551615'}}
+    local ok, bytes = encode_both('compat.TestTypes', t)
+    assert(ok and same(decode_both('compat.TestTypes', bytes), t))
+    pb.option('int64_as_number')
+  )");
+}
+
 // Oneof members that are empty messages still name their case; maps decode entries without a
 // key or value as their defaults.
 TEST_F(PbCompatTest, OneofAndMapEdges) {
@@ -312,6 +337,36 @@ TEST_F(PbCompatTest, OneofAndMapEdges) {
     end
     assert(same(decode_both('compat3.TestMap', '\10\0'), {map = {[''] = 0}, msg_map = {}}))
     assert(same(decode_both('compat3.TestMap', '\26\0'), {map = {}, msg_map = {[''] = {}}}))
+  )");
+}
+
+// Hooks of enumerations see each value; a message's encode hook sees its value whatever it is,
+// so a script may write a message from a string. Decode hooks run inner first.
+TEST_F(PbCompatTest, HooksOfEnumerationsAndOfAnyValue) {
+  Run(R"(
+    load_set('compat')
+    pb.option('enable_hooks')
+    pb.option('enable_enchooks')
+    local seen = {}
+    pb.hook('compat.Type', function(v) seen[#seen + 1] = 'Type ' .. v return {value = v} end)
+    pb.hook('compat.Phone', function(t) seen[#seen + 1] = 'Phone ' .. t.name t.hooked = true end)
+    pb.hook('compat.Person', function(t) seen[#seen + 1] = 'Person ' .. t.name end)
+    pb.encode_hook('compat.Phone', function(text)
+      local name, kind, number = text:match('(%w+)|(%w+)|(%d+)')
+      return {name = name, type = kind, phonenumber = tonumber(number)}
+    end)
+    pb.encode_hook('compat.Type', function(v) return v:lower() == v and 'HOME' or 'WORK' end)
+    local bytes = pb.encode('compat.Person', {name = 'ilse', contacts = {'alice|zzz|123', 'bob|Grr|45'}})
+    local t = pb.decode('compat.Person', bytes)
+    assert(table.concat(seen, ',') == 'Type HOME,Phone alice,Type WORK,Phone bob,Person ilse',
+           table.concat(seen, ','))
+    assert(t.contacts[1].hooked and t.contacts[1].type.value == 'HOME' and t.contacts[2].phonenumber == 45)
+    assert(pb.hook('compat.Type', nil) and pb.hook('compat.Type') == nil)
+    -- without the switches the hooks stay quiet, and the general codec and the fast path agree
+    pb.option('disable_hooks')
+    pb.option('disable_enchooks')
+    local ok, plain = encode_both('compat.Phone', {name = 'x', type = 'WORK'})
+    assert(ok and same(decode_both('compat.Phone', plain), {name = 'x', type = 'WORK'}))
   )");
 }
 

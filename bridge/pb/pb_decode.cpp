@@ -63,11 +63,13 @@ class Decoder {
   void CallHook(const MessagePlan* p) {
     if (m_State->options.decodeHooks) RunHook(p);
   }
-  [[gnu::noinline]] void RunHook(const MessagePlan* p) {
+  [[gnu::noinline]] void RunHook(const MessagePlan* p) { RunHook(p->fullName.c_str()); }
+  // The same for the value on top decoded as the type of that full name (with the dot).
+  [[gnu::noinline]] void RunHook(const char* type) {
     if (m_State->hooksRef[0] == LUA_NOREF) return;
     lua_State* L = m_L;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->hooksRef[0]);
-    lua_getfield(L, -1, p->fullName.c_str());
+    lua_getfield(L, -1, type);
     lua_remove(L, -2);
     if (lua_isnil(L, -1)) {
       lua_pop(L, 1);
@@ -366,6 +368,7 @@ class Decoder {
         } else {
           lua_pushnumber(L, n);  // unknown values keep their number
         }
+        if (o.decodeHooks) RunHook(("." + f.enumType->full_name()).c_str());
         return true;
       }
       case FD::TYPE_DOUBLE:
