@@ -370,6 +370,24 @@ TEST_F(PbCompatTest, HooksOfEnumerationsAndOfAnyValue) {
   )");
 }
 
+// A type cleared takes the fields holding it out of the messages that have them; loading it again
+// brings them back.
+TEST_F(PbCompatTest, ClearedTypeLeavesTheMessagesHoldingIt) {
+  Run(R"(
+    load_set('compat')
+    local t = {contacts = {{name = 'a', type = 'HOME'}}, age = 2}
+    local ok, bytes = encode_both('compat.Person', t)
+    assert(ok)
+    pb.clear('compat.Phone')
+    assert(pb.field('compat.Person', 'contacts') == nil)
+    assert(same(decode_both('compat.Person', bytes), {age = 2}))
+    local ok2, without = encode_both('compat.Person', t)
+    assert(ok2 and without == '\16\2')
+    load_set('compat')
+    assert(same(decode_both('compat.Person', bytes), t))
+  )");
+}
+
 TEST_F(PbCompatTest, UnsafeUseNamesBothModes) {
   Run(R"(
     local unsafe = require 'pb.unsafe'

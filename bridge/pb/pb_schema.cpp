@@ -322,6 +322,8 @@ void Schema::Remove(std::string_view name) {
   std::string key(name);
   if (!m_Pool->FindMessageTypeByName(key) && !m_Pool->FindEnumTypeByName(key)) return;
   m_Removed.insert(std::move(key));
+  m_Plans.clear();  // fields of the type's type leave the plans of every message holding them
+  m_NextSlot = 1;
   ++m_Generation;
 }
 
@@ -337,8 +339,13 @@ void Schema::RemoveField(std::string_view type, std::string_view field) {
 std::vector<const gp::FieldDescriptor*> Schema::FieldsOf(const gp::Descriptor* d) const {
   std::vector<const gp::FieldDescriptor*> out;
   std::unordered_set<std::string> names;
+  // A field is gone when removed itself, or when the message or enum type it holds is.
   auto removed = [&](const gp::FieldDescriptor* f) {
-    return !m_RemovedFields.empty() && m_RemovedFields.count(d->full_name() + ":" + f->name());
+    if (!m_RemovedFields.empty() && m_RemovedFields.count(d->full_name() + ":" + f->name()))
+      return true;
+    if (m_Removed.empty()) return false;
+    if (f->message_type() && m_Removed.count(f->message_type()->full_name())) return true;
+    return f->enum_type() && m_Removed.count(f->enum_type()->full_name());
   };
   for (int i = 0; i < d->field_count(); ++i) {
     names.insert(d->field(i)->name());

@@ -116,7 +116,8 @@ class Schema {
 
   // Forgets every type.
   void Clear();
-  // Hides one type (message or enum) from lookups until a later load defines it again.
+  // Hides one type (message or enum) from lookups, and the fields holding it from the messages
+  // that have them, until a later load defines it again.
   void Remove(std::string_view name);
 
   // Hides one field (or extension) of a message type from the codec and the queries until the
