@@ -143,6 +143,21 @@ TEST_F(PbCompatTest, BufferAndSliceModuleForms) {
     assert(same == s and level == 1)
     assert(s:unpack('+s', -4) == '\1\2\3')
     assert(conv.encode_sint32('---1') == 1 and conv.encode_sint32('-1') == 1)
+    assert(conv.encode_uint32(-1) == 0xFFFFFFFF and conv.decode_uint32(0xFFFFFFFF) == 0xFFFFFFFF)
+    for _, c in ipairs { {0x12300000123, 0x123}, {0xFFFFFFFF, -1}, {0x123FFFFFFFE, -2} } do
+      assert(conv.encode_int32(c[1]) == c[2] and conv.decode_int32(c[1]) == c[2], c[1])
+    end
+    pb.option('int64_as_string')
+    assert(conv.encode_int32(-1) == '#18446744073709551615')
+    assert(conv.decode_int32(conv.encode_int32(-1)) == -1)
+    pb.option('int64_as_number')
+    for _, c in ipairs { {0, 0}, {-1, 1}, {1, 2}, {-123, 245}, {123, 246} } do
+      assert(conv.encode_sint32(c[1]) == c[2] and conv.decode_sint32(c[2]) == c[1], c[1])
+      assert(conv.encode_sint64(c[1]) == c[2] and conv.decode_sint64(c[2]) == c[1], c[1])
+    end
+    assert(conv.decode_sint32(0xFFFFFFFF) == -0x80000000 and conv.decode_sint64(0xFFFFFFFE) == 0x7FFFFFFF)
+    assert(conv.decode_float(conv.encode_float(123.125)) == 123.125)
+    assert(conv.decode_double(conv.encode_double(123.125)) == 123.125)
     assert(conv.decode_sint64(conv.encode_sint64('#1311768467294899695')) == '#1311768467294899695')
   )");
 }
