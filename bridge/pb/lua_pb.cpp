@@ -280,11 +280,11 @@ int TypeFmt(lua_State* L) {
     const char* name;
     char fmt;
   } kTypes[] = {
-      {"double", 'F'},  {"float", 'f'},    {"int64", 'I'},    {"uint64", 'U'},  {"int32", 'i'},
-      {"fixed64", 'X'}, {"fixed32", 'x'},  {"bool", 'b'},     {"string", 't'},  {"group", 'g'},
-      {"message", 'S'}, {"bytes", 's'},    {"uint32", 'u'},   {"enum", 'v'},    {"sfixed32", 'y'},
-      {"sfixed64", 'Y'}, {"sint32", 'j'},  {"sint64", 'J'},   {"varint", 'v'},  {"64bit", 'q'},
-      {"gstart", '!'},  {"gend", '!'},     {"32bit", 'd'},
+      {"double", 'F'},   {"float", 'f'},   {"int64", 'I'},  {"uint64", 'U'}, {"int32", 'i'},
+      {"fixed64", 'X'},  {"fixed32", 'x'}, {"bool", 'b'},   {"string", 't'}, {"group", 'g'},
+      {"message", 'S'},  {"bytes", 's'},   {"uint32", 'u'}, {"enum", 'v'},   {"sfixed32", 'y'},
+      {"sfixed64", 'Y'}, {"sint32", 'j'},  {"sint64", 'J'}, {"varint", 'v'}, {"64bit", 'q'},
+      {"gstart", '!'},   {"gend", '!'},    {"32bit", 'd'},
   };
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);

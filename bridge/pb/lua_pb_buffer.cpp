@@ -98,21 +98,36 @@ int BufferToHex(lua_State* L) {
 // The type a format letter packs, as error texts name it.
 const char* LetterType(char c) {
   switch (c) {
-    case 'i': return "int32";
-    case 'u': return "uint32";
-    case 'j': return "sint32";
-    case 'x': return "fixed32";
-    case 'y': return "sfixed32";
-    case 'd': return "32bit";
-    case 'I': return "int64";
-    case 'U': return "uint64";
-    case 'J': return "sint64";
-    case 'X': return "fixed64";
-    case 'Y': return "sfixed64";
-    case 'q': return "64bit";
-    case 'f': return "float";
-    case 'F': return "double";
-    default: return "varint";
+    case 'i':
+      return "int32";
+    case 'u':
+      return "uint32";
+    case 'j':
+      return "sint32";
+    case 'x':
+      return "fixed32";
+    case 'y':
+      return "sfixed32";
+    case 'd':
+      return "32bit";
+    case 'I':
+      return "int64";
+    case 'U':
+      return "uint64";
+    case 'J':
+      return "sint64";
+    case 'X':
+      return "fixed64";
+    case 'Y':
+      return "sfixed64";
+    case 'q':
+      return "64bit";
+    case 'f':
+      return "float";
+    case 'F':
+      return "double";
+    default:
+      return "varint";
   }
 }
 

@@ -22,11 +22,9 @@ class PbCompatTest : public PbLuaTest {
     Run(std::string("compat_dir = '") + PB_COMPAT_DESCRIPTORS + "'\n" +
         "function load_set(stem) assert(pb.loadfile(compat_dir .. '/' .. stem .. '.pb')) end\n" +
         "buffer, slice, conv = require 'pb.buffer', require 'pb.slice', require 'pb.conv'\n" +
-        "function fails(f, text)\n" +
-        "  local ok, err = pcall(f)\n" +
+        "function fails(f, text)\n" + "  local ok, err = pcall(f)\n" +
         "  assert(not ok, 'no error, wanted: ' .. text)\n" +
-        "  assert(tostring(err):find(text, 1, true), err .. ' / wanted: ' .. text)\n" +
-        "end");
+        "  assert(tostring(err):find(text, 1, true), err .. ' / wanted: ' .. text)\n" + "end");
   }
 };
 

@@ -115,11 +115,8 @@ int UnsafeUse(lua_State* L) {
 extern "C" int luaopen_pb_unsafe(lua_State* L) {
   using namespace bridge::pb;
   static const luaL_Reg kFunctions[] = {
-      {"touserdata", ToUserdata},
-      {"decode", UnsafeDecode},
-      {"slice", UnsafeSlice},
-      {"use", UnsafeUse},
-      {nullptr, nullptr},
+      {"touserdata", ToUserdata}, {"decode", UnsafeDecode}, {"slice", UnsafeSlice},
+      {"use", UnsafeUse},         {nullptr, nullptr},
   };
   lua_newtable(L);
   RegisterWithState(L, kFunctions);

@@ -194,8 +194,8 @@ inline int CheckTypeName(lua_State* L, int idx) {
 // stack (the stack above its entry unspecified) or the decoder's in *error.
 bool EncodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, int t,
                   WireBuffer* out);
-bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p,
-                  std::string_view data, const char** error);
+bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, std::string_view data,
+                  const char** error);
 
 // pb.encode(type, table[, buffer]) -> string | buffer (bridge/pb/pb_encode.cpp); upvalue 1: the
 // state.

@@ -615,8 +615,8 @@ class Decoder {
 
 }  // namespace
 
-bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p,
-                  std::string_view data, const char** error) {
+bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, std::string_view data,
+                  const char** error) {
   Decoder d(L, s, cache);
   WireReader r(data.data(), data.data() + data.size());
   lua_newtable(L);

@@ -87,8 +87,8 @@ std::string LooseExtendee(const std::string& extendee) {
 }
 
 bool ExtendsOptions(const gp::FieldDescriptorProto& f) {
-  return f.extendee().rfind(".google.protobuf.", 0) == 0 &&
-         f.extendee().size() > 7 && f.extendee().compare(f.extendee().size() - 7, 7, "Options") == 0;
+  return f.extendee().rfind(".google.protobuf.", 0) == 0 && f.extendee().size() > 7 &&
+         f.extendee().compare(f.extendee().size() - 7, 7, "Options") == 0;
 }
 
 // Moves the extensions of a proto3 file (other than of the option messages) out of `file` into
@@ -266,8 +266,8 @@ engine::Status Schema::Load(std::string_view bytes) {
     gp::FileDescriptorProto extensions =
         LooseExtensionFile(f, i, std::move(loose), &extendees, &looseOptional);
     if (!database->Add(extensions)) {
-      return engine::Status(kInvalidSet, "invalid descriptor set: cannot add the extensions of " +
-                                             f.name());
+      return engine::Status(kInvalidSet,
+                            "invalid descriptor set: cannot add the extensions of " + f.name());
     }
     built.push_back(extensions.name());
   }
@@ -353,8 +353,8 @@ std::vector<const gp::FieldDescriptor*> Schema::FieldsOf(const gp::Descriptor* d
   }
   std::vector<const gp::FieldDescriptor*> extensions;
   m_Pool->FindAllExtensions(d, &extensions);
-  if (const gp::Descriptor* loose = m_Pool->FindMessageTypeByName(
-          LooseExtendee("." + d->full_name()))) {
+  if (const gp::Descriptor* loose =
+          m_Pool->FindMessageTypeByName(LooseExtendee("." + d->full_name()))) {
     m_Pool->FindAllExtensions(loose, &extensions);
   }
   std::sort(extensions.begin(), extensions.end(),

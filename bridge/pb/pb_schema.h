@@ -159,7 +159,7 @@ class Schema {
   std::unique_ptr<google::protobuf::DescriptorPool> m_Pool;
   std::vector<google::protobuf::FileDescriptorProto> m_Files;  // in build order
   std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessagePlan>> m_Plans;
-  std::unordered_set<std::string> m_Removed;  // full names without the dot
+  std::unordered_set<std::string> m_Removed;        // full names without the dot
   std::unordered_set<std::string> m_RemovedFields;  // "<type full name>:<field name>"
   std::unordered_set<std::string> m_LooseOptional;  // proto3 extensions declared `optional`
   uint64_t m_Generation = 1;
