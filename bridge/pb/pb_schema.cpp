@@ -292,6 +292,7 @@ engine::Status Schema::Load(std::string_view bytes) {
   m_Database = std::move(database);
   m_Files = std::move(files);
   m_LooseOptional = std::move(looseOptional);
+  m_Retired.clear();
   for (const auto& n : newNames) {
     m_Removed.erase(n);
     std::string prefix = n + ":";
@@ -305,6 +306,7 @@ engine::Status Schema::Load(std::string_view bytes) {
 }
 
 void Schema::Clear() {
+  m_Retired.clear();
   m_RemovedFields.clear();
   m_LooseOptional.clear();
   m_Plans.clear();
@@ -322,7 +324,15 @@ void Schema::Remove(std::string_view name) {
   std::string key(name);
   if (!m_Pool->FindMessageTypeByName(key) && !m_Pool->FindEnumTypeByName(key)) return;
   m_Removed.insert(std::move(key));
-  m_Plans.clear();  // fields of the type's type leave the plans of every message holding them
+  RetirePlans();  // fields of the type's type leave the plans of every message holding them
+}
+
+void Schema::RetirePlans() {
+  // A hook may clear types while an encode or decode up the stack still walks plans: those stay
+  // allocated until the next load or full clear, or until too many have piled up.
+  if (m_Retired.size() > kMaxRetiredPlans) m_Retired.clear();
+  for (auto& entry : m_Plans) m_Retired.push_back(std::move(entry.second));
+  m_Plans.clear();
   m_NextSlot = 1;
   ++m_Generation;
 }
@@ -331,9 +341,7 @@ void Schema::RemoveField(std::string_view type, std::string_view field) {
   const gp::Descriptor* d = FindDescriptor(type);
   if (!d) return;
   m_RemovedFields.insert(d->full_name() + ":" + std::string(field));
-  m_Plans.clear();  // plans are rebuilt without it; the generation drops every cache of them
-  m_NextSlot = 1;
-  ++m_Generation;
+  RetirePlans();  // plans are rebuilt without it; the generation drops every cache of them
 }
 
 std::vector<const gp::FieldDescriptor*> Schema::FieldsOf(const gp::Descriptor* d) const {

@@ -159,6 +159,11 @@ class Schema {
   std::unique_ptr<google::protobuf::DescriptorPool> m_Pool;
   std::vector<google::protobuf::FileDescriptorProto> m_Files;  // in build order
   std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessagePlan>> m_Plans;
+  // Plans dropped by Remove/RemoveField, kept until the next Load or Clear (at most about
+  // kMaxRetiredPlans of them).
+  static constexpr size_t kMaxRetiredPlans = 4096;
+  void RetirePlans();
+  std::vector<std::unique_ptr<MessagePlan>> m_Retired;
   std::unordered_set<std::string> m_Removed;        // full names without the dot
   std::unordered_set<std::string> m_RemovedFields;  // "<type full name>:<field name>"
   std::unordered_set<std::string> m_LooseOptional;  // proto3 extensions declared `optional`
