@@ -398,6 +398,16 @@ TEST_F(PbCompatTest, ClearedTypeLeavesTheMessagesHoldingIt) {
     assert(ok2 and without == '\16\2')
     load_set('compat')
     assert(same(decode_both('compat.Person', bytes), t))
+    -- a hook that clears types while the message holding them is decoded or encoded
+    pb.option('enable_hooks')
+    pb.option('enable_enchooks')
+    local two = {age = 3, contacts = {{name = 'a'}, {name = 'b'}}}
+    pb.hook('compat.Phone', function() pb.clear('compat.Type') pb.clear('compat.Person', 'name') end)
+    local back = pb.decode('compat.Person', pb.encode('compat.Person', two))
+    assert(back.age == 3 and #back.contacts == 2)
+    load_set('compat')
+    pb.encode_hook('compat.Phone', function() pb.clear('compat.Type') end)
+    assert(pb.encode('compat.Person', two) == pb.encode('compat.Person', two))
   )");
 }
 
