@@ -219,6 +219,13 @@ TEST_F(PbCompatTest, Proto3ExtensionsOfAMessageWithExtensionRanges) {
   nums->set_label(gp::FieldDescriptorProto::LABEL_REPEATED);
   nums->set_type(gp::FieldDescriptorProto::TYPE_INT32);
   nums->set_extendee(".ExtendPackTest");
+  auto* note = ext.add_extension();  // `optional`: absent stays absent
+  note->set_name("note");
+  note->set_number(102);
+  note->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+  note->set_type(gp::FieldDescriptorProto::TYPE_INT32);
+  note->set_extendee(".ExtendPackTest");
+  note->set_proto3_optional(true);
   auto setOf = [](const gp::FileDescriptorProto& f) {
     gp::FileDescriptorSet set;
     *set.add_file() = f;
@@ -230,16 +237,18 @@ TEST_F(PbCompatTest, Proto3ExtensionsOfAMessageWithExtensionRanges) {
     assert(pb.load(base))
     local b = pb.pack('ExtendPackTest', 123456789)
     assert(pb.load(ext))
-    local s1, n1, i1 = pb.unpack('ExtendPackTest', b)
-    assert(s1 == '' and same(n1, {}) and i1 == 123456789, tostring(s1) .. tostring(i1))
+    local s1, n1, o1, i1 = pb.unpack('ExtendPackTest', b)
+    assert(s1 == '' and same(n1, {}) and o1 == nil and i1 == 123456789, tostring(s1) .. tostring(i1))
+    local ok0, zero = encode_both('ExtendPackTest', {ext_name = '', note = 0})
+    assert(ok0 and zero == '\176\6\0', pb.tohex(tostring(zero)))
     local ok, bytes = encode_both('ExtendPackTest', {ext_name = 'ab', nums = {1, 2}, id = 1})
     assert(ok and bytes == '\162\6\2ab\170\6\2\1\2\192\12\1', pb.tohex(tostring(bytes)))
     assert(same(decode_both('ExtendPackTest', bytes), {ext_name = 'ab', nums = {1, 2}, id = 1}))
     -- a field cleared is gone from packing and unpacking
-    local b2 = pb.pack('ExtendPackTest', 'abcdefghijklmn', nil, 123456789)
+    local b2 = pb.pack('ExtendPackTest', 'abcdefghijklmn', nil, nil, 123456789)
     pb.clear('ExtendPackTest', 'ext_name')
-    local v1, v2, v3 = pb.unpack('ExtendPackTest', b2)
-    assert(same(v1, {}) and v2 == 123456789 and v3 == nil)
+    local v1, v2, v3, v4 = pb.unpack('ExtendPackTest', b2)
+    assert(same(v1, {}) and v2 == nil and v3 == 123456789 and v4 == nil)
     assert(pb.type('ExtendPackTest') == '.ExtendPackTest')
     -- the extension file's own types stay out of sight
     for name in pb.types() do assert(not name:find('bridge_pb', 1, true), name) end
