@@ -83,9 +83,17 @@ void PushHooks(lua_State* L, PbState* s, int which) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, s->hooksRef[which]);
 }
 
-// pb.clear([type])
+// pb.clear([type[, field]])
 int Clear(lua_State* L) {
   PbState* s = UpState(L);
+  if (!lua_isnoneornil(L, 1) && !lua_isnoneornil(L, 2)) {
+    size_t tlen, flen;
+    const char* type = luaL_checklstring(L, 1, &tlen);
+    const char* field = luaL_checklstring(L, 2, &flen);
+    s->schema.RemoveField(std::string_view(type, tlen), std::string_view(field, flen));
+    ResetFastPaths(s);
+    return 0;
+  }
   if (lua_isnoneornil(L, 1)) {
     s->schema.Clear();
     for (int& ref : s->hooksRef) {
@@ -97,8 +105,9 @@ int Clear(lua_State* L) {
     const char* name = luaL_checklstring(L, 1, &len);
     std::string_view n(name, len);
     const gp::Descriptor* d = s->schema.FindDescriptor(n);
-    if (d) {
-      std::string key = "." + d->full_name();
+    const gp::EnumDescriptor* e = d ? nullptr : s->schema.FindEnum(n);
+    if (d || e) {
+      std::string key = "." + (d ? d->full_name() : e->full_name());
       for (int which = 0; which < 2; ++which) {
         PushHooks(L, s, which);
         lua_pushnil(L);
@@ -112,16 +121,18 @@ int Clear(lua_State* L) {
   return 0;
 }
 
-// pb.hook(type[, function|nil]) / pb.encode_hook(...) -> the hook before the call
+// pb.hook(type[, function|nil]) / pb.encode_hook(...) -> the hook before the call; the type is a
+// message or an enumeration (whose hooks see each of its values).
 int HookOf(lua_State* L, int which) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
   PbState* s = UpState(L);
   const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
-  if (!d) return luaL_error(L, "type '%s' does not exists", name);
+  const gp::EnumDescriptor* e = d ? nullptr : s->schema.FindEnum(std::string_view(name, len));
+  if (!d && !e) return luaL_error(L, "type not found: '%s'", name);
   bool set = lua_gettop(L) >= 2;
   if (set && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
-  std::string key = "." + d->full_name();
+  std::string key = "." + (d ? d->full_name() : e->full_name());
   PushHooks(L, s, which);
   lua_getfield(L, -1, key.c_str());
   if (set) {
@@ -179,51 +190,130 @@ int FromHex(lua_State* L) {
   return 1;
 }
 
-// pb.pack(fmt, ...) -> string
+// pb.pack(type, [buffer,] v1, v2, ...) -> string | buffer: a message of that type whose fields,
+// in field number order, take the values given (nil: absent), written as pb.encode writes them;
+// appended to the buffer when one is given. pb.pack(fmt, ...) -> string: for a first argument
+// that names no message type, the values packed by format as b:pack packs them.
 int Pack(lua_State* L) {
   luaL_checkstring(L, 1);
-  LuaBuffer* b = NewBuffer(L);  // on the stack, so an error frees it
-  lua_insert(L, 1);
-  PackValues(L, b->bytes, 2);
-  lua_pushlstring(L, b->bytes.Data(), b->bytes.Size());
+  PbState* s = UpState(L);
+  int top = lua_gettop(L);
+  // A hook may switch states: this one stays alive until the call ends.
+  PushCurrentState(L);
+  PushCache(L, s);
+  int cache = lua_gettop(L);
+  const MessagePlan* p = LookupPlan(L, s, cache, 1);
+  if (!p) {
+    lua_settop(L, top);
+    LuaBuffer* b = NewBuffer(L);  // on the stack, so an error frees it
+    lua_insert(L, 1);
+    PackValues(L, b->bytes, 2);
+    lua_pushlstring(L, b->bytes.Data(), b->bytes.Size());
+    return 1;
+  }
+  LuaBuffer* target = top >= 2 ? TestBuffer(L, 2) : nullptr;
+  int first = target ? 3 : 2;
+  WireBuffer* out = target ? &target->bytes : &NewBuffer(L)->bytes;
+  int result = target ? 2 : lua_gettop(L);
+  for (size_t i = 0; i < p->fields.size() && first + static_cast<int>(i) <= top; ++i) {
+    int arg = first + static_cast<int>(i);
+    if (lua_isnil(L, arg)) continue;
+    int base = lua_gettop(L);
+    const std::string& name = p->fields[i].field->name();
+    lua_createtable(L, 0, 1);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, arg);
+    lua_rawset(L, -3);
+    if (!EncodeFields(L, s, cache, p, lua_gettop(L), out))
+      return luaL_argerror(L, arg, lua_tostring(L, -1));
+    lua_settop(L, base);
+  }
+  if (target) {
+    lua_pushvalue(L, result);
+  } else {
+    lua_pushlstring(L, out->Data(), out->Size());
+  }
   return 1;
 }
 
-// pb.unpack(data, fmt, ...) -> values
+// pb.unpack(type, data) -> the values of the message's fields in field number order, as
+// pb.decode would put them in its table. pb.unpack(data, fmt, ...) -> values: for a first
+// argument that names no message type, the data read by format as s:unpack reads it.
 int Unpack(lua_State* L) {
+  PbState* s = UpState(L);
+  int top = lua_gettop(L);
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    PushCurrentState(L);
+    PushCache(L, s);
+    int cache = lua_gettop(L);
+    const MessagePlan* p = LookupPlan(L, s, cache, 1);
+    if (p) {
+      std::string_view data = lua_isnoneornil(L, 2) ? std::string_view() : CheckData(L, 2);
+      const char* error = nullptr;
+      if (!DecodeFields(L, s, cache, p, data, &error))
+        return luaL_error(L, "%s", error ? error : "decode failed");
+      int t = lua_gettop(L);
+      int n = static_cast<int>(p->fields.size());
+      if (!lua_checkstack(L, n + 2)) return luaL_error(L, "too many results to unpack");
+      for (const FieldPlan& f : p->fields) {
+        const std::string& name = f.field->name();
+        lua_pushlstring(L, name.data(), name.size());
+        lua_gettable(L, t);  // through a defaults metatable too
+      }
+      return n;
+    }
+    lua_settop(L, top);
+  }
   std::string_view data = CheckData(L, 1);  // the argument keeps the bytes alive
-  LuaSlice s;
-  ResetSlice(&s, data.data(), data.size());
-  return UnpackValues(L, &s, UpState(L)->options, 2);
+  LuaSlice slice;
+  ResetSlice(&slice, data.data(), data.size());
+  return UnpackValues(L, &slice, s->options, 2);
 }
 
-// pb.typefmt(type name) -> the pack/unpack format letter of a field of that type;
-// pb.typefmt(letter) -> the name of the type that letter packs (for the letters several types
-// share, the first of them: "s" is "string", "v" is "enum").
+// pb.typefmt(letter) -> the name of the field type that letter reads and writes ("v" is "enum",
+// "t" "string", "s" "bytes", "S" "message", "g" "group"); pb.typefmt(type name) -> its letter,
+// and for the wire types "varint", "64bit", "bytes", "32bit" theirs ("gstart"/"gend": "!"). The
+// name of a loaded message type gives "message" and of a loaded enumeration "v"; anything else
+// gives "!".
 int TypeFmt(lua_State* L) {
   static const struct {
     const char* name;
-    const char* fmt;
-  } kFormats[] = {
-      {"int32", "i"},   {"uint32", "u"},  {"sint32", "j"},   {"int64", "I"},   {"uint64", "U"},
-      {"sint64", "J"},  {"fixed32", "x"}, {"sfixed32", "y"}, {"fixed64", "X"}, {"sfixed64", "Y"},
-      {"bool", "b"},    {"float", "f"},   {"double", "F"},   {"string", "s"},  {"bytes", "s"},
-      {"message", "s"}, {"enum", "v"},
+    char fmt;
+  } kTypes[] = {
+      {"double", 'F'},   {"float", 'f'},   {"int64", 'I'},  {"uint64", 'U'}, {"int32", 'i'},
+      {"fixed64", 'X'},  {"fixed32", 'x'}, {"bool", 'b'},   {"string", 't'}, {"group", 'g'},
+      {"message", 'S'},  {"bytes", 's'},   {"uint32", 'u'}, {"enum", 'v'},   {"sfixed32", 'y'},
+      {"sfixed64", 'Y'}, {"sint32", 'j'},  {"sint64", 'J'}, {"varint", 'v'}, {"64bit", 'q'},
+      {"gstart", '!'},   {"gend", '!'},    {"32bit", 'd'},
   };
-  const char* name = luaL_checkstring(L, 1);
-  for (const auto& f : kFormats) {
-    if (std::strcmp(name, f.name) == 0) {
-      lua_pushstring(L, f.fmt);
+  size_t len;
+  const char* name = luaL_checklstring(L, 1, &len);
+  if (len == 1) {
+    for (const auto& t : kTypes) {
+      if (t.fmt == name[0]) {
+        lua_pushstring(L, t.name);
+        return 1;
+      }
+    }
+  } else {
+    for (const auto& t : kTypes) {
+      if (std::strcmp(name, t.name) == 0) {
+        lua_pushlstring(L, &t.fmt, 1);
+        return 1;
+      }
+    }
+    PbState* s = UpState(L);
+    if (s->schema.FindDescriptor(std::string_view(name, len))) {
+      lua_pushliteral(L, "message");
+      return 1;
+    }
+    if (s->schema.FindEnum(std::string_view(name, len))) {
+      lua_pushliteral(L, "v");
       return 1;
     }
   }
-  for (const auto& f : kFormats) {
-    if (std::strcmp(name, f.fmt) == 0) {
-      lua_pushstring(L, f.name);
-      return 1;
-    }
-  }
-  return luaL_argerror(L, 1, lua_pushfstring(L, "invalid type name '%s'", name));
+  lua_pushliteral(L, "!");
+  return 1;
 }
 
 void PushTypeInfo(lua_State* L, const gp::Descriptor* d, const gp::EnumDescriptor* e) {
@@ -246,11 +336,18 @@ int Type(lua_State* L) {
   return 3;
 }
 
-// Iterator of pb.types(): upvalue 1 the state, upvalue 2 a table of type names, 3 the index.
+// Iterator of pb.types(): upvalue 1 the state, upvalue 2 a table of the type names in order, 3
+// a table from each name with its dot to its index. Called with the name before (the control
+// value of a for loop), it gives the type after it: the first for nil, none after an unknown name.
 int TypesNext(lua_State* L) {
-  lua_Integer i = lua_tointeger(L, lua_upvalueindex(3)) + 1;
-  lua_pushinteger(L, i);
-  lua_replace(L, lua_upvalueindex(3));
+  lua_Integer i = 1;
+  if (!lua_isnoneornil(L, 2)) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(3));
+    if (lua_isnil(L, -1)) return 0;
+    i = lua_tointeger(L, -1) + 1;
+    lua_pop(L, 1);
+  }
   lua_rawgeti(L, lua_upvalueindex(2), static_cast<int>(i));
   if (lua_isnil(L, -1)) return 0;
   lua_insert(L, 1);
@@ -263,12 +360,16 @@ int Types(lua_State* L) {
   std::vector<Schema::TypeEntry> types = s->schema.Types();
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_createtable(L, static_cast<int>(types.size()), 0);
+  lua_createtable(L, 0, static_cast<int>(types.size()));
   int i = 0;
   for (const auto& t : types) {
-    lua_pushstring(L, (t.message ? t.message->full_name() : t.enumType->full_name()).c_str());
-    lua_rawseti(L, -2, ++i);
+    const std::string& name = t.message ? t.message->full_name() : t.enumType->full_name();
+    lua_pushstring(L, name.c_str());
+    lua_rawseti(L, -3, ++i);
+    lua_pushfstring(L, ".%s", name.c_str());
+    lua_pushinteger(L, i);
+    lua_rawset(L, -3);
   }
-  lua_pushinteger(L, 0);
   lua_pushcclosure(L, TypesNext, 3);
   return 1;
 }
@@ -303,13 +404,16 @@ int PushFieldInfo(lua_State* L, const gp::FieldDescriptor* f) {
   return 7;
 }
 
-const gp::FieldDescriptor* FindField(const gp::Descriptor* d, lua_State* L, int idx) {
-  if (lua_type(L, idx) == LUA_TNUMBER) {
-    return d->FindFieldByNumber(static_cast<int>(lua_tointeger(L, idx)));
+const gp::FieldDescriptor* FindField(const Schema& schema, const gp::Descriptor* d, lua_State* L,
+                                     int idx) {
+  bool byNumber = lua_type(L, idx) == LUA_TNUMBER;
+  int number = byNumber ? static_cast<int>(lua_tointeger(L, idx)) : 0;
+  size_t len = 0;
+  const char* name = byNumber ? nullptr : luaL_checklstring(L, idx, &len);
+  for (const gp::FieldDescriptor* f : schema.FieldsOf(d)) {
+    if (byNumber ? f->number() == number : f->name() == std::string_view(name, len)) return f;
   }
-  size_t len;
-  const char* name = luaL_checklstring(L, idx, &len);
-  return d->FindFieldByName(std::string(name, len));
+  return nullptr;
 }
 
 int PushEnumValue(lua_State* L, const gp::EnumValueDescriptor* v) {
@@ -333,7 +437,7 @@ int Field(lua_State* L) {
       return PushEnumValue(L, e->FindValueByNumber(static_cast<int>(lua_tointeger(L, 2))));
     return PushEnumValue(L, e->FindValueByName(luaL_checkstring(L, 2)));
   }
-  const gp::FieldDescriptor* f = FindField(d, L, 2);
+  const gp::FieldDescriptor* f = FindField(s->schema, d, L, 2);
   return f ? PushFieldInfo(L, f) : 0;
 }
 
@@ -352,10 +456,11 @@ int FieldsNext(lua_State* L) {
     lua_replace(L, lua_upvalueindex(3));
     return PushEnumValue(L, e->value(i));
   }
-  if (i >= d->field_count()) return 0;
+  std::vector<const gp::FieldDescriptor*> fields = s->schema.FieldsOf(d);
+  if (i >= static_cast<int>(fields.size())) return 0;
   lua_pushinteger(L, i + 1);
   lua_replace(L, lua_upvalueindex(3));
-  return PushFieldInfo(L, d->field(i));
+  return PushFieldInfo(L, fields[static_cast<size_t>(i)]);
 }
 
 int Fields(lua_State* L) {
@@ -386,7 +491,8 @@ int Enum(lua_State* L) {
   return 1;
 }
 
-// pb.defaults(type[, table|nil]) -> table
+// pb.defaults(type[, table|nil|"clear"]) -> table; nil or "clear" drops the table, so the next
+// call builds it again under the current switches.
 int Defaults(lua_State* L) {
   CheckTypeName(L, 1);
   int args = lua_gettop(L);
@@ -394,12 +500,18 @@ int Defaults(lua_State* L) {
   PushCache(L, s);
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
-  if (!p) return luaL_error(L, "type '%s' does not exists", lua_tostring(L, 1));
+  if (!p) return luaL_error(L, "type not found: '%s'", lua_tostring(L, 1));
   if (args >= 2) {
-    if (!lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
+    bool clear = lua_isnil(L, 2) ||
+                 (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "clear") == 0);
+    if (!clear) luaL_checktype(L, 2, LUA_TTABLE);
     PushDefaults(L, s, cache, p);  // the previous table is returned
     lua_getfield(L, cache, "defaults");
-    lua_pushvalue(L, 2);
+    if (clear) {
+      lua_pushnil(L);
+    } else {
+      lua_pushvalue(L, 2);
+    }
     lua_rawseti(L, -2, p->luaSlot);
     lua_pop(L, 1);
     return 1;

@@ -178,46 +178,50 @@ TEST_F(PbApiTest, EncodeOrderWritesMapsByKey) {
 // Scripts match on these texts.
 TEST_F(PbApiTest, UnknownTypeErrorTexts) {
   Run(R"(
-    for _, call in ipairs {
-      function() return pb.encode('nope.Type', {}) end,
-      function() return pb.decode('nope.Type', '') end,
-      function() return pb.defaults('nope.Type') end,
-      function() return pb.hook('nope.Type') end,
-      function() return pb.encode_hook('nope.Type') end,
+    for _, case in ipairs {
+      {function() return pb.encode('nope.Type', {}) end, "type 'nope.Type' does not exists"},
+      {function() return pb.decode('nope.Type', '') end, "type 'nope.Type' does not exists"},
+      {function() return pb.defaults('nope.Type') end, "type not found: 'nope.Type'"},
+      {function() return pb.hook('nope.Type') end, "type not found: 'nope.Type'"},
+      {function() return pb.encode_hook('nope.Type') end, "type not found: 'nope.Type'"},
     } do
-      local ok, err = pcall(call)
-      assert(not ok and err:find("type 'nope.Type' does not exists", 1, true), err)
+      local ok, err = pcall(case[1])
+      assert(not ok and err:find(case[2], 1, true), err)
     end
     local ok, err = pcall(pb.encode, '', {})
     assert(not ok and err:find("type '' does not exists", 1, true), err)
   )");
 }
 
+// pb.typefmt both ways: field type names and wire type names to format letters, letters to the
+// field type they read; loaded type names give "message" or the enum letter; anything else "!".
 TEST_F(PbApiTest, TypeFormats) {
   Run(R"(
-    local want = {int32 = 'i', uint32 = 'u', sint32 = 'j', int64 = 'I', uint64 = 'U',
-                  sint64 = 'J', fixed32 = 'x', sfixed32 = 'y', fixed64 = 'X', sfixed64 = 'Y',
-                  bool = 'b', float = 'f', double = 'F', string = 's', bytes = 's',
-                  message = 's', enum = 'v'}
-    for name, fmt in pairs(want) do assert(pb.typefmt(name) == fmt, name) end
-    -- and back: a letter gives the type it packs; a letter several types share gives the first
-    local back = {s = 'string', v = 'enum'}
-    for name, fmt in pairs(want) do
-      local expect = back[fmt] or name
-      assert(pb.typefmt(fmt) == expect, fmt .. ' -> ' .. tostring(pb.typefmt(fmt)))
-      assert(pb.typefmt(pb.typefmt(fmt)) == fmt, fmt)
+    local letters = {double = 'F', float = 'f', int64 = 'I', uint64 = 'U', int32 = 'i',
+                     fixed64 = 'X', fixed32 = 'x', bool = 'b', string = 't', group = 'g',
+                     message = 'S', bytes = 's', uint32 = 'u', enum = 'v', sfixed32 = 'y',
+                     sfixed64 = 'Y', sint32 = 'j', sint64 = 'J'}
+    for name, fmt in pairs(letters) do
+      assert(pb.typefmt(name) == fmt, name)
+      assert(pb.typefmt(fmt) == name, fmt .. ' -> ' .. tostring(pb.typefmt(fmt)))
     end
-    for _, bad in ipairs { 'nonsense', 'z', '', 'ii', 'd', 'q', '(' } do
-      local ok, err = pcall(pb.typefmt, bad)
-      assert(not ok and err:find("invalid type name '" .. bad .. "'", 1, true), bad)
+    local wire = {varint = 'v', ['64bit'] = 'q', ['32bit'] = 'd', gstart = '!', gend = '!'}
+    for name, fmt in pairs(wire) do assert(pb.typefmt(name) == fmt, name) end
+    local loaded = {['pbtest.common.Point'] = 'message', ['.pbtest.common.Point'] = 'message',
+                    ['pbtest.common.Color'] = 'v'}
+    for name, fmt in pairs(loaded) do assert(pb.typefmt(name) == fmt, name) end
+    for _, other in ipairs { 'nonsense', 'z', '', 'ii', '(', 'nope.Type' } do
+      assert(pb.typefmt(other) == '!', other)
     end
-    -- every scalar field of a message packs and unpacks with its type's format
+    -- every scalar field of a message packs and unpacks with its type's letter
     for name, _, ftype in pb.fields('pbtest.Scalars') do
-      local fmt = want[ftype]
-      if fmt and fmt ~= 's' and fmt ~= 'b' and fmt ~= 'f' and fmt ~= 'F' then
+      local fmt = letters[ftype]
+      if fmt and ('iujIUJxyXYv'):find(fmt, 1, true) then
         assert(pb.unpack(pb.pack(fmt, 7), fmt) == 7, name)
       end
     end
+    local slice = require 'pb.slice'
+    assert(slice.unpack(pb.pack('t', 'abc'), pb.typefmt('string')) == 'abc')
   )");
 }
 

@@ -86,18 +86,79 @@ int BufferResult(lua_State* L) {
   return 1;
 }
 
+// b:tohex([i[, j]]), and buffer.tohex(data[, i[, j]]) over any data argument.
 int BufferToHex(lua_State* L) {
-  LuaBuffer* b = CheckBuffer(L, 1);
+  std::string_view data = CheckData(L, 1);
   size_t from, to;
-  Range(L, 2, b->bytes.Size(), &from, &to);
-  PushHex(L, std::string_view(b->bytes.Data() + from, to - from));
+  Range(L, 2, data.size(), &from, &to);
+  PushHex(L, data.substr(from, to - from));
   return 1;
 }
 
-uint64_t CheckBits(lua_State* L, int idx) {
+// The type a format letter packs, as error texts name it.
+const char* LetterType(char c) {
+  switch (c) {
+    case 'i':
+      return "int32";
+    case 'u':
+      return "uint32";
+    case 'j':
+      return "sint32";
+    case 'x':
+      return "fixed32";
+    case 'y':
+      return "sfixed32";
+    case 'd':
+      return "32bit";
+    case 'I':
+      return "int64";
+    case 'U':
+      return "uint64";
+    case 'J':
+      return "sint64";
+    case 'X':
+      return "fixed64";
+    case 'Y':
+      return "sfixed64";
+    case 'q':
+      return "64bit";
+    case 'f':
+      return "float";
+    case 'F':
+      return "double";
+    default:
+      return "varint";
+  }
+}
+
+// The integer argument of a format letter: a number with an integer value, or a text holding
+// one ('#'-prefixed 64-bit forms for every letter; any integer text for the 64-bit letters).
+uint64_t CheckBits(lua_State* L, int idx, char letter) {
+  bool wide = letter == 'v' || letter == 'I' || letter == 'U' || letter == 'J' || letter == 'X' ||
+              letter == 'Y' || letter == 'q';
+  int t = lua_type(L, idx);
   uint64_t v;
-  if (!ToInt64Bits(L, idx, &v)) luaL_argerror(L, idx, "integer expected");
-  return v;
+  if (t == LUA_TNUMBER || (t == LUA_TSTRING && lua_isnumber(L, idx))) {
+    if (!ToInt64Bits(L, idx, &v)) luaL_error(L, "number has no integer representation");
+    return v;
+  }
+  if (t == LUA_TSTRING) {
+    const char* text = lua_tostring(L, idx);
+    if (wide || text[0] == '#') {
+      if (!ToInt64Bits(L, idx, &v)) luaL_error(L, "integer format error: '%s'", text);
+      return v;
+    }
+  }
+  luaL_error(L, "number expected for type '%s', got %s", LetterType(letter), luaL_typename(L, idx));
+  return 0;
+}
+
+double CheckFloat(lua_State* L, int idx, char letter) {
+  if (!lua_isnumber(L, idx)) {
+    luaL_error(L, "number expected for type '%s', got %s", LetterType(letter),
+               luaL_typename(L, idx));
+  }
+  return lua_tonumber(L, idx);
 }
 
 }  // namespace
@@ -130,13 +191,12 @@ void PackValues(lua_State* L, WireBuffer& out, int fmtIdx) {
         open[depth++] = out.Size();
         continue;
       case ')':
-        if (depth == 0) luaL_error(L, "unbalanced ')' in format");
+        if (depth == 0) luaL_error(L, "unexpected ')' in format");
         out.FinishLength(open[--depth]);
         continue;
       case '#': {
         lua_Integer at = luaL_checkinteger(L, arg++);
-        if (at < 1 || static_cast<size_t>(at) > out.Size() + 1)
-          luaL_argerror(L, arg - 1, "offset out of range");
+        if (at < 1 || static_cast<size_t>(at) > out.Size() + 1) luaL_error(L, "encode bytes fail");
         out.InsertLength(static_cast<size_t>(at - 1));
         continue;
       }
@@ -148,53 +208,54 @@ void PackValues(lua_State* L, WireBuffer& out, int fmtIdx) {
       case 'v':
       case 'I':
       case 'U':
-        out.AddVarint(CheckBits(L, i));
+        out.AddVarint(CheckBits(L, i, c));
         break;
       case 'i':
         out.AddVarint(
-            static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(CheckBits(L, i)))));
+            static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(CheckBits(L, i, c)))));
         break;
       case 'u':
-        out.AddVarint(static_cast<uint32_t>(CheckBits(L, i)));
+        out.AddVarint(static_cast<uint32_t>(CheckBits(L, i, c)));
         break;
       case 'j':
-        out.AddVarint(ZigZag32(static_cast<int32_t>(CheckBits(L, i))));
+        out.AddVarint(ZigZag32(static_cast<int32_t>(CheckBits(L, i, c))));
         break;
       case 'J':
-        out.AddVarint(ZigZag64(static_cast<int64_t>(CheckBits(L, i))));
+        out.AddVarint(ZigZag64(static_cast<int64_t>(CheckBits(L, i, c))));
         break;
       case 'd':
       case 'x':
       case 'y':
-        out.AddFixed32(static_cast<uint32_t>(CheckBits(L, i)));
+        out.AddFixed32(static_cast<uint32_t>(CheckBits(L, i, c)));
         break;
       case 'q':
       case 'X':
       case 'Y':
-        out.AddFixed64(CheckBits(L, i));
+        out.AddFixed64(CheckBits(L, i, c));
         break;
       case 'b':
         out.AddVarint(lua_toboolean(L, i) ? 1 : 0);
         break;
       case 'f':
-        out.AddFixed32(FloatBits(static_cast<float>(luaL_checknumber(L, i))));
+        out.AddFixed32(FloatBits(static_cast<float>(CheckFloat(L, i, c))));
         break;
       case 'F':
-        out.AddFixed64(DoubleBits(luaL_checknumber(L, i)));
+        out.AddFixed64(DoubleBits(CheckFloat(L, i, c)));
         break;
       case 's':
+      case 't':
       case 'c': {
         size_t len;
         const char* s = luaL_checklstring(L, i, &len);
-        if (c == 's') out.AddVarint(len);
+        if (c != 'c') out.AddVarint(len);
         out.AddBytes(s, len);
         break;
       }
       default:
-        luaL_error(L, "invalid format '%c'", c);
+        luaL_error(L, "invalid formater: '%c'", c);
     }
   }
-  if (depth != 0) luaL_error(L, "unbalanced '(' in format");
+  if (depth != 0) luaL_error(L, "unmatch '(' in format");
 }
 
 void PushHex(lua_State* L, std::string_view bytes) {
@@ -212,11 +273,18 @@ void PushHex(lua_State* L, std::string_view bytes) {
 
 namespace {
 
-// b:pack(fmt, ...) -> b
+// b:pack(fmt, ...) -> b; buffer.pack(fmt, ...) -> the packed bytes as a string.
 int BufferPack(lua_State* L) {
-  LuaBuffer* b = CheckBuffer(L, 1);
+  if (LuaBuffer* b = TestBuffer(L, 1)) {
+    PackValues(L, b->bytes, 2);
+    lua_settop(L, 1);
+    return 1;
+  }
+  luaL_checkstring(L, 1);
+  LuaBuffer* b = NewBuffer(L);  // on the stack, so an error frees it
+  lua_insert(L, 1);
   PackValues(L, b->bytes, 2);
-  lua_settop(L, 1);
+  lua_pushlstring(L, b->bytes.Data(), b->bytes.Size());
   return 1;
 }
 
@@ -272,7 +340,7 @@ std::string_view CheckData(lua_State* L, int idx) {
     const LuaSlice::View& v = s->Current();
     return {s->data + v.pos, v.end - v.pos};
   }
-  luaL_typerror(L, idx, "string, pb.Slice or pb.Buffer");
+  luaL_typerror(L, idx, "string/buffer/slice");
   return {};
 }
 

@@ -7,14 +7,28 @@ namespace bridge::pb {
 
 namespace {
 
+// A number, or a text holding an integer ('#'-prefixed forms included).
 uint64_t CheckBits(lua_State* L, int idx) {
   uint64_t v;
-  if (!ToInt64Bits(L, idx, &v)) luaL_argerror(L, idx, "integer expected");
-  return v;
+  int t = lua_type(L, idx);
+  if (t != LUA_TNUMBER && t != LUA_TSTRING)
+    luaL_error(L, "number/string expected, got %s", luaL_typename(L, idx));
+  if (ToInt64Bits(L, idx, &v)) return v;
+  if (t == LUA_TSTRING) luaL_error(L, "integer format error: '%s'", lua_tostring(L, idx));
+  luaL_error(L, "number has no integer representation");
+  return 0;
 }
 
+// The varint an int32 is written as: its sign extended to 64 bits. A number keeps the sign; the
+// text forms give the unsigned 64-bit value the wire holds ("#18446744073709551615" for -1).
 int EncodeInt32(lua_State* L) {
-  PushInt64(L, UpState(L)->options, static_cast<int32_t>(CheckBits(L, 1)));
+  const Options& o = UpState(L)->options;
+  int64_t v = static_cast<int32_t>(CheckBits(L, 1));
+  if (o.int64 == Int64Mode::kNumber) {
+    PushInt64(L, o, v);
+  } else {
+    PushUInt64(L, o, static_cast<uint64_t>(v));
+  }
   return 1;
 }
 int DecodeInt32(lua_State* L) {

@@ -131,8 +131,10 @@ int SliceEnter(lua_State* L) {
   if (lua_isnoneornil(L, 2)) {
     WireReader r(s->data + v.pos, s->data + v.end);
     std::string_view bytes;
-    if (!r.ReadBytes(&bytes))
-      return luaL_error(L, "bytes wanted at offset %d", static_cast<int>(v.pos - v.start + 1));
+    if (!r.ReadBytes(&bytes)) {
+      return luaL_error(L, "bytes wireformat expected at offset %d",
+                        static_cast<int>(v.pos - v.start + 1));
+    }
     size_t from = static_cast<size_t>(bytes.data() - s->data);
     next = {from, from, from + bytes.size()};
     v.pos = next.end;
@@ -150,6 +152,9 @@ int SliceLeave(lua_State* L) {
   LuaSlice* s = CheckSlice(L, 1);
   lua_Integer n = luaL_optinteger(L, 2, 1);
   if (n < 0) n = 0;
+  if (n > s->level + 1) {
+    return luaL_error(L, "level (%d) exceed max level %d", static_cast<int>(n), s->level + 1);
+  }
   s->level = n > s->level ? 0 : s->level - static_cast<int>(n);
   lua_settop(L, 1);
   lua_pushnumber(L, s->level + 1);
@@ -166,10 +171,35 @@ int SliceToHex(lua_State* L) {
   return 1;
 }
 
-// s:unpack(fmt, ...) -> values
+// s:unpack(fmt, ...) -> values; slice.unpack(data, fmt, ...) reads a string, buffer or slice
+// view from its start (a slice argument keeps its cursor).
 int SliceUnpack(lua_State* L) {
-  LuaSlice* s = CheckSlice(L, 1);
-  return UnpackValues(L, s, UpState(L)->options, 2);
+  if (LuaSlice* s = TestSlice(L, 1)) return UnpackValues(L, s, UpState(L)->options, 2);
+  std::string_view data = CheckData(L, 1);  // the argument keeps the bytes alive
+  LuaSlice view;
+  ResetSlice(&view, data.data(), data.size());
+  return UnpackValues(L, &view, UpState(L)->options, 2);
+}
+
+// What a failed read of a format letter was reading, as error texts name it.
+const char* ValueKind(char c) {
+  switch (c) {
+    case 'd':
+    case 'x':
+    case 'y':
+    case 'f':
+      return "fixed32";
+    case 'q':
+    case 'X':
+    case 'Y':
+    case 'F':
+      return "fixed64";
+    case 's':
+    case 't':
+      return "bytes";
+    default:
+      return "varint";
+  }
 }
 
 }  // namespace
@@ -246,7 +276,8 @@ int UnpackValues(lua_State* L, LuaSlice* s, Options o, int fmtIdx) {
       case 'F':
         if ((ok = r.ReadFixed64(&u))) lua_pushnumber(L, BitsDouble(u));
         break;
-      case 's': {
+      case 's':
+      case 't': {
         std::string_view bytes;
         if ((ok = r.ReadBytes(&bytes))) lua_pushlstring(L, bytes.data(), bytes.size());
         break;
@@ -262,11 +293,17 @@ int UnpackValues(lua_State* L, LuaSlice* s, Options o, int fmtIdx) {
       }
       default:
         lua_settop(L, base);
-        return luaL_error(L, "invalid format '%c'", c);
+        return luaL_error(L, "invalid formater: '%c'", c);
     }
     if (!ok) {
-      lua_pushnil(L);
-      return pushed + 1;
+      if (v.pos == v.end && c != 'c') {  // nothing left to read: the value is absent
+        lua_pushnil(L);
+        return pushed + 1;
+      }
+      lua_settop(L, base);
+      int at = static_cast<int>(v.pos - v.start + 1);
+      if (c == 'c') return luaL_error(L, "invalid sub string at offset %d", at);
+      return luaL_error(L, "invalid %s value at offset %d", ValueKind(c), at);
     }
     v.pos = static_cast<size_t>(r.Pos() - s->data);
     ++pushed;

@@ -99,16 +99,24 @@ int UnsafeSlice(lua_State* L) {
   return 1;
 }
 
+// unsafe.use("global" | "local") -> true. Where the type states live: this host keeps them per
+// Lua state in either case (one Lua state never reads another's), so both names are accepted and
+// change nothing.
+int UnsafeUse(lua_State* L) {
+  static const char* const kModes[] = {"global", "local", nullptr};
+  luaL_checkoption(L, 1, nullptr, kModes);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
 }  // namespace
 }  // namespace bridge::pb
 
 extern "C" int luaopen_pb_unsafe(lua_State* L) {
   using namespace bridge::pb;
   static const luaL_Reg kFunctions[] = {
-      {"touserdata", ToUserdata},
-      {"decode", UnsafeDecode},
-      {"slice", UnsafeSlice},
-      {nullptr, nullptr},
+      {"touserdata", ToUserdata}, {"decode", UnsafeDecode}, {"slice", UnsafeSlice},
+      {"use", UnsafeUse},         {nullptr, nullptr},
   };
   lua_newtable(L);
   RegisterWithState(L, kFunctions);

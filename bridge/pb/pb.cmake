@@ -35,3 +35,22 @@ endif()
 if(TARGET pb_decode_fuzz)
   target_link_libraries(pb_decode_fuzz PRIVATE host_pb_testdata)
 endif()
+# The script-compatibility schema: one descriptor set per file, without its imports, so that the
+# tests load them one at a time (PB_COMPAT_DESCRIPTORS is the folder of "<stem>.pb").
+set(pb_compat_protos compat.proto compat_extend.proto compat3.proto)
+set(pb_compat_sets "")
+foreach(proto ${pb_compat_protos})
+  get_filename_component(stem ${proto} NAME_WE)
+  add_custom_command(
+    OUTPUT ${pb_testdata_out}/${stem}.pb
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${pb_testdata_out}
+    COMMAND ${PROTOC_EXECUTABLE} --proto_path=${pb_testdata_src}
+            --descriptor_set_out=${pb_testdata_out}/${stem}.pb ${proto}
+    DEPENDS ${pb_testdata_src}/${proto}
+    WORKING_DIRECTORY ${pb_testdata_src}
+    COMMENT "protoc: ${proto}")
+  list(APPEND pb_compat_sets ${pb_testdata_out}/${stem}.pb)
+endforeach()
+add_custom_target(host_pb_compat_sets DEPENDS ${pb_compat_sets})
+add_dependencies(host_pb_testdata host_pb_compat_sets)
+target_compile_definitions(host_pb_testdata PUBLIC PB_COMPAT_DESCRIPTORS="${pb_testdata_out}")

@@ -48,12 +48,11 @@ inline void PushNames(lua_State* L, int cache, const MessagePlan* p) {
   lua_rawgeti(L, cache, p->luaSlot);
   if (!lua_isnil(L, -1)) return;
   lua_pop(L, 1);
-  const gp::Descriptor* d = p->descriptor;
-  lua_createtable(L, d->field_count(), 0);
-  for (int i = 0; i < d->field_count(); ++i) {
-    const std::string& n = d->field(i)->name();
+  lua_createtable(L, static_cast<int>(p->fields.size()), 0);
+  for (const FieldPlan& f : p->fields) {
+    const std::string& n = f.field->name();
     lua_pushlstring(L, n.data(), n.size());
-    lua_rawseti(L, -2, i + 1);
+    lua_rawseti(L, -2, f.nameIndex);
   }
   lua_pushvalue(L, -1);
   lua_rawseti(L, cache, p->luaSlot);
@@ -188,6 +187,15 @@ inline int CheckTypeName(lua_State* L, int idx) {
   luaL_checktype(L, idx, LUA_TSTRING);
   return idx;
 }
+
+// pb.pack and pb.unpack: a message's fields written from the table at t into out, and read from
+// data into a new table left on top of the stack, both without the type's own hooks (the hooks
+// of nested messages run as usual). On failure: false, the encoder's error text on top of the
+// stack (the stack above its entry unspecified) or the decoder's in *error.
+bool EncodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, int t,
+                  WireBuffer* out);
+bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, std::string_view data,
+                  const char** error);
 
 // pb.encode(type, table[, buffer]) -> string | buffer (bridge/pb/pb_encode.cpp); upvalue 1: the
 // state.

@@ -63,11 +63,13 @@ class Decoder {
   void CallHook(const MessagePlan* p) {
     if (m_State->options.decodeHooks) RunHook(p);
   }
-  [[gnu::noinline]] void RunHook(const MessagePlan* p) {
+  [[gnu::noinline]] void RunHook(const MessagePlan* p) { RunHook(p->fullName.c_str()); }
+  // The same for the value on top decoded as the type of that full name (with the dot).
+  [[gnu::noinline]] void RunHook(const char* type) {
     if (m_State->hooksRef[0] == LUA_NOREF) return;
     lua_State* L = m_L;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->hooksRef[0]);
-    lua_getfield(L, -1, p->fullName.c_str());
+    lua_getfield(L, -1, type);
     lua_remove(L, -2);
     if (lua_isnil(L, -1)) {
       lua_pop(L, 1);
@@ -132,13 +134,15 @@ class Decoder {
     }
   }
 
-  // Gives absent repeated and message fields empty tables, under the switches.
+  // Gives absent repeated and message fields empty tables, under the switches: repeated fields
+  // whenever default values are filled in too.
   void FillAbsent(const MessagePlan* p, int t) {
     const Options& o = m_State->options;
-    if (!o.decodeDefaultArray && !o.decodeDefaultMessage) return;
+    bool defaults = DefaultsOf(p) != DefaultsMode::kNone;
+    if (!o.decodeDefaultArray && !o.decodeDefaultMessage && !defaults) return;
     lua_State* L = m_L;
     for (const FieldPlan& f : p->fields) {
-      bool array = f.repeated && o.decodeDefaultArray;
+      bool array = f.repeated && (o.decodeDefaultArray || defaults);
       bool message = !f.repeated && f.messageType && o.decodeDefaultMessage;
       if (!array && !message) continue;
       lua_pushstring(L, f.field->name().c_str());
@@ -364,6 +368,7 @@ class Decoder {
         } else {
           lua_pushnumber(L, n);  // unknown values keep their number
         }
+        if (o.decodeHooks) RunHook(("." + f.enumType->full_name()).c_str());
         return true;
       }
       case FD::TYPE_DOUBLE:
@@ -609,6 +614,22 @@ class Decoder {
 };
 
 }  // namespace
+
+bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, std::string_view data,
+                  const char** error) {
+  Decoder d(L, s, cache);
+  WireReader r(data.data(), data.data() + data.size());
+  lua_newtable(L);
+  int t = lua_gettop(L);
+  d.Prefill(p, t);
+  if (!d.Message(p, r, t, 0, 0)) {
+    *error = d.Error();
+    return false;
+  }
+  d.FillAbsent(p, t);
+  lua_settop(L, t);
+  return true;
+}
 
 // pb.decode(type, data[, table]) -> table | nil, error
 int Decode(lua_State* L) {

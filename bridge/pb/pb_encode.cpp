@@ -32,6 +32,8 @@ class Encoder {
     if (!m_State->options.encodeHooks) return Table(p, t, depth);
     return HookedMessage(p, t, depth);
   }
+  // The fields of the table at t, without the type's own encode hook (pb.pack).
+  bool Fields(const MessagePlan* p, int t) { return Table(p, t, 0); }
 
  private:
   [[gnu::noinline]] bool HookedMessage(const MessagePlan* p, int t, int depth) {
@@ -104,9 +106,19 @@ class Encoder {
     lua_pushfstring(m_L, fmt, p->fullName.c_str());
     return false;
   }
-  bool FieldError(const MessagePlan* p, const FieldPlan& f, int v, const char* what) {
-    lua_pushfstring(m_L, "bad field '%s' in '%s' (%s expected, got %s)", f.field->name().c_str(),
-                    p->fullName.c_str(), what, luaL_typename(m_L, v));
+  // The texts scripts match on: "<kind> expected for field 'name', got <type>" for values,
+  // "... at field ..." for tables and enumerations.
+  bool FieldError(const MessagePlan* /*p*/, const FieldPlan& f, int v, const char* what) {
+    const char* name = f.field->name().c_str();
+    const char* got = luaL_typename(m_L, v);
+    if (std::strcmp(what, "a name of the enum") == 0) {
+      lua_pushfstring(m_L, "can not encode unknown enum '%s' at field '%s'", lua_tostring(m_L, v),
+                      name);
+    } else if (std::strcmp(what, "table") == 0 || std::strcmp(what, "number/string") == 0) {
+      lua_pushfstring(m_L, "%s expected at field '%s', got %s", what, name, got);
+    } else {
+      lua_pushfstring(m_L, "%s expected for field '%s', got %s", what, name, got);
+    }
     return false;
   }
 
@@ -163,7 +175,7 @@ class Encoder {
         }
         return false;
       case FD::TYPE_ENUM: {
-        *what = "enum name or number";
+        *what = "number/string";
         if (vt == LUA_TSTRING) {
           size_t len;
           const char* name = lua_tolstring(L, v, &len);
@@ -186,7 +198,7 @@ class Encoder {
         return true;
       }
       default: {
-        *what = "integer";
+        *what = "number";
         uint64_t n;
         if (!ToInt64Bits(L, v, &n)) return false;
         *bits = IntegerBits(f.type, n);
@@ -261,6 +273,7 @@ class Encoder {
     lua_State* L = m_L;
     if (vt == LUA_TNUMBER) {
       if (f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
+        if (f.enumType && m_State->options.encodeHooks) return false;  // Element runs the hook
         double d = lua_tonumber(L, v);
         if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
         uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
@@ -300,6 +313,8 @@ class Encoder {
   // values of fields without presence too (map entries, repeated elements).
   bool Element(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth, bool always) {
     lua_State* L = m_L;
+    if (m_State->options.encodeHooks && (f.enumType || f.messageType))
+      return HookedElement(p, f, v, depth, always);
     if (vt == LUA_TNUMBER && f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
       // The common case: a plain Lua number for an integer or enum field.
       double d = lua_tonumber(L, v);
@@ -346,6 +361,60 @@ class Encoder {
     return true;
   }
 
+  // Replaces the value at v with what the encode hook of the type (full name without the dot)
+  // gives for it, unless there is none or it gives nil.
+  [[gnu::noinline]] void RunEncodeHook(const std::string& type, int v) {
+    if (m_State->hooksRef[1] == LUA_NOREF) return;
+    lua_State* L = m_L;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->hooksRef[1]);
+    lua_pushfstring(L, ".%s", type.c_str());
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+      return;
+    }
+    lua_pushvalue(L, v);
+    lua_call(L, 1, 1);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+    } else {
+      lua_replace(L, v);
+    }
+  }
+
+  // An enum or message element with the encode hooks on: the hook of its type sees the value
+  // first, whatever it is (a message's hook may turn any value into its table).
+  [[gnu::noinline]] bool HookedElement(const MessagePlan* p, const FieldPlan& f, int v, int depth,
+                                       bool always) {
+    lua_State* L = m_L;
+    RunEncodeHook(f.enumType ? f.enumType->full_name() : f.messageType->full_name(), v);
+    int vt = lua_type(L, v);
+    if (f.enumType) {
+      uint64_t bits;
+      const char* what;
+      if (!NumberBits(f, v, vt, &bits, &what)) return FieldError(p, f, v, what);
+      if (!always && f.implicit && bits == 0 && !m_State->options.encodeDefaultValues) return true;
+      m_Out->Commit(PutNumber(PutTag(f, 10), f.wireType, bits));
+      return true;
+    }
+    if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
+    const MessagePlan* sub = m_State->schema.Resolve(f);
+    if (f.type == FD::TYPE_GROUP) {
+      m_Out->AddTag(f.number, kWireStartGroup);
+      if (!Table(sub, v, depth + 1)) return false;
+      m_Out->AddTag(f.number, kWireEndGroup);
+      return true;
+    }
+    uint8_t* w = PutTag(f, 1);
+    *w++ = 0;
+    m_Out->Commit(w);
+    size_t start = m_Out->Size();
+    if (!Table(sub, v, depth + 1)) return false;
+    m_Out->FinishLength(start);
+    return true;
+  }
+
   bool Field(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth) {
     lua_State* L = m_L;
     if (!f.repeated) return Element(p, f, v, vt, depth, false);
@@ -363,6 +432,7 @@ class Encoder {
       int e = lua_gettop(L) + 1;
       for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, v, i);
+        if (f.enumType && m_State->options.encodeHooks) RunEncodeHook(f.enumType->full_name(), e);
         uint64_t bits;
         const char* what;
         if (!NumberBits(f, e, lua_type(L, e), &bits, &what)) return FieldError(p, f, e, what);
@@ -470,6 +540,16 @@ class Encoder {
   WireBuffer* m_Out;
   int m_Cache;
 };
+
+}  // namespace
+
+bool EncodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, int t,
+                  WireBuffer* out) {
+  Encoder e(L, s, out, cache);
+  return e.Fields(p, t);
+}
+
+namespace {
 
 // pb.encode(type, table[, buffer]) -> string | buffer
 bool DoEncode(lua_State* L, PbState* s) {

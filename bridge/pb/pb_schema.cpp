@@ -75,12 +75,106 @@ void DropProto3ExtensionRanges(gp::DescriptorProto* d) {
   for (auto& n : *d->mutable_nested_type()) DropProto3ExtensionRanges(&n);
 }
 
+constexpr char kLoosePackage[] = "bridge_pb_loose";
+
+// The message a file built from proto3 extensions extends in place of `extendee` (full name with
+// the dot): proto3 messages cannot declare extension ranges, so the pool cannot attach them to
+// the message itself.
+std::string LooseExtendee(const std::string& extendee) {
+  std::string mangled = extendee.substr(1);
+  std::replace(mangled.begin(), mangled.end(), '.', '_');
+  return std::string(kLoosePackage) + "." + mangled;
+}
+
+bool ExtendsOptions(const gp::FieldDescriptorProto& f) {
+  return f.extendee().rfind(".google.protobuf.", 0) == 0 && f.extendee().size() > 7 &&
+         f.extendee().compare(f.extendee().size() - 7, 7, "Options") == 0;
+}
+
+// Moves the extensions of a proto3 file (other than of the option messages) out of `file` into
+// `out`, recursing into nested messages.
+void TakeProto3Extensions(google::protobuf::RepeatedPtrField<gp::FieldDescriptorProto>* exts,
+                          std::vector<gp::FieldDescriptorProto>* out) {
+  google::protobuf::RepeatedPtrField<gp::FieldDescriptorProto> keep;
+  for (auto& f : *exts) {
+    if (ExtendsOptions(f) || !f.has_extendee() || f.extendee().empty() ||
+        f.extendee().front() != '.') {
+      *keep.Add() = f;
+    } else {
+      out->push_back(f);
+    }
+  }
+  exts->Swap(&keep);
+}
+void TakeProto3Extensions(gp::DescriptorProto* d, std::vector<gp::FieldDescriptorProto>* out) {
+  TakeProto3Extensions(d->mutable_extension(), out);
+  for (auto& n : *d->mutable_nested_type()) TakeProto3Extensions(&n, out);
+}
+
+constexpr char kExtendeesFile[] = "bridge_pb_loose#extendees";
+
+// A proto2 file holding the extensions taken from the proto3 file `from` (package
+// "bridge_pb_loose.f<index>", so that equal names of two files do not clash): each extends the
+// message named after its real extendee (see LooseExtendee, defined in kExtendeesFile), which the
+// schema adds to the real one's fields. Repeated numbers keep proto3's packed default; the names
+// of the extensions declared `optional` go to *optional (all others have no presence, as fields of
+// proto3 messages).
+gp::FileDescriptorProto LooseExtensionFile(const gp::FileDescriptorProto& from, size_t index,
+                                           std::vector<gp::FieldDescriptorProto> exts,
+                                           std::unordered_set<std::string>* extendees,
+                                           std::unordered_set<std::string>* optional) {
+  gp::FileDescriptorProto out;
+  out.set_name(from.name() + "#extensions");
+  out.set_syntax("proto2");
+  out.set_package(std::string(kLoosePackage) + ".f" + std::to_string(index));
+  for (const auto& dep : from.dependency()) out.add_dependency(dep);
+  out.add_dependency(from.name());
+  out.add_dependency(kExtendeesFile);
+  for (auto& f : exts) {
+    std::string target = LooseExtendee(f.extendee());
+    extendees->insert(target);
+    f.set_extendee("." + target);
+    bool packable = f.type() != gp::FieldDescriptorProto::TYPE_STRING &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_BYTES &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_MESSAGE &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_GROUP;
+    if (f.label() == gp::FieldDescriptorProto::LABEL_REPEATED && packable && f.has_type() &&
+        !f.options().has_packed()) {
+      f.mutable_options()->set_packed(true);
+    }
+    if (f.proto3_optional()) optional->insert(out.package() + "." + f.name());
+    f.clear_proto3_optional();
+    f.clear_oneof_index();
+    *out.add_extension() = std::move(f);
+  }
+  return out;
+}
+
+// The messages the loose extensions extend, each open to every number.
+gp::FileDescriptorProto ExtendeesFile(const std::unordered_set<std::string>& extendees) {
+  gp::FileDescriptorProto out;
+  out.set_name(kExtendeesFile);
+  out.set_syntax("proto2");
+  out.set_package(kLoosePackage);
+  std::vector<std::string> sorted(extendees.begin(), extendees.end());
+  std::sort(sorted.begin(), sorted.end());
+  for (const auto& name : sorted) {
+    auto* m = out.add_message_type();
+    m->set_name(name.substr(sizeof kLoosePackage));
+    auto* range = m->add_extension_range();
+    range->set_start(1);
+    range->set_end(536870912);
+  }
+  return out;
+}
+
 // The form of a file the pool builds: imports that no loaded file has are dropped, and the files
 // defining the types it names are imported, so that a file resolves against every type loaded so
 // far whatever its import list says (types are known by their full names).
 gp::FileDescriptorProto Resolvable(const gp::FileDescriptorProto& file,
                                    const std::unordered_set<std::string>& fileNames,
-                                   const std::unordered_map<std::string, std::string>& typeFiles) {
+                                   const std::unordered_map<std::string, std::string>& typeFiles,
+                                   std::vector<gp::FieldDescriptorProto>* loose) {
   gp::FileDescriptorProto out = file;
   std::vector<std::string> deps;
   std::vector<int> remap(static_cast<size_t>(file.dependency_size()), -1);
@@ -115,6 +209,8 @@ gp::FileDescriptorProto Resolvable(const gp::FileDescriptorProto& file,
   out.clear_weak_dependency();
   if (out.syntax() == "proto3") {
     for (auto& d : *out.mutable_message_type()) DropProto3ExtensionRanges(&d);
+    TakeProto3Extensions(out.mutable_extension(), loose);
+    for (auto& d : *out.mutable_message_type()) TakeProto3Extensions(&d, loose);
   }
   return out;
 }
@@ -157,21 +253,36 @@ engine::Status Schema::Load(std::string_view bytes) {
     for (const auto& e : f.enum_type()) typeFiles.emplace(scope + "." + e.name(), f.name());
   }
   auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
-  for (const auto& original : files) {
-    gp::FileDescriptorProto f = Resolvable(original, fileNames, typeFiles);
+  std::vector<std::string> built;  // every file the pool must build, the loose extensions' too
+  std::unordered_set<std::string> extendees, looseOptional;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::vector<gp::FieldDescriptorProto> loose;
+    gp::FileDescriptorProto f = Resolvable(files[i], fileNames, typeFiles, &loose);
     if (!database->Add(f)) {
       return engine::Status(kInvalidSet, "invalid descriptor set: cannot add file " + f.name());
     }
+    built.push_back(f.name());
+    if (loose.empty()) continue;
+    gp::FileDescriptorProto extensions =
+        LooseExtensionFile(f, i, std::move(loose), &extendees, &looseOptional);
+    if (!database->Add(extensions)) {
+      return engine::Status(kInvalidSet,
+                            "invalid descriptor set: cannot add the extensions of " + f.name());
+    }
+    built.push_back(extensions.name());
+  }
+  if (!extendees.empty() && !database->Add(ExtendeesFile(extendees))) {
+    return engine::Status(kInvalidSet, "invalid descriptor set: cannot add the extended messages");
   }
   CollectErrors errors;
   auto pool = std::make_unique<gp::DescriptorPool>(database.get(), &errors);
   // Type names that no loaded file defines become empty placeholder types rather than failing
   // the load.
   pool->AllowUnknownDependencies();
-  for (const auto& f : files) {
-    if (!pool->FindFileByName(f.name())) {
-      return engine::Status(
-          kCannotBuild, errors.Text().empty() ? "cannot build file " + f.name() : errors.Text());
+  for (const auto& name : built) {
+    if (!pool->FindFileByName(name)) {
+      return engine::Status(kCannotBuild,
+                            errors.Text().empty() ? "cannot build file " + name : errors.Text());
     }
   }
 
@@ -180,13 +291,24 @@ engine::Status Schema::Load(std::string_view bytes) {
   m_Pool = std::move(pool);
   m_Database = std::move(database);
   m_Files = std::move(files);
-  for (const auto& n : newNames) m_Removed.erase(n);
+  m_LooseOptional = std::move(looseOptional);
+  m_Retired.clear();
+  for (const auto& n : newNames) {
+    m_Removed.erase(n);
+    std::string prefix = n + ":";
+    for (auto it = m_RemovedFields.begin(); it != m_RemovedFields.end();) {
+      it = it->rfind(prefix, 0) == 0 ? m_RemovedFields.erase(it) : std::next(it);
+    }
+  }
   ++m_Generation;
   m_NextSlot = 1;
   return engine::Status::Ok();
 }
 
 void Schema::Clear() {
+  m_Retired.clear();
+  m_RemovedFields.clear();
+  m_LooseOptional.clear();
   m_Plans.clear();
   m_Pool.reset();
   m_Database.reset();
@@ -202,7 +324,58 @@ void Schema::Remove(std::string_view name) {
   std::string key(name);
   if (!m_Pool->FindMessageTypeByName(key) && !m_Pool->FindEnumTypeByName(key)) return;
   m_Removed.insert(std::move(key));
+  RetirePlans();  // fields of the type's type leave the plans of every message holding them
+}
+
+void Schema::RetirePlans() {
+  // A hook may clear types while an encode or decode up the stack still walks plans: those stay
+  // allocated until the next load or full clear, or until too many have piled up.
+  if (m_Retired.size() > kMaxRetiredPlans) m_Retired.clear();
+  for (auto& entry : m_Plans) m_Retired.push_back(std::move(entry.second));
+  m_Plans.clear();
+  m_NextSlot = 1;
   ++m_Generation;
+}
+
+void Schema::RemoveField(std::string_view type, std::string_view field) {
+  const gp::Descriptor* d = FindDescriptor(type);
+  if (!d) return;
+  m_RemovedFields.insert(d->full_name() + ":" + std::string(field));
+  RetirePlans();  // plans are rebuilt without it; the generation drops every cache of them
+}
+
+std::vector<const gp::FieldDescriptor*> Schema::FieldsOf(const gp::Descriptor* d) const {
+  std::vector<const gp::FieldDescriptor*> out;
+  std::unordered_set<std::string> names;
+  // A field is gone when removed itself, or when the message or enum type it holds is.
+  auto removed = [&](const gp::FieldDescriptor* f) {
+    if (!m_RemovedFields.empty() && m_RemovedFields.count(d->full_name() + ":" + f->name()))
+      return true;
+    if (m_Removed.empty()) return false;
+    if (f->message_type() && m_Removed.count(f->message_type()->full_name())) return true;
+    return f->enum_type() && m_Removed.count(f->enum_type()->full_name());
+  };
+  for (int i = 0; i < d->field_count(); ++i) {
+    names.insert(d->field(i)->name());
+    if (!removed(d->field(i))) out.push_back(d->field(i));
+  }
+  std::vector<const gp::FieldDescriptor*> extensions;
+  m_Pool->FindAllExtensions(d, &extensions);
+  if (const gp::Descriptor* loose =
+          m_Pool->FindMessageTypeByName(LooseExtendee("." + d->full_name()))) {
+    m_Pool->FindAllExtensions(loose, &extensions);
+  }
+  std::sort(extensions.begin(), extensions.end(),
+            [](const gp::FieldDescriptor* a, const gp::FieldDescriptor* b) {
+              return a->number() < b->number();
+            });
+  std::unordered_set<int> numbers;
+  for (int i = 0; i < d->field_count(); ++i) numbers.insert(d->field(i)->number());
+  for (const gp::FieldDescriptor* f : extensions) {
+    if (!names.insert(f->name()).second || !numbers.insert(f->number()).second) continue;
+    if (!removed(f)) out.push_back(f);
+  }
+  return out;
 }
 
 const gp::Descriptor* Schema::FindDescriptor(std::string_view name) const {
@@ -234,8 +407,9 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
   plan->isMapEntry = d->options().map_entry();
   plan->luaSlot = m_NextSlot++;
   uint32_t maxSmall = 0;
-  for (int i = 0; i < d->field_count(); ++i) {
-    const gp::FieldDescriptor* f = d->field(i);
+  std::vector<const gp::FieldDescriptor*> fields = FieldsOf(d);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const gp::FieldDescriptor* f = fields[i];
     FieldPlan fp;
     fp.field = f;
     fp.number = static_cast<uint32_t>(f->number());
@@ -244,10 +418,14 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     fp.packed = f->is_packed();
     fp.packable = f->is_packable();
     fp.implicit = !f->is_repeated() && !f->has_presence();
+    if (f->is_extension() && !f->is_repeated() && !f->message_type() &&
+        f->file()->package().rfind(kLoosePackage, 0) == 0) {
+      fp.implicit = !m_LooseOptional.count(f->full_name());  // declared in a proto3 file
+    }
     fp.isMap = f->is_map();
     const gp::OneofDescriptor* oneof = f->real_containing_oneof();
     fp.oneof = oneof ? oneof->index() : -1;
-    fp.nameIndex = i + 1;
+    fp.nameIndex = static_cast<int>(i) + 1;
     fp.plainScalar = !fp.repeated && fp.oneof < 0 && f->message_type() == nullptr;
     fp.enumType = f->enum_type();
     fp.messageType = f->message_type();

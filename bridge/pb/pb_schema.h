@@ -116,8 +116,17 @@ class Schema {
 
   // Forgets every type.
   void Clear();
-  // Hides one type (message or enum) from lookups until a later load defines it again.
+  // Hides one type (message or enum) from lookups, and the fields holding it from the messages
+  // that have them, until a later load defines it again.
   void Remove(std::string_view name);
+
+  // Hides one field (or extension) of a message type from the codec and the queries until the
+  // type is loaded again.
+  void RemoveField(std::string_view type, std::string_view field);
+  // The fields scripts see in a message type: its declared fields, then the extensions loaded for
+  // it (an extension whose name a declared field already has is left out), without removed ones.
+  std::vector<const google::protobuf::FieldDescriptor*> FieldsOf(
+      const google::protobuf::Descriptor* d) const;
 
   // Lookups by full name, with or without the leading dot; nullptr when unknown.
   const MessagePlan* FindMessage(std::string_view name);
@@ -150,7 +159,14 @@ class Schema {
   std::unique_ptr<google::protobuf::DescriptorPool> m_Pool;
   std::vector<google::protobuf::FileDescriptorProto> m_Files;  // in build order
   std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessagePlan>> m_Plans;
-  std::unordered_set<std::string> m_Removed;  // full names without the dot
+  // Plans dropped by Remove/RemoveField, kept until the next Load or Clear (at most about
+  // kMaxRetiredPlans of them).
+  static constexpr size_t kMaxRetiredPlans = 4096;
+  void RetirePlans();
+  std::vector<std::unique_ptr<MessagePlan>> m_Retired;
+  std::unordered_set<std::string> m_Removed;        // full names without the dot
+  std::unordered_set<std::string> m_RemovedFields;  // "<type full name>:<field name>"
+  std::unordered_set<std::string> m_LooseOptional;  // proto3 extensions declared `optional`
   uint64_t m_Generation = 1;
   int m_NextSlot = 1;
 };

@@ -166,8 +166,8 @@ void PushUInt64(lua_State* L, const Options& o, uint64_t v) {
 bool ParseInteger(std::string_view s, uint64_t* out) {
   size_t i = 0;
   if (i < s.size() && s[i] == '#') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  bool negative = false;  // each '-' of a run of signs flips the sign ("---1" is -1)
+  while (i < s.size() && (s[i] == '-' || s[i] == '+')) negative ^= s[i++] == '-';
   bool hex = false;
   if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
     hex = true;
