@@ -1,6 +1,7 @@
 // pb.encode: a Lua table of a message type to its wire bytes (the general encoder; the fast
 // paths of bridge/pb/pb_fast.h come first when a type has one).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,25 +63,7 @@ class Encoder {
       return Fail("message nesting too deep in '%s'", p);
     size_t count = p->fields.size();
     if (count >= kMinReaderFields && count <= kMaxReaderFields) {
-      if (!lua_getmetatable(L, t)) {
-        // A plain table: the type's reader function fetches every field in one call.
-        PushReader(p);
-        lua_pushvalue(L, t);
-        int first = lua_gettop(L) - 1;
-        lua_call(L, 1, static_cast<int>(count));
-        const FieldPlan* fields = p->fields.data();
-        const bool keepZero = m_State->options.encodeDefaultValues;
-        for (size_t i = 0; i < count; ++i) {
-          int v = first + static_cast<int>(i);
-          int vt = lua_type(L, v);
-          if (vt == LUA_TNIL) continue;
-          const FieldPlan& f = fields[i];
-          if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
-          if (!Field(p, f, v, vt, depth)) return false;
-        }
-        lua_settop(L, first - 1);
-        return true;
-      }
+      if (!lua_getmetatable(L, t)) return ReadTable(p, t, depth);
       lua_pop(L, 1);
     }
     PushNames(L, m_Cache, p);
@@ -100,6 +83,77 @@ class Encoder {
     return true;
   }
 
+  // A plain table of a message type with a reader: the reader fetches every field in one call,
+  // with a word saying which fields are set and that each of those holds its usual Lua type
+  // (see PushReader), so that most values are converted without asking for their type.
+  bool ReadTable(const MessagePlan* p, int t, int depth) {
+    lua_State* L = m_L;
+    const size_t count = p->fields.size();
+    PushReader(p);
+    lua_pushvalue(L, t);
+    int first = lua_gettop(L) - 1;
+    lua_call(L, 1, static_cast<int>(count) + 1);
+    const FieldPlan* fields = p->fields.data();
+    const bool keepZero = m_State->options.encodeDefaultValues;
+    double word = lua_tonumber(L, first);
+    if (word >= 0) {
+      const auto set = static_cast<uint64_t>(word);
+      const size_t checked = std::min(count, kCheckedFields);
+      for (size_t i = 0; i < checked; ++i) {
+        if (!((set >> i) & 1)) continue;
+        int v = first + 1 + static_cast<int>(i);
+        const FieldPlan& f = fields[i];
+        int vt = UsualType(f);
+        if (vt == LUA_TNONE) vt = lua_type(L, v);
+        if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+        if (!Field(p, f, v, vt, depth)) return false;
+      }
+      for (size_t i = checked; i < count; ++i) {
+        int v = first + 1 + static_cast<int>(i);
+        int vt = lua_type(L, v);
+        if (vt == LUA_TNIL) continue;
+        const FieldPlan& f = fields[i];
+        if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+        if (!Field(p, f, v, vt, depth)) return false;
+      }
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        int v = first + 1 + static_cast<int>(i);
+        int vt = lua_type(L, v);
+        if (vt == LUA_TNIL) continue;
+        const FieldPlan& f = fields[i];
+        if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+        if (!Field(p, f, v, vt, depth)) return false;
+      }
+    }
+    lua_settop(L, first - 1);
+    return true;
+  }
+
+  // The fields whose presence and type the reader's word reports (the first ones of a message:
+  // every bit of the word is exact in a Lua number).
+  static constexpr size_t kCheckedFields = 52;
+
+  // The Lua type a value of f usually has, which the reader checks; LUA_TNONE for enums, which
+  // come as names and as numbers alike.
+  static int UsualType(const FieldPlan& f) {
+    if (f.repeated) return LUA_TTABLE;
+    switch (f.type) {
+      case FD::TYPE_MESSAGE:
+      case FD::TYPE_GROUP:
+        return LUA_TTABLE;
+      case FD::TYPE_STRING:
+      case FD::TYPE_BYTES:
+        return LUA_TSTRING;
+      case FD::TYPE_BOOL:
+        return LUA_TBOOLEAN;
+      case FD::TYPE_ENUM:
+        return LUA_TNONE;
+      default:
+        return LUA_TNUMBER;
+    }
+  }
+
   bool Fail(const char* fmt, const MessagePlan* p) {
     lua_pushfstring(m_L, fmt, p->fullName.c_str());
     return false;
@@ -110,18 +164,52 @@ class Encoder {
     return false;
   }
 
-  // Pushes the reader of a plan's tables: a function of a table returning its fields in plan
-  // order (t["name1"], ...). Only for tables without a metatable, where these reads are raw.
+  // Pushes the reader of a plan's tables: a function of a table returning a word, then its
+  // fields in plan order (t["name1"], ...). Only for tables without a metatable, where these
+  // reads are raw. Bit i of the word is set when field i (of the first kCheckedFields) is not
+  // nil; the word is negative when one of those holds a value of another type than UsualType.
   void PushReader(const MessagePlan* p) {
     PushCompiled(m_L, m_Cache, ReaderKey(p), [p] {
-      std::string src = "return function(t) return ";
-      for (size_t i = 0; i < p->fields.size(); ++i) {
+      size_t n = p->fields.size();
+      std::string src = "local type = type\nreturn function(t)\nlocal ";
+      for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
+      src += " = ";
+      for (size_t i = 0; i < n; ++i) {
         src += i ? ",t[" : "t[";
         AppendQuoted(&src, p->fields[i].field->name());
         src += ']';
       }
-      return src + " end";
+      src += "\nlocal w, ok = 0, true\n";
+      double bit = 1;
+      for (size_t i = 0; i < n && i < kCheckedFields; ++i, bit *= 2) {
+        std::string v = "v" + std::to_string(i + 1);
+        char add[32];
+        std::snprintf(add, sizeof add, "%.17g", bit);
+        src += "if " + v + " ~= nil then w = w + " + add;
+        const char* usual = LuaTypeName(UsualType(p->fields[i]));
+        if (usual)
+          src += std::string(" if type(") + v + ") ~= \"" + usual + "\" then ok = false end";
+        src += " end\n";
+      }
+      src += "return ok and w or -1";
+      for (size_t i = 0; i < n; ++i) src += ",v" + std::to_string(i + 1);
+      return src + "\nend";
     });
+  }
+
+  static const char* LuaTypeName(int type) {
+    switch (type) {
+      case LUA_TNUMBER:
+        return "number";
+      case LUA_TSTRING:
+        return "string";
+      case LUA_TBOOLEAN:
+        return "boolean";
+      case LUA_TTABLE:
+        return "table";
+      default:
+        return nullptr;
+    }
   }
 
   static bool IsNumberType(FD::Type t) {
