@@ -27,6 +27,8 @@ class Encoder {
   // has no metatable (fewer: the call costs more than it saves; more: too many results).
   static constexpr size_t kMinReaderFields = 4;
   static constexpr size_t kMaxReaderFields = 100;
+  // Elements of a repeated scalar field fetched onto the stack at once.
+  static constexpr int kElementBatch = 32;
 
   // On failure the error text is on top of the stack (the stack above it is unspecified).
   bool Message(const MessagePlan* p, int t, int depth) {
@@ -336,7 +338,7 @@ class Encoder {
     m_Out->Commit(PutNumber(m_Out->Ensure(10), wireType, bits));
   }
   // Writes the tag of f and returns where the value goes (room for `extra` bytes after the tag).
-  uint8_t* PutTag(const FieldPlan& f, size_t extra) {
+  [[gnu::always_inline]] uint8_t* PutTag(const FieldPlan& f, size_t extra) {
     uint8_t* w = m_Out->Ensure(sizeof f.tag + extra);
     std::memcpy(w, f.tag, sizeof f.tag);
     return w + f.tagSize;
@@ -460,11 +462,25 @@ class Encoder {
       m_Out->FinishLength(start);
       return true;
     }
-    int e = lua_gettop(L) + 1;
+    int top = lua_gettop(L);
+    if (f.type != FD::TYPE_MESSAGE && f.type != FD::TYPE_GROUP) {
+      // Scalars run no Lua code: the elements are fetched a batch at a time.
+      for (int i = 1; i <= n; i += kElementBatch) {
+        int batch = std::min(kElementBatch, n - i + 1);
+        if (!lua_checkstack(L, batch + 8)) return Fail("array too long in '%s'", p);
+        for (int j = 0; j < batch; ++j) lua_rawgeti(L, v, i + j);
+        for (int e = top + 1; e <= top + batch; ++e) {
+          int et = lua_type(L, e);
+          if (!PlainScalar(f, e, et, true) && !Element(p, f, e, et, depth, true)) return false;
+        }
+        lua_settop(L, top);
+      }
+      return true;
+    }
+    int e = top + 1;
     for (int i = 1; i <= n; ++i) {
       lua_rawgeti(L, v, i);
-      int et = lua_type(L, e);
-      if (!PlainScalar(f, e, et, true) && !Element(p, f, e, et, depth, true)) return false;
+      if (!Element(p, f, e, lua_type(L, e), depth, true)) return false;
       lua_pop(L, 1);
     }
     return true;
