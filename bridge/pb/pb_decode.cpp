@@ -51,9 +51,9 @@ class Decoder {
     // value is pushed straight into its slot, the skipped slots filled with nil on the way.
     if (!Fields(p, r, Target{0, base, 0, 0}, depth, group)) return false;
     lua_settop(L, base + n);
-    lua_call(L, n, 1);
-    FillAbsent(p, lua_gettop(L));
-    if (!p->oneofs.empty()) SetOneofNames(p, lua_gettop(L));
+    lua_call(L, n, 1);  // the table takes the constructor's place
+    FillAbsent(p, base);
+    if (!p->oneofs.empty()) SetOneofNames(p, base);
     CallHook(p);
     return true;
   }
@@ -204,8 +204,9 @@ class Decoder {
   bool Fields(const MessagePlan* p, WireReader& r, Target to, int depth, uint32_t group) {
     lua_State* L = m_L;
     if (depth > kMaxDepth) return Fail("message nesting too deep");
-    if (!lua_checkstack(L, 8)) return Fail("out of stack space");
+    // Slots: NewMessage made room for them and for what a field pushes meanwhile.
     if (!to.base) {
+      if (!lua_checkstack(L, 8)) return Fail("out of stack space");
       PushNames(L, m_Cache, p);
       to.names = lua_gettop(L);
     }
@@ -508,17 +509,28 @@ class Decoder {
         ++run;
       }
     }
+    const int hint = std::min(run, 1 << 16);
+    int array;
+    int n = 0;
     bool fresh = to.base && f.planIndex > to.filled;  // no array yet
-    PushContainer(f, to, std::min(run, 1 << 16));
-    int array = lua_gettop(L);
-    int n = fresh ? 0 : static_cast<int>(lua_objlen(L, array));
+    if (fresh) {
+      // A new array straight into its slot, which is the stack top.
+      BeginStore(f, to);
+      lua_createtable(L, hint, 0);
+      EndStore(f, to);
+      array = to.base + f.planIndex;
+    } else {
+      PushContainer(f, to, hint);
+      array = lua_gettop(L);
+      n = static_cast<int>(lua_objlen(L, array));
+    }
     for (int i = 0;;) {
       if (!Scalar(f, r)) return false;
       lua_rawseti(L, array, ++n);
       if (++i == run) break;
       r.Skip(f.tagSize);  // the same tag, as seen above
     }
-    lua_pop(L, 1);
+    if (!fresh) lua_pop(L, 1);
     return true;
   }
 
