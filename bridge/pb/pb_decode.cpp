@@ -625,28 +625,41 @@ class Decoder {
 // pb.decode(type, data[, table]) -> table | nil, error
 int Decode(lua_State* L) {
   CheckTypeName(L, 1);
-  std::string_view data = lua_isnoneornil(L, 2) ? std::string_view() : CheckData(L, 2);
-  if (!lua_isnoneornil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
+  // Each look at an argument is a call into Lua: the types are taken once.
+  const int dataType = lua_type(L, 2);
+  std::string_view data;
+  if (dataType == LUA_TSTRING) {
+    size_t len;
+    const char* bytes = lua_tolstring(L, 2, &len);
+    data = std::string_view(bytes, len);
+  } else if (dataType > LUA_TNIL) {
+    data = CheckData(L, 2);
+  }
+  const bool into = lua_type(L, 3) > LUA_TNIL;  // a table to decode into
+  if (into) luaL_checktype(L, 3, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  int cache = 4;
   // A hook may switch states: this one stays alive until the call ends.
-  if (s->options.decodeHooks) PushCurrentState(L);
+  if (s->options.decodeHooks) {
+    PushCurrentState(L);
+    ++cache;
+  }
   PushCache(L, s);
-  int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) return luaL_error(L, "type '%s' does not exists", lua_tostring(L, 1));
-  if (lua_isnil(L, 3) && lua_type(L, 2) == LUA_TSTRING && PushFastCodec(L, s, cache, p, false)) {
+  if (!into && dataType == LUA_TSTRING && PushFastCodec(L, s, cache, p, false)) {
     lua_pushvalue(L, 2);
     lua_pushnumber(L, static_cast<lua_Number>(data.size()));
     lua_call(L, 2, 1);
     if (!lua_isnil(L, -1)) return 1;
     lua_pop(L, 1);
   }
-  int top = lua_gettop(L);
+  const int top = cache;
   Decoder d(L, s, cache);
   WireReader r(data.data(), data.data() + data.size());
   bool ok;
-  if (lua_isnil(L, 3)) {
+  if (!into) {
     ok = d.NewMessage(p, r, 0, 0);
   } else {
     lua_pushvalue(L, 3);
