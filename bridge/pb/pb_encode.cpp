@@ -576,14 +576,14 @@ class Encoder {
 };
 
 // pb.encode(type, table[, buffer]) -> string | buffer
-bool DoEncode(lua_State* L, PbState* s) {
-  int cache = lua_gettop(L);
+// The cache table is at `cache`, the stack top.
+bool DoEncode(lua_State* L, PbState* s, int cache) {
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) {
     lua_pushfstring(L, "type '%s' does not exists", lua_tostring(L, 1));
     return false;
   }
-  LuaBuffer* target = lua_gettop(L) >= 3 ? TestBuffer(L, 3) : nullptr;
+  LuaBuffer* target = TestBuffer(L, 3);
   if (!target && PushFastCodec(L, s, cache, p, true)) {
     lua_pushvalue(L, 2);
     lua_call(L, 1, 1);
@@ -628,10 +628,14 @@ int Encode(lua_State* L) {
   luaL_checktype(L, 2, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  int cache = 4;
   // A hook may switch states: this one stays alive until the call ends.
-  if (s->options.encodeHooks) PushCurrentState(L);
+  if (s->options.encodeHooks) {
+    PushCurrentState(L);
+    ++cache;
+  }
   PushCache(L, s);
-  if (!DoEncode(L, s)) return lua_error(L);
+  if (!DoEncode(L, s, cache)) return lua_error(L);
   return 1;
 }
 
