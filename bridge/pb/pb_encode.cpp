@@ -86,8 +86,8 @@ class Encoder {
   }
 
   // A plain table of a message type with a reader: the reader fetches every field in one call,
-  // with a word saying which fields are set and that each of those holds its usual Lua type
-  // (see PushReader), so that most values are converted without asking for their type.
+  // with a word marking the number fields that hold numbers (see PushReader); those and the
+  // string fields are converted without asking for their values' type.
   bool ReadTable(const MessagePlan* p, int t, int depth) {
     lua_State* L = m_L;
     const size_t count = p->fields.size();
@@ -97,62 +97,54 @@ class Encoder {
     lua_call(L, 1, static_cast<int>(count) + 1);
     const FieldPlan* fields = p->fields.data();
     const bool keepZero = m_State->options.encodeDefaultValues;
-    double word = lua_tonumber(L, first);
-    if (word >= 0) {
-      const auto set = static_cast<uint64_t>(word);
-      const size_t checked = std::min(count, kCheckedFields);
-      for (size_t i = 0; i < checked; ++i) {
-        if (!((set >> i) & 1)) continue;
-        int v = first + 1 + static_cast<int>(i);
-        const FieldPlan& f = fields[i];
-        int vt = UsualType(f);
-        if (vt == LUA_TNONE) vt = lua_type(L, v);
-        if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
-        if (!Field(p, f, v, vt, depth)) return false;
+    const auto numbers = static_cast<uint64_t>(lua_tonumber(L, first));
+    for (size_t i = 0; i < count; ++i) {
+      int v = first + 1 + static_cast<int>(i);
+      const FieldPlan& f = fields[i];
+      int vt;
+      if (i < kWordFields && ((numbers >> i) & 1)) {
+        vt = LUA_TNUMBER;
+      } else if (f.plainScalar && (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES)) {
+        // A string (or a number, converted as Element does); nil and other values give none.
+        size_t len;
+        const char* data = lua_tolstring(L, v, &len);
+        if (data) {
+          if (len == 0 && f.implicit && !keepZero) continue;
+          uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+          if (len) std::memcpy(w, data, len);
+          m_Out->Commit(w + len);
+          continue;
+        }
+        vt = lua_type(L, v);
+      } else {
+        vt = lua_type(L, v);
       }
-      for (size_t i = checked; i < count; ++i) {
-        int v = first + 1 + static_cast<int>(i);
-        int vt = lua_type(L, v);
-        if (vt == LUA_TNIL) continue;
-        const FieldPlan& f = fields[i];
-        if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
-        if (!Field(p, f, v, vt, depth)) return false;
-      }
-    } else {
-      for (size_t i = 0; i < count; ++i) {
-        int v = first + 1 + static_cast<int>(i);
-        int vt = lua_type(L, v);
-        if (vt == LUA_TNIL) continue;
-        const FieldPlan& f = fields[i];
-        if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
-        if (!Field(p, f, v, vt, depth)) return false;
-      }
+      if (vt == LUA_TNIL) continue;
+      if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+      if (!Field(p, f, v, vt, depth)) return false;
     }
     lua_settop(L, first - 1);
     return true;
   }
 
-  // The fields whose presence and type the reader's word reports (the first ones of a message:
-  // every bit of the word is exact in a Lua number).
-  static constexpr size_t kCheckedFields = 52;
+  // The fields the reader's word covers (the first ones of a message: every bit of the word is
+  // exact in a Lua number).
+  static constexpr size_t kWordFields = 52;
 
-  // The Lua type a value of f usually has, which the reader checks; LUA_TNONE for enums, which
-  // come as names and as numbers alike.
-  static int UsualType(const FieldPlan& f) {
-    if (f.repeated) return LUA_TTABLE;
+  // Whether the reader marks field f when it holds a number: the singular fields of the types
+  // written from numbers (not bool or enum, which take other values as often).
+  static bool MarksNumber(const FieldPlan& f) {
+    if (f.repeated) return false;
     switch (f.type) {
       case FD::TYPE_MESSAGE:
       case FD::TYPE_GROUP:
-        return LUA_TTABLE;
       case FD::TYPE_STRING:
       case FD::TYPE_BYTES:
-        return LUA_TSTRING;
       case FD::TYPE_BOOL:
-        return LUA_TBOOLEAN;
       case FD::TYPE_ENUM:
-        return LUA_TNONE;
+        return false;
       default:
-        return LUA_TNUMBER;
+        return true;
     }
   }
 
@@ -168,8 +160,8 @@ class Encoder {
 
   // Pushes the reader of a plan's tables: a function of a table returning a word, then its
   // fields in plan order (t["name1"], ...). Only for tables without a metatable, where these
-  // reads are raw. Bit i of the word is set when field i (of the first kCheckedFields) is not
-  // nil; the word is negative when one of those holds a value of another type than UsualType.
+  // reads are raw. Bit i of the word is set when field i (of the first kWordFields) is marked by
+  // MarksNumber and holds a number.
   void PushReader(const MessagePlan* p) {
     PushCompiled(m_L, m_Cache, ReaderKey(p), [p] {
       size_t n = p->fields.size();
@@ -181,37 +173,19 @@ class Encoder {
         AppendQuoted(&src, p->fields[i].field->name());
         src += ']';
       }
-      src += "\nlocal w, ok = 0, true\n";
+      src += "\nlocal w = 0\n";
       double bit = 1;
-      for (size_t i = 0; i < n && i < kCheckedFields; ++i, bit *= 2) {
-        std::string v = "v" + std::to_string(i + 1);
+      for (size_t i = 0; i < n && i < kWordFields; ++i, bit *= 2) {
+        if (!MarksNumber(p->fields[i])) continue;
         char add[32];
         std::snprintf(add, sizeof add, "%.17g", bit);
-        src += "if " + v + " ~= nil then w = w + " + add;
-        const char* usual = LuaTypeName(UsualType(p->fields[i]));
-        if (usual)
-          src += std::string(" if type(") + v + ") ~= \"" + usual + "\" then ok = false end";
-        src += " end\n";
+        std::string v = "v" + std::to_string(i + 1);
+        src += "if type(" + v + ") == \"number\" then w = w + " + add + " end\n";
       }
-      src += "return ok and w or -1";
+      src += "return w";
       for (size_t i = 0; i < n; ++i) src += ",v" + std::to_string(i + 1);
       return src + "\nend";
     });
-  }
-
-  static const char* LuaTypeName(int type) {
-    switch (type) {
-      case LUA_TNUMBER:
-        return "number";
-      case LUA_TSTRING:
-        return "string";
-      case LUA_TBOOLEAN:
-        return "boolean";
-      case LUA_TTABLE:
-        return "table";
-      default:
-        return nullptr;
-    }
   }
 
   static bool IsNumberType(FD::Type t) {
