@@ -130,6 +130,8 @@ class Encoder {
   // The fields the reader's word covers (the first ones of a message: every bit of the word is
   // exact in a Lua number).
   static constexpr size_t kWordFields = 52;
+  // Types per state whose readers mark number fields (as many as get compiled fast paths).
+  static constexpr uint32_t kMaxMarkingReaders = kMaxFastTypes;
 
   // Whether the reader marks field f when it holds a number: the singular fields of the types
   // written from numbers (not bool or enum, which take other values as often).
@@ -161,9 +163,14 @@ class Encoder {
   // Pushes the reader of a plan's tables: a function of a table returning a word, then its
   // fields in plan order (t["name1"], ...). Only for tables without a metatable, where these
   // reads are raw. Bit i of the word is set when field i (of the first kWordFields) is marked by
-  // MarksNumber and holds a number.
+  // MarksNumber and holds a number. Only the first kMaxMarkingReaders types read get the marks:
+  // they pay off in compiled code, and their checks cost more than they save in readers that
+  // the JIT keeps dropping when many types share its trace space (other readers give 0).
   void PushReader(const MessagePlan* p) {
-    PushCompiled(m_L, m_Cache, ReaderKey(p), [p] {
+    PbState* s = m_State;
+    PushCompiled(m_L, m_Cache, ReaderKey(p), [p, s] {
+      const bool marks = s->markingReaders < kMaxMarkingReaders;
+      if (marks) ++s->markingReaders;
       size_t n = p->fields.size();
       std::string src = "local type = type\nreturn function(t)\nlocal ";
       for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
@@ -175,7 +182,7 @@ class Encoder {
       }
       src += "\nlocal w = 0\n";
       double bit = 1;
-      for (size_t i = 0; i < n && i < kWordFields; ++i, bit *= 2) {
+      for (size_t i = 0; marks && i < n && i < kWordFields; ++i, bit *= 2) {
         if (!MarksNumber(p->fields[i])) continue;
         char add[32];
         std::snprintf(add, sizeof add, "%.17g", bit);
