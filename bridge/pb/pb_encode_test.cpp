@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <google/protobuf/descriptor.pb.h>
+
 #include "bridge/pb/pb_codec_check.h"
 #include "bridge/pb/pb_test_fixture.h"
 #include "pb_test.pb.h"
@@ -118,8 +120,31 @@ const WideCase kWideCases[] = {
      "local t = " + FullTable() + " t.w52 = '52.25' return t", FillFull},
 };
 
+// A descriptor set of `count` message types filler.F0, ... of four int32 fields a, b, c, d.
+std::string FillerTypes(int count) {
+  gp::FileDescriptorSet set;
+  gp::FileDescriptorProto* file = set.add_file();
+  file->set_name("filler.proto");
+  file->set_package("filler");
+  for (int i = 0; i < count; ++i) {
+    gp::DescriptorProto* m = file->add_message_type();
+    m->set_name("F" + std::to_string(i));
+    int number = 0;
+    for (const char* name : {"a", "b", "c", "d"}) {
+      gp::FieldDescriptorProto* f = m->add_field();
+      f->set_name(name);
+      f->set_number(++number);
+      f->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+      f->set_type(gp::FieldDescriptorProto::TYPE_INT32);
+    }
+  }
+  return set.SerializeAsString();
+}
+
 class PbWideEncodeTest : public PbLuaTest, public ::testing::WithParamInterface<WideCase> {};
 
+// Both with the reader that marks number fields (the first types read in a state) and with the
+// one that does not (once enough other types were read).
 TEST_P(PbWideEncodeTest, MatchesLibprotobuf) {
   const WideCase& c = GetParam();
   pbtest::Wide m;
@@ -129,7 +154,12 @@ TEST_P(PbWideEncodeTest, MatchesLibprotobuf) {
                       " end)() local ok, s = encode_both('pbtest.Wide', t) assert(ok, s) "
                       "local again = pb.encode('pbtest.Wide', assert(pb.decode('pbtest.Wide', s))) "
                       "assert(again == s, 'decoded table encodes differently') return s";
-  EXPECT_EQ(Hex(Eval(chunk)), Hex(m.SerializeAsString()));
+  EXPECT_EQ(Hex(Eval(chunk)), Hex(m.SerializeAsString())) << "marking reader";
+  SetBytes("filler", FillerTypes(static_cast<int>(kMaxFastTypes) + 1));
+  Run("assert(pb.load(filler)) for i = 0, " + std::to_string(kMaxFastTypes) +
+      " do assert(pb.encode('filler.F' .. i, {a = i}) ~= nil) "
+      "end");
+  EXPECT_EQ(Hex(Eval(chunk)), Hex(m.SerializeAsString())) << "reader without marks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PbWideEncodeTest, ::testing::ValuesIn(kWideCases),
