@@ -31,6 +31,7 @@ inline void PushCache(lua_State* L, PbState* s) {
   }
   if (s->cacheRef != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, s->cacheRef);
   s->keys.Clear();
+  s->markingReaders = 0;
   lua_newtable(L);
   lua_newtable(L);
   lua_setfield(L, -2, "types");

@@ -51,9 +51,9 @@ class Decoder {
     // value is pushed straight into its slot, the skipped slots filled with nil on the way.
     if (!Fields(p, r, Target{0, base, 0, 0}, depth, group)) return false;
     lua_settop(L, base + n);
-    lua_call(L, n, 1);
-    FillAbsent(p, lua_gettop(L));
-    if (!p->oneofs.empty()) SetOneofNames(p, lua_gettop(L));
+    lua_call(L, n, 1);  // the table takes the constructor's place
+    FillAbsent(p, base);
+    if (!p->oneofs.empty()) SetOneofNames(p, base);
     CallHook(p);
     return true;
   }
@@ -208,8 +208,9 @@ class Decoder {
   bool Fields(const MessagePlan* p, WireReader& r, Target to, int depth, uint32_t group) {
     lua_State* L = m_L;
     if (depth > kMaxDepth) return Fail("message nesting too deep");
-    if (!lua_checkstack(L, 8)) return Fail("out of stack space");
+    // Slots: NewMessage made room for them and for what a field pushes meanwhile.
     if (!to.base) {
+      if (!lua_checkstack(L, 8)) return Fail("out of stack space");
       PushNames(L, m_Cache, p);
       to.names = lua_gettop(L);
     }
@@ -513,17 +514,28 @@ class Decoder {
         ++run;
       }
     }
+    const int hint = std::min(run, 1 << 16);
+    int array;
+    int n = 0;
     bool fresh = to.base && f.planIndex > to.filled;  // no array yet
-    PushContainer(f, to, std::min(run, 1 << 16));
-    int array = lua_gettop(L);
-    int n = fresh ? 0 : static_cast<int>(lua_objlen(L, array));
+    if (fresh) {
+      // A new array straight into its slot, which is the stack top.
+      BeginStore(f, to);
+      lua_createtable(L, hint, 0);
+      EndStore(f, to);
+      array = to.base + f.planIndex;
+    } else {
+      PushContainer(f, to, hint);
+      array = lua_gettop(L);
+      n = static_cast<int>(lua_objlen(L, array));
+    }
     for (int i = 0;;) {
       if (!Scalar(f, r)) return false;
       lua_rawseti(L, array, ++n);
       if (++i == run) break;
       r.Skip(f.tagSize);  // the same tag, as seen above
     }
-    lua_pop(L, 1);
+    if (!fresh) lua_pop(L, 1);
     return true;
   }
 
@@ -634,28 +646,41 @@ bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, std
 // pb.decode(type, data[, table]) -> table | nil, error
 int Decode(lua_State* L) {
   CheckTypeName(L, 1);
-  std::string_view data = lua_isnoneornil(L, 2) ? std::string_view() : CheckData(L, 2);
-  if (!lua_isnoneornil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
+  // Each look at an argument is a call into Lua: the types are taken once.
+  const int dataType = lua_type(L, 2);
+  std::string_view data;
+  if (dataType == LUA_TSTRING) {
+    size_t len;
+    const char* bytes = lua_tolstring(L, 2, &len);
+    data = std::string_view(bytes, len);
+  } else if (dataType > LUA_TNIL) {
+    data = CheckData(L, 2);
+  }
+  const bool into = lua_type(L, 3) > LUA_TNIL;  // a table to decode into
+  if (into) luaL_checktype(L, 3, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  int cache = 4;
   // A hook may switch states: this one stays alive until the call ends.
-  if (s->options.decodeHooks) PushCurrentState(L);
+  if (s->options.decodeHooks) {
+    PushCurrentState(L);
+    ++cache;
+  }
   PushCache(L, s);
-  int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) return luaL_error(L, "type '%s' does not exists", lua_tostring(L, 1));
-  if (lua_isnil(L, 3) && lua_type(L, 2) == LUA_TSTRING && PushFastCodec(L, s, cache, p, false)) {
+  if (!into && dataType == LUA_TSTRING && PushFastCodec(L, s, cache, p, false)) {
     lua_pushvalue(L, 2);
     lua_pushnumber(L, static_cast<lua_Number>(data.size()));
     lua_call(L, 2, 1);
     if (!lua_isnil(L, -1)) return 1;
     lua_pop(L, 1);
   }
-  int top = lua_gettop(L);
+  const int top = cache;
   Decoder d(L, s, cache);
   WireReader r(data.data(), data.data() + data.size());
   bool ok;
-  if (lua_isnil(L, 3)) {
+  if (!into) {
     ok = d.NewMessage(p, r, 0, 0);
   } else {
     lua_pushvalue(L, 3);

@@ -1,6 +1,7 @@
 // pb.encode: a Lua table of a message type to its wire bytes (the general encoder; the fast
 // paths of bridge/pb/pb_fast.h come first when a type has one).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ class Encoder {
   // has no metatable (fewer: the call costs more than it saves; more: too many results).
   static constexpr size_t kMinReaderFields = 4;
   static constexpr size_t kMaxReaderFields = 100;
+  // Elements of a repeated scalar field fetched onto the stack at once.
+  static constexpr int kElementBatch = 32;
 
   // On failure the error text is on top of the stack (the stack above it is unspecified).
   bool Message(const MessagePlan* p, int t, int depth) {
@@ -64,25 +67,7 @@ class Encoder {
       return Fail("message nesting too deep in '%s'", p);
     size_t count = p->fields.size();
     if (count >= kMinReaderFields && count <= kMaxReaderFields) {
-      if (!lua_getmetatable(L, t)) {
-        // A plain table: the type's reader function fetches every field in one call.
-        PushReader(p);
-        lua_pushvalue(L, t);
-        int first = lua_gettop(L) - 1;
-        lua_call(L, 1, static_cast<int>(count));
-        const FieldPlan* fields = p->fields.data();
-        const bool keepZero = m_State->options.encodeDefaultValues;
-        for (size_t i = 0; i < count; ++i) {
-          int v = first + static_cast<int>(i);
-          int vt = lua_type(L, v);
-          if (vt == LUA_TNIL) continue;
-          const FieldPlan& f = fields[i];
-          if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
-          if (!Field(p, f, v, vt, depth)) return false;
-        }
-        lua_settop(L, first - 1);
-        return true;
-      }
+      if (!lua_getmetatable(L, t)) return ReadTable(p, t, depth);
       lua_pop(L, 1);
     }
     PushNames(L, m_Cache, p);
@@ -100,6 +85,71 @@ class Encoder {
     }
     lua_settop(L, names - 1);
     return true;
+  }
+
+  // A plain table of a message type with a reader: the reader fetches every field in one call,
+  // with a word marking the number fields that hold numbers (see PushReader); those and the
+  // string fields are converted without asking for their values' type.
+  bool ReadTable(const MessagePlan* p, int t, int depth) {
+    lua_State* L = m_L;
+    const size_t count = p->fields.size();
+    PushReader(p);
+    lua_pushvalue(L, t);
+    int first = lua_gettop(L) - 1;
+    lua_call(L, 1, static_cast<int>(count) + 1);
+    const FieldPlan* fields = p->fields.data();
+    const bool keepZero = m_State->options.encodeDefaultValues;
+    const auto numbers = static_cast<uint64_t>(lua_tonumber(L, first));
+    for (size_t i = 0; i < count; ++i) {
+      int v = first + 1 + static_cast<int>(i);
+      const FieldPlan& f = fields[i];
+      int vt;
+      if (i < kWordFields && ((numbers >> i) & 1)) {
+        vt = LUA_TNUMBER;
+      } else if (f.plainScalar && (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES)) {
+        // A string (or a number, converted as Element does); nil and other values give none.
+        size_t len;
+        const char* data = lua_tolstring(L, v, &len);
+        if (data) {
+          if (len == 0 && f.implicit && !keepZero) continue;
+          uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+          if (len) std::memcpy(w, data, len);
+          m_Out->Commit(w + len);
+          continue;
+        }
+        vt = lua_type(L, v);
+      } else {
+        vt = lua_type(L, v);
+      }
+      if (vt == LUA_TNIL) continue;
+      if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+      if (!Field(p, f, v, vt, depth)) return false;
+    }
+    lua_settop(L, first - 1);
+    return true;
+  }
+
+  // The fields the reader's word covers (the first ones of a message: every bit of the word is
+  // exact in a Lua number).
+  static constexpr size_t kWordFields = 52;
+  // Types per state whose readers mark number fields (as many as get compiled fast paths).
+  static constexpr uint32_t kMaxMarkingReaders = kMaxFastTypes;
+
+  // Whether the reader marks field f when it holds a number: the singular fields of the types
+  // written from numbers (not bool or enum, which take other values as often).
+  static bool MarksNumber(const FieldPlan& f) {
+    if (f.repeated) return false;
+    switch (f.type) {
+      case FD::TYPE_MESSAGE:
+      case FD::TYPE_GROUP:
+      case FD::TYPE_STRING:
+      case FD::TYPE_BYTES:
+      case FD::TYPE_BOOL:
+      case FD::TYPE_ENUM:
+        return false;
+      default:
+        return true;
+    }
   }
 
   bool Fail(const char* fmt, const MessagePlan* p) {
@@ -122,17 +172,38 @@ class Encoder {
     return false;
   }
 
-  // Pushes the reader of a plan's tables: a function of a table returning its fields in plan
-  // order (t["name1"], ...). Only for tables without a metatable, where these reads are raw.
+  // Pushes the reader of a plan's tables: a function of a table returning a word, then its
+  // fields in plan order (t["name1"], ...). Only for tables without a metatable, where these
+  // reads are raw. Bit i of the word is set when field i (of the first kWordFields) is marked by
+  // MarksNumber and holds a number. Only the first kMaxMarkingReaders types read get the marks:
+  // they pay off in compiled code, and their checks cost more than they save in readers that
+  // the JIT keeps dropping when many types share its trace space (other readers give 0).
   void PushReader(const MessagePlan* p) {
-    PushCompiled(m_L, m_Cache, ReaderKey(p), [p] {
-      std::string src = "return function(t) return ";
-      for (size_t i = 0; i < p->fields.size(); ++i) {
+    PbState* s = m_State;
+    PushCompiled(m_L, m_Cache, ReaderKey(p), [p, s] {
+      const bool marks = s->markingReaders < kMaxMarkingReaders;
+      if (marks) ++s->markingReaders;
+      size_t n = p->fields.size();
+      std::string src = "local type = type\nreturn function(t)\nlocal ";
+      for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
+      src += " = ";
+      for (size_t i = 0; i < n; ++i) {
         src += i ? ",t[" : "t[";
         AppendQuoted(&src, p->fields[i].field->name());
         src += ']';
       }
-      return src + " end";
+      src += "\nlocal w = 0\n";
+      double bit = 1;
+      for (size_t i = 0; marks && i < n && i < kWordFields; ++i, bit *= 2) {
+        if (!MarksNumber(p->fields[i])) continue;
+        char add[32];
+        std::snprintf(add, sizeof add, "%.17g", bit);
+        std::string v = "v" + std::to_string(i + 1);
+        src += "if type(" + v + ") == \"number\" then w = w + " + add + " end\n";
+      }
+      src += "return w";
+      for (size_t i = 0; i < n; ++i) src += ",v" + std::to_string(i + 1);
+      return src + "\nend";
     });
   }
 
@@ -260,7 +331,7 @@ class Encoder {
     m_Out->Commit(PutNumber(m_Out->Ensure(10), wireType, bits));
   }
   // Writes the tag of f and returns where the value goes (room for `extra` bytes after the tag).
-  uint8_t* PutTag(const FieldPlan& f, size_t extra) {
+  [[gnu::always_inline]] uint8_t* PutTag(const FieldPlan& f, size_t extra) {
     uint8_t* w = m_Out->Ensure(sizeof f.tag + extra);
     std::memcpy(w, f.tag, sizeof f.tag);
     return w + f.tagSize;
@@ -442,11 +513,25 @@ class Encoder {
       m_Out->FinishLength(start);
       return true;
     }
-    int e = lua_gettop(L) + 1;
+    int top = lua_gettop(L);
+    if (f.type != FD::TYPE_MESSAGE && f.type != FD::TYPE_GROUP) {
+      // Scalars run no Lua code: the elements are fetched a batch at a time.
+      for (int i = 1; i <= n; i += kElementBatch) {
+        int batch = std::min(kElementBatch, n - i + 1);
+        if (!lua_checkstack(L, batch + 8)) return Fail("array too long in '%s'", p);
+        for (int j = 0; j < batch; ++j) lua_rawgeti(L, v, i + j);
+        for (int e = top + 1; e <= top + batch; ++e) {
+          int et = lua_type(L, e);
+          if (!PlainScalar(f, e, et, true) && !Element(p, f, e, et, depth, true)) return false;
+        }
+        lua_settop(L, top);
+      }
+      return true;
+    }
+    int e = top + 1;
     for (int i = 1; i <= n; ++i) {
       lua_rawgeti(L, v, i);
-      int et = lua_type(L, e);
-      if (!PlainScalar(f, e, et, true) && !Element(p, f, e, et, depth, true)) return false;
+      if (!Element(p, f, e, lua_type(L, e), depth, true)) return false;
       lua_pop(L, 1);
     }
     return true;
@@ -552,14 +637,14 @@ bool EncodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, int
 namespace {
 
 // pb.encode(type, table[, buffer]) -> string | buffer
-bool DoEncode(lua_State* L, PbState* s) {
-  int cache = lua_gettop(L);
+// The cache table is at `cache`, the stack top.
+bool DoEncode(lua_State* L, PbState* s, int cache) {
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) {
     lua_pushfstring(L, "type '%s' does not exists", lua_tostring(L, 1));
     return false;
   }
-  LuaBuffer* target = lua_gettop(L) >= 3 ? TestBuffer(L, 3) : nullptr;
+  LuaBuffer* target = TestBuffer(L, 3);
   if (!target && PushFastCodec(L, s, cache, p, true)) {
     lua_pushvalue(L, 2);
     lua_call(L, 1, 1);
@@ -604,10 +689,14 @@ int Encode(lua_State* L) {
   luaL_checktype(L, 2, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  int cache = 4;
   // A hook may switch states: this one stays alive until the call ends.
-  if (s->options.encodeHooks) PushCurrentState(L);
+  if (s->options.encodeHooks) {
+    PushCurrentState(L);
+    ++cache;
+  }
   PushCache(L, s);
-  if (!DoEncode(L, s)) return lua_error(L);
+  if (!DoEncode(L, s, cache)) return lua_error(L);
   return 1;
 }
 

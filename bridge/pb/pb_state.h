@@ -67,6 +67,7 @@ struct PbState {
   int cacheRef = LUA_NOREF;  // registry ref of the Lua cache table (see bridge/pb/pb_codec.h)
   uint64_t cacheGeneration = 0;
   StringKeyCache keys;          // valid with the Lua cache table at cacheRef
+  uint32_t markingReaders = 0;  // encode readers with a word of number fields, in that table
   bool fastEnabled = true;      // whether pb.encode / pb.decode may take their compiled fast paths
   uint64_t fastGeneration = 1;  // bumped when every fast path must be built again
   uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode

@@ -194,7 +194,7 @@ class WireBuffer {
   }
 
  private:
-  void Grow(size_t extra) {
+  [[gnu::noinline]] void Grow(size_t extra) {
     size_t want = m_Capacity ? m_Capacity : 64;
     while (want - m_Size < extra) want *= 2;
     void* p = std::realloc(m_Data, want);
@@ -274,7 +274,11 @@ class WireReader {
 
   // Whether the bytes at the cursor begin with the n bytes at p.
   bool StartsWith(const uint8_t* p, size_t n) const {
-    return Remaining() >= n && std::memcmp(m_Pos, p, n) == 0;
+    if (Remaining() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      if (m_Pos[i] != p[i]) return false;
+    }
+    return true;
   }
 
   // Skips one value of a wire type other than a group; false for groups and unknown types.
