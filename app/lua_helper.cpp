@@ -9,6 +9,7 @@
 #include "app/client_event_manager.h"
 #include "app/game_log_manager.h"
 #include "app/localization_assistant.h"
+#include "engine/legacy_animation.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 
@@ -97,6 +98,20 @@ std::string LuaHelper::JsonCallbackLine(std::string_view data) {
     units += c >= 0xF0 ? 2 : 1;        // a four-byte sequence is a surrogate pair
   }
   return "OnJsonCallback data:>>" + std::string(data) + " lenght:>>" + std::to_string(units);
+}
+
+void LuaHelper::ResetAni(engine::Animation* animation, std::string_view name) {
+  HOST_ASSERT_MAIN_THREAD("LuaHelper.ResetAni");
+  if (animation == nullptr) return;
+  const std::string stateName(name);
+  if (!animation->Play(stateName)) {
+    engine::Debug::LogWarning("ResetAni: no animation state " + stateName);
+    return;
+  }
+  engine::AnimationState* state = animation->GetState(stateName);
+  state->time = 0;
+  animation->Sample();
+  state->enabled = false;
 }
 
 void LuaHelper::Push(int eventId) { ClientEventHelper::PushEvent(eventId); }

@@ -15,6 +15,10 @@
 
 #include "app/reflection_helper.h"
 
+namespace engine {
+class Animation;
+}
+
 namespace app {
 
 // The configuration store's raw reads: the payload, and the row's or document's type name in
@@ -60,6 +64,11 @@ class LuaHelper {
   static std::string_view CallLuaFuncBytes(std::string_view data_buffer, std::int64_t data_Length);
   // "OnJsonCallback data:>>" + data + " lenght:>>" + the text's length (in UTF-16 units).
   static std::string JsonCallbackLine(std::string_view data);
+
+  // Shows the first frame of the state `name` and holds it: plays the state, sets its time to 0,
+  // applies it and disables it. A null animation does nothing; a name the animation has no state
+  // of logs a warning and changes nothing.
+  static void ResetAni(engine::Animation* animation, std::string_view name);
 
   // Pushes the client event with no arguments, immediately.
   static void Push(int eventId);

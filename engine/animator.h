@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -26,9 +27,22 @@ class AnimationClip final : public Object {
   float length() const { return m_length; }
   bool isLooping() const { return m_isLooping; }
 
+  // A key of the clip's local-position curve.
+  struct PositionKey {
+    float time = 0;
+    Vector3 value;
+  };
+  // The local position the clip moves its object along, keys in rising time (linear between
+  // them, held before the first and after the last). A clip without keys moves nothing.
+  void SetLocalPositionCurve(std::vector<PositionKey> keys) { m_position = std::move(keys); }
+  bool hasLocalPositionCurve() const { return !m_position.empty(); }
+  // The curve's value at `time`; the origin for a clip without keys.
+  Vector3 SampleLocalPosition(float time) const;
+
  private:
   float m_length;
   bool m_isLooping;
+  std::vector<PositionKey> m_position;
 };
 
 // One state per clip, named after the clip, on layer 0.
