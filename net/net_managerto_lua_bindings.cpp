@@ -157,6 +157,9 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
                 if (const auto& notice = C::TheServicesForScripts().unregisterImageGrayNotice)
                   notice(path);
               })
+      // Face pictures.
+      .Method("Modify_Face", [](C& c, const std::string& url, int pid,
+                                int sub_pid) { c.Modify_Face(url, pid, sub_pid); })
       .Property(
           "groupId", [](C& c) { return c.groupId; },
           [](C& c, const std::string& v) { c.groupId = v; })
