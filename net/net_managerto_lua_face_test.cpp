@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "app/client_event_manager.h"
+#include "app/engine_bindings.h"
+#include "bridge/binder.h"
+#include "bridge/lua_state.h"
 #include "engine/game_object.h"
 #include "engine/texture.h"
 #include "engine/ui/ui_components.h"
 #include "net/net_managerto_lua.h"
+#include "net/net_managerto_lua_bindings.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
+#include "testing/lua_fixture.h"
 
 namespace net {
 namespace {
@@ -185,6 +190,26 @@ TEST_F(FaceTest, ASlowAnswerTimesOut) {
   StepFrames(10);
   EXPECT_EQ(images[1]->sprite, nullptr);
   EXPECT_EQ(log().Count(LogType::Warning, "GetHttpFace"), 0);
+}
+
+// The scripts' call reaches the same road.
+TEST_F(FaceTest, ScriptsAskThroughTheManagersClass) {
+  bridge::LuaState state;
+  {
+    bridge::Binder b(state);
+    app::RegisterEngineObject(b);
+    app::RegisterEngineComponent(b);
+    app::RegisterEngineBehaviour(b);
+    app::RegisterEngineMonoBehaviour(b);
+    RegisterNetManagertoLua(b);
+  }
+  state.Start();
+  bridge::Push(state.L(), manager);
+  lua_setglobal(state.L(), "login");
+  ASSERT_TRUE(testing_support::LuaRun(
+      state.L(), "login:Modify_Face('" + server.Url("/blue.png") + "', 4, 1)"));
+  ASSERT_TRUE(StepUntil([&] { return images[1]->sprite != nullptr; }));
+  EXPECT_EQ(images[1]->sprite->texture()->GetPixel(0, 0), kBlue);
 }
 
 }  // namespace
