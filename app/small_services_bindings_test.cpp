@@ -9,8 +9,8 @@
 
 #include "app/engine_bindings.h"
 #include "app/http_request_manager_bindings.h"
-#include "app/local_database_manager_bindings.h"
 #include "app/local_database_manager.h"
+#include "app/local_database_manager_bindings.h"
 #include "app/platform_manager_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
@@ -86,8 +86,9 @@ TEST_F(LuaSmallServicesTest, ScriptsUseTheDatabaseAndPlatformQueries) {
   EXPECT_EQ(Str("db:ExistKey('MusicVolume')"), "true");
   state.DoString("db:DeleteKey('MusicVolume')");
   EXPECT_EQ(Str("LocalDatabaseManager.ExistKey('MusicVolume')"), "false");
-  EXPECT_NE(testing_support::LuaError(state, "db.ExistKey('MusicVolume')").find("LocalDatabaseManager"),
-            std::string::npos);
+  EXPECT_NE(
+      testing_support::LuaError(state, "db.ExistKey('MusicVolume')").find("LocalDatabaseManager"),
+      std::string::npos);
   EXPECT_EQ(Str("PlatformManager.HasAppleLogin()"), "false");
   EXPECT_EQ(Str("PlatformManager.IsIos14()"), "false");
   state.DoString("PlatformManager.ResetAudioSession()");
