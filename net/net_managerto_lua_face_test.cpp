@@ -47,18 +47,19 @@ class FaceTest : public testing_support::EngineTest {
  protected:
   FaceTest() {
     app::ClientEventManager::ResetForTesting();
-    server.routes().Get("/red.png", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(Png(3, 2, kRed), "image/png");
+    // The pictures are encoded here: engine objects belong to the main thread, not the server's.
+    server.routes().Get("/red.png", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(red, "image/png");
     });
-    server.routes().Get("/blue.png", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(Png(1, 1, kBlue), "image/png");
+    server.routes().Get("/blue.png", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(blue, "image/png");
     });
     server.routes().Get("/text.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>not a picture</html>", "image/png");
     });
     server.routes().Get("/slow.png", [this](const httplib::Request&, httplib::Response& res) {
       for (int i = 0; i < 200 && !release; ++i) std::this_thread::sleep_for(50ms);
-      res.set_content(Png(1, 1, kRed), "image/png");
+      res.set_content(blue, "image/png");
     });
     server.Start();
 
@@ -86,6 +87,8 @@ class FaceTest : public testing_support::EngineTest {
     return StepUntil([&] { return log().Count(LogType::Warning, "GetHttpFace") >= count; });
   }
 
+  const std::string red = Png(3, 2, kRed);
+  const std::string blue = Png(1, 1, kBlue);
   testing_support::LoopbackServer server;
   std::atomic<bool> release{false};
   engine::Image* images[2] = {};
