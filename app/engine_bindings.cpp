@@ -20,6 +20,7 @@
 #include "engine/game_object.h"
 #include "engine/gui_utility.h"
 #include "engine/layer_mask.h"
+#include "engine/legacy_animation.h"
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/object.h"
@@ -428,6 +429,16 @@ void RegisterEngineSprite(bridge::Binder& b) {
       .Property("rect", [](const Sprite& s) { return s.rect(); })
       .Property("pivotX", &Sprite::pivotX)
       .Property("pivotY", &Sprite::pivotY)
+      .EndClass();
+}
+
+void RegisterEngineAnimation(bridge::Binder& b) {
+  using engine::Animation;
+  b.BeginClass<Animation, engine::Behaviour>("Animation")
+      .Method("Play", [](Animation& a, const std::string& name) { return a.Play(name); })
+      .Method("Stop", [](Animation& a) { a.Stop(); })
+      .Method("Sample", [](Animation& a) { a.Sample(); })
+      .Property("isPlaying", &Animation::isPlaying)
       .EndClass();
 }
 

@@ -46,6 +46,8 @@ void RegisterEngineLoadSceneMode(bridge::Binder& b);
 void RegisterEngineTexture(bridge::Binder& b);
 void RegisterEngineTexture2D(bridge::Binder& b);
 void RegisterEngineSprite(bridge::Binder& b);
+// The legacy animation component (its states stay on the host side).
+void RegisterEngineAnimation(bridge::Binder& b);
 void RegisterEngineTextAsset(bridge::Binder& b);
 void RegisterEngineShader(bridge::Binder& b);
 void RegisterEngineAssetBundle(bridge::Binder& b);

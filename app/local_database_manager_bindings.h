@@ -1,5 +1,6 @@
-// Lua bindings of LocalDatabaseManager: its static operations, registered into the binder's
-// current module. Main thread only (registration and calls).
+// Lua bindings of LocalDatabaseManager: its operations as static functions of the class and as
+// members of the instances LuaHelper hands over, registered into the binder's current module.
+// Main thread only (registration and calls).
 #pragma once
 
 #include "bridge/binder.h"

@@ -10,6 +10,7 @@
 #include "app/game_log_manager.h"
 #include "app/localization_assistant.h"
 #include "bridge/lua_stack.h"
+#include "engine/legacy_animation.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 
@@ -145,6 +146,20 @@ std::map<std::string, std::string> LuaHelper::TraceEventPayload(const bridge::Lu
   }
   lua_pop(L, 1);
   return payload;
+}
+
+void LuaHelper::ResetAni(engine::Animation* animation, std::string_view name) {
+  HOST_ASSERT_MAIN_THREAD("LuaHelper.ResetAni");
+  if (animation == nullptr) return;
+  const std::string stateName(name);
+  if (!animation->Play(stateName)) {
+    engine::Debug::LogWarning("ResetAni: no animation state " + stateName);
+    return;
+  }
+  engine::AnimationState* state = animation->GetState(stateName);
+  state->time = 0;
+  animation->Sample();
+  state->enabled = false;
 }
 
 void LuaHelper::Push(int eventId) { ClientEventHelper::PushEvent(eventId); }

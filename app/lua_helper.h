@@ -17,6 +17,10 @@
 #include "app/reflection_helper.h"
 #include "bridge/lua_ref.h"
 
+namespace engine {
+class Animation;
+}
+
 namespace app {
 
 // The configuration store's raw reads: the payload, and the row's or document's type name in
@@ -67,6 +71,10 @@ class LuaHelper {
   // and a text, number or boolean value as texts (numbers and booleans as Lua writes them); an
   // entry of another kind is left out with a warning line. No table: an empty map.
   static std::map<std::string, std::string> TraceEventPayload(const bridge::LuaTable& luaTable);
+  // Shows the first frame of the state `name` and holds it: plays the state, sets its time to 0,
+  // applies it and disables it. A null animation does nothing; a name the animation has no state
+  // of logs a warning and changes nothing.
+  static void ResetAni(engine::Animation* animation, std::string_view name);
 
   // Pushes the client event with no arguments, immediately.
   static void Push(int eventId);

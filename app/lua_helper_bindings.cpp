@@ -6,6 +6,7 @@
 
 #include "app/lua_helper.h"
 #include "bridge/lua_stack.h"
+#include "engine/legacy_animation.h"
 #include "engine/log.h"
 
 namespace app {
@@ -57,6 +58,8 @@ void AddLuaHelperMembers(bridge::ClassBuilder<void>& lib) {
                 [](const std::string& name) { LuaHelper::RestSheetDataByBlockName(name); })
       .Function("OnCallLuaFunc", &OnCallLuaFunc)
       .Function("OnJsonCallFunc", &OnJsonCallFunc)
+      .Function("ResetAni", [](engine::Animation* animation,
+                               const std::string& name) { LuaHelper::ResetAni(animation, name); })
       .Function("Push", [](int eventId) { LuaHelper::Push(eventId); })
       .Function("GetPlatform", [] { return LuaHelper::GetPlatform(); })
       .Function("OnProductIdsCfgReponse",

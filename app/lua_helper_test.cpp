@@ -10,10 +10,14 @@
 
 #include "app/app_const.h"
 #include "app/client_event_manager.h"
+#include "app/engine_bindings.h"
 #include "app/localization_assistant.h"
 #include "app/lua_helper_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
+#include "engine/game_object.h"
+#include "engine/legacy_animation.h"
+#include "engine/transform.h"
 #include "foundation/log_manager.h"
 #include "testing/engine_fixture.h"
 #include "testing/lua_fixture.h"
@@ -58,6 +62,9 @@ class LuaHelperTest : public testing_support::EngineTest {
     LuaHelper::SetConfigSource(m_config.Source());
     m_state = std::make_unique<bridge::LuaState>();
     bridge::Binder b(*m_state);
+    b.BeginModule("Engine");
+    RegisterEngineAnimation(b);
+    b.EndModule();
     b.BeginModule("LuaFramework");
     RegisterLuaHelper(b, {});
     b.EndModule();
@@ -164,6 +171,39 @@ TEST_F(LuaHelperTest, PushAndPlatform) {
   EXPECT_EQ(pushed, 1);
   EXPECT_EQ(LuaEval(L(), "p"), "2");
   EXPECT_EQ(LuaEval(L(), "tostring(LuaFramework.LuaHelper.GetType('No.Such.Type'))"), "nil");
+}
+
+// ResetAni leaves the object on the state's first frame, and it stays there over frames; the
+// state itself is rewound and disabled while the other states stay stopped.
+TEST_F(LuaHelperTest, ResetAniHoldsTheFirstFrame) {
+  engine::GameObject* go = engine::GameObject::Create("door");
+  auto* animation = go->AddComponent<engine::Animation>();
+  auto open = std::make_shared<engine::AnimationClip>("open", 1.0f, false);
+  open->SetLocalPositionCurve({{0, {3, 0, 0}}, {1, {9, 0, 0}}});
+  animation->AddClip(open, "open");
+  animation->AddClip(std::make_shared<engine::AnimationClip>("idle", 1.0f, true), "idle");
+  ASSERT_TRUE(animation->Play("open"));
+  StepFrames(30);
+  ASSERT_GT(go->transform()->localPosition().x, 5);
+
+  bridge::Push(L(), animation);
+  lua_setglobal(L(), "door");
+  ASSERT_TRUE(LuaRun(L(), "LuaFramework.LuaHelper.ResetAni(door, 'open')"));
+  engine::AnimationState* state = animation->GetState("open");
+  EXPECT_FLOAT_EQ(go->transform()->localPosition().x, 3);
+  EXPECT_FALSE(state->enabled);
+  EXPECT_FLOAT_EQ(state->time, 0);
+  EXPECT_FALSE(animation->isPlaying());
+  StepFrames(60);
+  EXPECT_FLOAT_EQ(go->transform()->localPosition().x, 3);
+  EXPECT_FLOAT_EQ(state->time, 0);
+
+  // An unknown state warns and moves nothing; nil does nothing.
+  go->transform()->set_localPosition({7, 0, 0});
+  ASSERT_TRUE(LuaRun(L(), "LuaFramework.LuaHelper.ResetAni(door, 'close')"));
+  EXPECT_EQ(log().Count(LogType::Warning, "ResetAni: no animation state close"), 1);
+  EXPECT_FLOAT_EQ(go->transform()->localPosition().x, 7);
+  ASSERT_TRUE(LuaRun(L(), "LuaFramework.LuaHelper.ResetAni(nil, 'open')"));
 }
 
 TEST_F(LuaHelperTest, ProductIdsAddressLeavesOutPort80) {

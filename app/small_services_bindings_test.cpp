@@ -9,10 +9,12 @@
 
 #include "app/engine_bindings.h"
 #include "app/http_request_manager_bindings.h"
+#include "app/local_database_manager.h"
 #include "app/local_database_manager_bindings.h"
 #include "app/platform_manager_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
+#include "engine/game_object.h"
 #include "engine/player_prefs.h"
 #include "engine/texture.h"
 #include "testing/engine_fixture.h"
@@ -67,6 +69,26 @@ TEST_F(LuaSmallServicesTest, ScriptsUseTheDatabaseAndPlatformQueries) {
   EXPECT_EQ(Str("LocalDatabaseManager.ExistKey('MusicVolume')"), "true");
   state.DoString("LocalDatabaseManager.DeleteKey('MusicVolume')");
   EXPECT_EQ(Str("LocalDatabaseManager.ExistKey('MusicVolume')"), "false");
+  // The same operations on a manager instance, as LuaHelper hands it over; a dot call on the
+  // instance lacks the object and is refused.
+  auto* manager = engine::GameObject::Create("managers")->AddComponent<LocalDatabaseManager>();
+  bridge::Push(state.L(), manager);
+  lua_setglobal(state.L(), "db");
+  state.DoString(R"(
+    db:SetStringDatabase("login_lastplatform_new", "facebook")
+    db:SetIntDatabase("MusicVolume", 5)
+    db:SetBoolDatabase("MusicEnable", false)
+  )");
+  EXPECT_EQ(Str("LocalDatabaseManager.GetStringDatabase('login_lastplatform_new')"), "facebook");
+  EXPECT_EQ(Str("db:GetStringDatabase('login_lastplatform_new', nil)"), "facebook");
+  EXPECT_EQ(Str("db:GetIntDatabase('MusicVolume')"), "5");
+  EXPECT_EQ(Str("db:GetBoolDatabase('MusicEnable', nil)"), "false");
+  EXPECT_EQ(Str("db:ExistKey('MusicVolume')"), "true");
+  state.DoString("db:DeleteKey('MusicVolume')");
+  EXPECT_EQ(Str("LocalDatabaseManager.ExistKey('MusicVolume')"), "false");
+  EXPECT_NE(
+      testing_support::LuaError(state, "db.ExistKey('MusicVolume')").find("LocalDatabaseManager"),
+      std::string::npos);
   EXPECT_EQ(Str("PlatformManager.HasAppleLogin()"), "false");
   EXPECT_EQ(Str("PlatformManager.IsIos14()"), "false");
   state.DoString("PlatformManager.ResetAudioSession()");

@@ -15,6 +15,7 @@
 #include "engine/material.h"
 #include "engine/media_clip.h"
 #include "engine/package_format.h"
+#include "engine/sprite_atlas.h"
 #include "engine/text_asset.h"
 #include "engine/texture.h"
 
@@ -31,6 +32,7 @@ const engine::AssetType* ToAssetType(const std::type_info& type) {
   if (type == typeid(Texture)) return &AssetTypeOf<Texture>();
   if (type == typeid(Texture2D)) return &AssetTypeOf<Texture2D>();
   if (type == typeid(Sprite)) return &AssetTypeOf<Sprite>();
+  if (type == typeid(SpriteAtlas)) return &AssetTypeOf<SpriteAtlas>();
   if (type == typeid(TextAsset)) return &AssetTypeOf<TextAsset>();
   if (type == typeid(Shader)) return &AssetTypeOf<Shader>();
   if (type == typeid(AudioClip)) return &AssetTypeOf<AudioClip>();

@@ -6,6 +6,21 @@
 
 namespace engine {
 
+Vector3 AnimationClip::SampleLocalPosition(float time) const {
+  if (m_position.empty()) return {};
+  if (time <= m_position.front().time) return m_position.front().value;
+  for (size_t k = 1; k < m_position.size(); ++k) {
+    const PositionKey& a = m_position[k - 1];
+    const PositionKey& b = m_position[k];
+    if (time > b.time) continue;
+    const float span = b.time - a.time;
+    const float t = span > 0 ? (time - a.time) / span : 1.0f;
+    return {a.value.x + (b.value.x - a.value.x) * t, a.value.y + (b.value.y - a.value.y) * t,
+            a.value.z + (b.value.z - a.value.z) * t};
+  }
+  return m_position.back().value;
+}
+
 AnimationClip* AnimatorController::AddClip(std::string name, float length, bool isLooping) {
   m_clips.push_back(std::make_unique<AnimationClip>(std::move(name), length, isLooping));
   return m_clips.back().get();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -30,14 +31,29 @@ class AnimationClip final : public Object {
   float length() const { return m_length; }
   bool isLooping() const { return m_isLooping; }
 
+  // A key of the clip's local-position curve.
+  struct PositionKey {
+    float time = 0;
+    Vector3 value;
+  };
+  // The local position the clip moves its object along, keys in rising time (linear between
+  // them, held before the first and after the last). A clip without keys moves nothing.
+  void SetLocalPositionCurve(std::vector<PositionKey> keys) { m_position = std::move(keys); }
+  bool hasLocalPositionCurve() const { return !m_position.empty(); }
+  // The curve's value at `time`; the origin for a clip without keys.
+  Vector3 SampleLocalPosition(float time) const;
+
  protected:
   std::unique_ptr<Object> CopyPlain() const override {
-    return std::make_unique<AnimationClip>(name(), m_length, m_isLooping);
+    auto copy = std::make_unique<AnimationClip>(name(), m_length, m_isLooping);
+    copy->m_position = m_position;
+    return copy;
   }
 
  private:
   float m_length;
   bool m_isLooping;
+  std::vector<PositionKey> m_position;
 };
 
 // One state per clip, named after the clip, on layer 0.

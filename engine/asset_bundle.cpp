@@ -24,6 +24,7 @@
 #include "engine/object_template.h"
 #include "engine/package_format.h"
 #include "engine/package_scene_source.h"
+#include "engine/sprite_atlas.h"
 #include "engine/stream.h"
 #include "engine/text_asset.h"
 #include "engine/texture.h"
@@ -209,6 +210,8 @@ const AssetType& TypeOfRecord(package::ObjectType t) {
       return AssetTypeOf<AnimatorController>();
     case package::ObjectType::AnimationClip:
       return AssetTypeOf<AnimationClip>();
+    case package::ObjectType::SpriteAtlas:
+      return AssetTypeOf<SpriteAtlas>();
     case package::ObjectType::Scene:
       break;
   }
@@ -349,10 +352,7 @@ struct BundleData {
         break;
       }
       case package::ObjectType::Sprite: {
-        Texture2D* texture = nullptr;
-        for (std::uint32_t k = 0; k < entry.objectCount && !texture; ++k)
-          if (index.objects[entry.firstObject + k].type == package::ObjectType::Texture2D)
-            texture = dynamic_cast<Texture2D*>(Load(entryIndex, entry.firstObject + k));
+        Texture2D* texture = EntryTexture(entryIndex);
         if (!texture) return broken("no texture in its entry");
         Result<nlohmann::json> parsed =
             ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
@@ -366,6 +366,35 @@ struct BundleData {
         Rect rect{num("x", 0), num("y", 0), num("width", static_cast<float>(texture->width())),
                   num("height", static_cast<float>(texture->height()))};
         l.owned = Sprite::Create(texture, rect, num("pivotX", 0.5f), num("pivotY", 0.5f), stem);
+        break;
+      }
+      case package::ObjectType::SpriteAtlas: {
+        Texture2D* texture = EntryTexture(entryIndex);
+        if (!texture) return broken("no texture in its entry");
+        Result<nlohmann::json> parsed =
+            ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      kContentJsonDepth);
+        if (!parsed || !parsed->is_object()) return broken("not a JSON object");
+        const nlohmann::json& doc = *parsed;
+        auto tag = doc.find("tag");
+        auto sprites = doc.find("sprites");
+        if (sprites == doc.end() || !sprites->is_array()) return broken("no \"sprites\" list");
+        auto atlas = std::make_unique<SpriteAtlas>(
+            stem, tag != doc.end() && tag->is_string() ? tag->get<std::string>() : stem);
+        for (const nlohmann::json& s : *sprites) {
+          auto name = s.is_object() ? s.find("name") : s.end();
+          if (!s.is_object() || name == s.end() || !name->is_string())
+            return broken("a sprite without a name");
+          auto num = [&](const char* key, float def) {
+            auto it = s.find(key);
+            return it != s.end() && it->is_number() ? it->get<float>() : def;
+          };
+          Rect rect{num("x", 0), num("y", 0), num("width", static_cast<float>(texture->width())),
+                    num("height", static_cast<float>(texture->height()))};
+          atlas->AddSprite(Sprite::Create(texture, rect, num("pivotX", 0.5f), num("pivotY", 0.5f),
+                                          name->get<std::string>()));
+        }
+        l.owned = std::move(atlas);
         break;
       }
       case package::ObjectType::TextAsset:
@@ -431,6 +460,16 @@ struct BundleData {
     Object* result = l.object.get();
     loaded.emplace(record, std::move(l));
     return result;
+  }
+
+  // The first texture of the entry (loaded), or null.
+  Texture2D* EntryTexture(std::uint32_t entryIndex) {
+    const package::Entry& entry = index.entries[entryIndex];
+    for (std::uint32_t k = 0; k < entry.objectCount; ++k)
+      if (index.objects[entry.firstObject + k].type == package::ObjectType::Texture2D)
+        if (auto* texture = dynamic_cast<Texture2D*>(Load(entryIndex, entry.firstObject + k)))
+          return texture;
+    return nullptr;
   }
 
   Object* LoadByName(std::string_view name, const AssetType* type) {

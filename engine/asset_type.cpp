@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/material.h"
 #include "engine/media_clip.h"
+#include "engine/sprite_atlas.h"
 #include "engine/text_asset.h"
 #include "engine/texture.h"
 
@@ -16,6 +17,7 @@ const AssetType kGameObject{"GameObject", &kObject};
 const AssetType kTexture{"Texture", &kObject};
 const AssetType kTexture2D{"Texture2D", &kTexture};
 const AssetType kSprite{"Sprite", &kObject};
+const AssetType kSpriteAtlas{"SpriteAtlas", &kObject};
 const AssetType kTextAsset{"TextAsset", &kObject};
 const AssetType kShader{"Shader", &kObject};
 const AssetType kAudioClip{"AudioClip", &kObject};
@@ -26,10 +28,10 @@ const AssetType kAnimatorController{"AnimatorController", &kObject};
 const AssetType kAnimationClip{"AnimationClip", &kObject};
 const AssetType kAssetBundle{"AssetBundle", &kObject};
 const AssetType kManifest{"AssetBundleManifest", &kObject};
-const AssetType* const kAll[] = {&kObject,   &kGameObject,         &kTexture,      &kTexture2D,
-                                 &kSprite,   &kTextAsset,          &kShader,       &kAssetBundle,
-                                 &kManifest, &kAudioClip,          &kVideoClip,    &kMaterial,
-                                 &kMesh,     &kAnimatorController, &kAnimationClip};
+const AssetType* const kAll[] = {&kObject,   &kGameObject,         &kTexture,       &kTexture2D,
+                                 &kSprite,   &kTextAsset,          &kShader,        &kAssetBundle,
+                                 &kManifest, &kAudioClip,          &kVideoClip,     &kMaterial,
+                                 &kMesh,     &kAnimatorController, &kAnimationClip, &kSpriteAtlas};
 }  // namespace
 
 template <>
@@ -51,6 +53,10 @@ const AssetType& AssetTypeOf<Texture2D>() {
 template <>
 const AssetType& AssetTypeOf<Sprite>() {
   return kSprite;
+}
+template <>
+const AssetType& AssetTypeOf<SpriteAtlas>() {
+  return kSpriteAtlas;
 }
 template <>
 const AssetType& AssetTypeOf<TextAsset>() {
@@ -99,6 +105,7 @@ const AssetType* AssetTypeOfObject(const Object* o) {
   if (dynamic_cast<const Texture2D*>(o)) return &kTexture2D;
   if (dynamic_cast<const Texture*>(o)) return &kTexture;
   if (dynamic_cast<const Sprite*>(o)) return &kSprite;
+  if (dynamic_cast<const SpriteAtlas*>(o)) return &kSpriteAtlas;
   if (dynamic_cast<const TextAsset*>(o)) return &kTextAsset;
   if (dynamic_cast<const Shader*>(o)) return &kShader;
   if (dynamic_cast<const AudioClip*>(o)) return &kAudioClip;

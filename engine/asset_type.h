@@ -16,6 +16,7 @@ class GameObject;
 class Texture;
 class Texture2D;
 class Sprite;
+class SpriteAtlas;
 class TextAsset;
 class Shader;
 class AudioClip;
@@ -51,6 +52,8 @@ template <>
 const AssetType& AssetTypeOf<Texture2D>();
 template <>
 const AssetType& AssetTypeOf<Sprite>();
+template <>
+const AssetType& AssetTypeOf<SpriteAtlas>();
 template <>
 const AssetType& AssetTypeOf<TextAsset>();
 template <>

@@ -92,11 +92,13 @@ std::string_view ObjectTypeName(ObjectType type) {
       return "AnimatorController";
     case ObjectType::AnimationClip:
       return "AnimationClip";
+    case ObjectType::SpriteAtlas:
+      return "SpriteAtlas";
   }
   return "Unknown";
 }
 
-bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 13; }
+bool IsKnownObjectType(std::uint8_t value) { return value >= 1 && value <= 14; }
 
 Result<Index> ReadIndex(Source& source) {
   const std::uint64_t size = source.Size();
@@ -267,6 +269,13 @@ void AddFileObjects(PackageWriter& writer, std::string_view entryName, std::stri
   } else {
     writer.AddObject(entryName, ObjectType::TextAsset, std::move(bytes));
   }
+}
+
+void AddSpriteAtlasObjects(PackageWriter& writer, std::string_view entryName,
+                           std::vector<std::uint8_t> textureBytes,
+                           std::vector<std::uint8_t> description) {
+  writer.AddObject(entryName, ObjectType::Texture2D, std::move(textureBytes));
+  writer.AddObject(entryName, ObjectType::SpriteAtlas, std::move(description));
 }
 
 }  // namespace engine::package

@@ -44,6 +44,9 @@ inline constexpr std::size_t kHeaderSize = 16;
 // The file extension of object-template files ("prefab" files) in an authoring folder.
 inline constexpr std::string_view kTemplateFileExtension = ".prefab";
 
+// The file extension of sprite-atlas descriptions in an authoring folder: JSON
+// {"tag", "texture": image path relative to the description's folder, "sprites": [...]}.
+inline constexpr std::string_view kSpriteAtlasFileExtension = ".spriteatlas";
 // Name of the manifest asset inside the manifest package.
 inline constexpr std::string_view kManifestAssetName = "AssetBundleManifest";
 
@@ -62,6 +65,9 @@ enum class ObjectType : std::uint8_t {
   // JSON: {"clips": [{"name", "length", "loop"}]} (".controller", ".overrideController")
   AnimatorController = 12,
   AnimationClip = 13,  // JSON: {"length", "loop"} (".anim"); named after its file
+  // JSON: {"tag", "sprites": [{"name","x","y","width","height","pivotX","pivotY"}]} over the
+  // entry's texture (the tag defaults to the entry's file stem)
+  SpriteAtlas = 14,
 };
 // "Texture2D", "Sprite", ...; "Unknown" for other values.
 std::string_view ObjectTypeName(ObjectType type);
@@ -150,5 +156,10 @@ bool IsImageExtension(std::string_view ext);
 // clip, anything else a text asset.
 void AddFileObjects(PackageWriter& writer, std::string_view entryName, std::string_view assetPath,
                     std::string_view ext, std::vector<std::uint8_t> bytes);
+// Adds a sprite atlas to the entry `entryName`: its texture's image file and its description
+// (the reader takes "tag" and "sprites" from it and ignores the rest).
+void AddSpriteAtlasObjects(PackageWriter& writer, std::string_view entryName,
+                           std::vector<std::uint8_t> textureBytes,
+                           std::vector<std::uint8_t> description);
 
 }  // namespace engine::package

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@
 #include "engine/handle.h"
 #include "engine/result.h"
 #include "engine/routine.h"
+#include "engine/texture.h"
+#include "engine/ui/ui_components.h"
 #include "schema/proto/hall_debug_messages.pb.h"
 #include "schema/proto/login_messages.pb.h"
 
@@ -139,6 +142,12 @@ class NetManagertoLua : public engine::MonoBehaviour {
     std::function<void(const std::string& action, const std::string& detail)> setLoginProcessBI;
     // FirebaseManager.MsgToken: the push registration token (empty while none has come).
     std::function<std::string()> firebaseToken;
+
+    // --- face pictures ---
+    // The object cache entry `sub_pid` of the Lua behaviour of panel `pid`
+    // (PanelManager.GetLuaBehaviourByID, then LuaBehaviour.GetObjById); null when either is
+    // missing.
+    std::function<engine::Object*(int pid, int sub_pid)> panelObject;
   };
   // The hooks as the start-up set them, for the script services that forward to them.
   static const Services& TheServicesForScripts();
@@ -251,6 +260,19 @@ class NetManagertoLua : public engine::MonoBehaviour {
   static void MatchReset();
   void CinemaStopCallback();
 
+  // --- face pictures ---
+  // Shows the picture at `url` on the image widget `sub_pid` of panel `pid`: the texture is
+  // requested with a 3-second time-out and, when it arrives without error and the widget is
+  // still there, shown as a sprite over the whole texture, pivot (0.5, 0.5). An empty URL, a
+  // widget that is not an image, a failed request or a body that is no image changes nothing.
+  // Each call answers its own widget, whatever other calls run meanwhile. The manager owns the
+  // textures and sprites it shows; a new face on the same widget frees the one before.
+  void Modify_Face(const std::string& url, int pid, int sub_pid);
+  // How long the face requests may take, in seconds.
+  static constexpr int kFaceTimeoutSeconds = 3;
+  // The faces the manager holds (one per live image widget), for the tests.
+  size_t FaceCountForTesting() const { return m_faces.size(); }
+
   // State, for the scripts and the tests.
   bool IsLogin() const { return m_isLogin; }
   bool IsBack2Login() const { return m_isBack2Login; }
@@ -298,6 +320,17 @@ class NetManagertoLua : public engine::MonoBehaviour {
   std::map<int, Timer> m_luaCallback;
   std::vector<engine::Handle<engine::GameObject>> m_gameObjects;
   bool m_registered = false;
+
+  // --- face pictures ---
+  engine::Routine GetHttpFace(std::string url, engine::Handle<engine::Image> faceimage);
+  // The image widget of the last Modify_Face (none when it named no image).
+  engine::Handle<engine::Image> m_faceimage;
+  struct Face {
+    engine::Handle<engine::Image> image;
+    std::unique_ptr<engine::Texture2D> texture;
+    std::unique_ptr<engine::Sprite> sprite;
+  };
+  std::vector<Face> m_faces;
 };
 
 }  // namespace net

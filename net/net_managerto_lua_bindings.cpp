@@ -198,6 +198,9 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
                 const auto& token = C::TheServicesForScripts().firebaseToken;
                 return token ? token() : std::string();
               })
+      // Face pictures.
+      .Method("Modify_Face", [](C& c, const std::string& url, int pid,
+                                int sub_pid) { c.Modify_Face(url, pid, sub_pid); })
       .Property(
           "groupId", [](C& c) { return c.groupId; },
           [](C& c, const std::string& v) { c.groupId = v; })

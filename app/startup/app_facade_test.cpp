@@ -263,6 +263,25 @@ TEST_F(AppFacadeTest, TheScriptsReachTheManagersThroughTheHelpersGetters) {
   EXPECT_EQ(testing_support::LuaEval(
                 lua->L(), "tostring(LuaFramework.LuaHelper.GetIapManger():IsInitialized())"),
             "true");
+  // The local database manager answers its operations on the instance as on the class.
+  ASSERT_TRUE(testing_support::LuaRun(lua->L(), R"(
+    local db = LuaFramework.LuaHelper.GetLocalDatabaseMgrManager()
+    db:SetIntDatabase('MusicVolume', 4)
+    db:SetStringDatabase('login_lastplatform_new', 'facebook')
+  )"));
+  EXPECT_EQ(
+      testing_support::LuaEval(lua->L(), "LocalDatabaseManager.GetIntDatabase('MusicVolume')"),
+      "4");
+  EXPECT_EQ(testing_support::LuaEval(
+                lua->L(),
+                "LuaFramework.LuaHelper.GetLocalDatabaseMgrManager():GetStringDatabase("
+                "'login_lastplatform_new', nil)"),
+            "facebook");
+  bridge::Push(lua->L(), AppFacade::Instance().localDatabaseManager());
+  lua_setglobal(lua->L(), "facadeDatabase");
+  EXPECT_EQ(testing_support::LuaEval(
+                lua->L(), "LuaFramework.LuaHelper.GetLocalDatabaseMgrManager() == facadeDatabase"),
+            "true");
 }
 
 // The panel set-up converts the configured atlas groups and panel rules, and the localization

@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "app/app_const.h"
+#include "app/atlas_load_manager.h"
 #include "app/bi_base.h"
 #include "app/cs_to_lua_helper.h"
 #include "app/http_request_manager.h"
+#include "app/local_database_manager.h"
 #include "app/localization_assistant.h"
 #include "app/lua_binder.h"
 #include "app/lua_bundle_source.h"
@@ -21,11 +23,13 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/game_manager_bindings.h"
 #include "app/util.h"
+#include "assets/asset_manager.h"
 #include "assets/asset_request_host.h"
 #include "assets/asset_velotra.h"
 #include "assets/object_manager_bindings.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/sprite_atlas.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -206,6 +210,9 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
         });
     // GetLocalDatabaseMgrManager waits for LocalDatabaseManager to reach the scripts as a class
     // (it is a static library there, so an instance cannot be handed over).
+    // The local database: an instance of its class, whose members are also static functions.
+    lib.Function("GetLocalDatabaseMgrManager",
+                 [] { return AppFacade::Instance().localDatabaseManager(); });
   });
 }
 
@@ -349,6 +356,11 @@ void InstallLoginSeams() {
     platform::BILog::SetLoginProcessBI(action, detail);
   };
   login.firebaseToken = [] { return platform::FirebaseManager::MsgToken; };
+  // Face pictures: the panel's object cache entry.
+  login.panelObject = [](int pid, int sub_pid) -> engine::Object* {
+    ui::LuaBehaviour* panel = ui::PanelManager::GetLuaBehaviourByID(pid);
+    return panel ? panel->GetObjById(sub_pid) : nullptr;
+  };
   net::NetManagertoLua::SetServices(std::move(login));
   // Util's text-keyed configuration rows, in the localization's current language.
   Util::SetSSheetSource([](std::string_view id, const google::protobuf::Descriptor* type)
@@ -513,6 +525,15 @@ void InstallSeams() {
   LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
   LuaBinder::Provide("ServiceManager.ServiceDelegate",
                      update::RegisterServiceManagerServiceDelegate);
+  // The atlas hook's loads: the asset manager's synchronous load, referenced for the hook's
+  // object.
+  AtlasLoadManager::SetAtlasLoader(
+      [](const std::string& path, engine::GameObject* owner) -> engine::SpriteAtlas* {
+        assets::AssetManager* mgr = assets::AssetManager::Instance();
+        if (mgr == nullptr) return nullptr;
+        return dynamic_cast<engine::SpriteAtlas*>(
+            mgr->LoadAsset<engine::SpriteAtlas>(path, owner).asset());
+      });
 }
 
 void ResetHostForTesting() {
@@ -596,6 +617,8 @@ void ResetHostForTesting() {
   foundation::LogManager::SetOutputFactories({});
   LuaHotfixSettings::SetKeyInput({});
   PokerTableFocusStateMgr::callLuaFunc = nullptr;
+  AtlasLoadManager::SetAtlasLoader(nullptr);
+  engine::SpriteAtlasManager::ResetForTesting();
 
   // The application layer's process-wide values (AppConst's also empties its version and
   // attribution sources).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_const.h"
+#include "app/atlas_load_manager.h"
 #include "app/bi_base.h"
 #include "app/cs_to_lua_helper.h"
 #include "app/lua_binder.h"
@@ -20,6 +21,9 @@
 #include "app/startup/game_manager.h"
 #include "app/startup/startup_fixture_test.h"
 #include "app/util.h"
+#include "assets/ab_loader.h"
+#include "assets/ab_test_root.h"
+#include "assets/asset_manager.h"
 #include "assets/asset_request_host.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
@@ -27,7 +31,10 @@
 #include "engine/application_facts.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/package_format.h"
 #include "engine/player_prefs.h"
+#include "engine/sprite_atlas.h"
+#include "engine/texture.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -206,6 +213,41 @@ TEST_F(HostSeamsTest, TheStartUpRegistersTheWidgetComponentsByName) {
   engine::GameObject* go = engine::GameObject::Create("hot");
   ui::PanelManager::SetEvent(go, engine::PointerEvent::Click, [] {});
   EXPECT_NE(go->GetComponent<ui::IEventTriggerListener>(), nullptr);
+}
+
+// The atlas hook loads through the asset manager: a packaged atlas is found by its tag and bound,
+// a missing one is logged and left unbound.
+TEST_F(HostSeamsTest, TheAtlasHookLoadsPackagedAtlasesByTag) {
+  InstallSeams();
+  engine::Texture2D image(4, 2);
+  image.SetPixel(3, 1, {0, 0, 255, 255});
+  const std::vector<std::uint8_t> png = image.EncodeToPNG();
+  const std::string entry = "assets/arts/ui/atlas/common.spriteatlas";
+  assets::AbTestRoot root("atlas_hook");
+  root.Add(
+      {"ui/atlas.bundle",
+       {},
+       {{entry, std::string(png.begin(), png.end()), engine::package::ObjectType::Texture2D},
+        {entry, R"({"tag":"common","sprites":[{"name":"ok","x":2,"y":0,"width":2,"height":2}]})",
+         engine::package::ObjectType::SpriteAtlas}}});
+  root.Write();
+  root.WriteText("bundle_map.txt", "Assets/Arts/ui/atlas/common.spriteatlas:ui/atlas.bundle\n");
+  auto loader = std::make_unique<assets::AbLoader>();
+  ASSERT_TRUE(loader->Init(root.path(), 25));
+  assets::AssetManager* assetsMgr = assets::AssetManager::Instance();
+  assetsMgr->isEditorMode = false;
+  assetsMgr->AddBundleLoader(std::move(loader));
+
+  AtlasLoadManager::Instance()->Init();
+  engine::Sprite* ok = engine::SpriteAtlasManager::GetSprite("common", "ok");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->rect(), (engine::Rect{2, 0, 2, 2}));
+  ASSERT_NE(ok->texture(), nullptr);
+  EXPECT_EQ(ok->texture()->GetPixel(3, 1), (engine::Color32{0, 0, 255, 255}));
+  EXPECT_EQ(engine::SpriteAtlasManager::GetBoundAtlas("common")->tag(), "common");
+  EXPECT_EQ(engine::SpriteAtlasManager::GetSprite("buttons", "ok"), nullptr);
+  EXPECT_EQ(log().Count(engine::LogType::Warning, "load SpriteAtlas failed.buttons"), 1);
+  EXPECT_EQ(engine::SpriteAtlasManager::GetBoundAtlas("buttons"), nullptr);
 }
 
 // The panel manager's set-up fills the texture component's loader with the UI resource loader's

@@ -9,12 +9,15 @@
 #include "app/startup/host_seams.h"
 #include "app/startup/startup_fixture_test.h"
 #include "engine/game_object.h"
+#include "engine/ui/ui_components.h"
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "phone/plugin_registry.h"
 #include "platform/ylsdk.h"
 #include "testing/closed_port.h"
+#include "ui/lua_behaviour.h"
 #include "ui/panel_fixture_test.h"
+#include "ui/panel_manager.h"
 
 namespace app {
 namespace {
@@ -115,6 +118,25 @@ TEST_F(BackToLoginPanelsTest, TheOpenPanelsCloseButThoseThatStay) {
   for (const std::string& name : closed) EXPECT_EQ(panels->GetLuaBehaviourByName(name), nullptr);
   EXPECT_TRUE(login->IsLogin());
   engine::Object::DestroyImmediate(login->gameObject());
+}
+
+// The face picture finds its widget in the object list of the panel's Lua behaviour.
+TEST_F(BackToLoginPanelsTest, TheFacePictureFindsThePanelsObject) {
+  AddPanel("p_userInfoPanel");
+  Configure("p_userInfoPanel", 100);
+  const int pid = Open("p_userInfoPanel");
+  ASSERT_GE(pid, 0);
+  ui::LuaBehaviour* panel = ui::PanelManager::GetLuaBehaviourByID(pid);
+  ASSERT_NE(panel, nullptr);
+  auto* face =
+      engine::GameObject::Create("face", panel->transform())->AddComponent<engine::Image>();
+  const int id = panel->AddObj(face);
+  const auto& lookup = net::NetManagertoLua::TheServicesForScripts().panelObject;
+  ASSERT_TRUE(static_cast<bool>(lookup));
+  EXPECT_EQ(lookup(pid, id), face);
+  EXPECT_EQ(lookup(pid, id + 1), nullptr);
+  EXPECT_EQ(lookup(pid + 50, id), nullptr);
+  EXPECT_EQ(lookup(-1, id), nullptr);
 }
 
 }  // namespace

@@ -113,8 +113,9 @@ struct Asset {
   std::string path;     // as written, relative to the source folder
   std::string package;  // empty for a Lua script
   std::vector<std::uint8_t> bytes;
-  std::string ext;                // lower case, with the dot
-  std::vector<std::string> deps;  // paths of the packed assets it names
+  std::string ext;                         // lower case, with the dot
+  std::vector<std::string> deps;           // paths of the packed assets it names
+  std::vector<std::uint8_t> atlasTexture;  // a sprite atlas's image file
 };
 
 struct Package {
@@ -148,6 +149,34 @@ engine::Result<nlohmann::json> ReadDescription(const std::string& path) {
   return desc;
 }
 
+// A sprite atlas's description names its sprites and its texture (a path relative to the source
+// folder, which it may not leave); the texture's bytes go with the atlas.
+bool ReadAtlasTexture(const fs::path& src, Asset& a, Problems& problems) {
+  auto doc = nlohmann::json::parse(a.bytes.begin(), a.bytes.end(), nullptr, false);
+  if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array() ||
+      !doc.contains("texture") || !doc["texture"].is_string()) {
+    problems.Add(kSourceInvalid, "sprite atlas " + a.path +
+                                     " is not a JSON object with a \"texture\" and \"sprites\"");
+    return false;
+  }
+  const std::string texture = Slashes(doc["texture"].get<std::string>());
+  const fs::path rel(texture);
+  const bool leaves =
+      texture.empty() || rel.is_absolute() ||
+      std::any_of(rel.begin(), rel.end(), [](const fs::path& p) { return p == ".."; });
+  if (leaves) {
+    problems.Add(kSourceInvalid, "sprite atlas " + a.path + " names the texture " + texture +
+                                     " outside the source folder");
+    return false;
+  }
+  if (!ReadFile(src / rel, &a.atlasTexture)) {
+    problems.Add(kSourceUnreadable,
+                 "cannot read the texture " + texture + " of sprite atlas " + a.path);
+    return false;
+  }
+  return true;
+}
+
 void AddAsset(Plan& plan, Package& pkg, const fs::path& src, const std::string& rel,
               Problems& problems) {
   std::string key = Lower(rel);
@@ -164,6 +193,8 @@ void AddAsset(Plan& plan, Package& pkg, const fs::path& src, const std::string& 
     problems.Add(kSourceUnreadable, "cannot read asset " + rel);
     return;
   }
+  if (a.ext == engine::package::kSpriteAtlasFileExtension && !ReadAtlasTexture(src, a, problems))
+    return;
   plan.byStem.emplace(StripExtension(key), key);
   plan.assets.emplace(key, std::move(a));
   plan.assetOrder.push_back(key);
@@ -281,10 +312,12 @@ void CheckPackageNames(Plan& plan, const std::string& rootName, Problems& proble
 void CheckImages(const Plan& plan, Problems& problems) {
   for (const auto& key : plan.assetOrder) {
     const Asset& a = plan.assets.at(key);
-    if (!IsImage(a.ext)) continue;
+    const bool atlas = a.ext == engine::package::kSpriteAtlasFileExtension;
+    if (!IsImage(a.ext) && !atlas) continue;
     engine::Texture2D check(0, 0);
-    if (!check.LoadImage(a.bytes))
-      problems.Add(kSourceInvalid, "image " + a.path + " cannot be decoded");
+    if (!check.LoadImage(atlas ? a.atlasTexture : a.bytes))
+      problems.Add(kSourceInvalid, (atlas ? "the texture of sprite atlas " : "image ") + a.path +
+                                       " cannot be decoded");
   }
 }
 
@@ -335,6 +368,10 @@ void ResolveDependencies(Plan& plan, Problems& problems) {
 // ---- writing ----
 
 void AddObjects(PackageWriter& w, const std::string& key, const Asset& a) {
+  if (a.ext == engine::package::kSpriteAtlasFileExtension) {
+    engine::package::AddSpriteAtlasObjects(w, key, a.atlasTexture, a.bytes);
+    return;
+  }
   engine::package::AddFileObjects(w, key, a.path, a.ext, a.bytes);
 }
 

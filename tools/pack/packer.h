@@ -10,12 +10,14 @@
 //    "lua": {"source": "Lua", "folders": ["lua", "lua32", "lua64"]}}
 // An asset is a file or a folder (every file under it). By extension: .png .jpg .jpeg .tga
 // .bmp give a Texture2D and a Sprite in one entry; .prefab an object template (JSON); .scene a
-// scene (JSON {"roots": [...]}, listed as the package's scene); .shader a shader; anything else
-// a text asset. A template or scene that names another packed asset's path in any of its texts
-// depends on it, and its package on that asset's package; "dependencies" adds packages by hand.
-// The Lua scripts under "source" go, per Lua folder F, into F/lua.bundle (scripts at the top),
-// F/m_lua<folder>.bundle (scripts of one folder, "/" as "_", in lower case), with the list
-// F/ab_files.txt; the scripts are stored as written (LuaJIT reads source and byte code alike).
+// scene (JSON {"roots": [...]}, listed as the package's scene); .shader a shader; .spriteatlas a
+// sprite atlas (JSON {"tag", "texture": image path relative to the source folder, "sprites":
+// [{"name", "x", "y", "width", "height", "pivotX", "pivotY"}]}: the texture and the atlas in one
+// entry); anything else a text asset. A template or scene that names another packed asset's path in
+// any of its texts depends on it, and its package on that asset's package; "dependencies" adds
+// packages by hand. The Lua scripts under "source" go, per Lua folder F, into F/lua.bundle (scripts
+// at the top), F/m_lua<folder>.bundle (scripts of one folder, "/" as "_", in lower case), with the
+// list F/ab_files.txt; the scripts are stored as written (LuaJIT reads source and byte code alike).
 //
 // Output in the root: the package files with their first byte scrambled with the key, the
 // manifest package named like the root folder (stored plain), and the maps of the asset layer

@@ -12,6 +12,7 @@
 #include "engine/asset_bundle_manifest.h"
 #include "engine/game_object.h"
 #include "engine/scene_manager.h"
+#include "engine/sprite_atlas.h"
 #include "engine/stream.h"
 #include "engine/text_asset.h"
 #include "engine/texture.h"
@@ -205,6 +206,73 @@ TEST_F(PackerTest, AllProblemsAreReportedAndNothingIsWritten) {
             "object template Assets/broken.prefab is not a JSON object\n"
             "package b.bundle depends on gone.bundle, which is not described");
   EXPECT_FALSE(fs::exists(m_out));
+}
+
+// A sprite atlas's description and the texture it names go into one entry, from which the client
+// loads the atlas with its sprites; a description that names no readable texture inside the
+// source folder, or no sprites, stops the packing.
+TEST_F(PackerTest, SpriteAtlasesPackTheirTextureAndSprites) {
+  fs::path src = m_out.parent_path() / "src";
+  fs::create_directories(src / "Assets/Arts/ui/atlas");
+  fs::create_directories(src / "ArtSource");
+  engine::Texture2D image(4, 2);
+  image.SetPixel(0, 0, {9, 8, 7, 255});
+  std::vector<std::uint8_t> png = image.EncodeToPNG();
+  std::ofstream(src / "ArtSource/common.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  std::ofstream(src / "ArtSource/broken.png") << "not an image";
+  auto writeAtlas = [&](const std::string& text) {
+    std::ofstream(src / "Assets/Arts/ui/atlas/common.spriteatlas", std::ios::trunc) << text;
+  };
+  fs::path desc = m_out.parent_path() / "desc.json";
+  std::ofstream(desc)
+      << R"({"packages":[{"name":"ui/atlas.bundle","assets":["Assets/Arts/ui/atlas"]}]})";
+  Options o;
+  o.source = src.string();
+  o.description = desc.string();
+  o.out = m_out.string();
+
+  writeAtlas(R"({"tag":"common","texture":"ArtSource/common.png",
+                 "sprites":[{"name":"ok","x":0,"y":0,"width":2,"height":2}]})");
+  auto packed = Pack(o);
+  ASSERT_TRUE(packed) << packed.message();
+  assets::AssetBundleMap map;
+  ASSERT_TRUE(assets::AssetBundleMap::LoadTxt(m_out.string(), map));
+  ASSERT_NE(map.GetBundle("Assets/Arts/ui/atlas/common"), nullptr);
+  engine::AssetBundle* b = OpenPackage("ui/atlas.bundle", engine::package::kDefaultKey);
+  ASSERT_NE(b, nullptr);
+  auto* atlas = b->LoadAsset<engine::SpriteAtlas>("assets/arts/ui/atlas/common");
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(atlas->tag(), "common");
+  ASSERT_NE(atlas->GetSprite("ok"), nullptr);
+  EXPECT_EQ(atlas->GetSprite("ok")->texture()->GetPixel(0, 0), (engine::Color32{9, 8, 7, 255}));
+  b->Unload(true);
+  fs::remove_all(m_out);
+
+  struct Case {
+    const char* atlas;
+    const char* error;
+    PackCode code;
+  } cases[] = {
+      {R"({"texture":"ArtSource/common.png"})", "is not a JSON object with a \"texture\"",
+       kSourceInvalid},
+      {R"({"texture":"../outside.png","sprites":[]})", "outside the source folder", kSourceInvalid},
+      {R"({"texture":"/etc/hostname","sprites":[]})", "outside the source folder", kSourceInvalid},
+      {R"({"texture":"ArtSource/none.png","sprites":[]})",
+       "cannot read the texture ArtSource/none.png", kSourceUnreadable},
+      {R"({"texture":"ArtSource/broken.png","sprites":[]})",
+       "the texture of sprite atlas Assets/Arts/ui/atlas/common.spriteatlas cannot be decoded",
+       kSourceInvalid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.atlas);
+    writeAtlas(c.atlas);
+    auto r = Pack(o);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.message().find(c.error), std::string::npos) << r.message();
+    EXPECT_EQ(r.code(), c.code) << r.message();
+    EXPECT_FALSE(fs::exists(m_out));
+  }
 }
 
 // The maps are the asset layer's own files: its readers take back what the packer wrote.
