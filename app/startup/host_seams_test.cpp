@@ -284,6 +284,30 @@ TEST_F(HostSeamsTest, TheScriptsFitARectangleBelowTheNotch) {
   ASSERT_TRUE(testing_support::LuaRun(L, "LuaFramework.LuaHelper.FitNotch(nil)"));
 }
 
+// A script's LoadLevel through the real scene loader: the progress function hears 0.01 to 1,
+// one value per step, and the scene is active once it heard 1.
+TEST_F(HostSeamsTest, AScriptsLevelLoadReportsItsProgressAsFractions) {
+  InstallSeams();
+  WriteSampleScripts();
+  ASSERT_TRUE(RunRoutine(AppFacade::Instance().StartUp()));
+  engine::SceneManager::RegisterScene("Arena", [] { engine::GameObject::Create("ArenaRoot"); });
+  lua_State* L = AppFacade::Instance().LuaManager()->lua()->L();
+  ASSERT_TRUE(testing_support::LuaRun(L, R"(
+    heard = {}
+    LuaFramework.LuaHelper.GetNetManager():LoadLevel('Arena', function(p) heard[#heard + 1] = p end)
+  )"));
+  ASSERT_TRUE(StepFramesUntil(
+      [&] { return testing_support::LuaNumber(L, "heard[#heard] or 0") >= 1; }, 400));
+  EXPECT_EQ(testing_support::LuaEval(L, "#heard"), "100");
+  EXPECT_NEAR(testing_support::LuaNumber(L, "heard[1]"), 0.01, 1e-6);
+  EXPECT_NEAR(testing_support::LuaNumber(L, "heard[50]"), 0.5, 1e-6);
+  // Activation is allowed at the end of the frame after the last step; the scene comes next.
+  StepFrames(2);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Arena");
+  EXPECT_EQ(testing_support::LuaEval(L, "#heard"), "100");
+  EXPECT_NE(AppFacade::Instance().LuaManager(), nullptr);
+}
+
 // The start-up hands the scene loader's loading time to the analytics log and the login
 // manager's scene services to the scene loader and the screen utilities.
 TEST_F(HostSeamsTest, TheSceneLoaderAndTheScreenUtilitiesAreJoined) {
