@@ -209,6 +209,14 @@ void Application::Configure(ApplicationFacts facts) {
 
 int Screen::sleepTimeout() { return S().app.sleepTimeout; }
 void Screen::set_sleepTimeout(int value) { S().app.sleepTimeout = value; }
+int Screen::width() { return S().app.screenWidth; }
+int Screen::height() { return S().app.screenHeight; }
+Rect Screen::safeArea() {
+  const ApplicationFacts& a = S().app;
+  if (a.safeAreaWidth <= 0 || a.safeAreaHeight <= 0)
+    return {0, 0, static_cast<float>(a.screenWidth), static_cast<float>(a.screenHeight)};
+  return {a.safeAreaX, a.safeAreaY, a.safeAreaWidth, a.safeAreaHeight};
+}
 
 void Application::Reset() {
   State& s = S();

@@ -26,6 +26,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/math.h"
+
 namespace engine {
 
 // The platform the application runs as (numbers as the mainstream engines give them).
@@ -124,10 +126,15 @@ struct SleepTimeout {
   static constexpr int SystemSetting = -2;
 };
 
+// The screen's size and safe area, in pixels (origin at the lower left), from the facts.
 class Screen {
  public:
   static int sleepTimeout();
   static void set_sleepTimeout(int value);
+  static int width();
+  static int height();
+  // The safe area; the whole screen when the facts give none.
+  static Rect safeArea();
 };
 
 // What SystemInfo answers; the defaults are those of an unconfigured process.

@@ -28,6 +28,14 @@ struct ApplicationFacts {
   std::string systemLanguage =
       "English";  // the language's name, e.g. "English", "ChineseSimplified"
   NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  // The screen in pixels and its safe area (the part no notch or rounded corner covers); a safe
+  // area of width or height 0 or less is the whole screen.
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+  float safeAreaX = 0;
+  float safeAreaY = 0;
+  float safeAreaWidth = 0;
+  float safeAreaHeight = 0;
   // The whole device profile document (an object; empty when there is none), read through
   // Application::ProfileSetting.
   nlohmann::json settings = nlohmann::json::object();

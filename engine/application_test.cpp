@@ -162,5 +162,21 @@ TEST_F(ApplicationTest, SystemInfoIsConfiguredAndReset) {
   EXPECT_EQ(SystemInfo::batteryLevel(), -1.0f);
 }
 
+TEST_F(ApplicationTest, ScreenSafeAreaIsTheWholeScreenUnlessGiven) {
+  ApplicationFacts facts;
+  facts.screenWidth = 1080;
+  facts.screenHeight = 2400;
+  Application::Configure(facts);
+  EXPECT_EQ(Screen::width(), 1080);
+  EXPECT_EQ(Screen::height(), 2400);
+  EXPECT_EQ(Screen::safeArea(), (Rect{0, 0, 1080, 2400}));
+  facts.safeAreaY = 34;
+  facts.safeAreaWidth = 1080;
+  facts.safeAreaHeight = 2286;
+  Application::Configure(facts);
+  EXPECT_EQ(Screen::safeArea(), (Rect{0, 34, 1080, 2286}));
+  EXPECT_FLOAT_EQ(Screen::safeArea().yMax(), 2320);
+}
+
 }  // namespace
 }  // namespace engine

@@ -177,6 +177,12 @@ const std::vector<Field<ApplicationFacts>>& ApplicationFields() {
       {"identifier", &F::identifier},
       {"productName", &F::productName},
       {"systemLanguage", &F::systemLanguage},
+      {"screenWidth", &F::screenWidth},
+      {"screenHeight", &F::screenHeight},
+      {"safeAreaX", &F::safeAreaX},
+      {"safeAreaY", &F::safeAreaY},
+      {"safeAreaWidth", &F::safeAreaWidth},
+      {"safeAreaHeight", &F::safeAreaHeight},
   };
   return fields;
 }

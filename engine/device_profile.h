@@ -22,7 +22,9 @@
 //                    taken from the profile file's folder), "runInBackground": bool,
 //                    "targetFrameRate": int, "version", "identifier", "productName",
 //                    "systemLanguage": texts, "internetReachability": "NotReachable" |
-//                    "ReachableViaCarrierDataNetwork" | "ReachableViaLocalAreaNetwork" }
+//                    "ReachableViaCarrierDataNetwork" | "ReachableViaLocalAreaNetwork",
+//                    "screenWidth", "screenHeight": pixels (ints), "safeAreaX", "safeAreaY",
+//                    "safeAreaWidth", "safeAreaHeight": the safe area in pixels (numbers) }
 //   "SystemInfo":  { every field of SystemInfoFacts by its name, with its type: texts, integers,
 //                    booleans, "batteryLevel" a number }
 // A number must fit its field (an integer field takes whole numbers within the range of int, a

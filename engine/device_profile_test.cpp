@@ -128,7 +128,9 @@ TEST(DeviceProfileParse, ReadsEveryEngineFactAndKeepsTheWholeDocument) {
       "platform": "Android", "dataPath": "app", "persistentDataPath": "/abs/data/",
       "temporaryCachePath": "../cache", "runInBackground": true, "targetFrameRate": 30,
       "version": "1.2", "identifier": "com.example.poker", "productName": "Poker",
-      "systemLanguage": "ChineseSimplified", "internetReachability": "ReachableViaCarrierDataNetwork"
+      "systemLanguage": "ChineseSimplified", "internetReachability": "ReachableViaCarrierDataNetwork",
+      "screenWidth": 1080, "screenHeight": 2400, "safeAreaX": 0, "safeAreaY": 0,
+      "safeAreaWidth": 1080, "safeAreaHeight": 2319.5
     },
     "SystemInfo": {
       "deviceModel": "Pixel 7", "deviceName": "phone", "deviceUniqueIdentifier": "abc123",
@@ -159,6 +161,9 @@ TEST(DeviceProfileParse, ReadsEveryEngineFactAndKeepsTheWholeDocument) {
   EXPECT_EQ(app.systemLanguage, "ChineseSimplified");
   EXPECT_EQ(app.internetReachability, NetworkReachability::ReachableViaCarrierDataNetwork);
   EXPECT_EQ(app.settings["AppConst"]["SocketPort"], 9000);
+  EXPECT_EQ(app.screenWidth, 1080);
+  EXPECT_EQ(app.screenHeight, 2400);
+  EXPECT_FLOAT_EQ(app.safeAreaHeight, 2319.5f);
 
   const SystemInfoFacts& info = profile.systemInfo;
   EXPECT_EQ(info.deviceModel, "Pixel 7");

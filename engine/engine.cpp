@@ -836,8 +836,13 @@ void Engine::BuildPendingScenes() {
     SceneLoad& front = m_sceneLoads.front();
     if (front.requestFrame >= m_frameCount) break;
     if (front.async) {
-      if (front.op->progress() < 0.9f) front.op->SetProgress(0.9f);
-      if (!front.op->allowSceneActivation()) break;
+      const int elapsed = m_frameCount - front.requestFrame;
+      const float reached =
+          elapsed >= m_asyncLoadFrames
+              ? 0.9f
+              : 0.9f * static_cast<float>(elapsed) / static_cast<float>(m_asyncLoadFrames);
+      if (front.op->progress() < reached) front.op->SetProgress(reached);
+      if (reached < 0.9f || !front.op->allowSceneActivation()) break;
     }
     SceneLoad load = std::move(front);
     m_sceneLoads.pop_front();

@@ -264,6 +264,7 @@ class Engine {
   std::vector<RegisteredScene> m_registeredScenes;
   std::vector<ISceneSource*> m_sceneSources;
   std::deque<SceneLoad> m_sceneLoads;
+  int m_asyncLoadFrames = 1;  // frames an asynchronous load takes to reach 0.9
   std::vector<std::unique_ptr<AsyncOperation>> m_sceneOperations;
   Event<Scene*, LoadSceneMode> m_sceneLoaded;
   Event<Scene*> m_sceneUnloaded;

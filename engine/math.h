@@ -1,4 +1,5 @@
-// Small vector and rotation types of the engine's transforms: Vector2, Vector3, Quaternion.
+// Small vector and rotation types of the engine's transforms: Vector2, Vector3, Quaternion; and
+// Rect, an axis-aligned rectangle (the screen's safe area).
 //
 // Plain values; any thread. Equality is exact (compare with a tolerance where that matters).
 // Angles given to and returned by these functions are in degrees.
@@ -52,6 +53,18 @@ struct Vector3 {
   static constexpr Vector3 up() { return {0, 1, 0}; }
   static constexpr Vector3 forward() { return {0, 0, 1}; }
   static constexpr Vector3 right() { return {1, 0, 0}; }
+};
+
+struct Rect {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  float xMin() const { return x; }
+  float yMin() const { return y; }
+  float xMax() const { return x + width; }
+  float yMax() const { return y + height; }
+  friend bool operator==(const Rect& a, const Rect& b) = default;
 };
 
 struct Quaternion {

@@ -63,6 +63,23 @@ AsyncOperation* SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode)
   return Engine::Current().RequestSceneLoad({}, buildIndex, mode, true);
 }
 
+void SceneManager::SetAsyncLoadFrames(int frames) {
+  HOST_ASSERT_MAIN_THREAD("SceneManager::SetAsyncLoadFrames");
+  Engine::Current().m_asyncLoadFrames = std::max(frames, 1);
+}
+
+int SceneManager::sceneCountInBuildSettings() {
+  return static_cast<int>(Engine::Current().m_registeredScenes.size());
+}
+
+std::string SceneManager::GetScenePathByBuildIndex(int buildIndex) {
+  const Engine& e = Engine::Current();
+  if (buildIndex < 0 || static_cast<std::size_t>(buildIndex) >= e.m_registeredScenes.size())
+    return {};
+  return "Assets/Scenes/" + e.m_registeredScenes[static_cast<std::size_t>(buildIndex)].name +
+         ".scene";
+}
+
 Scene* SceneManager::GetActiveScene() { return Engine::Current().m_activeScene; }
 
 bool SceneManager::SetActiveScene(Scene* scene) {

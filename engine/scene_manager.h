@@ -89,6 +89,15 @@ class SceneManager {
                                         LoadSceneMode mode = LoadSceneMode::Single);
   static AsyncOperation* LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
 
+  // How many frames an asynchronous load takes to reach 0.9 (evenly, from 0); 1 by default (0.9
+  // the frame after the call). Values below 1 count as 1. For the engine in use.
+  static void SetAsyncLoadFrames(int frames);
+
+  // The application's scene list: the registered scenes, by build index. A scene's path is
+  // "Assets/Scenes/<name>.scene"; empty for an index outside the list.
+  static int sceneCountInBuildSettings();
+  static std::string GetScenePathByBuildIndex(int buildIndex);
+
   // Where new root objects go; a fresh engine has an empty loaded scene named "Untitled".
   static Scene* GetActiveScene();
   // False for a scene that is not loaded.

@@ -175,6 +175,33 @@ TEST_F(SceneTest, AsyncLoadWaitsForActivationAndCompletesOnce) {
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Game");
 }
 
+TEST_F(SceneTest, SlowAsyncLoadClimbsEvenlyToNineTenths) {
+  SceneManager::SetAsyncLoadFrames(4);
+  AsyncOperation* op = SceneManager::LoadSceneAsync("Game");
+  ASSERT_NE(op, nullptr);
+  std::vector<float> seen;
+  for (int i = 0; i < 5; ++i) {
+    Step();
+    seen.push_back(op->progress());
+  }
+  EXPECT_FLOAT_EQ(seen[0], 0.225f);
+  EXPECT_FLOAT_EQ(seen[1], 0.45f);
+  EXPECT_FLOAT_EQ(seen[2], 0.675f);
+  EXPECT_FALSE(seen[2] >= 0.9f);
+  // Activation allowed: the scene is built in the frame the load reaches 0.9.
+  EXPECT_EQ(seen[3], 1.0f);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Game");
+}
+
+TEST_F(SceneTest, BuildListPathsNameTheRegisteredScenes) {
+  ASSERT_EQ(SceneManager::sceneCountInBuildSettings(), 2);
+  EXPECT_EQ(SceneManager::GetScenePathByBuildIndex(0), "Assets/Scenes/Menu.scene");
+  EXPECT_EQ(SceneManager::GetScenePathByBuildIndex(1), "Assets/Scenes/Game.scene");
+  EXPECT_EQ(SceneManager::GetScenePathByBuildIndex(2), "");
+  EXPECT_EQ(SceneManager::GetScenePathByBuildIndex(-1), "");
+}
+
 TEST_F(SceneTest, UnknownScenesAreRefused) {
   EXPECT_FALSE(SceneManager::LoadScene("Nowhere"));
   EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);

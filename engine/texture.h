@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/handle.h"
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -21,11 +22,6 @@ namespace engine {
 struct Color32 {
   std::uint8_t r = 0, g = 0, b = 0, a = 0;
   friend bool operator==(const Color32&, const Color32&) = default;
-};
-
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 class Texture : public Object {

@@ -152,6 +152,11 @@ void NetManagertoLua::OnDestroy() {
       app::ClientEventHelper::UnRegisterEvent(id, Delegate(id));
   }
   m_registered = false;
+  if (m_progressRegistered && app::ClientEventManager::HasInstance())
+    app::ClientEventHelper::UnRegisterEvent(
+        login_event::kLoadingProgress,
+        app::ClientEventManager::EventDelegate::Bind<&NetManagertoLua::ShowProcess>(this));
+  m_progressRegistered = false;
 }
 
 // The connection watches its unanswered requests only once verified, so a login the server
@@ -743,6 +748,36 @@ void NetManagertoLua::ShowWebView(int urlId) {
 void NetManagertoLua::MatchReset() {
   if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
     engine::SceneManager::LoadScene(std::string(scene->name()));
+}
+
+// ---- scene loading and the screen utilities ----
+
+void NetManagertoLua::LoadLevel(const std::string& p_name, const bridge::LuaFunction& luafunc) {
+  HOST_ASSERT_MAIN_THREAD("NetManagertoLua::LoadLevel");
+  m_ProcessLuaFunction = luafunc;
+  const auto handler =
+      app::ClientEventManager::EventDelegate::Bind<&NetManagertoLua::ShowProcess>(this);
+  app::ClientEventHelper::UnRegisterEvent(login_event::kLoadingProgress, handler);
+  app::ClientEventHelper::RegisterEvent(login_event::kLoadingProgress, handler);
+  m_progressRegistered = true;
+  if (TheServices().loadGame) TheServices().loadGame(p_name);
+}
+
+void NetManagertoLua::ShowProcess(app::ClientEvent& e) {
+  const int percent = e.GetParameter<int>(0);
+  if (m_ProcessLuaFunction) m_ProcessLuaFunction.Call(static_cast<float>(percent) / 100.0f);
+}
+
+void NetManagertoLua::LauncherGameScene() {
+  if (TheServices().gameSceneName) engine::SceneManager::LoadScene(TheServices().gameSceneName());
+}
+
+void NetManagertoLua::SetPortrait(bool flag) {
+  if (TheServices().setPortrait) TheServices().setPortrait(flag);
+}
+
+bool NetManagertoLua::GetPortrait() {
+  return TheServices().getPortrait ? TheServices().getPortrait() : true;
 }
 
 void NetManagertoLua::CinemaStopCallback() {

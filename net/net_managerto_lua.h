@@ -81,6 +81,7 @@ inline constexpr int kAddStepSelect = 3000;
 inline constexpr int kShowMatch3Camera = 3002;
 inline constexpr int kResetTypewriter = 3003;
 inline constexpr int kGameStarted = 3013;
+inline constexpr int kLoadingProgress = 3015;
 }  // namespace login_event
 
 inline constexpr int SC_MSG_Login_Request = 0xA00101;
@@ -148,6 +149,15 @@ class NetManagertoLua : public engine::MonoBehaviour {
     // (PanelManager.GetLuaBehaviourByID, then LuaBehaviour.GetObjById); null when either is
     // missing.
     std::function<engine::Object*(int pid, int sub_pid)> panelObject;
+
+    // ---- scene loading and the screen utilities ----
+    // LoadScence.LoadGame (scene name).
+    std::function<void(const std::string& sceneName)> loadGame;
+    // GameViewUtils.Portrait written and read (true, the flag's first value, when empty), and
+    // GameViewUtils.GameSceneName.
+    std::function<void(bool portrait)> setPortrait;
+    std::function<bool()> getPortrait;
+    std::function<std::string()> gameSceneName;
   };
   // The hooks as the start-up set them, for the script services that forward to them.
   static const Services& TheServicesForScripts();
@@ -258,6 +268,15 @@ class NetManagertoLua : public engine::MonoBehaviour {
   static void ShowWebView(int urlId);
   // Loads the active scene again by its name.
   static void MatchReset();
+  // Scene loading for the scripts: keeps `luafunc` as the progress function, registers
+  // ShowProcess for the loading-progress event 3015 once, and starts the scene loader's load.
+  void LoadLevel(const std::string& p_name, const bridge::LuaFunction& luafunc);
+  // The progress function called with the event's first argument (percent) / 100.
+  void ShowProcess(app::ClientEvent& e);
+  // Loads the game scene of the current orientation ("Portrait_Game" or "Landscape_Game").
+  static void LauncherGameScene();
+  static void SetPortrait(bool flag);
+  static bool GetPortrait();
   void CinemaStopCallback();
 
   // --- face pictures ---
@@ -331,6 +350,9 @@ class NetManagertoLua : public engine::MonoBehaviour {
     std::unique_ptr<engine::Sprite> sprite;
   };
   std::vector<Face> m_faces;
+  // Scene loading: the scripts' progress function and whether ShowProcess is registered.
+  bridge::LuaFunction m_ProcessLuaFunction;
+  bool m_progressRegistered = false;
 };
 
 }  // namespace net

@@ -131,6 +131,10 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
                 if (const auto& restart = C::TheServicesForScripts().restartApp) restart();
               })
       .Method("MatchReset", [](C&) { C::MatchReset(); })
+      .Method("LoadLevel", [](C& c, const std::string& name, const F& f) { c.LoadLevel(name, f); })
+      .Method("LauncherGameScene", [](C&) { C::LauncherGameScene(); })
+      .Method("SetPortrait", [](C&, bool flag) { C::SetPortrait(flag); })
+      .Method("GetPortrait", [](C&) { return C::GetPortrait(); })
       .Method("ShowWebView", [](C&, int urlId) { C::ShowWebView(urlId); })
       .Method("SetCurrentLanguage",
               [](C&, const std::string& name) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/app_const.h"
+#include "app/client_event_manager.h"
 #include "app/engine_bindings.h"
 #include "app/local_database_manager.h"
 #include "app/resources_path.h"
@@ -21,6 +23,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"
+#include "engine/scene_manager.h"
 #include "engine/transform.h"
 #include "net/net_managerto_lua.h"
 #include "schema/game_config_manager.h"
@@ -209,6 +212,61 @@ TEST_F(LoginServicesTest, ForwardingServicesReachTheirHooks) {
 
 // The questionnaire marks every row up to the asked id as reached, under the analytics account
 // id, and opens the asked row's address with that id in it; an id no row has opens nothing.
+TEST_F(LoginServicesTest, LoadLevelHandsTheProgressToItsLatestFunctionAsAFraction) {
+  app::ClientEventManager::ResetForTesting();                // a bus of this engine
+  engine::Object::DontDestroyOnLoad(m_login->gameObject());  // it outlives the scene load below
+  std::vector<std::string> loads;
+  bool portrait = true;
+  NetManagertoLua::Services s;
+  s.loadGame = [&loads](const std::string& name) { loads.push_back(name); };
+  s.setPortrait = [&portrait](bool flag) { portrait = flag; };
+  s.getPortrait = [&portrait] { return portrait; };
+  s.gameSceneName = [&portrait] { return portrait ? "Portrait_Game" : "Landscape_Game"; };
+  NetManagertoLua::SetServices(std::move(s));
+  auto push = [](int percent) {
+    app::ClientEventHelper::PushEvent(login_event::kLoadingProgress,
+                                      {std::any(percent), std::any(std::string("City"))});
+  };
+
+  Run("got = {}; login:LoadLevel('City', function(p) got[#got + 1] = p end)");
+  for (int percent : {0, 1, 50, 100}) push(percent);
+  EXPECT_EQ(Eval("#got"), "4");
+  EXPECT_EQ(Eval("got[1]"), "0");
+  EXPECT_NEAR(testing_support::LuaNumber(m_state.L(), "got[2]"), 0.01, 1e-6);
+  EXPECT_EQ(Eval("got[3]"), "0.5");
+  EXPECT_EQ(Eval("got[4]"), "1");
+
+  // A second load keeps one registration and calls only the newer function.
+  Run("second = {}; login:LoadLevel('Arena', function(p) second[#second + 1] = p end)");
+  push(100);
+  EXPECT_EQ(Eval("#got .. ' ' .. #second .. ' ' .. second[1]"), "4 1 1");
+  EXPECT_EQ(loads, (std::vector<std::string>{"City", "Arena"}));
+
+  // The orientation and the game scene it names.
+  EXPECT_EQ(Eval("login:GetPortrait()"), "true");
+  Run("login:SetPortrait(false)");
+  EXPECT_FALSE(portrait);
+  EXPECT_EQ(Eval("login:GetPortrait()"), "false");
+  engine::SceneManager::RegisterScene("Landscape_Game", [] {});
+  Run("login:LauncherGameScene()");
+  Step();
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Landscape_Game");
+
+  // A manager that is gone hears no more progress.
+  engine::GameObject* kept = engine::GameObject::Create("kept");
+  NetManagertoLua* other = kept->AddComponent<NetManagertoLua>();
+  bridge::Push(m_state.L(), other);
+  lua_setglobal(m_state.L(), "other");
+  Run("third = {}; other:LoadLevel('Docks', function(p) third[#third + 1] = p end)");
+  push(100);
+  EXPECT_EQ(Eval("#second .. ' ' .. #third"), "2 1");
+  engine::Object::DestroyImmediate(kept);
+  push(100);
+  EXPECT_EQ(Eval("#second .. ' ' .. #third"), "3 1");
+  NetManagertoLua::SetServices({});
+  EXPECT_EQ(Eval("login:GetPortrait()"), "true");  // without the screen utilities
+}
+
 TEST_F(LoginServicesTest, TheQuestionnaireMarksTheRowsUpToItsIdAndOpensItsOwn) {
   testing_support::TempDir dir;
   engine::ApplicationFacts facts = engine::Application::facts();

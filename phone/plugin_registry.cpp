@@ -164,6 +164,12 @@ void PluginRegistry::Reset() {
   Register(studio, "CopyTextToClipboard", copy(0));
   Register(studio, "GetTextFromClipboard", paste);
 
+  // The notch library: no notch unless the device profile answers a height.
+  const std::string notch(kNotchClass);
+  Register(notch, kInit, none);
+  Register(notch, "API_InitNotchSetting", none);
+  Register(notch, "API_GetNotchHeight", value([] { return 0; }));
+
   AgeSignalsPlugin::Install(*this);
 }
 

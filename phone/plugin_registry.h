@@ -1,8 +1,9 @@
 // PluginRegistry: the phone's native plugin classes, called by class and method name as the
-// application calls its Android plugins. Three classes are built in and answer from the device
+// application calls its Android plugins. The classes below are built in and answer from the device
 // profile: the account SDK's tools (`com.yurtel.plugin.tools.NativePluginTools`), the app's
 // device-id class (`com.ombrelune.kvex.KvexTools`), the studio's plugin
-// (`com.halvgrimo.plugintool.PluginTool`) and the age-signals plugin
+// (`com.halvgrimo.plugintool.PluginTool`), the notch library
+// (`com.brisquel.notchlib.NotchLibMain`) and the age-signals plugin
 // (`com.ombrelune.agesignals.AgeSignalsPlugin`, which answers later: phone/age_signals_plugin.h).
 //
 //   auto id = PluginRegistry::Instance().Call("com.ombrelune.kvex.KvexTools", "getDeviceId",
@@ -59,6 +60,8 @@ class PluginRegistry {
   static constexpr std::string_view kToolsClass = "com.yurtel.plugin.tools.NativePluginTools";
   static constexpr std::string_view kDeviceIdClass = "com.ombrelune.kvex.KvexTools";
   static constexpr std::string_view kStudioClass = "com.halvgrimo.plugintool.PluginTool";
+  // The notch library: "API_InitNotchSetting" and "API_GetNotchHeight" (an int of pixels).
+  static constexpr std::string_view kNotchClass = "com.brisquel.notchlib.NotchLibMain";
 
   // A method's default answer from the call's arguments (a failure for arguments it refuses).
   using Method = std::function<engine::Result<PluginValue>(const PluginArgs&)>;

@@ -13,7 +13,9 @@ namespace app {
 void RegisterGameManager(bridge::Binder& b) {
   // The screen-notch adapter the game manager hands out, registered beside it.
   b.BeginClass<widgets::NotchFit>("NotchFit")
-      .Method("GetNotchPixelHeight", &widgets::NotchFit::GetNotchPixelHeight)
+      .Method("Init", [](widgets::NotchFit& n) { n.Init(); })
+      .Method("GetNotchPixelHeight", [](widgets::NotchFit& n) { return n.GetNotchPixelHeight(); })
+      .Method("Dispose", [](widgets::NotchFit& n) { n.Dispose(); })
       .EndClass();
   b.BeginClass<GameManager, engine::MonoBehaviour>("GameManager")
       .StaticField("initialize", &GameManager::initialize)

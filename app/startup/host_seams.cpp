@@ -30,6 +30,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/sprite_atlas.h"
+#include "engine/ui/ui_components.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -75,6 +76,7 @@
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_manager_bindings.h"
+#include "ui/ui_camera.h"
 #include "ui/ui_config_manager.h"
 #include "ui/ui_res_mgr.h"
 #include "update/launcher.h"
@@ -83,6 +85,10 @@
 #include "update/update_controller.h"
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
+#include "widgets/game_view_utils.h"
+#include "widgets/load_scence.h"
+#include "widgets/notch_fit.h"
+#include "widgets/screen_adapters.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
 #include "widgets/ui_texture.h"
@@ -148,6 +154,57 @@ LuaHelperConfigSource LuaHelperConfig() {
   return s;
 }
 
+// ---- scene loading and screen adaptation ----
+
+// LuaHelper.FitNotch.
+void FitNotch(engine::Component* target) {
+  if (target == nullptr || !AppFacade::HasInstance()) return;
+  GameManager* game = AppFacade::Instance().GameManager();
+  if (game == nullptr || !game->m_notchFit) return;
+  auto* rect = dynamic_cast<engine::RectTransform*>(target);
+  if (rect == nullptr) rect = target->GetComponent<engine::RectTransform>();
+  if (rect == nullptr) return;
+  const int height = game->m_notchFit->GetNotchPixelHeight();
+  if (height > 0) widgets::NotchFit::Fit(rect, ui::UICamera::uiCamera.get(), height);
+}
+
+// The login manager's scene services: the scene loader and the screen utilities.
+void AddSceneServices(net::NetManagertoLua::Services& s) {
+  s.loadGame = [](const std::string& sceneName) {
+    if (widgets::LoadScence* loader =
+            widgets::LoadScence::IsReleased() ? nullptr : widgets::LoadScence::Instance())
+      loader->LoadGame(sceneName);
+  };
+  s.setPortrait = [](bool portrait) { widgets::GameViewUtils::set_Portrait(portrait); };
+  s.getPortrait = [] { return widgets::GameViewUtils::Portrait(); };
+  s.gameSceneName = [] { return std::string(widgets::GameViewUtils::GameSceneName()); };
+}
+
+// The scene loader's analytics entry and the screen adapters' platform answers (the quality
+// white list waits for the quality settings: the top is not adjustable until then).
+void InstallSceneSeams() {
+  widgets::LoadScence::biLogLoading = [](std::string_view scene, float seconds) {
+    platform::BILog::BILogLoading(scene, seconds);
+  };
+  widgets::RegisterScreenAdapters();
+  widgets::ScreenAdaptHooks::isNotchScreen = [] {
+    return platform::NativePluginTools::IsNotchScreen();
+  };
+  widgets::ScreenAdaptHooks::offsetSafeArea = [] {
+    return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea());
+  };
+  widgets::ScreenAdaptHooks::statusBarHidden = [](bool hidden) {
+    return platform::NativePluginTools::StatusBarHidden(hidden);
+  };
+}
+
+void ResetSceneSeams() {
+  widgets::LoadScence::biLogLoading = nullptr;
+  widgets::ScreenAdaptHooks::Reset();
+  widgets::GameViewUtils::ResetForTesting();
+  ui::UICamera::uiCamera = nullptr;
+}
+
 // LuaHelper with the manager getters, which ask the application facade.
 void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
   RegisterLuaHelper(binder, [](bridge::ClassBuilder<void>& lib) {
@@ -208,8 +265,9 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
                                            {{"level", std::to_string(lev)}});
           platform::AdjustManager::SendLevelEvt(lev);
         });
-    // GetLocalDatabaseMgrManager waits for LocalDatabaseManager to reach the scripts as a class
-    // (it is a static library there, so an instance cannot be handed over).
+    // The game manager's notch fitter: a rectangle (or the rectangle of the component's object)
+    // moved down by the notch height through the UI camera; nothing without a notch.
+    lib.Function("FitNotch", [](engine::Component* target) { FitNotch(target); });
     // The local database: an instance of its class, whose members are also static functions.
     lib.Function("GetLocalDatabaseMgrManager",
                  [] { return AppFacade::Instance().localDatabaseManager(); });
@@ -361,6 +419,7 @@ void InstallLoginSeams() {
     ui::LuaBehaviour* panel = ui::PanelManager::GetLuaBehaviourByID(pid);
     return panel ? panel->GetObjById(sub_pid) : nullptr;
   };
+  AddSceneServices(login);
   net::NetManagertoLua::SetServices(std::move(login));
   // Util's text-keyed configuration rows, in the localization's current language.
   Util::SetSSheetSource([](std::string_view id, const google::protobuf::Descriptor* type)
@@ -468,6 +527,7 @@ void InstallSeams() {
   schema::SetXmlCarriedEnum(&gamedata::CarriedTemplateEnum);
   schema::SetGroupRecordCheck(&gamedata::CheckTemplateRecord);
   InstallLoginSeams();
+  InstallSceneSeams();
   // The start-up and hot update: its platform services, the installed resource version for the
   // frame, the connection's server-node change, the Lua manager for the stop-service notice and
   // the application frame's start-up for the launcher.
@@ -584,6 +644,7 @@ void ResetHostForTesting() {
   LuaBinder::Provide("ServiceManager.ServiceDelegate", {});
   net::NetManagertoLua::SetServices({});
   net::NetManagertoLua::SetClockForTesting(nullptr);
+  ResetSceneSeams();
   for (const char* slot :
        {"NetManagertoLua", "QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
         "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",

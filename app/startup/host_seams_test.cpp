@@ -16,6 +16,7 @@
 #include "app/lua_bundle_source.h"
 #include "app/lua_helper.h"
 #include "app/lua_hotfix_settings.h"
+#include "app/lua_manager.h"
 #include "app/poker_table_focus_state_mgr.h"
 #include "app/startup/app_facade.h"
 #include "app/startup/game_manager.h"
@@ -29,12 +30,16 @@
 #include "bridge/script_loader.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
+#include "engine/camera.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/package_format.h"
 #include "engine/player_prefs.h"
+#include "engine/scene_manager.h"
 #include "engine/sprite_atlas.h"
 #include "engine/texture.h"
+#include "engine/transform.h"
+#include "engine/ui/ui_components.h"
 #include "foundation/async_file_log_sink.h"
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
@@ -42,16 +47,22 @@
 #include "net/http_accessor_manager.h"
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
+#include "phone/plugin_registry.h"
 #include "platform/age_gate_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "testing/closed_port.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_camera.h"
 #include "ui/widget_components.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
+#include "widgets/game_view_utils.h"
+#include "widgets/load_scence.h"
+#include "widgets/notch_fit.h"
+#include "widgets/screen_adapters.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
 #include "widgets/ui_texture.h"
@@ -272,6 +283,95 @@ TEST_F(HostSeamsTest, ThePanelSetUpInstallsTheTextureLoader) {
 
 // Whatever a scenario installed or changed, the one reset takes it back, so the next scenario
 // starts from the same host whatever ran before it.
+// LuaHelper.FitNotch: the game manager's notch fitter moves the rectangle below the notch, seen
+// through the UI camera; no notch, or a failing plugin, leaves it alone.
+TEST_F(HostSeamsTest, TheScriptsFitARectangleBelowTheNotch) {
+  InstallSeams();
+  WriteSampleScripts();
+  ASSERT_TRUE(RunRoutine(AppFacade::Instance().StartUp()));
+  GameManager* game = AppFacade::Instance().GameManager();
+  ASSERT_NE(game, nullptr);
+  engine::GameObject* uiCam = engine::GameObject::Create("UICamera");
+  engine::Object::DontDestroyOnLoad(uiCam);
+  uiCam->AddComponent<engine::Camera>()->orthographicSize = 9.6f;  // 100 pixels per unit
+  uiCam->AddComponent<ui::UICamera>();
+  engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<engine::RectTransform>();
+  canvas->transform()->set_localScale({0.01f, 0.01f, 0.01f});
+  engine::GameObject* bar = engine::GameObject::Create("bar", canvas->transform());
+  auto* rect = bar->AddComponent<engine::RectTransform>();
+  lua_State* L = AppFacade::Instance().LuaManager()->lua()->L();
+  bridge::Push(L, static_cast<engine::Component*>(rect));
+  lua_setglobal(L, "bar");
+
+  phone::PluginRegistry& plugins = phone::PluginRegistry::Instance();
+  struct Case {
+    const char* what;
+    int answer;  // -1: the plugin fails
+    float y;
+  } cases[] = {{"no notch", 0, 900}, {"failing plugin", -1, 900}, {"notch of 88", 88, 812}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plugins.Reset();
+    if (c.answer < 0)
+      plugins.FailCalls(phone::PluginRegistry::kNotchClass, "API_GetNotchHeight");
+    else
+      plugins.SetAnswer(phone::PluginRegistry::kNotchClass, "API_GetNotchHeight", c.answer);
+    game->m_notchFit = std::make_shared<widgets::NotchFit>();
+    bar->transform()->set_localPosition({30, 900, 0});
+    ASSERT_TRUE(testing_support::LuaRun(L, "LuaFramework.LuaHelper.FitNotch(bar)"));
+    EXPECT_NEAR(bar->transform()->localPosition().y, c.y, 1e-2);
+    EXPECT_EQ(bar->transform()->localPosition().x, 30);
+  }
+  ASSERT_TRUE(testing_support::LuaRun(L, "LuaFramework.LuaHelper.FitNotch(nil)"));
+}
+
+// A script's LoadLevel through the real scene loader: the progress function hears 0.01 to 1,
+// one value per step, and the scene is active once it heard 1.
+TEST_F(HostSeamsTest, AScriptsLevelLoadReportsItsProgressAsFractions) {
+  InstallSeams();
+  WriteSampleScripts();
+  ASSERT_TRUE(RunRoutine(AppFacade::Instance().StartUp()));
+  engine::SceneManager::RegisterScene("Arena", [] { engine::GameObject::Create("ArenaRoot"); });
+  lua_State* L = AppFacade::Instance().LuaManager()->lua()->L();
+  ASSERT_TRUE(testing_support::LuaRun(L, R"(
+    heard = {}
+    LuaFramework.LuaHelper.GetNetManager():LoadLevel('Arena', function(p) heard[#heard + 1] = p end)
+  )"));
+  ASSERT_TRUE(StepFramesUntil(
+      [&] { return testing_support::LuaNumber(L, "heard[#heard] or 0") >= 1; }, 400));
+  EXPECT_EQ(testing_support::LuaEval(L, "#heard"), "100");
+  EXPECT_NEAR(testing_support::LuaNumber(L, "heard[1]"), 0.01, 1e-6);
+  EXPECT_NEAR(testing_support::LuaNumber(L, "heard[50]"), 0.5, 1e-6);
+  // Activation is allowed at the end of the frame after the last step; the scene comes next.
+  StepFrames(2);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Arena");
+  EXPECT_EQ(testing_support::LuaEval(L, "#heard"), "100");
+  EXPECT_NE(AppFacade::Instance().LuaManager(), nullptr);
+}
+
+// The start-up hands the scene loader's loading time to the analytics log and the login
+// manager's scene services to the scene loader and the screen utilities.
+TEST_F(HostSeamsTest, TheSceneLoaderAndTheScreenUtilitiesAreJoined) {
+  InstallSeams();
+  EXPECT_TRUE(static_cast<bool>(widgets::LoadScence::biLogLoading));
+  EXPECT_TRUE(widgets::ScreenAdaptHooks::offsetSafeArea != nullptr);
+  const auto& services = net::NetManagertoLua::TheServicesForScripts();
+  ASSERT_TRUE(services.setPortrait && services.getPortrait && services.gameSceneName &&
+              services.loadGame);
+  services.setPortrait(false);
+  EXPECT_FALSE(widgets::GameViewUtils::Portrait());
+  EXPECT_EQ(services.gameSceneName(), "Landscape_Game");
+  engine::SceneManager::RegisterScene("Landscape_Game", [] {});
+  services.loadGame("Landscape_Game");
+  ASSERT_TRUE(StepFramesUntil(
+      [] { return engine::SceneManager::GetActiveScene()->name() == "Landscape_Game"; }, 200));
+  EXPECT_NE(engine::GameObject::Find("!_LoadScence"), nullptr);
+  ResetHostForTesting();
+  EXPECT_TRUE(widgets::GameViewUtils::Portrait());
+  EXPECT_FALSE(static_cast<bool>(widgets::LoadScence::biLogLoading));
+}
+
 TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
   const int filledSlots = LuaBinder::FilledSlots();
   bool handedOver = false;

@@ -72,7 +72,7 @@ const EmptySlot kEmptySlots[] = {
     {"Tweening.Lib.TweenDelegates", "the tweening library (not in our engine)"},
     {"Tweening.Lib.Core.CoreClasses", "the tweening library (not in our engine)"},
     {"Tweening.Lib.Core.CoreDelegates", "the tweening library (not in our engine)"},
-    {"Engine.Camera", "our engine has no cameras"},
+    {"Engine.Camera", "cameras are not offered to the scripts"},
     {"Engine.RectTransform", "our engine has no UI layout"},
     {"Engine.AudioClip", "our engine has no audio"},
     {"Engine.Physics", "our engine has no physics"},
