@@ -75,7 +75,7 @@ Bytes Message::PayloadRaw() const {
   return out;
 }
 
-void Message::Raw(Bytes& stream) const { MsgPacker::Pack(stream, Value(m_payload)); }
+void Message::Raw(Bytes& stream) const { MsgPacker::Pack(stream, m_payload); }
 
 std::uint32_t Quest::SeqNumGenerator::Gen() {
   SeqNumState& s = SeqNums();

@@ -1,6 +1,7 @@
 #include "rpc/msg_unpacker.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
 #include <utility>
@@ -19,24 +20,22 @@ engine::Status Fail(MsgPackCode code, std::string message) {
 
 constexpr const char* kIncomplete = "Incomplete msgPack binary data.";
 
-// One open container. Its elements are built in place: a list in its own slot of the parent, a
-// map's entries in `entries` until the map is complete. Capacities are reserved up front (never
-// more than the remaining input can fill), so slots handed out never move.
+// One open container. Its elements are built in place: a list's in the list, a map's entries in
+// the map in wire order (put in key order when the map is complete). Capacities are reserved up
+// front (never more than the remaining input can fill), so slots handed out never move.
 struct Frame {
-  bool isMap = false;
-  std::uint64_t remaining = 0;  // values still to decode (keys and values count one each)
-  List* list = nullptr;
-  Value* mapSlot = nullptr;
-  std::vector<Map::value_type> entries;
-  bool wantKey = true;
+  bool isMap;
+  bool wantKey;
+  std::uint64_t remaining;  // values still to decode (keys and values count one each)
+  List* list;
+  Map* map;
+  std::vector<Map::value_type>* entries;  // the map's
 };
 
 class Run {
  public:
   Run(std::span<const std::uint8_t> binary, std::size_t begin, std::size_t end)
-      : m_data(binary.data()), m_pos(begin), m_end(end) {
-    m_stack.reserve(8);
-  }
+      : m_data(binary.data()), m_pos(begin), m_end(end) {}
 
   std::size_t pos() const { return m_pos; }
   bool AtEnd() const { return m_pos >= m_end; }
@@ -45,7 +44,7 @@ class Run {
   bool Next() {
     do {
       if (!Step()) return false;
-    } while (!m_stack.empty());
+    } while (m_depth != 0);
     return true;
   }
 
@@ -187,7 +186,7 @@ class Run {
     return Fail(MsgPackCode::kUnrecognizedData, "Unrecognized msgPack binary data.");
   }
 
-  bool HasOpenContainer() const { return !m_stack.empty(); }
+  bool HasOpenContainer() const { return m_depth != 0; }
   const engine::Status& failure() const { return m_failure; }
   std::optional<Value>& root() { return m_root; }
 
@@ -229,23 +228,23 @@ class Run {
   // Places a scalar of kind T.
   template <class T>
   bool Put(T v) {
-    if (!m_stack.empty()) {
+    if (m_depth != 0) {
       // Made in its place at once (no empty value first).
-      Frame& f = m_stack.back();
+      Frame& f = m_stack[m_depth - 1];
       if (!f.isMap) {
         if (f.list->size() == f.list->capacity()) return Incomplete();
         f.list->emplace_back(v);
       } else if (f.wantKey) {
-        if (f.entries.size() == f.entries.capacity()) return Incomplete();
-        f.entries.emplace_back(Value(v), Value());
+        if (f.entries->size() == f.entries->capacity()) return Incomplete();
+        f.entries->emplace_back(Value(v), Value());
       } else {
-        f.entries.back().second.Emplace<T>(v);
+        f.entries->back().second = Value(v);
       }
       return Filled();
     }
     Value* slot = nullptr;
     if (!Slot(&slot)) return false;
-    slot->Emplace<T>(v);
+    *slot = Value(v);
     return Filled();
   }
 
@@ -257,9 +256,9 @@ class Run {
     Value* slot = nullptr;
     if (!Slot(&slot)) return false;
     if (IsStrictUtf8(bytes)) {
-      slot->Emplace<std::string>(bytes);
+      slot->AssignText(bytes);
     } else {
-      slot->Emplace<Bytes>(p, p + n);
+      slot->AssignBytes(p, n);
     }
     return Filled();
   }
@@ -285,26 +284,27 @@ class Run {
     if (!Slot(&slot)) return false;
     if (n == 0) {
       if (isMap) {
-        slot->Emplace<Map>();
+        slot->MakeMap();
       } else {
-        slot->Emplace<List>();
+        slot->MakeList();
       }
       return Filled();
     }
-    if (m_stack.size() >= MsgUnpacker::kMaxDepth) {
+    if (m_depth >= MsgUnpacker::kMaxDepth) {
       return Fail(MsgPackCode::kInvalidData, "MsgPack binary nests containers too deeply.");
     }
     // Every element takes at least one byte: never reserve more than the input can still hold.
     const std::size_t left = m_end - m_pos;
-    Frame& f = m_stack.emplace_back();
+    Frame& f = m_stack[m_depth++];
     f.isMap = isMap;
+    f.wantKey = true;
     f.remaining = isMap ? 2ULL * n : n;
     if (isMap) {
-      slot->Emplace<Map>();
-      f.mapSlot = slot;
-      f.entries.reserve(std::min<std::size_t>(n, left / 2));
+      f.map = &slot->MakeMap();
+      f.entries = &f.map->UnorderedEntries();
+      f.entries->reserve(std::min<std::size_t>(n, left / 2));
     } else {
-      f.list = &slot->Emplace<List>();
+      f.list = &slot->MakeList();
       f.list->reserve(std::min<std::size_t>(n, left));
     }
     return true;
@@ -312,40 +312,38 @@ class Run {
 
   // The place of the next value: the root, the next list element, or a map's next key or value.
   bool Slot(Value** out) {
-    if (m_stack.empty()) {
+    if (m_depth == 0) {
       if (m_root) return Fail(MsgPackCode::kInvalidData, "MsgPack binary has parallel roots.");
       *out = &m_root.emplace();
       return true;
     }
-    Frame& f = m_stack.back();
+    Frame& f = m_stack[m_depth - 1];
     if (!f.isMap) {
       // More elements than the input could hold when the container opened.
       if (f.list->size() == f.list->capacity()) return Incomplete();
       *out = &f.list->emplace_back();
     } else if (f.wantKey) {
-      if (f.entries.size() == f.entries.capacity()) return Incomplete();
-      *out = &f.entries.emplace_back().first;
+      if (f.entries->size() == f.entries->capacity()) return Incomplete();
+      *out = &f.entries->emplace_back().first;
     } else {
-      *out = &f.entries.back().second;
+      *out = &f.entries->back().second;
     }
     return true;
   }
 
   // After a value was placed: counts it and closes every container it completes.
   bool Filled() {
-    while (!m_stack.empty()) {
-      Frame& f = m_stack.back();
+    while (m_depth != 0) {
+      Frame& f = m_stack[m_depth - 1];
       if (f.isMap) f.wantKey = !f.wantKey;
       if (--f.remaining != 0) return true;
       if (f.isMap) {
-        Map m;
-        if (!Map::FromEntries(std::move(f.entries), &m)) {
+        if (!f.map->PutInKeyOrder()) {
           return Fail(MsgPackCode::kDuplicateKey,
                       "An item with the same key has already been added.");
         }
-        *f.mapSlot->If<Map>() = std::move(m);
       }
-      m_stack.pop_back();
+      --m_depth;
     }
     return true;
   }
@@ -367,7 +365,9 @@ class Run {
   const std::uint8_t* m_data;
   std::size_t m_pos;
   std::size_t m_end;
-  std::vector<Frame> m_stack;
+  // Open containers, innermost last (left uninitialised past m_depth).
+  std::array<Frame, MsgUnpacker::kMaxDepth> m_stack;
+  std::size_t m_depth = 0;
   std::optional<Value> m_root;
 };
 
