@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,12 @@ engine::Status Fail(MsgPackCode code, std::string message) {
 
 constexpr const char* kIncomplete = "Incomplete msgPack binary data.";
 
+// A slot just handed out holds null: its content is replaced without the general assignment.
+void Place(Value* slot, Value&& v) {
+  std::destroy_at(slot);
+  std::construct_at(slot, std::move(v));
+}
+
 // One open container. Its elements are built in place: a list's in the list, a map's entries in
 // the map in wire order (put in key order when the map is complete). Capacities are reserved up
 // front (never more than the remaining input can fill), so slots handed out never move.
@@ -32,6 +39,8 @@ struct Frame {
   std::vector<Map::value_type>* entries;  // the map's
 };
 
+// The per-value steps (Put, Text, Slot, Filled) are always inlined into the dispatch over the
+// first byte: they run once or more for every value.
 class Run {
  public:
   Run(std::span<const std::uint8_t> binary, std::size_t begin, std::size_t end)
@@ -227,7 +236,7 @@ class Run {
 
   // Places a scalar of kind T.
   template <class T>
-  bool Put(T v) {
+  [[gnu::always_inline]] bool Put(T v) {
     if (m_depth != 0) {
       // Made in its place at once (no empty value first).
       Frame& f = m_stack[m_depth - 1];
@@ -238,17 +247,17 @@ class Run {
         if (f.entries->size() == f.entries->capacity()) return Incomplete();
         f.entries->emplace_back(Value(v), Value());
       } else {
-        f.entries->back().second = Value(v);
+        Place(&f.entries->back().second, Value(v));
       }
       return Filled();
     }
     Value* slot = nullptr;
     if (!Slot(&slot)) return false;
-    *slot = Value(v);
+    Place(slot, Value(v));
     return Filled();
   }
 
-  bool Text(std::uint32_t n) {
+  [[gnu::always_inline]] bool Text(std::uint32_t n) {
     if (m_end - m_pos < n) return Incomplete();
     const auto* p = m_data + m_pos;
     m_pos += n;
@@ -311,7 +320,7 @@ class Run {
   }
 
   // The place of the next value: the root, the next list element, or a map's next key or value.
-  bool Slot(Value** out) {
+  [[gnu::always_inline]] bool Slot(Value** out) {
     if (m_depth == 0) {
       if (m_root) return Fail(MsgPackCode::kInvalidData, "MsgPack binary has parallel roots.");
       *out = &m_root.emplace();
@@ -332,7 +341,7 @@ class Run {
   }
 
   // After a value was placed: counts it and closes every container it completes.
-  bool Filled() {
+  [[gnu::always_inline]] bool Filled() {
     while (m_depth != 0) {
       Frame& f = m_stack[m_depth - 1];
       if (f.isMap) f.wantKey = !f.wantKey;
@@ -351,7 +360,7 @@ class Run {
   bool Add(Value v) {
     Value* slot = nullptr;
     if (!Slot(&slot)) return false;
-    *slot = std::move(v);
+    Place(slot, std::move(v));
     return Filled();
   }
 
