@@ -71,8 +71,15 @@ class Run {
       case 0xC0:
         return Add(Value());
       case 0xC1:
-        return Fail(MsgPackCode::kUnrecognizedData,
-                    "Unrecognized msgPack binary data. first byte: 0xC1");
+      case 0xC7:
+      case 0xC8:
+      case 0xC9:
+      case 0xD4:
+      case 0xD5:
+      case 0xD6:
+      case 0xD7:
+      case 0xD8:
+        return Unusual(b);
       case 0xC2:
         return Put<bool>(false);
       case 0xC3:
@@ -83,6 +90,60 @@ class Run {
         return Binary(2);
       case 0xC6:
         return Binary(4);
+      case 0xCA: {
+        std::uint32_t u = 0;
+        if (!Read(&u)) return Incomplete();
+        return Put<float>(std::bit_cast<float>(u));
+      }
+      case 0xCB: {
+        std::uint64_t u = 0;
+        if (!Read(&u)) return Incomplete();
+        return Put<double>(std::bit_cast<double>(u));
+      }
+      case 0xCC:
+        return Number<std::uint8_t>();
+      case 0xCD:
+        return Number<std::uint16_t>();
+      case 0xCE:
+        return Number<std::uint32_t>();
+      case 0xCF:
+        return Number<std::uint64_t>();
+      case 0xD0:
+        return Number<std::int8_t>();
+      case 0xD1:
+        return Number<std::int16_t>();
+      case 0xD2:
+        return Number<std::int32_t>();
+      case 0xD3:
+        return Number<std::int64_t>();
+      case 0xD9:
+      case 0xDA:
+      case 0xDB: {
+        std::uint32_t n = 0;
+        if (!ReadLength(b == 0xD9 ? 1 : b == 0xDA ? 2 : 4, &n)) return Incomplete();
+        return Text(n);
+      }
+      case 0xDC:
+      case 0xDD:
+      case 0xDE:
+      case 0xDF: {
+        std::uint32_t n = 0;
+        if (!ReadLength(b == 0xDC || b == 0xDE ? 2 : 4, &n)) return Incomplete();
+        return Open(b >= 0xDE, n);
+      }
+      default:
+        break;
+    }
+    return Fail(MsgPackCode::kUnrecognizedData, "Unrecognized msgPack binary data.");
+  }
+
+  // The first bytes payloads rarely carry (extensions, timestamps among them, and 0xC1), apart
+  // from the common ones so that their texts stay out of the hot dispatch.
+  [[gnu::noinline]] bool Unusual(std::uint8_t b) {
+    switch (b) {
+      case 0xC1:
+        return Fail(MsgPackCode::kUnrecognizedData,
+                    "Unrecognized msgPack binary data. first byte: 0xC1");
       case 0xC7: {
         std::uint8_t length = 0;
         std::int8_t type = 0;
@@ -115,32 +176,6 @@ class Run {
                                           : "Unsupported msgPack ext32 format. type ") +
                         std::to_string(type));
       }
-      case 0xCA: {
-        std::uint32_t u = 0;
-        if (!Read(&u)) return Incomplete();
-        return Put<float>(std::bit_cast<float>(u));
-      }
-      case 0xCB: {
-        std::uint64_t u = 0;
-        if (!Read(&u)) return Incomplete();
-        return Put<double>(std::bit_cast<double>(u));
-      }
-      case 0xCC:
-        return Number<std::uint8_t>();
-      case 0xCD:
-        return Number<std::uint16_t>();
-      case 0xCE:
-        return Number<std::uint32_t>();
-      case 0xCF:
-        return Number<std::uint64_t>();
-      case 0xD0:
-        return Number<std::int8_t>();
-      case 0xD1:
-        return Number<std::int16_t>();
-      case 0xD2:
-        return Number<std::int32_t>();
-      case 0xD3:
-        return Number<std::int64_t>();
       case 0xD4:
       case 0xD5:
       case 0xD8: {
@@ -173,21 +208,6 @@ class Run {
         if (!Read(&v)) return Incomplete();
         return Time(static_cast<std::int64_t>(v & 0x3FFFFFFFFULL),
                     static_cast<std::uint32_t>(v >> 34));
-      }
-      case 0xD9:
-      case 0xDA:
-      case 0xDB: {
-        std::uint32_t n = 0;
-        if (!ReadLength(b == 0xD9 ? 1 : b == 0xDA ? 2 : 4, &n)) return Incomplete();
-        return Text(n);
-      }
-      case 0xDC:
-      case 0xDD:
-      case 0xDE:
-      case 0xDF: {
-        std::uint32_t n = 0;
-        if (!ReadLength(b == 0xDC || b == 0xDE ? 2 : 4, &n)) return Incomplete();
-        return Open(b >= 0xDE, n);
       }
       default:
         break;
@@ -364,11 +384,11 @@ class Run {
     return Filled();
   }
 
-  bool Fail(MsgPackCode code, std::string message) {
+  [[gnu::noinline]] bool Fail(MsgPackCode code, std::string message) {
     m_failure = engine::Failure(code, std::move(message));
     return false;
   }
-  bool Incomplete() { return Fail(MsgPackCode::kInvalidData, kIncomplete); }
+  [[gnu::noinline]] bool Incomplete() { return Fail(MsgPackCode::kInvalidData, kIncomplete); }
 
   engine::Status m_failure;
   const std::uint8_t* m_data;
