@@ -129,11 +129,11 @@ std::string FloatText(F f) {
 }  // namespace
 
 void Value::SetLongText(std::string_view v) {
+  char* data = new char[v.size()];
+  std::memcpy(data, v.data(), v.size());
+  m_s.text = LongText{data, v.size()};
   m_kind = Kind::kText;
   m_longText = true;
-  m_s.text.data = new char[v.size()];
-  m_s.text.size = v.size();
-  std::memcpy(m_s.text.data, v.data(), v.size());
 }
 
 void Value::CopyFrom(const Value& other) {

@@ -1,6 +1,8 @@
 // Dynamic values, the content of every payload map: null, boolean, signed and unsigned integers of
 // 8 to 64 bits (width and signedness kept), 32- and 64-bit floats, text, byte arrays, timestamps,
 // lists and maps. Map keys are compared by kind and value; a map keeps no order a peer relies on.
+// A value takes 32 bytes: its kind and its content, with numbers and texts of up to kInlineText
+// bytes held in place and longer texts, byte arrays, lists and maps owning their storage.
 // Plain values: one thread at a time; copies own their content.
 #pragma once
 
@@ -218,8 +220,8 @@ class Value {
   }
   void AssignBytes(const std::uint8_t* p, std::size_t n) {
     Reset();
-    m_kind = Kind::kBinary;
     new (&m_s.bytes) Bytes(p, p + n);
+    m_kind = Kind::kBinary;  // only once the bytes are there
   }
 
   friend bool operator==(const Value& a, const Value& b) { return Compare(a, b) == 0; }
@@ -326,7 +328,8 @@ class Value {
     return m_kind < Kind::kText || m_kind == Kind::kTimestamp ||
            (m_kind == Kind::kText && !m_longText);
   }
-  // Starts text content on a value that holds nothing to release.
+  // Starts text content on a value that holds nothing to release (it still holds nothing when the
+  // allocation of a long text fails).
   void SetText(std::string_view v) {
     m_kind = Kind::kText;
     if (v.size() <= kInlineText) {
