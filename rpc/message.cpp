@@ -124,7 +124,7 @@ void Answer::FillErrorCode(std::int32_t code) {
 
 void Answer::FillErrorInfo(std::int32_t code, std::string ex) {
   FillErrorCode(code);
-  payload().insert_or_assign(Value("ex"), Value(std::move(ex)));
+  payload().insert_or_assign(Value("ex"), Value(ex));
 }
 
 Bytes Answer::Raw() const {
