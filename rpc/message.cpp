@@ -75,7 +75,7 @@ Bytes Message::PayloadRaw() const {
   return out;
 }
 
-void Message::Raw(Bytes& stream) const { MsgPacker::Pack(stream, Value(m_payload)); }
+void Message::Raw(Bytes& stream) const { MsgPacker::Pack(stream, m_payload); }
 
 std::uint32_t Quest::SeqNumGenerator::Gen() {
   SeqNumState& s = SeqNums();
@@ -124,7 +124,7 @@ void Answer::FillErrorCode(std::int32_t code) {
 
 void Answer::FillErrorInfo(std::int32_t code, std::string ex) {
   FillErrorCode(code);
-  payload().insert_or_assign(Value("ex"), Value(std::move(ex)));
+  payload().insert_or_assign(Value("ex"), Value(ex));
 }
 
 Bytes Answer::Raw() const {

@@ -48,7 +48,7 @@ void PackInteger(Bytes& out, std::int64_t v) {
   }
 }
 
-void PackString(Bytes& out, const std::string& s) {
+void PackString(Bytes& out, std::string_view s) {
   const std::size_t n = s.size();
   if (n < 32) {
     Put(out, static_cast<std::uint8_t>(0xA0 | n));
@@ -109,40 +109,71 @@ void PackTimestamp(Bytes& out, Timestamp t) {
 }  // namespace
 
 void MsgPacker::Pack(Bytes& stream, const Value& value) {
-  std::visit(
-      [&stream](const auto& x) {
-        using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, std::monostate>) {
-          PackNull(stream);
-        } else if constexpr (std::is_same_v<X, bool>) {
-          Put(stream, x ? 0xC3 : 0xC2);
-        } else if constexpr (std::is_integral_v<X> && std::is_signed_v<X>) {
-          PackInteger(stream, x);
-        } else if constexpr (std::is_integral_v<X>) {
-          PackUInteger(stream, x);
-        } else if constexpr (std::is_same_v<X, float>) {
-          Put(stream, 0xCA), PutBig(stream, std::bit_cast<std::uint32_t>(x));
-        } else if constexpr (std::is_same_v<X, double>) {
-          Put(stream, 0xCB), PutBig(stream, std::bit_cast<std::uint64_t>(x));
-        } else if constexpr (std::is_same_v<X, std::string>) {
-          PackString(stream, x);
-        } else if constexpr (std::is_same_v<X, Bytes>) {
-          PackBinary(stream, x);
-        } else if constexpr (std::is_same_v<X, Timestamp>) {
-          PackTimestamp(stream, x);
-        } else if constexpr (std::is_same_v<X, List>) {
-          PackContainerHeader(stream, x.size(), 0x90, 0xDC, 0xDD);
-          for (const Value& e : x) Pack(stream, e);
-        } else {
-          static_assert(std::is_same_v<X, Map>);
-          PackContainerHeader(stream, x.size(), 0x80, 0xDE, 0xDF);
-          for (const auto& [k, v] : x) {
-            Pack(stream, k);
-            Pack(stream, v);
-          }
-        }
-      },
-      value.storage());
+  using Kind = Value::Kind;
+  switch (value.kind()) {
+    case Kind::kNull:
+      PackNull(stream);
+      return;
+    case Kind::kBool:
+      Put(stream, value.As<bool>() ? 0xC3 : 0xC2);
+      return;
+    case Kind::kInt8:
+      PackInteger(stream, value.As<std::int8_t>());
+      return;
+    case Kind::kInt16:
+      PackInteger(stream, value.As<std::int16_t>());
+      return;
+    case Kind::kInt32:
+      PackInteger(stream, value.As<std::int32_t>());
+      return;
+    case Kind::kInt64:
+      PackInteger(stream, value.As<std::int64_t>());
+      return;
+    case Kind::kUInt8:
+      PackUInteger(stream, value.As<std::uint8_t>());
+      return;
+    case Kind::kUInt16:
+      PackUInteger(stream, value.As<std::uint16_t>());
+      return;
+    case Kind::kUInt32:
+      PackUInteger(stream, value.As<std::uint32_t>());
+      return;
+    case Kind::kUInt64:
+      PackUInteger(stream, value.As<std::uint64_t>());
+      return;
+    case Kind::kFloat:
+      Put(stream, 0xCA), PutBig(stream, std::bit_cast<std::uint32_t>(value.As<float>()));
+      return;
+    case Kind::kDouble:
+      Put(stream, 0xCB), PutBig(stream, std::bit_cast<std::uint64_t>(value.As<double>()));
+      return;
+    case Kind::kText:
+      PackString(stream, value.Text());
+      return;
+    case Kind::kBinary:
+      PackBinary(stream, value.As<Bytes>());
+      return;
+    case Kind::kTimestamp:
+      PackTimestamp(stream, value.As<Timestamp>());
+      return;
+    case Kind::kList: {
+      const List& list = value.As<List>();
+      PackContainerHeader(stream, list.size(), 0x90, 0xDC, 0xDD);
+      for (const Value& e : list) Pack(stream, e);
+      return;
+    }
+    case Kind::kMap:
+      Pack(stream, value.As<Map>());
+      return;
+  }
+}
+
+void MsgPacker::Pack(Bytes& stream, const Map& map) {
+  PackContainerHeader(stream, map.size(), 0x80, 0xDE, 0xDF);
+  for (const auto& [k, v] : map) {
+    Pack(stream, k);
+    Pack(stream, v);
+  }
 }
 
 }  // namespace rpc

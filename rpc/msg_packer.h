@@ -12,6 +12,8 @@ class MsgPacker {
  public:
   // Appends the encoding of `value` to `stream`.
   static void Pack(Bytes& stream, const Value& value);
+  // Appends the encoding of `map` (as Pack of the map as a value, without copying it).
+  static void Pack(Bytes& stream, const Map& map);
   // Appends 0xC0.
   static void PackNull(Bytes& stream) { stream.push_back(0xC0); }
 };

@@ -1,7 +1,9 @@
 #include "rpc/msg_unpacker.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,24 +21,30 @@ engine::Status Fail(MsgPackCode code, std::string message) {
 
 constexpr const char* kIncomplete = "Incomplete msgPack binary data.";
 
-// One open container. Its elements are built in place: a list in its own slot of the parent, a
-// map's entries in `entries` until the map is complete. Capacities are reserved up front (never
-// more than the remaining input can fill), so slots handed out never move.
+// A slot just handed out holds null: its content is replaced without the general assignment.
+void Place(Value* slot, Value&& v) {
+  std::destroy_at(slot);
+  std::construct_at(slot, std::move(v));
+}
+
+// One open container. Its elements are built in place: a list's in the list, a map's entries in
+// the map in wire order (put in key order when the map is complete). Capacities are reserved up
+// front (never more than the remaining input can fill), so slots handed out never move.
 struct Frame {
-  bool isMap = false;
-  std::uint64_t remaining = 0;  // values still to decode (keys and values count one each)
-  List* list = nullptr;
-  Value* mapSlot = nullptr;
-  std::vector<Map::value_type> entries;
-  bool wantKey = true;
+  bool isMap;
+  bool wantKey;
+  std::uint64_t remaining;  // values still to decode (keys and values count one each)
+  List* list;
+  Map* map;
+  std::vector<Map::value_type>* entries;  // the map's
 };
 
+// The per-value steps (Put, Text, Slot, Filled) are always inlined into the dispatch over the
+// first byte: they run once or more for every value.
 class Run {
  public:
   Run(std::span<const std::uint8_t> binary, std::size_t begin, std::size_t end)
-      : m_data(binary.data()), m_pos(begin), m_end(end) {
-    m_stack.reserve(8);
-  }
+      : m_data(binary.data()), m_pos(begin), m_end(end) {}
 
   std::size_t pos() const { return m_pos; }
   bool AtEnd() const { return m_pos >= m_end; }
@@ -45,7 +53,7 @@ class Run {
   bool Next() {
     do {
       if (!Step()) return false;
-    } while (!m_stack.empty());
+    } while (m_depth != 0);
     return true;
   }
 
@@ -63,8 +71,15 @@ class Run {
       case 0xC0:
         return Add(Value());
       case 0xC1:
-        return Fail(MsgPackCode::kUnrecognizedData,
-                    "Unrecognized msgPack binary data. first byte: 0xC1");
+      case 0xC7:
+      case 0xC8:
+      case 0xC9:
+      case 0xD4:
+      case 0xD5:
+      case 0xD6:
+      case 0xD7:
+      case 0xD8:
+        return Unusual(b);
       case 0xC2:
         return Put<bool>(false);
       case 0xC3:
@@ -75,6 +90,60 @@ class Run {
         return Binary(2);
       case 0xC6:
         return Binary(4);
+      case 0xCA: {
+        std::uint32_t u = 0;
+        if (!Read(&u)) return Incomplete();
+        return Put<float>(std::bit_cast<float>(u));
+      }
+      case 0xCB: {
+        std::uint64_t u = 0;
+        if (!Read(&u)) return Incomplete();
+        return Put<double>(std::bit_cast<double>(u));
+      }
+      case 0xCC:
+        return Number<std::uint8_t>();
+      case 0xCD:
+        return Number<std::uint16_t>();
+      case 0xCE:
+        return Number<std::uint32_t>();
+      case 0xCF:
+        return Number<std::uint64_t>();
+      case 0xD0:
+        return Number<std::int8_t>();
+      case 0xD1:
+        return Number<std::int16_t>();
+      case 0xD2:
+        return Number<std::int32_t>();
+      case 0xD3:
+        return Number<std::int64_t>();
+      case 0xD9:
+      case 0xDA:
+      case 0xDB: {
+        std::uint32_t n = 0;
+        if (!ReadLength(b == 0xD9 ? 1 : b == 0xDA ? 2 : 4, &n)) return Incomplete();
+        return Text(n);
+      }
+      case 0xDC:
+      case 0xDD:
+      case 0xDE:
+      case 0xDF: {
+        std::uint32_t n = 0;
+        if (!ReadLength(b == 0xDC || b == 0xDE ? 2 : 4, &n)) return Incomplete();
+        return Open(b >= 0xDE, n);
+      }
+      default:
+        break;
+    }
+    return Fail(MsgPackCode::kUnrecognizedData, "Unrecognized msgPack binary data.");
+  }
+
+  // The first bytes payloads rarely carry (extensions, timestamps among them, and 0xC1), apart
+  // from the common ones so that their texts stay out of the hot dispatch.
+  [[gnu::noinline]] bool Unusual(std::uint8_t b) {
+    switch (b) {
+      case 0xC1:
+        return Fail(MsgPackCode::kUnrecognizedData,
+                    "Unrecognized msgPack binary data. first byte: 0xC1");
       case 0xC7: {
         std::uint8_t length = 0;
         std::int8_t type = 0;
@@ -107,32 +176,6 @@ class Run {
                                           : "Unsupported msgPack ext32 format. type ") +
                         std::to_string(type));
       }
-      case 0xCA: {
-        std::uint32_t u = 0;
-        if (!Read(&u)) return Incomplete();
-        return Put<float>(std::bit_cast<float>(u));
-      }
-      case 0xCB: {
-        std::uint64_t u = 0;
-        if (!Read(&u)) return Incomplete();
-        return Put<double>(std::bit_cast<double>(u));
-      }
-      case 0xCC:
-        return Number<std::uint8_t>();
-      case 0xCD:
-        return Number<std::uint16_t>();
-      case 0xCE:
-        return Number<std::uint32_t>();
-      case 0xCF:
-        return Number<std::uint64_t>();
-      case 0xD0:
-        return Number<std::int8_t>();
-      case 0xD1:
-        return Number<std::int16_t>();
-      case 0xD2:
-        return Number<std::int32_t>();
-      case 0xD3:
-        return Number<std::int64_t>();
       case 0xD4:
       case 0xD5:
       case 0xD8: {
@@ -166,28 +209,13 @@ class Run {
         return Time(static_cast<std::int64_t>(v & 0x3FFFFFFFFULL),
                     static_cast<std::uint32_t>(v >> 34));
       }
-      case 0xD9:
-      case 0xDA:
-      case 0xDB: {
-        std::uint32_t n = 0;
-        if (!ReadLength(b == 0xD9 ? 1 : b == 0xDA ? 2 : 4, &n)) return Incomplete();
-        return Text(n);
-      }
-      case 0xDC:
-      case 0xDD:
-      case 0xDE:
-      case 0xDF: {
-        std::uint32_t n = 0;
-        if (!ReadLength(b == 0xDC || b == 0xDE ? 2 : 4, &n)) return Incomplete();
-        return Open(b >= 0xDE, n);
-      }
       default:
         break;
     }
     return Fail(MsgPackCode::kUnrecognizedData, "Unrecognized msgPack binary data.");
   }
 
-  bool HasOpenContainer() const { return !m_stack.empty(); }
+  bool HasOpenContainer() const { return m_depth != 0; }
   const engine::Status& failure() const { return m_failure; }
   std::optional<Value>& root() { return m_root; }
 
@@ -228,28 +256,28 @@ class Run {
 
   // Places a scalar of kind T.
   template <class T>
-  bool Put(T v) {
-    if (!m_stack.empty()) {
+  [[gnu::always_inline]] bool Put(T v) {
+    if (m_depth != 0) {
       // Made in its place at once (no empty value first).
-      Frame& f = m_stack.back();
+      Frame& f = m_stack[m_depth - 1];
       if (!f.isMap) {
         if (f.list->size() == f.list->capacity()) return Incomplete();
         f.list->emplace_back(v);
       } else if (f.wantKey) {
-        if (f.entries.size() == f.entries.capacity()) return Incomplete();
-        f.entries.emplace_back(Value(v), Value());
+        if (f.entries->size() == f.entries->capacity()) return Incomplete();
+        f.entries->emplace_back(Value(v), Value());
       } else {
-        f.entries.back().second.Emplace<T>(v);
+        Place(&f.entries->back().second, Value(v));
       }
       return Filled();
     }
     Value* slot = nullptr;
     if (!Slot(&slot)) return false;
-    slot->Emplace<T>(v);
+    Place(slot, Value(v));
     return Filled();
   }
 
-  bool Text(std::uint32_t n) {
+  [[gnu::always_inline]] bool Text(std::uint32_t n) {
     if (m_end - m_pos < n) return Incomplete();
     const auto* p = m_data + m_pos;
     m_pos += n;
@@ -257,9 +285,9 @@ class Run {
     Value* slot = nullptr;
     if (!Slot(&slot)) return false;
     if (IsStrictUtf8(bytes)) {
-      slot->Emplace<std::string>(bytes);
+      slot->AssignText(bytes);
     } else {
-      slot->Emplace<Bytes>(p, p + n);
+      slot->AssignBytes(p, n);
     }
     return Filled();
   }
@@ -285,67 +313,66 @@ class Run {
     if (!Slot(&slot)) return false;
     if (n == 0) {
       if (isMap) {
-        slot->Emplace<Map>();
+        slot->MakeMap();
       } else {
-        slot->Emplace<List>();
+        slot->MakeList();
       }
       return Filled();
     }
-    if (m_stack.size() >= MsgUnpacker::kMaxDepth) {
+    if (m_depth >= MsgUnpacker::kMaxDepth) {
       return Fail(MsgPackCode::kInvalidData, "MsgPack binary nests containers too deeply.");
     }
     // Every element takes at least one byte: never reserve more than the input can still hold.
     const std::size_t left = m_end - m_pos;
-    Frame& f = m_stack.emplace_back();
+    Frame& f = m_stack[m_depth++];
     f.isMap = isMap;
+    f.wantKey = true;
     f.remaining = isMap ? 2ULL * n : n;
     if (isMap) {
-      slot->Emplace<Map>();
-      f.mapSlot = slot;
-      f.entries.reserve(std::min<std::size_t>(n, left / 2));
+      f.map = &slot->MakeMap();
+      f.entries = &f.map->UnorderedEntries();
+      f.entries->reserve(std::min<std::size_t>(n, left / 2));
     } else {
-      f.list = &slot->Emplace<List>();
+      f.list = &slot->MakeList();
       f.list->reserve(std::min<std::size_t>(n, left));
     }
     return true;
   }
 
   // The place of the next value: the root, the next list element, or a map's next key or value.
-  bool Slot(Value** out) {
-    if (m_stack.empty()) {
+  [[gnu::always_inline]] bool Slot(Value** out) {
+    if (m_depth == 0) {
       if (m_root) return Fail(MsgPackCode::kInvalidData, "MsgPack binary has parallel roots.");
       *out = &m_root.emplace();
       return true;
     }
-    Frame& f = m_stack.back();
+    Frame& f = m_stack[m_depth - 1];
     if (!f.isMap) {
       // More elements than the input could hold when the container opened.
       if (f.list->size() == f.list->capacity()) return Incomplete();
       *out = &f.list->emplace_back();
     } else if (f.wantKey) {
-      if (f.entries.size() == f.entries.capacity()) return Incomplete();
-      *out = &f.entries.emplace_back().first;
+      if (f.entries->size() == f.entries->capacity()) return Incomplete();
+      *out = &f.entries->emplace_back().first;
     } else {
-      *out = &f.entries.back().second;
+      *out = &f.entries->back().second;
     }
     return true;
   }
 
   // After a value was placed: counts it and closes every container it completes.
-  bool Filled() {
-    while (!m_stack.empty()) {
-      Frame& f = m_stack.back();
+  [[gnu::always_inline]] bool Filled() {
+    while (m_depth != 0) {
+      Frame& f = m_stack[m_depth - 1];
       if (f.isMap) f.wantKey = !f.wantKey;
       if (--f.remaining != 0) return true;
       if (f.isMap) {
-        Map m;
-        if (!Map::FromEntries(std::move(f.entries), &m)) {
+        if (!f.map->PutInKeyOrder()) {
           return Fail(MsgPackCode::kDuplicateKey,
                       "An item with the same key has already been added.");
         }
-        *f.mapSlot->If<Map>() = std::move(m);
       }
-      m_stack.pop_back();
+      --m_depth;
     }
     return true;
   }
@@ -353,21 +380,23 @@ class Run {
   bool Add(Value v) {
     Value* slot = nullptr;
     if (!Slot(&slot)) return false;
-    *slot = std::move(v);
+    Place(slot, std::move(v));
     return Filled();
   }
 
-  bool Fail(MsgPackCode code, std::string message) {
+  [[gnu::noinline]] bool Fail(MsgPackCode code, std::string message) {
     m_failure = engine::Failure(code, std::move(message));
     return false;
   }
-  bool Incomplete() { return Fail(MsgPackCode::kInvalidData, kIncomplete); }
+  [[gnu::noinline]] bool Incomplete() { return Fail(MsgPackCode::kInvalidData, kIncomplete); }
 
   engine::Status m_failure;
   const std::uint8_t* m_data;
   std::size_t m_pos;
   std::size_t m_end;
-  std::vector<Frame> m_stack;
+  // Open containers, innermost last (left uninitialised past m_depth).
+  std::array<Frame, MsgUnpacker::kMaxDepth> m_stack;
+  std::size_t m_depth = 0;
   std::optional<Value> m_root;
 };
 

@@ -32,21 +32,32 @@ struct Wide {
 };
 
 std::optional<Wide> AsWide(const Value& v) {
-  return std::visit(
-      [](const auto& x) -> std::optional<Wide> {
-        using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, bool>) {
-          return Wide{false, x ? 1u : 0u};
-        } else if constexpr (std::is_integral_v<X> && std::is_signed_v<X>) {
-          if (x < 0) return Wide{true, static_cast<std::uint64_t>(x)};
-          return Wide{false, static_cast<std::uint64_t>(x)};
-        } else if constexpr (std::is_integral_v<X>) {
-          return Wide{false, static_cast<std::uint64_t>(x)};
-        } else {
-          return std::nullopt;
-        }
-      },
-      v.storage());
+  const auto signedWide = [](std::int64_t x) {
+    return x < 0 ? Wide{true, static_cast<std::uint64_t>(x)}
+                 : Wide{false, static_cast<std::uint64_t>(x)};
+  };
+  switch (v.kind()) {
+    case Value::Kind::kBool:
+      return Wide{false, v.As<bool>() ? 1u : 0u};
+    case Value::Kind::kInt8:
+      return signedWide(v.As<std::int8_t>());
+    case Value::Kind::kInt16:
+      return signedWide(v.As<std::int16_t>());
+    case Value::Kind::kInt32:
+      return signedWide(v.As<std::int32_t>());
+    case Value::Kind::kInt64:
+      return signedWide(v.As<std::int64_t>());
+    case Value::Kind::kUInt8:
+      return Wide{false, v.As<std::uint8_t>()};
+    case Value::Kind::kUInt16:
+      return Wide{false, v.As<std::uint16_t>()};
+    case Value::Kind::kUInt32:
+      return Wide{false, v.As<std::uint32_t>()};
+    case Value::Kind::kUInt64:
+      return Wide{false, v.As<std::uint64_t>()};
+    default:
+      return std::nullopt;
+  }
 }
 
 template <class T>
@@ -117,41 +128,132 @@ std::string FloatText(F f) {
 
 }  // namespace
 
-int Value::Compare(const Value& a, const Value& b) {
-  if (a.m_v.index() != b.m_v.index()) return a.m_v.index() < b.m_v.index() ? -1 : 1;
-  // Text keys are the common case: no dispatch for them.
-  if (const auto* x = std::get_if<std::string>(&a.m_v)) {
-    const int c = x->compare(*std::get_if<std::string>(&b.m_v));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+void Value::SetLongText(std::string_view v) {
+  char* data = new char[v.size()];
+  std::memcpy(data, v.data(), v.size());
+  m_s.text = LongText{data, v.size()};
+  m_kind = Kind::kText;
+  m_longText = true;
+}
+
+void Value::CopyFrom(const Value& other) {
+  switch (other.m_kind) {
+    case Kind::kText:
+      SetLongText(other.Text());
+      break;
+    case Kind::kBinary:
+      new (&m_s.bytes) Bytes(other.m_s.bytes);
+      break;
+    case Kind::kList:
+      new (&m_s.list) List(other.m_s.list);
+      break;
+    case Kind::kMap:
+      new (&m_s.map) Map(other.m_s.map);
+      break;
+    default:
+      CopyPlain(other);
+      break;
   }
-  return std::visit(
-      [&b](const auto& x) -> int {
-        using X = std::decay_t<decltype(x)>;
-        const X& y = std::get<X>(b.m_v);
-        if constexpr (std::is_same_v<X, std::monostate>) {
-          return 0;
-        } else if constexpr (std::is_floating_point_v<X>) {
-          return CompareFloat(x, y);
-        } else if constexpr (std::is_same_v<X, Timestamp>) {
-          return CompareLess(x.ticks, y.ticks);
-        } else if constexpr (std::is_same_v<X, List>) {
-          for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
-            if (const int c = Value::Compare(x[i], y[i]); c != 0) return c;
-          }
-          return CompareLess(x.size(), y.size());
-        } else if constexpr (std::is_same_v<X, Map>) {
-          auto i = x.begin();
-          auto j = y.begin();
-          for (; i != x.end() && j != y.end(); ++i, ++j) {
-            if (const int c = Value::Compare(i->first, j->first); c != 0) return c;
-            if (const int c = Value::Compare(i->second, j->second); c != 0) return c;
-          }
-          return CompareLess(x.size(), y.size());
-        } else {
-          return CompareLess(x, y);
-        }
-      },
-      a.m_v);
+}
+
+void Value::MoveFrom(Value& other) noexcept {
+  switch (other.m_kind) {
+    case Kind::kText:
+      // The buffer changes hands; the source is left with empty text.
+      m_s.text = other.m_s.text;
+      other.m_longText = false;
+      other.m_inlineSize = 0;
+      break;
+    case Kind::kBinary:
+      new (&m_s.bytes) Bytes(std::move(other.m_s.bytes));
+      break;
+    case Kind::kList:
+      new (&m_s.list) List(std::move(other.m_s.list));
+      break;
+    case Kind::kMap:
+      new (&m_s.map) Map(std::move(other.m_s.map));
+      break;
+    default:
+      CopyPlain(other);
+      break;
+  }
+}
+
+void Value::Release() noexcept {
+  switch (m_kind) {
+    case Kind::kText:
+      delete[] m_s.text.data;
+      break;
+    case Kind::kBinary:
+      m_s.bytes.~Bytes();
+      break;
+    case Kind::kList:
+      m_s.list.~List();
+      break;
+    case Kind::kMap:
+      m_s.map.~Map();
+      break;
+    default:
+      break;
+  }
+}
+
+int Value::CompareContent(const Value& a, const Value& b) {
+  if (a.m_kind != b.m_kind) return a.m_kind < b.m_kind ? -1 : 1;
+  switch (a.m_kind) {
+    case Kind::kNull:
+      return 0;
+    case Kind::kBool:
+      return CompareLess(a.m_s.b, b.m_s.b);
+    case Kind::kInt8:
+      return CompareLess(a.m_s.i8, b.m_s.i8);
+    case Kind::kInt16:
+      return CompareLess(a.m_s.i16, b.m_s.i16);
+    case Kind::kInt32:
+      return CompareLess(a.m_s.i32, b.m_s.i32);
+    case Kind::kInt64:
+      return CompareLess(a.m_s.i64, b.m_s.i64);
+    case Kind::kUInt8:
+      return CompareLess(a.m_s.u8, b.m_s.u8);
+    case Kind::kUInt16:
+      return CompareLess(a.m_s.u16, b.m_s.u16);
+    case Kind::kUInt32:
+      return CompareLess(a.m_s.u32, b.m_s.u32);
+    case Kind::kUInt64:
+      return CompareLess(a.m_s.u64, b.m_s.u64);
+    case Kind::kFloat:
+      return CompareFloat(a.m_s.f, b.m_s.f);
+    case Kind::kDouble:
+      return CompareFloat(a.m_s.d, b.m_s.d);
+    case Kind::kText: {
+      const int c = a.Text().compare(b.Text());
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case Kind::kBinary:
+      return CompareLess(a.m_s.bytes, b.m_s.bytes);
+    case Kind::kTimestamp:
+      return CompareLess(a.m_s.t.ticks, b.m_s.t.ticks);
+    case Kind::kList: {
+      const List& x = a.m_s.list;
+      const List& y = b.m_s.list;
+      for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        if (const int c = Value::Compare(x[i], y[i]); c != 0) return c;
+      }
+      return CompareLess(x.size(), y.size());
+    }
+    case Kind::kMap: {
+      const Map& x = a.m_s.map;
+      const Map& y = b.m_s.map;
+      auto i = x.begin();
+      auto j = y.begin();
+      for (; i != x.end() && j != y.end(); ++i, ++j) {
+        if (const int c = Value::Compare(i->first, j->first); c != 0) return c;
+        if (const int c = Value::Compare(i->second, j->second); c != 0) return c;
+      }
+      return CompareLess(x.size(), y.size());
+    }
+  }
+  return 0;
 }
 
 bool ValueLess::operator()(const Value& a, const Value& b) const {
@@ -163,15 +265,20 @@ Map::Map(std::initializer_list<value_type> entries) {
 }
 
 bool Map::FromEntries(std::vector<value_type> entries, Map* out) {
+  out->m_entries = std::move(entries);
+  return out->PutInKeyOrder();
+}
+
+bool Map::PutInKeyOrder() {
   const auto keyLess = [](const value_type& a, const value_type& b) {
     return Value::Compare(a.first, b.first) < 0;
   };
   // Maps written by this library come in key order already: check before sorting.
   bool sorted = true;
-  for (std::size_t i = 1; i < entries.size(); ++i) {
-    const int c = Value::Compare(entries[i - 1].first, entries[i].first);
+  for (std::size_t i = 1; i < m_entries.size(); ++i) {
+    const int c = Value::Compare(m_entries[i - 1].first, m_entries[i].first);
     if (c == 0) {
-      *out = Map();
+      m_entries.clear();
       return false;
     }
     if (c > 0) {
@@ -180,15 +287,14 @@ bool Map::FromEntries(std::vector<value_type> entries, Map* out) {
     }
   }
   if (!sorted) {
-    std::sort(entries.begin(), entries.end(), keyLess);
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-      if (Value::Compare(entries[i - 1].first, entries[i].first) == 0) {
-        *out = Map();
+    std::sort(m_entries.begin(), m_entries.end(), keyLess);
+    for (std::size_t i = 1; i < m_entries.size(); ++i) {
+      if (Value::Compare(m_entries[i - 1].first, m_entries[i].first) == 0) {
+        m_entries.clear();
         return false;
       }
     }
   }
-  out->m_entries = std::move(entries);
   return true;
 }
 
@@ -233,8 +339,8 @@ std::optional<T> ConvertTo(const Value& v) {
     if (const auto w = AsWide(v)) return w->magnitude != 0;
     if (const auto* f = v.If<float>()) return *f != 0;
     if (const auto* d = v.If<double>()) return *d != 0;
-    if (const auto* s = v.If<std::string>()) {
-      const auto t = Trim(*s);
+    if (v.IsText()) {
+      const auto t = Trim(v.Text());
       if (EqualsIgnoreCase(t, "true")) return true;
       if (EqualsIgnoreCase(t, "false")) return false;
     }
@@ -243,7 +349,7 @@ std::optional<T> ConvertTo(const Value& v) {
     if (const auto w = AsWide(v)) return FromWide<T>(*w);
     if (const auto* f = v.If<float>()) return FromFloating<T>(*f);
     if (const auto* d = v.If<double>()) return FromFloating<T>(*d);
-    if (const auto* s = v.If<std::string>()) return ParseInteger<T>(*s);
+    if (v.IsText()) return ParseInteger<T>(v.Text());
     return std::nullopt;
   } else if constexpr (std::is_floating_point_v<T>) {
     if (const auto* f = v.If<float>()) return static_cast<T>(*f);
@@ -252,13 +358,13 @@ std::optional<T> ConvertTo(const Value& v) {
       return w->negative ? static_cast<T>(static_cast<std::int64_t>(w->magnitude))
                          : static_cast<T>(w->magnitude);
     }
-    if (const auto* s = v.If<std::string>()) {
-      if (const auto d = ParseDouble(*s)) return static_cast<T>(*d);
+    if (v.IsText()) {
+      if (const auto d = ParseDouble(v.Text())) return static_cast<T>(*d);
     }
     return std::nullopt;
   } else {
     static_assert(std::is_same_v<T, std::string>);
-    if (const auto* s = v.If<std::string>()) return *s;
+    if (v.IsText()) return std::string(v.Text());
     if (const auto* b = v.If<bool>()) return std::string(*b ? "True" : "False");
     if (const auto w = AsWide(v)) {
       return w->negative ? std::to_string(static_cast<std::int64_t>(w->magnitude))
