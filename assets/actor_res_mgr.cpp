@@ -104,11 +104,8 @@ engine::Object* TemplateElement(engine::Object* tmpl, bool isClone) {
 
 engine::Object* ActorBoneResMgr::GetActorElement(const std::string& key,
                                                  engine::GameObject* actorObj, bool isClone) {
-  if (key.empty()) return nullptr;
-  engine::Object* tmpl = Templete(key);
-  if (!tmpl) return nullptr;
-  m_ActiveCounter.AddValue(key, actorObj, false, true);
-  return TemplateElement(tmpl, isClone);
+  engine::Object* tmpl = CountedTemplate(key, actorObj);
+  return tmpl ? TemplateElement(tmpl, isClone) : nullptr;
 }
 
 void ActorObjectResMgr::OnActorResComplete(LoaderBatch* batch) {
@@ -120,11 +117,8 @@ void ActorObjectResMgr::OnActorResComplete(LoaderBatch* batch) {
 
 engine::Object* ActorObjectResMgr::GetActorElement(const std::string& key,
                                                    engine::GameObject* actorObj, bool isClone) {
-  if (key.empty()) return nullptr;
-  engine::Object* tmpl = Templete(key);
-  if (!tmpl) return nullptr;
-  m_ActiveCounter.AddValue(key, actorObj, false, true);
-  return TemplateElement(tmpl, isClone);
+  engine::Object* tmpl = CountedTemplate(key, actorObj);
+  return tmpl ? TemplateElement(tmpl, isClone) : nullptr;
 }
 
 // --- materials, meshes, controllers, clips --------------------------------------------------

@@ -205,6 +205,15 @@ class ActorResMgr : public engine::MonoBehaviour {
     return !key->empty() && *first;
   }
 
+  // The key's template with `actorObj` counted as its user (no idle cache), or null for an empty
+  // key or a key without a template.
+  engine::Object* CountedTemplate(const std::string& key, engine::GameObject* actorObj) {
+    if (key.empty()) return nullptr;
+    engine::Object* tmpl = Templete(key);
+    if (tmpl) m_ActiveCounter.AddValue(key, actorObj, false, true);
+    return tmpl;
+  }
+
   // A copy of the loader's first asset when it is a U; a copy of another kind is destroyed.
   template <class U>
   static U* CopyAs(Loader* loader) {

@@ -15,16 +15,7 @@ server_bin="$2"
 samples="$3"
 appdir="$4"
 cert="$5"
-work=$(mktemp -d)
-server=""
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-
-fail() {
-  echo "$1"
-  echo "== client"; cat "$work/client.txt"
-  echo "== server"; cat "$work/server.txt"
-  exit 1
-}
+. "$(dirname "$0")/program_test_lib.sh"
 
 [ -d "$appdir/StreamingAssets" ] || { echo "no packaged files: skipped"; exit 0; }
 project="$work/project"
@@ -35,14 +26,7 @@ ln -s "$appdir/StreamingAssets" "$project/Assets/StreamingAssets"
 printf '\nDebugger.Log("editor test: Main.lua of the authoring folder")\n' >>"$project/lua/Main.lua"
 sed -i 's/"name": "bg"/"name": "bgOfTheLooseFile"/' "$project/Assets/Arts/ui/panel/p_loginPanel.prefab"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$server_bin" --port "$port" --https-port 0 --seconds 60 >"$work/server.txt" 2>&1 &
-server=$!
-for _ in $(seq 1 2000); do
-  grep -q "listening" "$work/server.txt" && grep -q "HTTPS on" "$work/server.txt" && break
-  sleep 0.005
-done
-https=$(sed -n 's/.*HTTPS on \(https:[^ ]*\).*/\1/p' "$work/server.txt" | head -n1)
+start_devserver --seconds 60
 printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr", "LuaBundleMode": false},
   "Network": {"CaFile": "%s"}, "SystemInfo": {"deviceUniqueIdentifier": "editor-test-device"},
   "ResourcesSetting": {"LoaderType": 0}}\n' "$https" "$cert" >"$work/p.json"
@@ -56,11 +40,7 @@ for _ in $(seq 1 6000); do
   kill -0 "$client" 2>/dev/null || break
   sleep 0.005
 done
-kill -s TERM "$client" 2>/dev/null
-wait "$client"
-code=$?
-[ "$code" -eq 0 ] || fail "exit code $code"
-grep -q "quit cleanly" "$work/client.txt" || fail "no clean quit"
+stop_client "$client"
 grep -q "Main.lua: Main started" "$work/client.txt" || fail "Main.lua did not start"
 grep -q "editor test: Main.lua of the authoring folder" "$work/client.txt" ||
   fail "Main.lua not read from the authoring folder"

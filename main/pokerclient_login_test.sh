@@ -12,26 +12,10 @@ bin="$1"
 server_bin="$2"
 content="$3"
 cert="$4"
-work=$(mktemp -d)
-server=""
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-
-fail() {
-  echo "$1"
-  echo "== client"; cat "$work/client.txt"
-  echo "== server"; cat "$work/server.txt"
-  exit 1
-}
+. "$(dirname "$0")/program_test_lib.sh"
 
 [ -d "$content/AssetBundle" ] || { echo "no packed content: skipped"; exit 0; }
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$server_bin" --port "$port" --https-port 0 --drop-after 1 --seconds 60 >"$work/server.txt" 2>&1 &
-server=$!
-for _ in $(seq 1 2000); do
-  grep -q "listening" "$work/server.txt" && grep -q "HTTPS on" "$work/server.txt" && break
-  sleep 0.005
-done
-https=$(sed -n 's/.*HTTPS on \(https:[^ ]*\).*/\1/p' "$work/server.txt" | head -n1)
+start_devserver --drop-after 1 --seconds 60
 printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"}, "Network": {"CaFile": "%s"},
   "SystemInfo": {"deviceUniqueIdentifier": "login-test-device"}}\n' "$https" "$cert" >"$work/p.json"
 # Generous: a reconnect waits for its routine's next attempt; the test ends once both logins are
@@ -44,11 +28,7 @@ for _ in $(seq 1 6000); do
   kill -0 "$client" 2>/dev/null || break
   sleep 0.005
 done
-kill -s TERM "$client" 2>/dev/null
-wait "$client"
-code=$?
-[ "$code" -eq 0 ] || fail "exit code $code"
-grep -q "quit cleanly" "$work/client.txt" || fail "no clean quit"
+stop_client "$client"
 grep -q "update: CC_CopyLocalRes" "$work/client.txt" || fail "no first-install copy"
 grep -q "AppFacade: start-up done" "$work/client.txt" || fail "no hand-over to the frame"
 [ "$(grep -c "in the lobby" "$work/client.txt")" -ge 2 ] || fail "not logged in twice"

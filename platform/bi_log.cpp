@@ -220,16 +220,20 @@ void BILog::BILogPerformance() {
 
 // ---- tick ----
 
+void BILog::ResetTick() {
+  lastGuideGroup = 0;
+  lastGuideTask = 0;
+  lastHeartBeatTime = 0;
+  lastPerformanceRecordTime = 0;
+  lastPerformanceSentTime = 0;
+  lastMobileDataUseTime = 0;
+  pingDic.clear();
+  fpsDic.clear();
+}
+
 void BILog::BILogTick() {
   if (qvid.empty()) {
-    lastGuideGroup = 0;
-    lastGuideTask = 0;
-    lastHeartBeatTime = 0;
-    lastPerformanceRecordTime = 0;
-    lastPerformanceSentTime = 0;
-    lastMobileDataUseTime = 0;
-    pingDic.clear();
-    fpsDic.clear();
+    ResetTick();
     return;
   }
   const float now = Now();
@@ -307,14 +311,7 @@ void BILog::ResetForTesting() {
   session_id.clear();
   game_version.clear();
   res_version.clear();
-  lastGuideGroup = 0;
-  lastGuideTask = 0;
-  lastHeartBeatTime = 0;
-  lastPerformanceRecordTime = 0;
-  lastPerformanceSentTime = 0;
-  lastMobileDataUseTime = 0;
-  pingDic.clear();
-  fpsDic.clear();
+  ResetTick();
   isInitialized = false;
   heartBeatPanelList.clear();
   interfacePanelList.clear();

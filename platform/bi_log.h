@@ -140,6 +140,10 @@ struct BILog {
 
   // Tests only: every value back to its start, the tick sources emptied.
   static void ResetForTesting();
+
+ private:
+  // The guide step, the four times and the histograms back to their start.
+  static void ResetTick();
 };
 
 }  // namespace platform
