@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -234,6 +235,19 @@ Status ReadClip(const nlohmann::json& doc, float* length, bool* loop) {
   return {};
 }
 
+// A sprite over `texture` from its description {"x", "y", "width", "height", "pivotX",
+// "pivotY"}: the whole texture and the centre where a member is missing.
+std::unique_ptr<Sprite> SpriteFromJson(Texture2D* texture, const nlohmann::json& doc,
+                                       const std::string& name) {
+  auto num = [&](const char* key, float def) {
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<float>() : def;
+  };
+  Rect rect{num("x", 0), num("y", 0), num("width", static_cast<float>(texture->width())),
+            num("height", static_cast<float>(texture->height()))};
+  return Sprite::Create(texture, rect, num("pivotX", 0.5f), num("pivotY", 0.5f), name);
+}
+
 Result<std::unique_ptr<Object>> ClipFromJson(const nlohmann::json& doc, const std::string& name) {
   float length = 0;
   bool loop = false;
@@ -343,6 +357,17 @@ struct BundleData {
                       std::string(entry.name) + "' is broken: " + why);
       return nullptr;
     };
+    // The object's bytes as a JSON object; none (after its error line) when they are not one.
+    auto jsonObject = [&]() -> std::optional<nlohmann::json> {
+      Result<nlohmann::json> parsed =
+          ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                    kContentJsonDepth);
+      if (!parsed || !parsed->is_object()) {
+        broken("not a JSON object");
+        return std::nullopt;
+      }
+      return std::move(*parsed);
+    };
     Loaded l;
     switch (r.type) {
       case package::ObjectType::Texture2D: {
@@ -354,27 +379,16 @@ struct BundleData {
       case package::ObjectType::Sprite: {
         Texture2D* texture = EntryTexture(entryIndex);
         if (!texture) return broken("no texture in its entry");
-        Result<nlohmann::json> parsed =
-            ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                      kContentJsonDepth);
-        if (!parsed || !parsed->is_object()) return broken("not a JSON object");
-        const nlohmann::json& doc = *parsed;
-        auto num = [&](const char* key, float def) {
-          auto it = doc.find(key);
-          return it != doc.end() && it->is_number() ? it->get<float>() : def;
-        };
-        Rect rect{num("x", 0), num("y", 0), num("width", static_cast<float>(texture->width())),
-                  num("height", static_cast<float>(texture->height()))};
-        l.owned = Sprite::Create(texture, rect, num("pivotX", 0.5f), num("pivotY", 0.5f), stem);
+        std::optional<nlohmann::json> parsed = jsonObject();
+        if (!parsed) return nullptr;
+        l.owned = SpriteFromJson(texture, *parsed, stem);
         break;
       }
       case package::ObjectType::SpriteAtlas: {
         Texture2D* texture = EntryTexture(entryIndex);
         if (!texture) return broken("no texture in its entry");
-        Result<nlohmann::json> parsed =
-            ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                      kContentJsonDepth);
-        if (!parsed || !parsed->is_object()) return broken("not a JSON object");
+        std::optional<nlohmann::json> parsed = jsonObject();
+        if (!parsed) return nullptr;
         const nlohmann::json& doc = *parsed;
         auto tag = doc.find("tag");
         auto sprites = doc.find("sprites");
@@ -385,14 +399,7 @@ struct BundleData {
           auto name = s.is_object() ? s.find("name") : s.end();
           if (!s.is_object() || name == s.end() || !name->is_string())
             return broken("a sprite without a name");
-          auto num = [&](const char* key, float def) {
-            auto it = s.find(key);
-            return it != s.end() && it->is_number() ? it->get<float>() : def;
-          };
-          Rect rect{num("x", 0), num("y", 0), num("width", static_cast<float>(texture->width())),
-                    num("height", static_cast<float>(texture->height()))};
-          atlas->AddSprite(Sprite::Create(texture, rect, num("pivotX", 0.5f), num("pivotY", 0.5f),
-                                          name->get<std::string>()));
+          atlas->AddSprite(SpriteFromJson(texture, s, name->get<std::string>()));
         }
         l.owned = std::move(atlas);
         break;
@@ -417,10 +424,8 @@ struct BundleData {
         break;
       case package::ObjectType::AnimatorController:
       case package::ObjectType::AnimationClip: {
-        Result<nlohmann::json> parsed =
-            ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                      kContentJsonDepth);
-        if (!parsed || !parsed->is_object()) return broken("not a JSON object");
+        std::optional<nlohmann::json> parsed = jsonObject();
+        if (!parsed) return nullptr;
         Result<std::unique_ptr<Object>> made = r.type == package::ObjectType::AnimationClip
                                                    ? ClipFromJson(*parsed, stem)
                                                    : ControllerFromJson(*parsed, stem);
