@@ -16,35 +16,15 @@
 #include "assets/asset_velotra.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
-#include "testing/engine_fixture.h"
-#include "testing/temp_dir.h"
+#include "main/packed_content_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BundleModeTest : public testing_support::EngineTest {
+class BundleModeTest : public main_test::PackedContentTest {
  protected:
-  BundleModeTest() {
-    fs::create_directories(m_data / "DataPC");
-    fs::copy(HOST_BUNDLE_ROOT, m_data / "DataPC" / "AssetBundle", fs::copy_options::recursive);
-    engine::ApplicationFacts facts;
-    facts.persistentDataPath = m_data.string();
-    facts.dataPath = (m_data / "app").string();
-    engine::Application::Configure(facts);
-    app::ResetHostForTesting();
-    app::ResourcesSetting::SetPlatform(engine::Application::platform());
-  }
-  ~BundleModeTest() override {
-    if (m_lua) engine::Object::DestroyImmediate(m_lua->gameObject());
-    if (assets::AssetVelotra* v = assets::AssetVelotra::Instance()) v->Release();
-    if (assets::AssetManager* m = assets::AssetManager::Instance()) m->Release();
-    app::ResetHostForTesting();
-    engine::Application::Reset();
-  }
-  testing_support::TempDir m_temp{"bundle_mode_test"};
-  fs::path m_data = m_temp.path();
-  engine::Handle<app::LuaManager> m_lua;
+  BundleModeTest() : PackedContentTest("bundle_mode_test", false) {}
 };
 
 TEST_F(BundleModeTest, TheSampleScriptsRunFromThePackedContent) {

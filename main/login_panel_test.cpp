@@ -20,8 +20,7 @@
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_renderer.h"
-#include "testing/engine_fixture.h"
-#include "testing/temp_dir.h"
+#include "main/packed_content_fixture.h"
 #include "ui/atlas_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"
@@ -32,34 +31,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LoginPanelTest : public testing_support::EngineTest {
+class LoginPanelTest : public main_test::PackedContentTest {
  protected:
-  LoginPanelTest() {
-    fs::create_directories(m_data / "DataPC");
-    fs::copy(HOST_BUNDLE_ROOT, m_data / "DataPC" / "AssetBundle", fs::copy_options::recursive);
-    engine::ApplicationFacts facts;
-    facts.persistentDataPath = m_data.string();
-    facts.dataPath = (m_data / "app").string();
-    engine::Application::Configure(facts);
-    app::ResetHostForTesting();
-    app::InstallSeams();
-    app::ResourcesSetting::SetPlatform(engine::Application::platform());
+  LoginPanelTest() : PackedContentTest("login_panel_test", true) {
+    m_extraReset = [] {
+      foundation::ComponentSingleton<ui::PanelManager>::ResetForTesting();
+      foundation::ComponentSingleton<ui::UIResMgr>::ResetForTesting();
+      ui::AtlasManager::ResetForTesting();
+    };
   }
   ~LoginPanelTest() override {
     ui::PanelManager::callLuaFuncAdapter = nullptr;
     if (ui::PanelManager* p = ui::PanelManager::Instance()) p->Release();
-    if (m_lua) engine::Object::DestroyImmediate(m_lua->gameObject());
-    if (assets::AssetVelotra* v = assets::AssetVelotra::Instance()) v->Release();
-    if (assets::AssetManager* m = assets::AssetManager::Instance()) m->Release();
-    app::ResetHostForTesting();
-    foundation::ComponentSingleton<ui::PanelManager>::ResetForTesting();
-    foundation::ComponentSingleton<ui::UIResMgr>::ResetForTesting();
-    ui::AtlasManager::ResetForTesting();
-    engine::Application::Reset();
   }
-  testing_support::TempDir m_temp{"login_panel_test"};
-  fs::path m_data = m_temp.path();
-  engine::Handle<app::LuaManager> m_lua;
 };
 
 TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
