@@ -16,7 +16,7 @@
 #include "assets/asset_velotra.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
-#include "main/packed_content_fixture.h"
+#include "main/packed_content_fixture_test.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_renderer.h"
-#include "main/packed_content_fixture.h"
+#include "main/packed_content_fixture_test.h"
 #include "ui/atlas_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"
