@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -59,6 +60,16 @@ struct StringKeyCache {
   }
 };
 
+// Where the encode readers compiled over the FFI (see pb_encode.cpp) leave what they read of a
+// table: a number or a length per field, the string fields' data, the elements of short arrays.
+// A reader writes from the slot it is given on; a message's slots stay taken while its fields
+// are written (nested messages take the ones after them).
+struct ReaderSlots {
+  static constexpr size_t kSize = 8192;
+  double numbers[kSize];
+  const char* strings[kSize];
+};
+
 struct PbState {
   Schema schema;
   Options options;
@@ -68,6 +79,8 @@ struct PbState {
   uint64_t cacheGeneration = 0;
   StringKeyCache keys;          // valid with the Lua cache table at cacheRef
   uint32_t markingReaders = 0;  // encode readers with a word of number fields, in that table
+  std::unique_ptr<ReaderSlots> readerSlots;  // made with the first reader over the FFI
+  size_t readerTop = 0;                      // the first slot not taken
   bool fastEnabled = true;      // whether pb.encode / pb.decode may take their compiled fast paths
   uint64_t fastGeneration = 1;  // bumped when every fast path must be built again
   uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode
