@@ -185,10 +185,17 @@ class Encoder {
         const uint64_t bit = UINT64_C(1) << i;
         if (numbers & bit) {
           if (PlainNumber(f, d[i], keepZero)) continue;
-          vt = LUA_TNUMBER;
         } else if (others & bit) {
           const auto n = static_cast<size_t>(d[i]);
-          if (f.repeated) {
+          if (f.type == FD::TYPE_MESSAGE && !f.repeated) {
+            const MessagePlan* sub = m_State->schema.Resolve(f);
+            const size_t from = at;
+            at += sub->fields.size() + 2;
+            if (at <= end && depth < kMaxDepth && !m_State->options.encodeHooks &&
+                WriteFlat(f, sub, from))
+              continue;
+            vt = LUA_TTABLE;
+          } else if (f.repeated) {
             const size_t from = at;
             at += n;
             if (at <= end && n <= kSlotElements && NumberArray(f, slots->numbers + from, n))
@@ -206,6 +213,37 @@ class Encoder {
       if (!Field(p, f, v, vt, depth)) return false;
     }
     lua_settop(L, first - 1);
+    return true;
+  }
+
+  // Writes the message field f of type sub from the slots a reader over the FFI left from
+  // `from` on (see SlotReaderSource); false, having written nothing, when one of its numbers
+  // needs the general conversion.
+  bool WriteFlat(const FieldPlan& f, const MessagePlan* sub, size_t from) {
+    const size_t ns = sub->fields.size();
+    const double* d = m_State->readerSlots->numbers + from;
+    const char* const* strings = m_State->readerSlots->strings + from;
+    const auto numbers = static_cast<uint64_t>(d[ns]);
+    const auto others = static_cast<uint64_t>(d[ns + 1]);
+    const bool keepZero = m_State->options.encodeDefaultValues;
+    const size_t tagAt = m_Out->Size();
+    uint8_t* w = PutTag(f, 1);
+    *w++ = 0;
+    m_Out->Commit(w);
+    const size_t start = m_Out->Size();
+    for (size_t j = 0; j < ns; ++j) {
+      const FieldPlan& sf = sub->fields[j];
+      if ((numbers >> j) & 1) {
+        if (!PlainNumber(sf, d[j], keepZero)) {
+          m_Out->Truncate(tagAt);
+          return false;
+        }
+      } else if ((others >> j) & 1) {
+        const auto len = static_cast<size_t>(d[j]);
+        if (!(len == 0 && sf.implicit && !keepZero)) PutString(sf, strings[j], len);
+      }
+    }
+    m_Out->FinishLength(start);
     return true;
   }
 
@@ -303,7 +341,7 @@ class Encoder {
     const bool marks = s->markingReaders < kMaxMarkingReaders;
     if (marks) ++s->markingReaders;
     const bool slots = marks && PushJitFfi(L);
-    std::string src = slots ? SlotReaderSource(p) : ReaderSource(p, marks);
+    std::string src = slots ? SlotReaderSource(s->schema, p) : ReaderSource(p, marks);
     if (luaL_loadbuffer(L, src.data(), src.size(), "=pb") != 0) lua_error(L);
     if (slots) {
       if (!s->readerSlots) s->readerSlots = std::make_unique<ReaderSlots>();
@@ -357,9 +395,11 @@ class Encoder {
   // it leaves one slot per field, then the word of number fields (bit i: slot b + i holds
   // field i's number, a boolean as 0 or 1), the word of the others (a string field: slot b + i
   // holds its length, strings[b + i] its data; a repeated number field: slot b + i holds its
-  // element count, its elements follow those of the fields before it, after the three words),
-  // the slot after the last element. What it does not take is left to the C side.
-  static std::string SlotReaderSource(const MessagePlan* p) {
+  // element count, its elements follow those of the fields before it, after the three words;
+  // a message field of a FlatMessage type: its fields' slots and two words as above follow
+  // there too), the slot after the last of those. An enum field given the name of one of its
+  // values gets the value's number. What it does not take is left to the C side.
+  static std::string SlotReaderSource(Schema& schema, const MessagePlan* p) {
     const size_t n = p->fields.size();
     bool arrays = false;
     for (size_t i = 0; i < n && i < kWordFields; ++i) arrays = arrays || SlotArray(p->fields[i]);
@@ -380,6 +420,7 @@ S = ffi.cast("const char **", S)
       src += "return a + " + std::to_string(kSlotElements) + "\nend\n";
     }
     const std::string words = std::to_string(n);
+    int enums = 0;
     src = ReaderHead(p, src.c_str()) + "local w, m, a = 0, 0, b + " +
           std::to_string(n + kSlotWords) + "\n";
     for (size_t i = 0; i < n && i < kWordFields; ++i) {
@@ -391,8 +432,39 @@ S = ffi.cast("const char **", S)
         src += "if " + v + " == true then " + slot + " = 1 w = w + " + bit + " elseif " + v +
                " == false then " + slot + " = 0 w = w + " + bit + " end\n";
       } else if (f.plainScalar && IsNumberType(f.type)) {
-        src += "if type(" + v + ") == \"number\" then " + slot + " = " + v + " w = w + " + bit +
-               " end\n";
+        src += "if type(" + v + ") == \"number\" then " + slot + " = " + v + " w = w + " + bit;
+        if (f.enumType && f.enumType->value_count() <= kMaxEnumNames && ++enums <= kMaxEnumFields) {
+          std::string names = "E" + std::to_string(i + 1);
+          src = "local " + names + " = {" + EnumNames(f.enumType) + "}\n" + src;
+          src += " elseif type(" + v + ") == \"string\" then local x = " + names + "[" + v +
+                 "] if x then " + slot + " = x w = w + " + bit + " end";
+        }
+        src += " end\n";
+      } else if (const MessagePlan* sub = FlatMessage(schema, p, f)) {
+        // The fields of the nested table from slot a on, raw reads as in Table.
+        const size_t ns = sub->fields.size();
+        src += "if type(" + v + ") == \"table\" and a + " + std::to_string(ns + kSlotWords - 1) +
+               " <= " + std::to_string(ReaderSlots::kSize) + " then local ok, sw, sm = true, 0, 0\n";
+        for (size_t j = 0; j < ns; ++j) {
+          const FieldPlan& sf = sub->fields[j];
+          const std::string at = "D[a + " + std::to_string(j) + "]";
+          const std::string sbit = BitText(j);
+          src += "local x = rawget(" + v + ", ";
+          AppendQuoted(&src, sf.field->name());
+          src += ") ";
+          if (sf.type == FD::TYPE_BOOL) {
+            src += "if x == true then " + at + " = 1 sw = sw + " + sbit + " elseif x == false then " +
+                   at + " = 0 sw = sw + " + sbit;
+          } else if (IsNumberType(sf.type)) {
+            src += "if type(x) == \"number\" then " + at + " = x sw = sw + " + sbit;
+          } else {
+            src += "if type(x) == \"string\" then S[a + " + std::to_string(j) + "] = x " + at +
+                   " = #x sm = sm + " + sbit;
+          }
+          src += " elseif x ~= nil then ok = false end\n";
+        }
+        src += "if ok then D[a + " + std::to_string(ns) + "] = sw D[a + " + std::to_string(ns + 1) +
+               "] = sm m = m + " + bit + " a = a + " + std::to_string(ns + 2) + " end end\n";
       } else if (f.plainScalar) {  // string and bytes
         src += "if type(" + v + ") == \"string\" then S[b + " + std::to_string(i) + "] = " + v +
                " " + slot + " = #" + v + " m = m + " + bit + " end\n";
@@ -405,6 +477,37 @@ S = ffi.cast("const char **", S)
     }
     src += "D[b + " + words + "] = w D[b + " + words + " + 1] = m D[b + " + words + " + 2] = a\n";
     return src + ReaderTail(p, "-1");
+  }
+
+  // Enums whose value names a reader over the FFI turns into numbers.
+  static constexpr int kMaxEnumNames = 64;
+  // Enum fields of a reader given those names (each an upvalue of it).
+  static constexpr int kMaxEnumFields = 16;
+  // Nested messages a reader over the FFI takes whole: up to this many fields, each a singular
+  // number or string.
+  static constexpr size_t kMaxFlatFields = 8;
+
+  // The Lua table constructor of an enum's value names to their numbers.
+  static std::string EnumNames(const gp::EnumDescriptor* e) {
+    std::string src;
+    for (int k = 0; k < e->value_count(); ++k) {
+      src += '[';
+      AppendQuoted(&src, e->value(k)->name());
+      src += "]=" + std::to_string(e->value(k)->number()) + ",";
+    }
+    return src;
+  }
+
+  // The type of a singular message field of p that a reader over the FFI takes whole, or null.
+  static const MessagePlan* FlatMessage(Schema& schema, const MessagePlan* p, const FieldPlan& f) {
+    if (f.repeated || f.type != FD::TYPE_MESSAGE || f.oneof >= 0) return nullptr;
+    const MessagePlan* sub = schema.Resolve(f);
+    if (!sub || sub == p || sub->fields.empty() || sub->fields.size() > kMaxFlatFields)
+      return nullptr;
+    for (const FieldPlan& sf : sub->fields) {
+      if (!sf.plainScalar) return nullptr;
+    }
+    return sub;
   }
 
   // Whether a reader over the FFI takes the elements of field f (repeated numbers, bool left out
