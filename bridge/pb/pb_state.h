@@ -61,13 +61,15 @@ struct StringKeyCache {
 };
 
 // Where the encode readers compiled over the FFI (see pb_encode.cpp) leave what they read of a
-// table: a number or a length per field, the string fields' data, the elements of short arrays.
-// A reader writes from the slot it is given on; a message's slots stay taken while its fields
-// are written (nested messages take the ones after them).
+// table (a number or a length per field, the string fields' data, the elements of short arrays),
+// and where the decoder leaves the scalars it read for a message constructor compiled over the
+// FFI (pb_decode.cpp; `set` marks the slots holding one). Each call takes the slots from
+// PbState::readerTop on, and keeps them while it runs (nested messages take the ones after).
 struct ReaderSlots {
   static constexpr size_t kSize = 8192;
   double numbers[kSize];
   const char* strings[kSize];
+  uint8_t set[kSize];
 };
 
 struct PbState {
@@ -79,8 +81,10 @@ struct PbState {
   uint64_t cacheGeneration = 0;
   StringKeyCache keys;          // valid with the Lua cache table at cacheRef
   uint32_t markingReaders = 0;  // encode readers with a word of number fields, in that table
-  std::unique_ptr<ReaderSlots> readerSlots;  // made with the first reader over the FFI
+  std::unique_ptr<ReaderSlots> readerSlots;  // made with the first function over the FFI
   size_t readerTop = 0;                      // the first slot not taken
+  uint32_t slotConstructors = 0;             // decode constructors over the FFI in that table
+  uint64_t cacheBuilds = 0;                  // counts the builds of that table
   bool fastEnabled = true;      // whether pb.encode / pb.decode may take their compiled fast paths
   uint64_t fastGeneration = 1;  // bumped when every fast path must be built again
   uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode
