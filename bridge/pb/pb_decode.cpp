@@ -75,9 +75,7 @@ class Decoder {
 
   // Keeps the reader slots [from, end) taken while a message is decoded.
   struct SlotsTaken {
-    SlotsTaken(PbState* s, size_t from, size_t end) : state(s), mine(from) {
-      s->readerTop = end;
-    }
+    SlotsTaken(PbState* s, size_t from, size_t end) : state(s), mine(from) { s->readerTop = end; }
     ~SlotsTaken() { state->readerTop = mine; }
     SlotsTaken(const SlotsTaken&) = delete;
     SlotsTaken& operator=(const SlotsTaken&) = delete;
@@ -240,8 +238,9 @@ class Decoder {
     std::string src;
     if (slots) {
       ++s->slotConstructors;
-      src = "local ffi, D, S, F = ...\nlocal fstr = ffi.string\nD = ffi.cast(\"double *\", D)\n"
-            "S = ffi.cast(\"const char **\", S)\nF = ffi.cast(\"uint8_t *\", F)\n";
+      src =
+          "local ffi, D, S, F = ...\nlocal fstr = ffi.string\nD = ffi.cast(\"double *\", D)\n"
+          "S = ffi.cast(\"const char **\", S)\nF = ffi.cast(\"uint8_t *\", F)\n";
     }
     src += "return function(b";
     for (size_t i = 0; i < n; ++i) src += ",v" + std::to_string(i + 1);

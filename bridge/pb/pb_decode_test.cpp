@@ -85,9 +85,8 @@ const SlotDecodeCase kSlotDecodeCases[] = {
      "assert(t.ready == true)"},
 };
 
-class PbSlotDecodeTest
-    : public PbLuaTest,
-      public ::testing::WithParamInterface<std::tuple<SlotDecodeCase, bool>> {};
+class PbSlotDecodeTest : public PbLuaTest,
+                         public ::testing::WithParamInterface<std::tuple<SlotDecodeCase, bool>> {};
 
 TEST_P(PbSlotDecodeTest, DecodesAsTheInterpreter) {
   const auto& [c, jit] = GetParam();

@@ -150,9 +150,7 @@ class Encoder {
 
   // Keeps the slots [base, end of the reader's elements) taken while a message is written.
   struct SlotsTaken {
-    SlotsTaken(PbState* s, size_t base, size_t end) : state(s), mine(base) {
-      s->readerTop = end;
-    }
+    SlotsTaken(PbState* s, size_t base, size_t end) : state(s), mine(base) { s->readerTop = end; }
     ~SlotsTaken() { state->readerTop = mine; }
     SlotsTaken(const SlotsTaken&) = delete;
     SlotsTaken& operator=(const SlotsTaken&) = delete;
@@ -444,7 +442,8 @@ S = ffi.cast("const char **", S)
         // The fields of the nested table from slot a on, raw reads as in Table.
         const size_t ns = sub->fields.size();
         src += "if type(" + v + ") == \"table\" and a + " + std::to_string(ns + kSlotWords - 1) +
-               " <= " + std::to_string(ReaderSlots::kSize) + " then local ok, sw, sm = true, 0, 0\n";
+               " <= " + std::to_string(ReaderSlots::kSize) +
+               " then local ok, sw, sm = true, 0, 0\n";
         for (size_t j = 0; j < ns; ++j) {
           const FieldPlan& sf = sub->fields[j];
           const std::string at = "D[a + " + std::to_string(j) + "]";
@@ -453,8 +452,8 @@ S = ffi.cast("const char **", S)
           AppendQuoted(&src, sf.field->name());
           src += ") ";
           if (sf.type == FD::TYPE_BOOL) {
-            src += "if x == true then " + at + " = 1 sw = sw + " + sbit + " elseif x == false then " +
-                   at + " = 0 sw = sw + " + sbit;
+            src += "if x == true then " + at + " = 1 sw = sw + " + sbit +
+                   " elseif x == false then " + at + " = 0 sw = sw + " + sbit;
           } else if (IsNumberType(sf.type)) {
             src += "if type(x) == \"number\" then " + at + " = x sw = sw + " + sbit;
           } else {
@@ -469,9 +468,9 @@ S = ffi.cast("const char **", S)
         src += "if type(" + v + ") == \"string\" then S[b + " + std::to_string(i) + "] = " + v +
                " " + slot + " = #" + v + " m = m + " + bit + " end\n";
       } else if (SlotArray(f)) {
-        src += "if type(" + v + ") == \"table\" then local k = #" + v + " if k > 0 and k <= " +
-               std::to_string(kSlotElements) + " and a + k <= " +
-               std::to_string(ReaderSlots::kSize) + " then local z = arr(" + v +
+        src += "if type(" + v + ") == \"table\" then local k = #" + v +
+               " if k > 0 and k <= " + std::to_string(kSlotElements) +
+               " and a + k <= " + std::to_string(ReaderSlots::kSize) + " then local z = arr(" + v +
                ", k, a) if z then " + slot + " = k a = z m = m + " + bit + " end end end\n";
       }
     }
