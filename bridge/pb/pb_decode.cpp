@@ -62,7 +62,7 @@ class Decoder {
       std::memset(m_State->readerSlots->set + from, 0, static_cast<size_t>(n));
     }
     {
-      SlotsTaken taken(m_State, from, slots ? from + static_cast<size_t>(n) : from);
+      ReaderSlotsTaken taken(m_State, from, slots ? from + static_cast<size_t>(n) : from);
       if (!Fields(p, r, to, depth, group)) return false;
       lua_settop(L, base + n);
       lua_call(L, n + 1, 1);  // the table takes the constructor's place
@@ -72,16 +72,6 @@ class Decoder {
     CallHook(p);
     return true;
   }
-
-  // Keeps the reader slots [from, end) taken while a message is decoded.
-  struct SlotsTaken {
-    SlotsTaken(PbState* s, size_t from, size_t end) : state(s), mine(from) { s->readerTop = end; }
-    ~SlotsTaken() { state->readerTop = mine; }
-    SlotsTaken(const SlotsTaken&) = delete;
-    SlotsTaken& operator=(const SlotsTaken&) = delete;
-    PbState* state;
-    size_t mine;
-  };
 
   // Calls the decode hook of p (when the switch is on) with the table on top, which the hook's
   // result replaces unless it is nil.

@@ -148,16 +148,6 @@ class Encoder {
   // Elements of an array a reader over the FFI takes (longer ones come from the table).
   static constexpr size_t kSlotElements = 8;
 
-  // Keeps the slots [base, end of the reader's elements) taken while a message is written.
-  struct SlotsTaken {
-    SlotsTaken(PbState* s, size_t base, size_t end) : state(s), mine(base) { s->readerTop = end; }
-    ~SlotsTaken() { state->readerTop = mine; }
-    SlotsTaken(const SlotsTaken&) = delete;
-    SlotsTaken& operator=(const SlotsTaken&) = delete;
-    PbState* state;
-    size_t mine;
-  };
-
   // Writes the fields a reader over the FFI left in the slots from base on, its results (every
   // field's value, which keeps the strings alive) above `first`. A field the slots do not hold,
   // or whose value needs the general conversion, is written from its value on the stack.
@@ -172,7 +162,7 @@ class Encoder {
     size_t at = base + count + kSlotWords;
     const auto end = static_cast<size_t>(d[count + 2]);
     if (end < at || end > ReaderSlots::kSize) return Fail("bad reader slots in '%s'", p);
-    SlotsTaken taken(m_State, base, end);
+    ReaderSlotsTaken taken(m_State, base, end);
     const FieldPlan* fields = p->fields.data();
     const bool keepZero = m_State->options.encodeDefaultValues;
     for (size_t i = 0; i < count; ++i) {

@@ -92,6 +92,19 @@ struct PbState {
                                              // keyed by the type's full name with the dot
 };
 
+// Takes the reader slots [from, end) of a state while one encode or decode call uses them
+// (from: the state's readerTop), and gives them back when it ends.
+struct ReaderSlotsTaken {
+  ReaderSlotsTaken(PbState* s, size_t from, size_t end) : state(s), mine(from) {
+    s->readerTop = end;
+  }
+  ~ReaderSlotsTaken() { state->readerTop = mine; }
+  ReaderSlotsTaken(const ReaderSlotsTaken&) = delete;
+  ReaderSlotsTaken& operator=(const ReaderSlotsTaken&) = delete;
+  PbState* state;
+  size_t mine;
+};
+
 // What the functions of the pb modules hold as their upvalue: the current state, and the registry
 // ref of its "pb.State" object, which keeps it alive.
 struct StateBox {
