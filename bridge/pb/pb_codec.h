@@ -32,8 +32,6 @@ inline void PushCache(lua_State* L, PbState* s) {
   if (s->cacheRef != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, s->cacheRef);
   s->keys.Clear();
   s->markingReaders = 0;
-  s->slotConstructors = 0;
-  ++s->cacheBuilds;
   lua_newtable(L);
   lua_newtable(L);
   lua_setfield(L, -2, "types");

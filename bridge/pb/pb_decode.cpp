@@ -1,8 +1,6 @@
 // pb.decode: wire bytes of a message type to a Lua table (the general decoder; the fast paths of
 // bridge/pb/pb_fast.h come first when a type has one).
-#include <bit>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "bridge/pb/pb_codec.h"
@@ -23,7 +21,7 @@ class Decoder {
 
   // Decodes the bytes of r into the existing table at t. On failure the error text is in m_Error.
   bool Message(const MessagePlan* p, WireReader& r, int t, int depth, uint32_t group) {
-    if (!Fields(p, r, Target{t, 0, 0, 0, kNoSlots}, depth, group)) return false;
+    if (!Fields(p, r, Target{t, 0, 0, 0}, depth, group)) return false;
     if (!p->oneofs.empty()) SetOneofNames(p, t);
     return true;
   }
@@ -48,27 +46,14 @@ class Decoder {
     int n = static_cast<int>(p->fields.size());
     if (!lua_checkstack(L, n + 8)) return Fail("out of stack space");
     PushConstructor(p);
-    // The constructor's first argument: where its reader slots start.
-    const size_t from = m_State->readerTop;
-    const bool slots = p->slotConstructorBuild == m_State->cacheBuilds &&
-                       from + static_cast<size_t>(n) <= ReaderSlots::kSize;
-    lua_pushnumber(L, slots ? static_cast<double>(from) : -1);
     int base = lua_gettop(L);
     // Slot base + planIndex holds that field's value. Fields usually come in number order, so a
     // value is pushed straight into its slot, the skipped slots filled with nil on the way.
-    Target to{0, base, 0, 0, kNoSlots};
-    if (slots) {
-      to.slots = from;
-      std::memset(m_State->readerSlots->set + from, 0, static_cast<size_t>(n));
-    }
-    {
-      ReaderSlotsTaken taken(m_State, from, slots ? from + static_cast<size_t>(n) : from);
-      if (!Fields(p, r, to, depth, group)) return false;
-      lua_settop(L, base + n);
-      lua_call(L, n + 1, 1);  // the table takes the constructor's place
-    }
-    FillAbsent(p, base - 1);
-    if (!p->oneofs.empty()) SetOneofNames(p, base - 1);
+    if (!Fields(p, r, Target{0, base, 0, 0}, depth, group)) return false;
+    lua_settop(L, base + n);
+    lua_call(L, n, 1);  // the table takes the constructor's place
+    FillAbsent(p, base);
+    if (!p->oneofs.empty()) SetOneofNames(p, base);
     CallHook(p);
     return true;
   }
@@ -183,9 +168,7 @@ class Decoder {
     int base;
     int names;
     int filled;
-    size_t slots;  // with base: the first reader slot of the constructor, or kNoSlots
   };
-  static constexpr size_t kNoSlots = ~size_t{0};
 
   // Messages with more fields than this are decoded straight into their table.
   static constexpr size_t kMaxSlots = 100;
@@ -205,161 +188,21 @@ class Decoder {
            p->fields.size() <= kMaxSlots;
   }
 
-  // Pushes the constructor of a plan's tables: a function of a first reader slot and one
-  // parameter per field, in plan (number) order, returning {["name1"] = v1, ...}. The first
-  // kMaxSlotConstructors types decoded in a state get, with the JIT on, one over the FFI, which
-  // takes the values of the Slotted fields from the reader slots marked set (from the first
-  // slot on, one per field); the C side leaves their parameters nil. Others ignore the slot.
+  // Pushes the constructor of a plan's tables: a function of one parameter per field, in plan
+  // (number) order, returning {["name1"] = v1, ...}.
   void PushConstructor(const MessagePlan* p) {
-    lua_State* L = m_L;
-    lua_rawgeti(L, m_Cache, ConstructorKey(p));
-    if (!lua_isnil(L, -1)) return;
-    lua_pop(L, 1);
-    BuildConstructor(p);
-  }
-
-  [[gnu::noinline]] void BuildConstructor(const MessagePlan* p) {
-    lua_State* L = m_L;
-    PbState* s = m_State;
-    const size_t n = p->fields.size();
-    bool any = false;
-    for (const FieldPlan& f : p->fields) any = any || Slotted(f);
-    const bool slots = any && s->slotConstructors < kMaxSlotConstructors && PushJitFfi(L);
-    std::string src;
-    if (slots) {
-      ++s->slotConstructors;
-      src =
-          "local ffi, D, S, F = ...\nlocal fstr = ffi.string\nD = ffi.cast(\"double *\", D)\n"
-          "S = ffi.cast(\"const char **\", S)\nF = ffi.cast(\"uint8_t *\", F)\n";
-    }
-    src += "return function(b";
-    for (size_t i = 0; i < n; ++i) src += ",v" + std::to_string(i + 1);
-    src += ")\n";
-    for (size_t i = 0; slots && i < n; ++i) {
-      const FieldPlan& f = p->fields[i];
-      if (!Slotted(f)) continue;
-      const std::string at = "b + " + std::to_string(i);
-      const std::string v = "v" + std::to_string(i + 1);
-      src += "if F[" + at + "] ~= 0 then " + v + " = ";
-      if (f.type == FD::TYPE_BOOL) {
-        src += "D[" + at + "] ~= 0";
-      } else if (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES) {
-        src += "fstr(S[" + at + "], D[" + at + "])";
-      } else {
-        src += "D[" + at + "]";
+    PushCompiled(m_L, m_Cache, ConstructorKey(p), [p] {
+      size_t n = p->fields.size();
+      std::string src = "return function(";
+      for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
+      src += ") return {";
+      for (size_t i = 0; i < n; ++i) {
+        src += '[';
+        AppendQuoted(&src, p->fields[i].field->name());
+        src += "]=v" + std::to_string(i + 1) + ",";
       }
-      src += " end\n";
-    }
-    src += "return {";
-    for (size_t i = 0; i < n; ++i) {
-      src += '[';
-      AppendQuoted(&src, p->fields[i].field->name());
-      src += "]=v" + std::to_string(i + 1) + ",";
-    }
-    src += "}\nend";
-    if (luaL_loadbuffer(L, src.data(), src.size(), "=pb") != 0) lua_error(L);
-    if (slots) {
-      if (!s->readerSlots) s->readerSlots = std::make_unique<ReaderSlots>();
-      lua_insert(L, -2);  // the chunk below the ffi module
-      lua_pushlightuserdata(L, s->readerSlots->numbers);
-      lua_pushlightuserdata(L, static_cast<void*>(s->readerSlots->strings));
-      lua_pushlightuserdata(L, s->readerSlots->set);
-      lua_call(L, 4, 1);
-      p->slotConstructorBuild = s->cacheBuilds;
-    } else {
-      lua_call(L, 0, 1);
-    }
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, m_Cache, ConstructorKey(p));
-  }
-
-  // Types per state given a constructor over the FFI (as many as get compiled fast paths).
-  static constexpr uint32_t kMaxSlotConstructors = kMaxFastTypes;
-
-  // Whether a constructor over the FFI takes field f's value from the reader slots: singular
-  // fields whose value is always a number, a boolean or a string.
-  static bool Slotted(const FieldPlan& f) {
-    if (!f.plainScalar) return false;
-    switch (f.type) {
-      case FD::TYPE_INT32:
-      case FD::TYPE_UINT32:
-      case FD::TYPE_SINT32:
-      case FD::TYPE_BOOL:
-      case FD::TYPE_DOUBLE:
-      case FD::TYPE_FLOAT:
-      case FD::TYPE_FIXED32:
-      case FD::TYPE_SFIXED32:
-      case FD::TYPE_STRING:
-      case FD::TYPE_BYTES:
-        return true;
-      default:
-        return false;
-    }
-  }
-
-  // The number as lua_pushnumber stores it: every NaN as the one NaN that LuaJIT reads as a
-  // number (others may read as values of other types).
-  static double LuaNumber(double x) {
-    return x == x ? x : std::bit_cast<double>(UINT64_C(0xfff8000000000000));
-  }
-
-  // Reads the value of a Slotted field f into its reader slot (to.slots set); false when the
-  // bytes are truncated. A value of the field already on the stack (`filled` slots are) is
-  // dropped: the last one met is kept.
-  [[gnu::always_inline]] bool SlotScalar(const FieldPlan& f, WireReader& r, const Target& to,
-                                         int filled) {
-    ReaderSlots* slots = m_State->readerSlots.get();
-    const size_t at = to.slots + static_cast<size_t>(f.planIndex - 1);
-    double* d = slots->numbers + at;
-    uint64_t v;
-    uint32_t v32;
-    switch (f.type) {
-      case FD::TYPE_INT32:
-        if (!r.ReadVarint(&v)) return false;
-        *d = static_cast<int32_t>(v);
-        break;
-      case FD::TYPE_UINT32:
-        if (!r.ReadVarint(&v)) return false;
-        *d = static_cast<uint32_t>(v);
-        break;
-      case FD::TYPE_SINT32:
-        if (!r.ReadVarint(&v)) return false;
-        *d = UnZigZag32(static_cast<uint32_t>(v));
-        break;
-      case FD::TYPE_BOOL:
-        if (!r.ReadVarint(&v)) return false;
-        *d = v != 0 ? 1 : 0;
-        break;
-      case FD::TYPE_DOUBLE:
-        if (!r.ReadFixed64(&v)) return false;
-        *d = LuaNumber(BitsDouble(v));
-        break;
-      case FD::TYPE_FLOAT:
-        if (!r.ReadFixed32(&v32)) return false;
-        *d = LuaNumber(BitsFloat(v32));
-        break;
-      case FD::TYPE_FIXED32:
-        if (!r.ReadFixed32(&v32)) return false;
-        *d = v32;
-        break;
-      case FD::TYPE_SFIXED32:
-        if (!r.ReadFixed32(&v32)) return false;
-        *d = static_cast<int32_t>(v32);
-        break;
-      default: {  // string and bytes
-        std::string_view bytes;
-        if (!r.ReadBytes(&bytes)) return false;
-        *d = static_cast<double>(bytes.size());
-        slots->strings[at] = bytes.data();
-        break;
-      }
-    }
-    slots->set[at] = 1;
-    if (f.planIndex <= filled) {
-      lua_pushnil(m_L);
-      lua_replace(m_L, to.base + f.planIndex);
-    }
-    return true;
+      return src + "} end";
+    });
   }
 
   bool Fields(const MessagePlan* p, WireReader& r, Target to, int depth, uint32_t group) {
@@ -389,8 +232,6 @@ class Decoder {
       bool ok;
       if (!f) {
         ok = r.SkipValue(number, wt, depth);
-      } else if (wt == f->wireType && to.slots != kNoSlots && Slotted(*f)) {
-        ok = SlotScalar(*f, r, to, to.filled);
       } else if (wt == f->wireType && f->plainScalar && to.base) {
         // The common case, inline: a singular number or string into its slot.
         BeginStore(*f, to);
@@ -429,13 +270,7 @@ class Decoder {
       int16_t i = byNumber[tag >> 3];
       if (i < 0) break;
       const FieldPlan& f = fields[i];
-      if (tag != f.slotTag) break;
-      if (to.slots != kNoSlots && Slotted(f)) {
-        if (!SlotScalar(f, in, to, filled)) break;
-        taken = in.Pos();
-        continue;
-      }
-      if (f.planIndex <= filled) break;
+      if (tag != f.slotTag || f.planIndex <= filled) break;
       if (f.planIndex > filled + 1) {
         lua_settop(L, base + f.planIndex - 1);  // nil for the fields skipped
         filled = f.planIndex - 1;

@@ -1,6 +1,6 @@
-// The decoder's message constructors that take scalars from the reader slots (the first types
-// decoded in a state, with the JIT on): the values as the interpreter's constructors give them,
-// for bytes from libprotobuf, repeated values (the last kept), special numbers and nesting.
+// The general decoder's scalars collected for a message's constructor, with the JIT on (compiled
+// constructors) and off: bytes from libprotobuf, repeated values (the last kept), fields out of
+// order, special numbers and nesting.
 #include <gtest/gtest.h>
 
 #include <cmath>

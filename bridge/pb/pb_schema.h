@@ -86,8 +86,6 @@ struct MessagePlan {
   std::vector<Oneof> oneofs;       // the real oneofs
   int luaSlot = 0;                 // index of this plan's name table in the Lua cache
   mutable FastCodecState fast[2];  // decode, encode
-  // The PbState::cacheBuilds in which this plan's decode constructor reads the reader slots.
-  mutable uint64_t slotConstructorBuild = 0;
 
   const FieldPlan* FindNumber(uint32_t number) const {
     if (number < byNumber.size()) {

@@ -61,15 +61,13 @@ struct StringKeyCache {
 };
 
 // Where the encode readers compiled over the FFI (see pb_encode.cpp) leave what they read of a
-// table (a number or a length per field, the string fields' data, the elements of short arrays),
-// and where the decoder leaves the scalars it read for a message constructor compiled over the
-// FFI (pb_decode.cpp; `set` marks the slots holding one). Each call takes the slots from
+// table: a number or a length per field, the string fields' data, the elements of short arrays
+// and the fields of small nested messages. Each encode of a message takes the slots from
 // PbState::readerTop on, and keeps them while it runs (nested messages take the ones after).
 struct ReaderSlots {
   static constexpr size_t kSize = 8192;
   double numbers[kSize];
   const char* strings[kSize];
-  uint8_t set[kSize];
 };
 
 struct PbState {
@@ -83,8 +81,6 @@ struct PbState {
   uint32_t markingReaders = 0;  // encode readers with a word of number fields, in that table
   std::unique_ptr<ReaderSlots> readerSlots;  // made with the first function over the FFI
   size_t readerTop = 0;                      // the first slot not taken
-  uint32_t slotConstructors = 0;             // decode constructors over the FFI in that table
-  uint64_t cacheBuilds = 0;                  // counts the builds of that table
   bool fastEnabled = true;      // whether pb.encode / pb.decode may take their compiled fast paths
   uint64_t fastGeneration = 1;  // bumped when every fast path must be built again
   uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode
@@ -92,8 +88,8 @@ struct PbState {
                                              // keyed by the type's full name with the dot
 };
 
-// Takes the reader slots [from, end) of a state while one encode or decode call uses them
-// (from: the state's readerTop), and gives them back when it ends.
+// Takes the reader slots [from, end) of a state while the encode of a message uses them (from:
+// the state's readerTop), and gives them back when it ends.
 struct ReaderSlotsTaken {
   ReaderSlotsTaken(PbState* s, size_t from, size_t end) : state(s), mine(from) {
     s->readerTop = end;
