@@ -1,8 +1,10 @@
 // pb.encode: a Lua table of a message type to its wire bytes (the general encoder; the fast
 // paths of bridge/pb/pb_fast.h come first when a type has one).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,59 @@ class Encoder {
       if (!lua_getmetatable(L, t)) return ReadTable(p, t, depth);
       lua_pop(L, 1);
     }
+    return PlainTable(p, t, depth);
+  }
+
+  // A plain table of a message type with a reader: the reader fetches every field in one call.
+  // A reader over the FFI (first result -1) leaves the values it could read in the state's
+  // ReaderSlots, which are written from there; the others mark the number fields that hold
+  // numbers in a word (see PushReader). The values marked are converted without asking for
+  // their type.
+  bool ReadTable(const MessagePlan* p, int t, int depth) {
+    lua_State* L = m_L;
+    const size_t count = p->fields.size();
+    const size_t base = m_State->readerTop;
+    if (base + count + kSlotWords > ReaderSlots::kSize) return PlainTable(p, t, depth);
+    PushReader(p);
+    lua_pushvalue(L, t);
+    lua_pushnumber(L, static_cast<double>(base));
+    int first = lua_gettop(L) - 2;
+    lua_call(L, 2, static_cast<int>(count) + 1);
+    const double word = lua_tonumber(L, first);
+    if (word < 0) return WriteSlots(p, first, base, depth);
+    const FieldPlan* fields = p->fields.data();
+    const bool keepZero = m_State->options.encodeDefaultValues;
+    const auto numbers = static_cast<uint64_t>(word);
+    for (size_t i = 0; i < count; ++i) {
+      int v = first + 1 + static_cast<int>(i);
+      const FieldPlan& f = fields[i];
+      int vt;
+      if (i < kWordFields && ((numbers >> i) & 1)) {
+        vt = LUA_TNUMBER;
+      } else if (f.plainScalar && (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES)) {
+        // A string (or a number, converted as Element does); nil and other values give none.
+        size_t len;
+        const char* data = lua_tolstring(L, v, &len);
+        if (data) {
+          if (len == 0 && f.implicit && !keepZero) continue;
+          PutString(f, data, len);
+          continue;
+        }
+        vt = lua_type(L, v);
+      } else {
+        vt = lua_type(L, v);
+      }
+      if (vt == LUA_TNIL) continue;
+      if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
+      if (!Field(p, f, v, vt, depth)) return false;
+    }
+    lua_settop(L, first - 1);
+    return true;
+  }
+
+  // The fields of the table at t read one by one (raw reads).
+  bool PlainTable(const MessagePlan* p, int t, int depth) {
+    lua_State* L = m_L;
     PushNames(L, m_Cache, p);
     int names = lua_gettop(L);
     int slot = names;
@@ -87,45 +142,125 @@ class Encoder {
     return true;
   }
 
-  // A plain table of a message type with a reader: the reader fetches every field in one call,
-  // with a word marking the number fields that hold numbers (see PushReader); those and the
-  // string fields are converted without asking for their values' type.
-  bool ReadTable(const MessagePlan* p, int t, int depth) {
+  // Slots a reader over the FFI takes past one per field: the word of number fields, the word
+  // of string and array fields, the end of its array elements.
+  static constexpr size_t kSlotWords = 3;
+  // Elements of an array a reader over the FFI takes (longer ones come from the table).
+  static constexpr size_t kSlotElements = 8;
+
+  // Writes the fields a reader over the FFI left in the slots from base on, its results (every
+  // field's value, which keeps the strings alive) above `first`. A field the slots do not hold,
+  // or whose value needs the general conversion, is written from its value on the stack.
+  bool WriteSlots(const MessagePlan* p, int first, size_t base, int depth) {
     lua_State* L = m_L;
     const size_t count = p->fields.size();
-    PushReader(p);
-    lua_pushvalue(L, t);
-    int first = lua_gettop(L) - 1;
-    lua_call(L, 1, static_cast<int>(count) + 1);
+    ReaderSlots* slots = m_State->readerSlots.get();
+    const double* d = slots->numbers + base;
+    const char* const* strings = slots->strings + base;
+    const auto numbers = static_cast<uint64_t>(d[count]);
+    const auto others = static_cast<uint64_t>(d[count + 1]);
+    size_t at = base + count + kSlotWords;
+    const auto end = static_cast<size_t>(d[count + 2]);
+    if (end < at || end > ReaderSlots::kSize) return Fail("bad reader slots in '%s'", p);
+    ReaderSlotsTaken taken(m_State, base, end);
     const FieldPlan* fields = p->fields.data();
     const bool keepZero = m_State->options.encodeDefaultValues;
-    const auto numbers = static_cast<uint64_t>(lua_tonumber(L, first));
     for (size_t i = 0; i < count; ++i) {
       int v = first + 1 + static_cast<int>(i);
       const FieldPlan& f = fields[i];
-      int vt;
-      if (i < kWordFields && ((numbers >> i) & 1)) {
-        vt = LUA_TNUMBER;
-      } else if (f.plainScalar && (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES)) {
-        // A string (or a number, converted as Element does); nil and other values give none.
-        size_t len;
-        const char* data = lua_tolstring(L, v, &len);
-        if (data) {
-          if (len == 0 && f.implicit && !keepZero) continue;
-          uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
-          if (len) std::memcpy(w, data, len);
-          m_Out->Commit(w + len);
-          continue;
+      int vt = -1;
+      if (i < kWordFields) {
+        const uint64_t bit = UINT64_C(1) << i;
+        if (numbers & bit) {
+          if (PlainNumber(f, d[i], keepZero)) continue;
+        } else if (others & bit) {
+          const auto n = static_cast<size_t>(d[i]);
+          if (f.type == FD::TYPE_MESSAGE && !f.repeated) {
+            const MessagePlan* sub = m_State->schema.Resolve(f);
+            const size_t from = at;
+            at += sub->fields.size() + 2;
+            if (at <= end && depth < kMaxDepth && !m_State->options.encodeHooks &&
+                WriteFlat(f, sub, from))
+              continue;
+            vt = LUA_TTABLE;
+          } else if (f.repeated) {
+            const size_t from = at;
+            at += n;
+            if (at <= end && n <= kSlotElements && NumberArray(f, slots->numbers + from, n))
+              continue;
+            vt = LUA_TTABLE;
+          } else {
+            if (!(n == 0 && f.implicit && !keepZero)) PutString(f, strings[i], n);
+            continue;
+          }
         }
-        vt = lua_type(L, v);
-      } else {
-        vt = lua_type(L, v);
       }
+      if (vt < 0) vt = lua_type(L, v);
       if (vt == LUA_TNIL) continue;
       if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
       if (!Field(p, f, v, vt, depth)) return false;
     }
     lua_settop(L, first - 1);
+    return true;
+  }
+
+  // Writes the message field f of type sub from the slots a reader over the FFI left from
+  // `from` on (see SlotReaderSource); false, having written nothing, when one of its numbers
+  // needs the general conversion.
+  bool WriteFlat(const FieldPlan& f, const MessagePlan* sub, size_t from) {
+    const size_t ns = sub->fields.size();
+    const double* d = m_State->readerSlots->numbers + from;
+    const char* const* strings = m_State->readerSlots->strings + from;
+    const auto numbers = static_cast<uint64_t>(d[ns]);
+    const auto others = static_cast<uint64_t>(d[ns + 1]);
+    const bool keepZero = m_State->options.encodeDefaultValues;
+    const size_t tagAt = m_Out->Size();
+    uint8_t* w = PutTag(f, 1);
+    *w++ = 0;
+    m_Out->Commit(w);
+    const size_t start = m_Out->Size();
+    for (size_t j = 0; j < ns; ++j) {
+      const FieldPlan& sf = sub->fields[j];
+      if ((numbers >> j) & 1) {
+        if (!PlainNumber(sf, d[j], keepZero)) {
+          m_Out->Truncate(tagAt);
+          return false;
+        }
+      } else if ((others >> j) & 1) {
+        const auto len = static_cast<size_t>(d[j]);
+        if (!(len == 0 && sf.implicit && !keepZero)) PutString(sf, strings[j], len);
+      }
+    }
+    m_Out->FinishLength(start);
+    return true;
+  }
+
+  // Writes the n elements of a repeated number field from their values; false, having written
+  // nothing, when one needs the general conversion.
+  bool NumberArray(const FieldPlan& f, const double* e, size_t n) {
+    const size_t start = m_Out->Size();
+    size_t packedStart = 0;
+    if (f.packed) {
+      uint8_t* w = m_Out->Ensure(sizeof f.packedTag + 1);
+      std::memcpy(w, f.packedTag, sizeof f.packedTag);
+      w += f.packedTagSize;
+      *w++ = 0;
+      m_Out->Commit(w);
+      packedStart = m_Out->Size();
+    }
+    for (size_t i = 0; i < n; ++i) {
+      uint64_t bits;
+      if (!NumberValueBits(f, e[i], &bits)) {
+        m_Out->Truncate(start);
+        return false;
+      }
+      if (f.packed) {
+        WriteNumber(f.wireType, bits);
+      } else {
+        m_Out->Commit(PutNumber(PutTag(f, 10), f.wireType, bits));
+      }
+    }
+    if (f.packed) m_Out->FinishLength(packedStart);
     return true;
   }
 
@@ -172,39 +307,202 @@ class Encoder {
     return false;
   }
 
-  // Pushes the reader of a plan's tables: a function of a table returning a word, then its
-  // fields in plan order (t["name1"], ...). Only for tables without a metatable, where these
-  // reads are raw. Bit i of the word is set when field i (of the first kWordFields) is marked by
-  // MarksNumber and holds a number. Only the first kMaxMarkingReaders types read get the marks:
-  // they pay off in compiled code, and their checks cost more than they save in readers that
-  // the JIT keeps dropping when many types share its trace space (other readers give 0).
+  // Pushes the reader of a plan's tables: a function of a table and a first slot (see
+  // ReaderSlots) returning a word, then its fields in plan order (t["name1"], ...). Only for
+  // tables without a metatable, where these reads are raw. Only the first kMaxMarkingReaders
+  // types read get readers that look at the values: they pay off in compiled code, and their
+  // checks cost more than they save in readers that the JIT keeps dropping when many types share
+  // its trace space. With the JIT on, those readers are written over the FFI (SlotReaderSource:
+  // the word is -1); else bit i of the word is set when field i (of the first kWordFields) is
+  // marked by MarksNumber and holds a number. The other readers give 0.
   void PushReader(const MessagePlan* p) {
+    lua_State* L = m_L;
+    lua_rawgeti(L, m_Cache, ReaderKey(p));
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    BuildReader(p);
+  }
+
+  [[gnu::noinline]] void BuildReader(const MessagePlan* p) {
+    lua_State* L = m_L;
     PbState* s = m_State;
-    PushCompiled(m_L, m_Cache, ReaderKey(p), [p, s] {
-      const bool marks = s->markingReaders < kMaxMarkingReaders;
-      if (marks) ++s->markingReaders;
-      size_t n = p->fields.size();
-      std::string src = "local type = type\nreturn function(t)\nlocal ";
-      for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
-      src += " = ";
-      for (size_t i = 0; i < n; ++i) {
-        src += i ? ",t[" : "t[";
-        AppendQuoted(&src, p->fields[i].field->name());
-        src += ']';
+    const bool marks = s->markingReaders < kMaxMarkingReaders;
+    if (marks) ++s->markingReaders;
+    const bool slots = marks && PushJitFfi(L);
+    std::string src = slots ? SlotReaderSource(s->schema, p) : ReaderSource(p, marks);
+    if (luaL_loadbuffer(L, src.data(), src.size(), "=pb") != 0) lua_error(L);
+    if (slots) {
+      if (!s->readerSlots) s->readerSlots = std::make_unique<ReaderSlots>();
+      lua_insert(L, -2);  // the chunk below the ffi module
+      lua_pushlightuserdata(L, s->readerSlots->numbers);
+      lua_pushlightuserdata(L, static_cast<void*>(s->readerSlots->strings));
+      lua_call(L, 3, 1);
+    } else {
+      lua_call(L, 0, 1);
+    }
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, m_Cache, ReaderKey(p));
+  }
+
+  // The start of a reader's source: its locals v1..vn take the fields' values.
+  static std::string ReaderHead(const MessagePlan* p, const char* prelude) {
+    size_t n = p->fields.size();
+    std::string src = prelude;
+    src += "return function(t, b)\nlocal ";
+    for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
+    src += " = ";
+    for (size_t i = 0; i < n; ++i) {
+      src += i ? ",t[" : "t[";
+      AppendQuoted(&src, p->fields[i].field->name());
+      src += ']';
+    }
+    return src + '\n';
+  }
+  static std::string ReaderTail(const MessagePlan* p, const char* word) {
+    std::string src = std::string("return ") + word;
+    for (size_t i = 0; i < p->fields.size(); ++i) src += ",v" + std::to_string(i + 1);
+    return src + "\nend";
+  }
+  static std::string BitText(size_t i) {
+    char bit[32];
+    std::snprintf(bit, sizeof bit, "%.17g", std::ldexp(1.0, static_cast<int>(i)));
+    return bit;
+  }
+
+  static std::string ReaderSource(const MessagePlan* p, bool marks) {
+    std::string src = ReaderHead(p, "local type = type\n") + "local w = 0\n";
+    for (size_t i = 0; marks && i < p->fields.size() && i < kWordFields; ++i) {
+      if (!MarksNumber(p->fields[i])) continue;
+      std::string v = "v" + std::to_string(i + 1);
+      src += "if type(" + v + ") == \"number\" then w = w + " + BitText(i) + " end\n";
+    }
+    return src + ReaderTail(p, "w");
+  }
+
+  // A reader over the FFI, called with (ffi, numbers, strings of ReaderSlots). From slot b on
+  // it leaves one slot per field, then the word of number fields (bit i: slot b + i holds
+  // field i's number, a boolean as 0 or 1), the word of the others (a string field: slot b + i
+  // holds its length, strings[b + i] its data; a repeated number field: slot b + i holds its
+  // element count, its elements follow those of the fields before it, after the three words;
+  // a message field of a FlatMessage type: its fields' slots and two words as above follow
+  // there too), the slot after the last of those. An enum field given the name of one of its
+  // values gets the value's number. What it does not take is left to the C side.
+  static std::string SlotReaderSource(Schema& schema, const MessagePlan* p) {
+    const size_t n = p->fields.size();
+    bool arrays = false;
+    for (size_t i = 0; i < n && i < kWordFields; ++i) arrays = arrays || SlotArray(p->fields[i]);
+    std::string src = R"(local ffi, D, S = ...
+local type, rawget = type, rawget
+D = ffi.cast("double *", D)
+S = ffi.cast("const char **", S)
+)";
+    if (arrays) {
+      // The k numbers of v from D[a] on (k from 1 to kSlotElements); nil when one is none.
+      src += "local function arr(v, k, a)\nlocal e\n";
+      for (size_t j = 0; j < kSlotElements; ++j) {
+        std::string at = std::to_string(j);
+        if (j) src += "if k == " + at + " then return a + " + at + " end\n";
+        src += "e = rawget(v, " + std::to_string(j + 1) +
+               ") if type(e) ~= \"number\" then return nil end D[a + " + at + "] = e\n";
       }
-      src += "\nlocal w = 0\n";
-      double bit = 1;
-      for (size_t i = 0; marks && i < n && i < kWordFields; ++i, bit *= 2) {
-        if (!MarksNumber(p->fields[i])) continue;
-        char add[32];
-        std::snprintf(add, sizeof add, "%.17g", bit);
-        std::string v = "v" + std::to_string(i + 1);
-        src += "if type(" + v + ") == \"number\" then w = w + " + add + " end\n";
+      src += "return a + " + std::to_string(kSlotElements) + "\nend\n";
+    }
+    const std::string words = std::to_string(n);
+    int enums = 0;
+    src = ReaderHead(p, src.c_str()) + "local w, m, a = 0, 0, b + " +
+          std::to_string(n + kSlotWords) + "\n";
+    for (size_t i = 0; i < n && i < kWordFields; ++i) {
+      const FieldPlan& f = p->fields[i];
+      const std::string v = "v" + std::to_string(i + 1);
+      const std::string slot = "D[b + " + std::to_string(i) + "]";
+      const std::string bit = BitText(i);
+      if (f.plainScalar && f.type == FD::TYPE_BOOL) {
+        src += "if " + v + " == true then " + slot + " = 1 w = w + " + bit + " elseif " + v +
+               " == false then " + slot + " = 0 w = w + " + bit + " end\n";
+      } else if (f.plainScalar && IsNumberType(f.type)) {
+        src += "if type(" + v + ") == \"number\" then " + slot + " = " + v + " w = w + " + bit;
+        if (f.enumType && f.enumType->value_count() <= kMaxEnumNames && ++enums <= kMaxEnumFields) {
+          std::string names = "E" + std::to_string(i + 1);
+          src = "local " + names + " = {" + EnumNames(f.enumType) + "}\n" + src;
+          src += " elseif type(" + v + ") == \"string\" then local x = " + names + "[" + v +
+                 "] if x then " + slot + " = x w = w + " + bit + " end";
+        }
+        src += " end\n";
+      } else if (const MessagePlan* sub = FlatMessage(schema, p, f)) {
+        // The fields of the nested table from slot a on, raw reads as in Table.
+        const size_t ns = sub->fields.size();
+        src += "if type(" + v + ") == \"table\" and a + " + std::to_string(ns + kSlotWords - 1) +
+               " <= " + std::to_string(ReaderSlots::kSize) +
+               " then local ok, sw, sm = true, 0, 0\n";
+        for (size_t j = 0; j < ns; ++j) {
+          const FieldPlan& sf = sub->fields[j];
+          const std::string at = "D[a + " + std::to_string(j) + "]";
+          const std::string sbit = BitText(j);
+          src += "local x = rawget(" + v + ", ";
+          AppendQuoted(&src, sf.field->name());
+          src += ") ";
+          if (sf.type == FD::TYPE_BOOL) {
+            src += "if x == true then " + at + " = 1 sw = sw + " + sbit +
+                   " elseif x == false then " + at + " = 0 sw = sw + " + sbit;
+          } else if (IsNumberType(sf.type)) {
+            src += "if type(x) == \"number\" then " + at + " = x sw = sw + " + sbit;
+          } else {
+            src += "if type(x) == \"string\" then S[a + " + std::to_string(j) + "] = x " + at +
+                   " = #x sm = sm + " + sbit;
+          }
+          src += " elseif x ~= nil then ok = false end\n";
+        }
+        src += "if ok then D[a + " + std::to_string(ns) + "] = sw D[a + " + std::to_string(ns + 1) +
+               "] = sm m = m + " + bit + " a = a + " + std::to_string(ns + 2) + " end end\n";
+      } else if (f.plainScalar) {  // string and bytes
+        src += "if type(" + v + ") == \"string\" then S[b + " + std::to_string(i) + "] = " + v +
+               " " + slot + " = #" + v + " m = m + " + bit + " end\n";
+      } else if (SlotArray(f)) {
+        src += "if type(" + v + ") == \"table\" then local k = #" + v +
+               " if k > 0 and k <= " + std::to_string(kSlotElements) +
+               " and a + k <= " + std::to_string(ReaderSlots::kSize) + " then local z = arr(" + v +
+               ", k, a) if z then " + slot + " = k a = z m = m + " + bit + " end end end\n";
       }
-      src += "return w";
-      for (size_t i = 0; i < n; ++i) src += ",v" + std::to_string(i + 1);
-      return src + "\nend";
-    });
+    }
+    src += "D[b + " + words + "] = w D[b + " + words + " + 1] = m D[b + " + words + " + 2] = a\n";
+    return src + ReaderTail(p, "-1");
+  }
+
+  // Enums whose value names a reader over the FFI turns into numbers.
+  static constexpr int kMaxEnumNames = 64;
+  // Enum fields of a reader given those names (each an upvalue of it).
+  static constexpr int kMaxEnumFields = 16;
+  // Nested messages a reader over the FFI takes whole: up to this many fields, each a singular
+  // number or string.
+  static constexpr size_t kMaxFlatFields = 8;
+
+  // The Lua table constructor of an enum's value names to their numbers.
+  static std::string EnumNames(const gp::EnumDescriptor* e) {
+    std::string src;
+    for (int k = 0; k < e->value_count(); ++k) {
+      src += '[';
+      AppendQuoted(&src, e->value(k)->name());
+      src += "]=" + std::to_string(e->value(k)->number()) + ",";
+    }
+    return src;
+  }
+
+  // The type of a singular message field of p that a reader over the FFI takes whole, or null.
+  static const MessagePlan* FlatMessage(Schema& schema, const MessagePlan* p, const FieldPlan& f) {
+    if (f.repeated || f.type != FD::TYPE_MESSAGE || f.oneof >= 0) return nullptr;
+    const MessagePlan* sub = schema.Resolve(f);
+    if (!sub || sub == p || sub->fields.empty() || sub->fields.size() > kMaxFlatFields)
+      return nullptr;
+    for (const FieldPlan& sf : sub->fields) {
+      if (!sf.plainScalar) return nullptr;
+    }
+    return sub;
+  }
+
+  // Whether a reader over the FFI takes the elements of field f (repeated numbers, bool left out
+  // as its elements are rarely numbers).
+  static bool SlotArray(const FieldPlan& f) {
+    return f.repeated && !f.isMap && IsNumberType(f.type) && f.type != FD::TYPE_BOOL;
   }
 
   static bool IsNumberType(FD::Type t) {
@@ -338,46 +636,59 @@ class Encoder {
   }
 
   // Writes a singular number or string field from the value at v (type vt) in the common cases:
-  // a number for an integer, enum or floating-point field, a string for a string or bytes field.
-  // Returns false, having written nothing, for every other case (Element handles those).
+  // a number for a number or enum field, a string for a string or bytes field. Returns false,
+  // having written nothing, for every other case (Element handles those).
   [[gnu::always_inline]] bool PlainScalar(const FieldPlan& f, int v, int vt, bool keepZero) {
     lua_State* L = m_L;
     if (vt == LUA_TNUMBER) {
-      if (f.wireType == kWireVarint && f.type != FD::TYPE_BOOL) {
-        if (f.enumType && m_State->options.encodeHooks) return false;  // Element runs the hook
-        double d = lua_tonumber(L, v);
-        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
-        uint64_t bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
-        if (bits == 0 && f.implicit && !keepZero) return true;
-        m_Out->Commit(PutVarint(PutTag(f, 10), bits));
-        return true;
-      }
-      if (f.type == FD::TYPE_DOUBLE || f.type == FD::TYPE_FLOAT) {
-        double d = lua_tonumber(L, v);
-        uint8_t* w = PutTag(f, 8);
-        if (f.type == FD::TYPE_DOUBLE) {
-          uint64_t bits = DoubleBits(d);
-          if (bits == 0 && f.implicit && !keepZero) return true;
-          m_Out->Commit(PutFixed64(w, bits));
-        } else {
-          uint32_t bits = FloatBits(static_cast<float>(d));
-          if (bits == 0 && f.implicit && !keepZero) return true;
-          m_Out->Commit(PutFixed32(w, bits));
-        }
-        return true;
-      }
-      return false;
+      if (!IsNumberType(f.type)) return false;
+      return PlainNumber(f, lua_tonumber(L, v), keepZero);
     }
     if (vt == LUA_TSTRING && (f.type == FD::TYPE_STRING || f.type == FD::TYPE_BYTES)) {
       size_t len;
       const char* data = lua_tolstring(L, v, &len);
       if (len == 0 && f.implicit && !keepZero) return true;
-      uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
-      if (len) std::memcpy(w, data, len);
-      m_Out->Commit(w + len);
+      PutString(f, data, len);
       return true;
     }
     return false;
+  }
+
+  // The bits written for the number d in the number or enum field f, as Element converts a
+  // number; false for what it converts otherwise (integers out of range, enums through hooks).
+  [[gnu::always_inline]] bool NumberValueBits(const FieldPlan& f, double d, uint64_t* bits) {
+    switch (f.type) {
+      case FD::TYPE_DOUBLE:
+        *bits = DoubleBits(d);
+        return true;
+      case FD::TYPE_FLOAT:
+        *bits = FloatBits(static_cast<float>(d));
+        return true;
+      case FD::TYPE_BOOL:
+        *bits = d != 0 ? 1 : 0;
+        return true;
+      default:
+        if (f.enumType && m_State->options.encodeHooks) return false;  // the hook sees it first
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+        *bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
+        return true;
+    }
+  }
+
+  // Writes a singular number or enum field holding the number d; false, having written nothing,
+  // when the number needs the general conversion.
+  [[gnu::always_inline]] bool PlainNumber(const FieldPlan& f, double d, bool keepZero) {
+    uint64_t bits;
+    if (!NumberValueBits(f, d, &bits)) return false;
+    if (bits == 0 && f.implicit && !keepZero) return true;
+    m_Out->Commit(PutNumber(PutTag(f, 10), f.wireType, bits));
+    return true;
+  }
+
+  [[gnu::always_inline]] void PutString(const FieldPlan& f, const char* data, size_t len) {
+    uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+    if (len) std::memcpy(w, data, len);
+    m_Out->Commit(w + len);
   }
 
   // Writes one element (tag included) of field f from the value at v. `always` writes zero

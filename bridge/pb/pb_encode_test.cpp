@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include <google/protobuf/descriptor.pb.h>
 
@@ -188,6 +189,137 @@ TEST_P(PbWideErrorTest, EncodeRaisesErrorNamingField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PbWideErrorTest, ::testing::ValuesIn(kWideErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The readers that take numbers, strings, short arrays, enum names and small nested messages
+// into slots (with the JIT on), against libprotobuf and the reader of the interpreter (JIT off):
+// values of other types and what those slots cannot hold come from the table as before.
+struct SlotCase {
+  const char* name;
+  const char* set;  // Lua statements on `t`, a table of BenchMessage
+  std::function<void(pbtest::BenchMessage&)> fill;
+};
+
+const SlotCase kSlotCases[] = {
+    {"every_kind_in_its_usual_type",
+     "t.id = 1 t.nick_name = 'n' t.ready = true t.win_rate = 0.5 t.score = 1.5 t.flags = 7 "
+     "t.cards = {1, -2, 3} t.position = {x = 4, y = -5} t.color = 'RED' t.total_bet = -6",
+     [](pbtest::BenchMessage& m) {
+       m.set_id(1);
+       m.set_nick_name("n");
+       m.set_ready(true);
+       m.set_win_rate(0.5);
+       m.set_score(1.5f);
+       m.set_flags(7);
+       for (int c : {1, -2, 3}) m.add_cards(c);
+       m.mutable_position()->set_x(4);
+       m.mutable_position()->set_y(-5);
+       m.set_color(pbtest::common::RED);
+       m.set_total_bet(-6);
+     }},
+    {"arrays_of_the_longest_taken_and_one_more",
+     "t.cards = {1, 2, 3, 4, 5, 6, 7, 8} t.position = {} t.ready = false",
+     [](pbtest::BenchMessage& m) {
+       for (int c = 1; c <= 8; ++c) m.add_cards(c);
+       m.mutable_position();
+       m.set_ready(false);
+     }},
+    {"array_past_the_longest_taken", "t.cards = {1, 2, 3, 4, 5, 6, 7, 8, 9}",
+     [](pbtest::BenchMessage& m) {
+       for (int c = 1; c <= 9; ++c) m.add_cards(c);
+     }},
+    {"other_types_in_arrays_and_nested_fields",
+     "t.cards = {1, '#2', 3} t.position = {x = '0x10', y = 2, z = 'unknown key'} t.ready = 0",
+     [](pbtest::BenchMessage& m) {
+       for (int c : {1, 2, 3}) m.add_cards(c);
+       m.mutable_position()->set_x(16);
+       m.mutable_position()->set_y(2);
+       m.set_ready(false);
+     }},
+    {"strings_empty_with_zero_bytes_and_from_numbers",
+     "t.nick_name = '' t.avatar = 'a\\0b' t.city = 12 t.color = 2 t.account_id = '#-7'",
+     [](pbtest::BenchMessage& m) {
+       m.set_nick_name("");
+       m.set_avatar(std::string("a\0b", 3));
+       m.set_city("12");
+       m.set_color(pbtest::common::GREEN);
+       m.set_account_id(-7);
+     }},
+    {"numbers_past_the_plain_range_of_int64", "t.chips = '#9007199254740993' t.id = -2147483648",
+     [](pbtest::BenchMessage& m) {
+       m.set_chips(9007199254740993LL);
+       m.set_id(-2147483648);
+     }},
+    {"nested_message_through_its_encode_hook",
+     "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function(p) "
+     "return {x = p.x, y = 9} end) t.position = {x = 3} t.id = 1",
+     [](pbtest::BenchMessage& m) {
+       m.mutable_position()->set_x(3);
+       m.mutable_position()->set_y(9);
+       m.set_id(1);
+     }},
+    {"array_element_past_int64_after_others_taken", "t.cards = {1, 2^63, 3}",
+     [](pbtest::BenchMessage& m) {
+       for (int c : {1, 0, 3}) m.add_cards(c);
+     }},
+};
+
+class PbSlotReaderTest : public PbLuaTest,
+                         public ::testing::WithParamInterface<std::tuple<SlotCase, bool>> {};
+
+TEST_P(PbSlotReaderTest, MatchesLibprotobuf) {
+  const auto& [c, jit] = GetParam();
+  pbtest::BenchMessage m;
+  c.fill(m);
+  if (!jit) Run("jit.off()");
+  // Repeated, so that the JIT compiles the reader, and twice through a decode.
+  std::string chunk = std::string("local t = {} ") + c.set +
+                      " local s for _ = 1, 60 do s = pb.encode('pbtest.BenchMessage', t) end"
+                      " local again = pb.encode('pbtest.BenchMessage',"
+                      " assert(pb.decode('pbtest.BenchMessage', s)))"
+                      " assert(again == s, 'decoded table encodes differently') return s";
+  EXPECT_EQ(Hex(Eval(chunk)), Hex(m.SerializeAsString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PbSlotReaderTest,
+                         ::testing::Combine(::testing::ValuesIn(kSlotCases), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_jit" : "_interpreted");
+                         });
+
+struct SlotError {
+  const char* name;
+  const char* set;   // Lua statements on `t`, a table of BenchMessage
+  const char* text;  // a part of the error
+};
+
+const SlotError kSlotErrors[] = {
+    {"array_element_out_of_range", "t.cards = {1, 2^64}", "'cards'"},
+    {"array_element_of_another_type", "t.cards = {1, {}}", "'cards'"},
+    {"nested_number_out_of_range", "t.position = {x = 1, y = -2^64}", "'y'"},
+    {"nested_value_of_another_type", "t.position = {x = true}", "'x'"},
+    {"unknown_enum_name", "t.color = 'PURPLE'", "unknown enum 'PURPLE' at field 'color'"},
+    {"string_field_given_a_table", "t.city = {}", "'city'"},
+};
+
+class PbSlotErrorTest : public PbLuaTest, public ::testing::WithParamInterface<SlotError> {};
+
+// Each error is raised after the same table encoded well, and the next good encode is intact.
+TEST_P(PbSlotErrorTest, EncodeRaisesErrorNamingField) {
+  const SlotError& c = GetParam();
+  Run(std::string("local good = {id = 1, cards = {1, 2}, position = {x = 1}, city = 'c'} "
+                  "local s for _ = 1, 60 do s = pb.encode('pbtest.BenchMessage', good) end "
+                  "local t = {id = 1, cards = {1, 2}, position = {x = 1}, city = 'c'} ") +
+      c.set +
+      " for _ = 1, 3 do local ok, err = pcall(pb.encode, 'pbtest.BenchMessage', t)"
+      " assert(not ok, 'encoded') assert(err:find(\"" +
+      c.text +
+      "\", 1, true), err) end"
+      " assert(pb.encode('pbtest.BenchMessage', good) == s)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PbSlotErrorTest, ::testing::ValuesIn(kSlotErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -665,6 +665,14 @@ bool PushFastCodec(lua_State* L, PbState* s, int cache, const MessagePlan* p, bo
   return false;
 }
 
+bool PushJitFfi(lua_State* L) {
+  if (!JitOn(L)) return false;
+  PushModule(L, "ffi");
+  if (lua_istable(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
 bool PushFastCodecNow(lua_State* L, std::string_view type, bool encode) {
   PbState* s = GetState(L);
   const MessagePlan* p = s ? s->schema.FindMessage(type) : nullptr;

@@ -55,6 +55,10 @@ const char* FastCodecStageName(lua_State* L, std::string_view type, bool encode)
 // Drops every fast path built so far (the schema or a switch changed).
 void ResetFastPaths(PbState* s);
 
+// Pushes the ffi module when the JIT compiler is on, for code over the FFI that only pays off
+// compiled (the encode readers of pb_encode.cpp); false, pushing nothing, otherwise.
+bool PushJitFfi(lua_State* L);
+
 // Tests compare both codecs: with `enabled` false every call takes the general codec.
 void SetFastPathsEnabled(lua_State* L, bool enabled);
 

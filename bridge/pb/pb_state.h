@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -59,6 +60,16 @@ struct StringKeyCache {
   }
 };
 
+// Where the encode readers compiled over the FFI (see pb_encode.cpp) leave what they read of a
+// table: a number or a length per field, the string fields' data, the elements of short arrays
+// and the fields of small nested messages. Each encode of a message takes the slots from
+// PbState::readerTop on, and keeps them while it runs (nested messages take the ones after).
+struct ReaderSlots {
+  static constexpr size_t kSize = 8192;
+  double numbers[kSize];
+  const char* strings[kSize];
+};
+
 struct PbState {
   Schema schema;
   Options options;
@@ -68,11 +79,26 @@ struct PbState {
   uint64_t cacheGeneration = 0;
   StringKeyCache keys;          // valid with the Lua cache table at cacheRef
   uint32_t markingReaders = 0;  // encode readers with a word of number fields, in that table
+  std::unique_ptr<ReaderSlots> readerSlots;  // made with the first function over the FFI
+  size_t readerTop = 0;                      // the first slot not taken
   bool fastEnabled = true;      // whether pb.encode / pb.decode may take their compiled fast paths
   uint64_t fastGeneration = 1;  // bumped when every fast path must be built again
   uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode
   int hooksRef[2] = {LUA_NOREF, LUA_NOREF};  // registry refs of the hook tables (decode, encode),
                                              // keyed by the type's full name with the dot
+};
+
+// Takes the reader slots [from, end) of a state while the encode of a message uses them (from:
+// the state's readerTop), and gives them back when it ends.
+struct ReaderSlotsTaken {
+  ReaderSlotsTaken(PbState* s, size_t from, size_t end) : state(s), mine(from) {
+    s->readerTop = end;
+  }
+  ~ReaderSlotsTaken() { state->readerTop = mine; }
+  ReaderSlotsTaken(const ReaderSlotsTaken&) = delete;
+  ReaderSlotsTaken& operator=(const ReaderSlotsTaken&) = delete;
+  PbState* state;
+  size_t mine;
 };
 
 // What the functions of the pb modules hold as their upvalue: the current state, and the registry

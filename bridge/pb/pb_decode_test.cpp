@@ -1,0 +1,124 @@
+// The general decoder's scalars collected for a message's constructor, with the JIT on (compiled
+// constructors) and off: bytes from libprotobuf, repeated values (the last kept), fields out of
+// order, special numbers and nesting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <tuple>
+
+#include "bridge/pb/pb_test_fixture.h"
+#include "pb_test.pb.h"
+
+namespace bridge::pb {
+namespace {
+
+struct SlotDecodeCase {
+  const char* name;
+  std::function<std::string()> bytes;
+  const char* check;  // Lua assertions on `t`, the decoded table
+};
+
+std::string Serialized(const std::function<void(pbtest::BenchMessage&)>& fill) {
+  pbtest::BenchMessage m;
+  fill(m);
+  return m.SerializeAsString();
+}
+
+const SlotDecodeCase kSlotDecodeCases[] = {
+    {"every_kind_around_a_nested_message",
+     [] {
+       return Serialized([](pbtest::BenchMessage& m) {
+         m.set_id(-5);
+         m.set_nick_name("nick");
+         m.set_ready(true);
+         m.set_win_rate(0.25);
+         m.set_score(-1.5f);
+         m.set_flags(4000000000u);
+         m.mutable_position()->set_x(7);
+         m.set_signature("sig");
+         m.set_table_id(9);
+       });
+     },
+     "assert(t.id == -5 and t.nick_name == 'nick' and t.ready == true and t.win_rate == 0.25)"
+     "assert(t.score == -1.5 and t.flags == 4000000000 and t.position.x == 7)"
+     "assert(t.signature == 'sig' and t.table_id == 9 and t.level == nil and t.city == nil)"},
+    {"values_met_twice_keep_the_last",
+     [] {
+       return Serialized([](pbtest::BenchMessage& m) {
+                m.set_id(1);
+                m.set_nick_name("first");
+                m.set_ready(true);
+              }) +
+              Serialized([](pbtest::BenchMessage& m) {
+                m.set_id(2);
+                m.set_nick_name("second");
+                m.set_ready(false);
+              });
+     },
+     "assert(t.id == 2 and t.nick_name == 'second' and t.ready == false)"},
+    {"fields_in_reverse_order",
+     [] {
+       pbtest::BenchMessage a, b;
+       a.set_total_bet(3);
+       a.set_signature("z");
+       b.set_id(1);
+       b.set_nick_name("a");
+       return a.SerializeAsString() + b.SerializeAsString();
+     },
+     "assert(t.total_bet == 3 and t.signature == 'z' and t.id == 1 and t.nick_name == 'a')"},
+    {"special_numbers_and_strings",
+     [] {
+       return Serialized([](pbtest::BenchMessage& m) {
+         m.set_win_rate(std::numeric_limits<double>::quiet_NaN());
+         m.set_score(-0.0f);
+         m.set_avatar(std::string("a\0b", 3));
+         m.set_city("");
+       });
+     },
+     "assert(t.win_rate ~= t.win_rate and type(t.win_rate) == 'number')"
+     "assert(t.score == 0 and 1 / t.score < 0)"
+     "assert(t.avatar == 'a\\0b' and t.city == '')"},
+    {"bool_from_a_varint_above_one", [] { return std::string("\x38\x02", 2); },
+     "assert(t.ready == true)"},
+};
+
+class PbSlotDecodeTest : public PbLuaTest,
+                         public ::testing::WithParamInterface<std::tuple<SlotDecodeCase, bool>> {};
+
+TEST_P(PbSlotDecodeTest, DecodesAsTheInterpreter) {
+  const auto& [c, jit] = GetParam();
+  if (!jit) Run("jit.off()");
+  SetBytes("data", c.bytes());
+  // Repeated, so that the JIT compiles the constructor; each result checked.
+  Run(std::string("for _ = 1, 60 do local t = assert(pb.decode('pbtest.BenchMessage', data)) ") +
+      c.check + " end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PbSlotDecodeTest,
+                         ::testing::Combine(::testing::ValuesIn(kSlotDecodeCases),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_jit" : "_interpreted");
+                         });
+
+// A truncated value leaves no table, and the next decode is intact.
+TEST_F(PbSlotDecodeTest, TruncatedValueFailsAndLeavesTheNextDecodeIntact) {
+  pbtest::BenchMessage m;
+  m.set_id(1);
+  m.set_nick_name("nick");
+  std::string good = m.SerializeAsString();
+  SetBytes("good", good);
+  SetBytes("bad", good.substr(0, good.size() - 1));
+  Run("for _ = 1, 60 do assert(pb.decode('pbtest.BenchMessage', good)) end "
+      "for _ = 1, 3 do local t, err = pb.decode('pbtest.BenchMessage', bad) "
+      "assert(t == nil and err, 'decoded') end "
+      "local t = assert(pb.decode('pbtest.BenchMessage', good)) "
+      "assert(t.id == 1 and t.nick_name == 'nick')");
+}
+
+}  // namespace
+}  // namespace bridge::pb
