@@ -727,10 +727,17 @@ S = ffi.cast("const char **", S)
       return true;
     }
     if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
+    return Nested<&Encoder::Message>(f, v, depth);
+  }
+
+  // The message at v as field `f`: a group between its start and end tags, or length-delimited;
+  // its body written by `Body` (Message, or Table once the encode hook has run).
+  template <bool (Encoder::*Body)(const MessagePlan*, int, int)>
+  bool Nested(const FieldPlan& f, int v, int depth) {
     const MessagePlan* sub = m_State->schema.Resolve(f);
     if (f.type == FD::TYPE_GROUP) {
       m_Out->AddTag(f.number, kWireStartGroup);
-      if (!Message(sub, v, depth + 1)) return false;
+      if (!(this->*Body)(sub, v, depth + 1)) return false;
       m_Out->AddTag(f.number, kWireEndGroup);
       return true;
     }
@@ -738,7 +745,7 @@ S = ffi.cast("const char **", S)
     *w++ = 0;
     m_Out->Commit(w);
     size_t start = m_Out->Size();
-    if (!Message(sub, v, depth + 1)) return false;
+    if (!(this->*Body)(sub, v, depth + 1)) return false;
     m_Out->FinishLength(start);
     return true;
   }
@@ -781,20 +788,7 @@ S = ffi.cast("const char **", S)
       return true;
     }
     if (vt != LUA_TTABLE) return FieldError(p, f, v, "table");
-    const MessagePlan* sub = m_State->schema.Resolve(f);
-    if (f.type == FD::TYPE_GROUP) {
-      m_Out->AddTag(f.number, kWireStartGroup);
-      if (!Table(sub, v, depth + 1)) return false;
-      m_Out->AddTag(f.number, kWireEndGroup);
-      return true;
-    }
-    uint8_t* w = PutTag(f, 1);
-    *w++ = 0;
-    m_Out->Commit(w);
-    size_t start = m_Out->Size();
-    if (!Table(sub, v, depth + 1)) return false;
-    m_Out->FinishLength(start);
-    return true;
+    return Nested<&Encoder::Table>(f, v, depth);
   }
 
   bool Field(const MessagePlan* p, const FieldPlan& f, int v, int vt, int depth) {
