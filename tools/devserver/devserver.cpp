@@ -6,6 +6,7 @@
 #include "schema/envelope.h"
 #include "schema/proto/login_messages.pb.h"
 #include "schema/proto/message_id.pb.h"
+#include "schema/proto/server_push_messages.pb.h"
 #include "schema/proto/system_messages.pb.h"
 
 namespace devserver {
@@ -79,6 +80,12 @@ bool DevServer::Feed(std::string_view bytes, std::vector<std::string>* bodies) {
     m_buffer.erase(0, 4 + length);
   }
   return true;
+}
+
+std::string DevServer::KickoutPush(int retCode) {
+  cfg::PBKickoutPlayerPush push;
+  push.set_ret_code(retCode);
+  return Wrap(cfg::SC_MSG_KickoutPlayerPush, push.SerializeAsString());
 }
 
 std::string DevServer::Frame(std::string_view body) {

@@ -27,6 +27,8 @@ class DevServer {
   // kMaxFrame is refused: false, and the connection should be closed.
   bool Feed(std::string_view bytes, std::vector<std::string>* bodies);
   static std::string Frame(std::string_view body);
+  // The envelope body of the server's kick-out push with that result code.
+  static std::string KickoutPush(int retCode);
 
   static constexpr std::uint32_t kMaxFrame = 1u << 20;
 

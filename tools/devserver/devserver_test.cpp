@@ -9,6 +9,7 @@
 #include "schema/envelope.h"
 #include "schema/proto/login_messages.pb.h"
 #include "schema/proto/message_id.pb.h"
+#include "schema/proto/server_push_messages.pb.h"
 #include "schema/proto/system_messages.pb.h"
 
 namespace devserver {
@@ -64,6 +65,17 @@ TEST(DevServerTest, AnswersTheLoginThePingAndTheTimeSyncAndNothingElse) {
     }
     if (c.answerId == cfg::MSG_Ping) EXPECT_EQ(packet.raw, std::string("\x08\x05", 2));
   }
+}
+
+// The kick-out push (`--kick-after`) is the envelope the client takes as a kick-out: its message
+// id and result code.
+TEST(DevServerTest, TheKickoutPushCarriesItsIdAndResultCode) {
+  schema::ReceivedPacket packet;
+  ASSERT_TRUE(schema::UnwrapPacket(devserver::DevServer::KickoutPush(-10009), &packet));
+  EXPECT_EQ(packet.msg_id, cfg::SC_MSG_KickoutPlayerPush);
+  cfg::PBKickoutPlayerPush push;
+  ASSERT_TRUE(push.ParseFromString(packet.raw.value_or("")));
+  EXPECT_EQ(push.ret_code(), -10009);
 }
 
 TEST(DevServerTest, FramesAreSplitAcrossReadsAndOversizedOnesRefused) {

@@ -2,13 +2,17 @@
 // time and answers the login, the ping and the time sync (tools/devserver/devserver.h); with an
 // HTTP or HTTPS port it also serves the start-up contract (tools/devserver/update_server.h).
 //
-//   devserver [--port N] [--drop-after SECONDS] [--seconds SECONDS]
+//   devserver [--port N] [--drop-after SECONDS] [--kick-after SECONDS] [--delay MS]
+//             [--seconds SECONDS]
 //             [--http-port N] [--https-port N] [--cert FILE] [--key FILE] [--root DIR]
 //             [--update-control FILE] [--client-version N] [--force 0|1] [--data-version N]
 //             [--step FROM:TO]... [--cdn-step FROM:TO]... [--addr-code N] [--addr-msg TEXT]
 //             [--fault PATH=KIND[:VALUE][@TIMES]]...
 //     --port        the game server's port (default 9100), also answered as "server_port"
 //     --drop-after  close the first logged-in connection that many seconds after its login answer
+//     --kick-after  push a kick-out (result code -10009) that many seconds after the first login
+//                   answer, once
+//     --delay       hold every game-server answer that many milliseconds before sending it
 //     --seconds     stop after that many seconds (default: run until killed)
 //     --http-port, --https-port  serve the start-up contract there (0: a free port, printed);
 //                   the address answer names the HTTPS port when there is one
@@ -33,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tools/devserver/devserver.h"
@@ -62,6 +67,8 @@ bool SendAll(int fd, const std::string& bytes) {
 int main(int argc, char** argv) {
   int port = 9100;
   std::optional<double> dropAfter;
+  std::optional<double> kickAfter;
+  double delayMs = 0;
   std::optional<double> runFor;
   std::optional<int> httpPort;
   std::optional<int> httpsPort;
@@ -89,6 +96,10 @@ int main(int argc, char** argv) {
       port = static_cast<int>(value);
     else if (flag == "--drop-after")
       dropAfter = value;
+    else if (flag == "--kick-after")
+      kickAfter = value;
+    else if (flag == "--delay")
+      delayMs = value;
     else if (flag == "--seconds")
       runFor = value;
     else if (flag == "--http-port")
@@ -179,6 +190,7 @@ int main(int argc, char** argv) {
     return runFor && std::chrono::duration<double>(Clock::now() - start).count() > *runFor;
   };
   bool dropped = false;
+  bool kicked = false;
   while (!expired()) {
     pollfd waitAccept{listener, POLLIN, 0};
     if (::poll(&waitAccept, 1, 200) <= 0) continue;
@@ -187,12 +199,22 @@ int main(int argc, char** argv) {
     std::printf("devserver: connection accepted\n");
     devserver::DevServer server(NowMs);
     std::optional<Clock::time_point> dropAt;
+    std::optional<Clock::time_point> kickAt;
     char buf[4096];
     while (!expired()) {
       if (dropAt && Clock::now() >= *dropAt) {
         std::printf("devserver: dropping the connection\n");
         dropped = true;
         break;
+      }
+      if (kickAt && Clock::now() >= *kickAt) {
+        std::printf("devserver: kicking the player out\n");
+        std::fflush(stdout);
+        kicked = true;
+        kickAt.reset();
+        if (!SendAll(client,
+                     devserver::DevServer::Frame(devserver::DevServer::KickoutPush(-10009))))
+          break;
       }
       pollfd waitRead{client, POLLIN, 0};
       if (::poll(&waitRead, 1, 100) <= 0) continue;
@@ -210,7 +232,12 @@ int main(int argc, char** argv) {
       for (const std::string& body : bodies) {
         std::string line;
         for (const std::string& answer : server.Answer(body, &line)) {
+          if (delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
           ok = ok && SendAll(client, devserver::DevServer::Frame(answer));
+          if (line.rfind("devserver: login request", 0) == 0 && kickAfter && !kicked && !kickAt)
+            kickAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(*kickAfter));
           if (line.rfind("devserver: login request", 0) == 0 && dropAfter && !dropped && !dropAt)
             dropAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(*dropAfter));
