@@ -10,8 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstring>
 #include <deque>
 #include <thread>
 #include <unordered_map>
@@ -47,6 +51,9 @@ SocketError FromErrno(int e) {
 }
 
 bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
+
+// Set on the completion thread.
+thread_local bool t_onCompletionThread = false;
 
 // The completion thread: one epoll loop for every socket, plus completions posted to it.
 class Loop {
@@ -104,6 +111,7 @@ class Loop {
 
   void Run() {
     pthread_setname_np(pthread_self(), "KIRN.Socket");
+    t_onCompletionThread = true;
     epoll_event events[64];
     while (true) {
       const int n = epoll_wait(m_epoll, events, 64, -1);
@@ -248,7 +256,10 @@ StartResult AsyncSocket::ConnectAsync(const std::string& host, int port, SocketC
 }
 
 bool AsyncSocket::TrySend(SocketCompletion* done) {
-  const ssize_t n = send(m_fd, m_sendData, m_sendLength, MSG_NOSIGNAL);
+  msghdr message{};
+  message.msg_iov = m_sendPieces.data();
+  message.msg_iovlen = std::min<std::size_t>(m_sendPieces.size(), IOV_MAX);
+  const ssize_t n = sendmsg(m_fd, &message, MSG_NOSIGNAL);
   if (n < 0 && WouldBlock(errno)) return false;
   *done = SocketCompletion{SocketOperation::Send, n < 0 ? FromErrno(errno) : SocketError::Success,
                            n < 0 ? 0 : static_cast<std::size_t>(n)};
@@ -256,6 +267,26 @@ bool AsyncSocket::TrySend(SocketCompletion* done) {
 }
 
 bool AsyncSocket::TryReceive(SocketCompletion* done) {
+  if (m_readBegin == m_readEnd && m_recvLength < kReadAheadSize) {
+    if (!m_readAhead) m_readAhead = std::make_unique<std::uint8_t[]>(kReadAheadSize);
+    const ssize_t n = recv(m_fd, m_readAhead.get(), kReadAheadSize, 0);
+    if (n < 0 && WouldBlock(errno)) return false;
+    if (n <= 0) {
+      *done = SocketCompletion{SocketOperation::Receive,
+                               n < 0 ? FromErrno(errno) : SocketError::Success, 0};
+      return true;
+    }
+    m_readBegin = 0;
+    m_readEnd = static_cast<std::size_t>(n);
+  }
+  if (m_readBegin < m_readEnd) {
+    const std::size_t take = std::min(m_recvLength, m_readEnd - m_readBegin);
+    std::memcpy(m_recvData, m_readAhead.get() + m_readBegin, take);
+    m_readBegin += take;
+    *done = SocketCompletion{SocketOperation::Receive, SocketError::Success, take};
+    return true;
+  }
+  // A receive as large as the read-ahead goes straight into the caller's buffer.
   const ssize_t n = recv(m_fd, m_recvData, m_recvLength, 0);
   if (n < 0 && WouldBlock(errno)) return false;
   *done =
@@ -264,14 +295,16 @@ bool AsyncSocket::TryReceive(SocketCompletion* done) {
   return true;
 }
 
-StartResult AsyncSocket::SendAsync(const std::uint8_t* data, std::size_t length,
-                                   SocketCompletion* done) {
+StartResult AsyncSocket::SendAsync(std::span<const SendPiece> pieces, SocketCompletion* done) {
   engine::MutexLock lock(m_mutex);
   if (m_disposed || m_fd < 0) return StartResult::kDisposed;
   if (m_sendPending) return StartResult::kInvalidOperation;
-  m_sendData = data;
-  m_sendLength = length;
-  if (TrySend(done)) return StartResult::kCompleted;
+  m_sendPieces.resize(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    m_sendPieces[i].iov_base = const_cast<std::uint8_t*>(pieces[i].data);
+    m_sendPieces[i].iov_len = pieces[i].length;
+  }
+  if (t_onCompletionThread && TrySend(done)) return StartResult::kCompleted;
   m_sendPending = true;
   Rearm();
   return StartResult::kPending;
@@ -355,6 +388,7 @@ void AsyncSocket::CloseLocked() {
   m_disposed = true;
   m_connected = false;
   m_connectPending = m_sendPending = m_recvPending = false;
+  m_readBegin = m_readEnd = 0;
   if (m_fd >= 0) {
     Loop::Get().Remove(m_id, m_fd);
     close(m_fd);

@@ -8,12 +8,16 @@
 // Any thread; the handler runs on the completion thread, never under the socket's lock.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/thread_annotations.h"
 
@@ -47,6 +51,12 @@ struct SocketCompletion {
 
 enum class StartResult { kCompleted, kPending, kDisposed, kInvalidOperation };
 
+// One piece of a gathered send.
+struct SendPiece {
+  const std::uint8_t* data = nullptr;
+  std::size_t length = 0;
+};
+
 class AsyncSocket : public std::enable_shared_from_this<AsyncSocket> {
  public:
   using Handler = std::function<void(const SocketCompletion&)>;
@@ -58,7 +68,14 @@ class AsyncSocket : public std::enable_shared_from_this<AsyncSocket> {
 
   // Resolves `host` (a name or a numeric address) and connects to it.
   StartResult ConnectAsync(const std::string& host, int port, SocketCompletion* done);
-  StartResult SendAsync(const std::uint8_t* data, std::size_t length, SocketCompletion* done);
+  // Sends the pieces in order with one system call (a completion may report fewer bytes than
+  // their sum). Started on the completion thread, a send is tried at once; started on any other
+  // thread it is handed to the completion thread (kPending), so that frames queued meanwhile by
+  // the caller go out together with the next send instead of one system call each. The pieces'
+  // bytes must stay valid until the completion; the list itself is copied.
+  StartResult SendAsync(std::span<const SendPiece> pieces, SocketCompletion* done);
+  // Receives up to `length` bytes. A small receive reads as much as has arrived into the socket's
+  // read-ahead and is served from there; later receives take what is left before reading again.
   StartResult ReceiveAsync(std::uint8_t* data, std::size_t length, SocketCompletion* done);
   void CancelConnect();
   // Whether a connect succeeded and the socket is not closed.
@@ -92,9 +109,14 @@ class AsyncSocket : public std::enable_shared_from_this<AsyncSocket> {
   bool m_disposed HOST_GUARDED_BY(m_mutex) = false;
   bool m_connected HOST_GUARDED_BY(m_mutex) = false;
   bool m_connectPending HOST_GUARDED_BY(m_mutex) = false;
-  const std::uint8_t* m_sendData HOST_GUARDED_BY(m_mutex) = nullptr;
-  std::size_t m_sendLength HOST_GUARDED_BY(m_mutex) = 0;
+  std::vector<iovec> m_sendPieces HOST_GUARDED_BY(m_mutex);
   bool m_sendPending HOST_GUARDED_BY(m_mutex) = false;
+  // Bytes read from the socket ahead of the receives that will ask for them: one system call
+  // serves many small frames.
+  static constexpr std::size_t kReadAheadSize = 64 * 1024;
+  std::unique_ptr<std::uint8_t[]> m_readAhead HOST_GUARDED_BY(m_mutex);
+  std::size_t m_readBegin HOST_GUARDED_BY(m_mutex) = 0;
+  std::size_t m_readEnd HOST_GUARDED_BY(m_mutex) = 0;
   std::uint8_t* m_recvData HOST_GUARDED_BY(m_mutex) = nullptr;
   std::size_t m_recvLength HOST_GUARDED_BY(m_mutex) = 0;
   bool m_recvPending HOST_GUARDED_BY(m_mutex) = false;

@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <msgpack.hpp>
 #include <mutex>
 #include <thread>
@@ -71,10 +73,15 @@ std::string EmptyMap() { return std::string("\x80", 1); }
 
 class RpcServer {
  public:
-  RpcServer() {
+  // `receiveBuffer` > 0: the accepted connection's receive buffer size, so that a client's sends
+  // fill up and stop half-way.
+  explicit RpcServer(int receiveBuffer = 0) {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
     setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (receiveBuffer > 0) {
+      setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -301,6 +308,50 @@ TEST_F(RpcClientTest, AnswersComeBackThroughEveryKindOfSend) {
   EXPECT_EQ(m_client->CurrentConnection()->WaitingCallbackCount(), 0u);
   m_client->CurrentConnection()->CleanTimeoutedCallbacks(ClientEngine::GetCurrentSeconds() + 1000);
   EXPECT_EQ(outcomes.Count(), 2u);  // nothing was waiting: no time-out for the one-way callback
+}
+
+// A burst far beyond the socket buffers: queued frames go out gathered and in pieces (the sends
+// stop half-way through frames), and the answers come back many to a read, one of them larger
+// than a read holds. Every answer meets its own quest, and the frames reach the server in order.
+TEST_F(RpcClientTest, ABurstBeyondTheSocketBuffersIsAnsweredQuestByQuest) {
+  RpcServer slow(4096);
+  auto client = TCPClient::Create("127.0.0.1", slow.port());
+  ASSERT_TRUE(client->SyncConnect());
+  constexpr int kQuests = 600;
+  constexpr int kLarge = 300;
+  const auto padOf = [](int n) {
+    return std::string(n == kLarge ? 100 * 1024 : 8 * 1024 + n, static_cast<char>('a' + n % 26));
+  };
+  Outcomes outcomes;
+  for (int n = 0; n < kQuests; ++n) {
+    auto q = std::make_shared<Quest>("echo");
+    (void)q->Param("n", n);
+    (void)q->Param("pad", padOf(n));
+    ASSERT_TRUE(client->SendQuest(q, outcomes.Delegate()));
+  }
+  const auto got = outcomes.Wait(kQuests);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kQuests));
+  std::vector<int> answered(kQuests, 0);
+  for (const auto& [code, answer] : got) {
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(answer);
+    const int n = answer->Get<std::int32_t>("n", -1).value_or(-1);
+    ASSERT_TRUE(n >= 0 && n < kQuests) << n;
+    ++answered[n];
+    EXPECT_EQ(answer->Get<std::string>("pad", "").value_or(""), padOf(n)) << n;
+  }
+  EXPECT_EQ(std::count(answered.begin(), answered.end(), 1), kQuests);
+
+  const auto frames = slow.WaitFrames(kQuests);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(kQuests));
+  for (int n = 0; n < kQuests; ++n) {
+    const auto& p = frames[n].payload;
+    const msgpack::object_handle oh = msgpack::unpack(p.data(), p.size());
+    using Fields = std::map<std::string, msgpack::object>;
+    EXPECT_EQ(oh.get().as<Fields>().at("n").as<int>(), n);
+  }
+  EXPECT_EQ(client->CurrentConnection()->WaitingCallbackCount(), 0u);
+  client->Close();
 }
 
 TEST_F(RpcClientTest, QuestSentWhileConnectingGoesOutAfterTheConnect) {

@@ -293,12 +293,20 @@ void TCPConnection::SendAnswer(const Answer& answer) {
   }
 }
 
+void TCPConnection::TakeQueuedFrames() {
+  m_currSendLength = 0;
+  while (!m_sendQueue.empty() && m_currSendBuffer.size() < kMaxFramesPerSend) {
+    m_currSendLength += m_sendQueue.front()->size();
+    m_currSendBuffer.push_back(std::move(m_sendQueue.front()));
+    m_sendQueue.pop_front();
+  }
+}
+
 void TCPConnection::CheckSending() {
   {
     engine::MutexLock lock(m_interLocker);
-    if (m_currSendBuffer || m_sendQueue.empty()) return;
-    m_currSendBuffer = std::move(m_sendQueue.front());
-    m_sendQueue.pop_front();
+    if (!m_currSendBuffer.empty() || m_sendQueue.empty()) return;
+    TakeQueuedFrames();
     if (m_beginClosing) return;
     m_currSendOffset = 0;
   }
@@ -306,16 +314,22 @@ void TCPConnection::CheckSending() {
 }
 
 void TCPConnection::StartSend(bool nested) {
-  std::shared_ptr<const Bytes> buffer;
-  std::size_t offset = 0;
+  std::vector<SendPiece> pieces;
   {
     engine::MutexLock lock(m_interLocker);
-    buffer = m_currSendBuffer;
-    offset = m_currSendOffset;
+    std::size_t skip = m_currSendOffset;
+    for (const auto& frame : m_currSendBuffer) {
+      if (skip >= frame->size()) {
+        skip -= frame->size();
+        continue;
+      }
+      pieces.push_back({frame->data() + skip, frame->size() - skip});
+      skip = 0;
+    }
   }
-  if (!buffer) return;
+  if (pieces.empty()) return;
   SocketCompletion done;
-  switch (m_socket->SendAsync(buffer->data() + offset, buffer->size() - offset, &done)) {
+  switch (m_socket->SendAsync(pieces, &done)) {
     case StartResult::kCompleted:
       if (!nested || ++m_recursionDeepOfSendFunction <= MaxRecursionDeepOfSendFunction) {
         SendCompleted(done);
@@ -351,16 +365,13 @@ void TCPConnection::SendCompleted(const SocketCompletion& c) {
   }
   {
     engine::MutexLock lock(m_interLocker);
-    if (!m_currSendBuffer) return;
+    if (m_currSendBuffer.empty()) return;
     m_currSendOffset += c.bytes;
-    if (m_currSendOffset >= m_currSendBuffer->size()) {
+    if (m_currSendOffset >= m_currSendLength) {
       m_currSendOffset = 0;
-      if (m_sendQueue.empty()) {
-        m_currSendBuffer = nullptr;
-        return;
-      }
-      m_currSendBuffer = std::move(m_sendQueue.front());
-      m_sendQueue.pop_front();
+      m_currSendBuffer.clear();
+      if (m_sendQueue.empty()) return;
+      TakeQueuedFrames();
     }
   }
   if (m_beginClosing) return;

@@ -1,10 +1,10 @@
 // TCPConnection: one TCP connection to one endpoint. It connects asynchronously, queues whole
-// frames and sends them one at a time, feeds received bytes to a StandardReceiver, matches answers
-// to waiting callbacks by sequence number, expires callbacks by second (CleanTimeoutedCallbacks,
-// from the engine's routine thread), runs server quests through the quest processor, and closes
-// with a close event. Callbacks and quest handlers run on the engine's pool, never on the socket
-// completion thread and never under the connection's lock. Log lines go to the error recorder.
-// Every method may be called from any thread. A connection is used for one connect.
+// frames and sends what is queued together, feeds received bytes to a StandardReceiver, matches
+// answers to waiting callbacks by sequence number, expires callbacks by second
+// (CleanTimeoutedCallbacks, from the engine's routine thread), runs server quests through the quest
+// processor, and closes with a close event. Callbacks and quest handlers run on the engine's pool,
+// never on the socket completion thread and never under the connection's lock. Log lines go to the
+// error recorder. Every method may be called from any thread. A connection is used for one connect.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/thread_annotations.h"
 #include "rpc/answer_callback.h"
@@ -110,9 +111,14 @@ class TCPConnection : public std::enable_shared_from_this<TCPConnection> {
   std::shared_ptr<IQuestProcessor> m_questProcessor HOST_GUARDED_BY(m_interLocker);
   std::shared_ptr<ErrorRecorder> m_errorRecorder HOST_GUARDED_BY(m_interLocker);
 
-  // The send chain: the frame being sent (touched only by the chain once taken) and the queue.
+  // The send chain: the whole frames being sent together (every frame queued when the chain took
+  // them, at most kMaxFramesPerSend; touched only by the chain once taken), their byte count, how
+  // far into them the socket got, and the queue.
+  static constexpr std::size_t kMaxFramesPerSend = 256;
+  void TakeQueuedFrames() HOST_REQUIRES(m_interLocker);
   std::size_t m_currSendOffset HOST_GUARDED_BY(m_interLocker) = 0;
-  std::shared_ptr<const Bytes> m_currSendBuffer HOST_GUARDED_BY(m_interLocker);
+  std::size_t m_currSendLength HOST_GUARDED_BY(m_interLocker) = 0;
+  std::vector<std::shared_ptr<const Bytes>> m_currSendBuffer HOST_GUARDED_BY(m_interLocker);
   std::deque<std::shared_ptr<const Bytes>> m_sendQueue HOST_GUARDED_BY(m_interLocker);
 
   // Driven by one receive completion at a time.
