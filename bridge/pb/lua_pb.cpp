@@ -198,10 +198,13 @@ int Pack(lua_State* L) {
   luaL_checkstring(L, 1);
   PbState* s = UpState(L);
   int top = lua_gettop(L);
-  // A hook may switch states: this one stays alive until the call ends.
+  // A hook or a finalizer may switch states, or load or clear types: this state stays alive,
+  // and the types the call began with, until it ends.
   PushCurrentState(L);
+  StateInUse inUse(s);
   PushCache(L, s);
   int cache = lua_gettop(L);
+  const uint64_t keysEpoch = s->keys.epoch;
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) {
     lua_settop(L, top);
@@ -224,7 +227,7 @@ int Pack(lua_State* L) {
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, arg);
     lua_rawset(L, -3);
-    if (!EncodeFields(L, s, cache, p, lua_gettop(L), out))
+    if (!EncodeFields(L, s, cache, keysEpoch, p, lua_gettop(L), out))
       return luaL_argerror(L, arg, lua_tostring(L, -1));
     lua_settop(L, base);
   }
@@ -243,7 +246,8 @@ int Unpack(lua_State* L) {
   PbState* s = UpState(L);
   int top = lua_gettop(L);
   if (lua_type(L, 1) == LUA_TSTRING) {
-    PushCurrentState(L);
+    PushCurrentState(L);  // as in Pack
+    StateInUse inUse(s);
     PushCache(L, s);
     int cache = lua_gettop(L);
     const MessagePlan* p = LookupPlan(L, s, cache, 1);
@@ -497,6 +501,7 @@ int Defaults(lua_State* L) {
   CheckTypeName(L, 1);
   int args = lua_gettop(L);
   PbState* s = UpState(L);
+  StateInUse inUse(s);  // a finalizer run by an allocation may clear types
   PushCache(L, s);
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);

@@ -192,9 +192,10 @@ inline int CheckTypeName(lua_State* L, int idx) {
 // pb.pack and pb.unpack: a message's fields written from the table at t into out, and read from
 // data into a new table left on top of the stack, both without the type's own hooks (the hooks
 // of nested messages run as usual). On failure: false, the encoder's error text on top of the
-// stack (the stack above its entry unspecified) or the decoder's in *error.
-bool EncodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, int t,
-                  WireBuffer* out);
+// stack (the stack above its entry unspecified) or the decoder's in *error. keysEpoch: that of
+// the state's keys when the cache at `cache` was pushed. The caller holds a StateInUse.
+bool EncodeFields(lua_State* L, PbState* s, int cache, uint64_t keysEpoch, const MessagePlan* p,
+                  int t, WireBuffer* out);
 bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, std::string_view data,
                   const char** error);
 

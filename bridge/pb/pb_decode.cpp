@@ -660,8 +660,11 @@ int Decode(lua_State* L) {
   if (into) luaL_checktype(L, 3, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  // A hook or a finalizer may switch states, or load or clear types: this state stays alive, and
+  // the types the call began with, until it ends. With the hooks on, its "pb.State" object too
+  // (the hooks it holds keep running).
+  StateInUse inUse(s);
   int cache = 4;
-  // A hook may switch states: this one stays alive until the call ends.
   if (s->options.decodeHooks) {
     PushCurrentState(L);
     ++cache;
