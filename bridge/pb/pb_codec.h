@@ -23,6 +23,7 @@ namespace gp = google::protobuf;
 //   defaults[slot] the table pb.defaults gives for a plan
 //   anchors[string] true for each enum value name in PbState::keys
 //   [-2 * slot], [-2 * slot + 1] a plan's decode constructor and encode reader (see below)
+//   [-2^27 - slot] a plan's decode constructor with sub-messages taken in
 // It is rebuilt whenever the schema changes, and PbState::keys emptied with it.
 inline void PushCache(lua_State* L, PbState* s) {
   if (s->cacheRef != LUA_NOREF && s->cacheGeneration == s->schema.Generation()) {
@@ -168,6 +169,8 @@ inline void PushDefaults(lua_State* L, PbState* s, int cache, const MessagePlan*
 // Per-type Lua functions compiled from generated source, kept in the cache at negative keys:
 // the decode constructor of plan slot n at -2n, the encode reader at -2n + 1.
 inline int ConstructorKey(const MessagePlan* p) { return -2 * p->luaSlot; }
+// The constructor over the layout with sub-messages taken in (MessagePlan::flatSlots).
+inline int FlatConstructorKey(const MessagePlan* p) { return -(1 << 27) - p->luaSlot; }
 inline int ReaderKey(const MessagePlan* p) { return -2 * p->luaSlot + 1; }
 
 // Pushes cache[key], compiling the function that the source from make() returns on first use.

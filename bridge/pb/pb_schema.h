@@ -86,8 +86,14 @@ struct MessagePlan {
     std::string name;
     std::vector<int> members;  // indices in fields
   };
-  std::vector<Oneof> oneofs;       // the real oneofs
-  int luaSlot = 0;                 // index of this plan's name table in the Lua cache
+  std::vector<Oneof> oneofs;  // the real oneofs
+  int luaSlot = 0;            // index of this plan's name table in the Lua cache
+  // The decoder's layout of the stack slots of this type's tables with the small plain
+  // sub-messages taken in (see pb_decode.cpp), made on first use: per field its slot, or minus
+  // the slot that marks a sub-message present (its fields' slots follow).
+  mutable int8_t flatLayout = 0;  // 0: not made yet, 1: no field taken in, 2: made
+  mutable int32_t flatCount = 0;  // slots in all
+  mutable std::vector<int32_t> flatSlots;
   mutable FastCodecState fast[2];  // decode, encode
 
   const FieldPlan* FindNumber(uint32_t number) const {
