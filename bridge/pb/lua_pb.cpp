@@ -333,6 +333,8 @@ int Type(lua_State* L) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
   PbState* s = UpState(L);
+  // Pushing the names allocates: a finalizer run meanwhile may load or clear types.
+  StateInUse inUse(s);
   const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
   const gp::EnumDescriptor* e = d ? nullptr : s->schema.FindEnum(std::string_view(name, len));
   if (!d && !e) return 0;
@@ -361,6 +363,7 @@ int TypesNext(lua_State* L) {
 
 int Types(lua_State* L) {
   PbState* s = UpState(L);
+  StateInUse inUse(s);  // as in Type
   std::vector<Schema::TypeEntry> types = s->schema.Types();
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_createtable(L, static_cast<int>(types.size()), 0);
@@ -433,6 +436,7 @@ int Field(lua_State* L) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
   PbState* s = UpState(L);
+  StateInUse inUse(s);  // as in Type
   const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
   if (!d) {
     const gp::EnumDescriptor* e = s->schema.FindEnum(std::string_view(name, len));
@@ -451,6 +455,7 @@ int FieldsNext(lua_State* L) {
   size_t len;
   const char* name = lua_tolstring(L, lua_upvalueindex(2), &len);
   PbState* s = UpState(L);
+  StateInUse inUse(s);  // as in Type
   const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
   int i = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
   if (!d) {
@@ -480,7 +485,9 @@ int Fields(lua_State* L) {
 int Enum(lua_State* L) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
-  const gp::EnumDescriptor* e = UpState(L)->schema.FindEnum(std::string_view(name, len));
+  PbState* s = UpState(L);
+  StateInUse inUse(s);  // as in Type
+  const gp::EnumDescriptor* e = s->schema.FindEnum(std::string_view(name, len));
   if (!e) return 0;
   if (lua_type(L, 2) == LUA_TNUMBER) {
     const gp::EnumValueDescriptor* v = e->FindValueByNumber(static_cast<int>(lua_tointeger(L, 2)));

@@ -245,6 +245,7 @@ TEST_P(PbRetireTest, CallsFinishOverTheTypesTheyBeganWith) {
   Run(c.call);
   Run(std::string("assert(") + c.check + ")");
   Run("assert(retired() == 0, retired())");
+  EXPECT_FALSE(GetState(L)->scratchBusy);  // given back, an error unwinding through it included
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PbRetireTest, ::testing::ValuesIn(kRetireCases),

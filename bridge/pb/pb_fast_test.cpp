@@ -300,7 +300,8 @@ TEST_F(PbFastTest, EncodeFromAFinalizerInsideAnEncode) {
 
 // A finalizer run by a collection step inside a call may load every type again: the call ends
 // over the types it began with (a fast path that gives up hands them to the general codec), and
-// the next call runs over the new ones. Each codec, with the fast paths on and off.
+// the next call runs over the new ones. Each codec, with the fast paths on and off, and the
+// type queries.
 TEST_F(PbFastTest, FinalizersReloadingTypesInsideCalls) {
   Run(std::string("descriptors = '") + PB_TESTDATA_DESCRIPTORS + "'");
   Run(R"(
@@ -334,6 +335,19 @@ TEST_F(PbFastTest, FinalizersReloadingTypesInsideCalls) {
       end
       assert(fired == 8, fired)
     end
+    -- the type queries push names from the descriptors
+    fired = 0
+    arm()
+    for i = 1, 100000 do
+      inside = true
+      local n = 0
+      for name, number in pb.fields('pbtest.BenchMessage') do n = n + number end
+      local full, base, kind = pb.type('pbtest.BenchMessage')
+      inside = false
+      assert(n == 210 and full == '.pbtest.BenchMessage' and kind == 'message', i)
+      if fired == 8 then break end
+    end
+    assert(fired == 8, fired)
     collectgarbage('setpause', 200)
   )");
 }
