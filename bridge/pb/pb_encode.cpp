@@ -175,7 +175,7 @@ class Encoder {
         if (numbers & bit) {
           if (PlainNumber(f, d[i], keepZero)) continue;
         } else if (others & bit) {
-          const auto n = static_cast<size_t>(d[i]);
+          // The slot of a message field holds nothing: only arrays and strings leave a count.
           if (f.type == FD::TYPE_MESSAGE && !f.repeated) {
             const MessagePlan* sub = m_State->schema.Resolve(f);
             const size_t from = at;
@@ -185,12 +185,14 @@ class Encoder {
               continue;
             vt = LUA_TTABLE;
           } else if (f.repeated) {
+            const auto n = static_cast<size_t>(d[i]);
             const size_t from = at;
             at += n;
             if (at <= end && n <= kSlotElements && NumberArray(f, slots->numbers + from, n))
               continue;
             vt = LUA_TTABLE;
           } else {
+            const auto n = static_cast<size_t>(d[i]);
             if (!(n == 0 && f.implicit && !keepZero)) PutString(f, strings[i], n);
             continue;
           }
