@@ -198,10 +198,13 @@ int Pack(lua_State* L) {
   luaL_checkstring(L, 1);
   PbState* s = UpState(L);
   int top = lua_gettop(L);
-  // A hook may switch states: this one stays alive until the call ends.
+  // A hook or a finalizer may switch states, or load or clear types: this state stays alive,
+  // and the types the call began with, until it ends.
   PushCurrentState(L);
+  StateInUse inUse(s);
   PushCache(L, s);
   int cache = lua_gettop(L);
+  const uint64_t keysEpoch = s->keys.epoch;
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) {
     lua_settop(L, top);
@@ -224,7 +227,7 @@ int Pack(lua_State* L) {
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, arg);
     lua_rawset(L, -3);
-    if (!EncodeFields(L, s, cache, p, lua_gettop(L), out))
+    if (!EncodeFields(L, s, cache, keysEpoch, p, lua_gettop(L), out))
       return luaL_argerror(L, arg, lua_tostring(L, -1));
     lua_settop(L, base);
   }
@@ -243,7 +246,8 @@ int Unpack(lua_State* L) {
   PbState* s = UpState(L);
   int top = lua_gettop(L);
   if (lua_type(L, 1) == LUA_TSTRING) {
-    PushCurrentState(L);
+    PushCurrentState(L);  // as in Pack
+    StateInUse inUse(s);
     PushCache(L, s);
     int cache = lua_gettop(L);
     const MessagePlan* p = LookupPlan(L, s, cache, 1);
@@ -329,6 +333,8 @@ int Type(lua_State* L) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
   PbState* s = UpState(L);
+  // Pushing the names allocates: a finalizer run meanwhile may load or clear types.
+  StateInUse inUse(s);
   const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
   const gp::EnumDescriptor* e = d ? nullptr : s->schema.FindEnum(std::string_view(name, len));
   if (!d && !e) return 0;
@@ -357,6 +363,7 @@ int TypesNext(lua_State* L) {
 
 int Types(lua_State* L) {
   PbState* s = UpState(L);
+  StateInUse inUse(s);  // as in Type
   std::vector<Schema::TypeEntry> types = s->schema.Types();
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_createtable(L, static_cast<int>(types.size()), 0);
@@ -429,6 +436,7 @@ int Field(lua_State* L) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
   PbState* s = UpState(L);
+  StateInUse inUse(s);  // as in Type
   const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
   if (!d) {
     const gp::EnumDescriptor* e = s->schema.FindEnum(std::string_view(name, len));
@@ -447,6 +455,7 @@ int FieldsNext(lua_State* L) {
   size_t len;
   const char* name = lua_tolstring(L, lua_upvalueindex(2), &len);
   PbState* s = UpState(L);
+  StateInUse inUse(s);  // as in Type
   const gp::Descriptor* d = s->schema.FindDescriptor(std::string_view(name, len));
   int i = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
   if (!d) {
@@ -476,7 +485,9 @@ int Fields(lua_State* L) {
 int Enum(lua_State* L) {
   size_t len;
   const char* name = luaL_checklstring(L, 1, &len);
-  const gp::EnumDescriptor* e = UpState(L)->schema.FindEnum(std::string_view(name, len));
+  PbState* s = UpState(L);
+  StateInUse inUse(s);  // as in Type
+  const gp::EnumDescriptor* e = s->schema.FindEnum(std::string_view(name, len));
   if (!e) return 0;
   if (lua_type(L, 2) == LUA_TNUMBER) {
     const gp::EnumValueDescriptor* v = e->FindValueByNumber(static_cast<int>(lua_tointeger(L, 2)));
@@ -497,6 +508,7 @@ int Defaults(lua_State* L) {
   CheckTypeName(L, 1);
   int args = lua_gettop(L);
   PbState* s = UpState(L);
+  StateInUse inUse(s);  // a finalizer run by an allocation may clear types
   PushCache(L, s);
   int cache = lua_gettop(L);
   const MessagePlan* p = LookupPlan(L, s, cache, 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/pb/pb_codec_check.h"
+#include "bridge/pb/pb_state.h"
 #include "bridge/pb/pb_test_fixture.h"
 #include "pb_test.pb.h"
 
@@ -29,6 +30,7 @@ class PbApiTest : public PbLuaTest {
     PbLuaTest::SetUp();
     InstallCodecCheck(L);
     SetBytes("common", SetOf({ProtoOf(pbtest::common::Point::descriptor()->file())}));
+    Run(std::string("descriptors = '") + PB_TESTDATA_DESCRIPTORS + "'");
   }
 };
 
@@ -132,6 +134,121 @@ TEST_P(PbHookTest, HooksRunAsTheSwitchesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PbHookTest, ::testing::ValuesIn(kHookCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The types a call began with, while hooks load, clear or switch states under it: the call ends
+// over them, the next call sees the change, and the replaced types are freed once no call runs
+// (also when an error unwinds through the call).
+struct RetireCase {
+  const char* what;
+  const char* hooks;  // Lua statements run before the call
+  const char* call;   // Lua statements setting `r`
+  const char* check;  // a Lua condition, after the call
+};
+
+const RetireCase kRetireCases[] = {
+    {"decode_hook_clears_every_type",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() pb.clear() "
+     "assert(retired() > 0) end)",
+     "r = pb.decode('pbtest.Scalars', bytes)",
+     "same(r, value) and pb.type('pbtest.Scalars') == nil and "
+     "not pcall(pb.decode, 'pbtest.Scalars', bytes)"},
+    {"decode_hook_loads_another_set",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() "
+     "assert(pb.load(common_z)) end)",
+     "r = pb.decode('pbtest.Scalars', bytes)",
+     "same(r, value) and pb.decode('pbtest.common.Point', '\\24\\9').z == 9 and "
+     "same(pb.decode('pbtest.Scalars', bytes), value)"},
+    {"encode_hook_loads_another_set",
+     "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function() "
+     "assert(pb.load(common_z)) assert(retired() > 0) end)",
+     "r = pb.encode('pbtest.Scalars', value)",
+     "r == bytes and pb.encode('pbtest.common.Point', {z = 9}) == '\\24\\9'"},
+    {"encode_hook_clears_every_type",
+     "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function() pb.clear() "
+     "end)",
+     "r = pb.encode('pbtest.Scalars', value)",
+     "r == bytes and not pcall(pb.encode, 'pbtest.Scalars', value)"},
+    {"decode_hook_raises_after_a_clear",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() pb.clear() "
+     "error('boom') end)",
+     "r = {pcall(pb.decode, 'pbtest.Scalars', bytes)}",
+     "r[1] == false and r[2]:find('boom') and pb.type('pbtest.Scalars') == nil"},
+    {"encode_hook_raises_after_a_load",
+     "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function() "
+     "assert(pb.load(common_z)) error('boom') end)",
+     "r = {pcall(pb.encode, 'pbtest.Scalars', value)}",
+     "r[1] == false and r[2]:find('boom') and pb.decode('pbtest.common.Point', '\\24\\9').z == 9"},
+    {"nested_decode_in_a_hook_after_a_clear",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function(t) pb.clear() "
+     "assert(pb.load(common_z)) t.inner = pb.decode('pbtest.common.Point', '\\24\\9').z end)",
+     "r = pb.decode('pbtest.Scalars', bytes)",
+     "r.f_message.inner == 9 and (function() r.f_message.inner = nil return same(r, value) end)()"
+     " and pb.type('pbtest.Scalars') == nil"},
+    {"nested_encode_in_a_hook_after_a_load",
+     "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function() "
+     "pb.encode_hook('pbtest.common.Point', nil) assert(pb.load(common_z)) "
+     "assert(pb.encode('pbtest.common.Point', {z = 9}) == '\\24\\9') end)",
+     "r = pb.encode('pbtest.Scalars', value)", "r == bytes"},
+    {"pack_with_an_encode_hook_clearing",
+     "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function() pb.clear() "
+     "end)",
+     "r = pb.pack('pbtest.Scalars', packing())",
+     "r == packed and pb.type('pbtest.Scalars') == nil"},
+    {"unpack_with_a_decode_hook_clearing",
+     "pb.option('enable_hooks') pb.hook('pbtest.common.Point', function() pb.clear() end)",
+     "r = {pb.unpack('pbtest.Scalars', bytes)}",
+     "r[1] == 1 and r[14] == 's' and r[17].y == 2 and r[18].g_a == 4 and "
+     "pb.type('pbtest.Scalars') == nil"},
+    {"encode_hook_switches_states_and_collects",
+     "pb.option('enable_enchooks') pb.encode_hook('pbtest.common.Point', function() pb.state(nil) "
+     "collectgarbage() collectgarbage() end)",
+     "r = pb.encode('pbtest.Scalars', value)", "r == bytes and pb.type('pbtest.Scalars') == nil"},
+};
+
+class PbRetireTest : public PbApiTest, public ::testing::WithParamInterface<RetireCase> {
+ protected:
+  static int Retired(lua_State* L) {
+    lua_pushnumber(L, static_cast<lua_Number>(GetState(L)->schema.RetiredVersions()));
+    return 1;
+  }
+};
+
+TEST_P(PbRetireTest, CallsFinishOverTheTypesTheyBeganWith) {
+  const RetireCase& c = GetParam();
+  // Point as loaded again with a third field.
+  google::protobuf::FileDescriptorProto withZ =
+      ProtoOf(pbtest::common::Point::descriptor()->file());
+  for (auto& m : *withZ.mutable_message_type()) {
+    if (m.name() != "Point") continue;
+    auto* z = m.add_field();
+    z->CopyFrom(m.field(0));
+    z->set_name("z");
+    z->set_number(3);
+    z->set_json_name("z");
+  }
+  SetBytes("common_z", SetOf({withZ}));
+  lua_register(L, "retired", Retired);
+  // fgroup comes after the hooked field: its plan is first made once the hook has run.
+  Run(R"(
+    value = {f_int32 = 1, f_string = 's', f_enum = 'GREEN', f_double = 2.5,
+             f_message = {x = 1, y = 2}, fgroup = {g_a = 4}}
+    bytes = pb.encode('pbtest.Scalars', value)
+    function packing()
+      return 1, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, 2.5, nil, 's', nil, 'GREEN',
+             {x = 1, y = 2}, {g_a = 4}
+    end
+    packed = pb.pack('pbtest.Scalars', packing())
+    pb.clear() assert(pb.loadfile(descriptors))
+  )");
+  Run(c.hooks);
+  Run(c.call);
+  Run(std::string("assert(") + c.check + ")");
+  Run("assert(retired() == 0, retired())");
+  EXPECT_FALSE(GetState(L)->scratchBusy);  // given back, an error unwinding through it included
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PbRetireTest, ::testing::ValuesIn(kRetireCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(PbApiTest, EncodeHookErrorsAndBadResults) {

@@ -23,6 +23,7 @@ namespace gp = google::protobuf;
 //   defaults[slot] the table pb.defaults gives for a plan
 //   anchors[string] true for each enum value name in PbState::keys
 //   [-2 * slot], [-2 * slot + 1] a plan's decode constructor and encode reader (see below)
+//   [-2^27 - slot] a plan's decode constructor with sub-messages taken in
 // It is rebuilt whenever the schema changes, and PbState::keys emptied with it.
 inline void PushCache(lua_State* L, PbState* s) {
   if (s->cacheRef != LUA_NOREF && s->cacheGeneration == s->schema.Generation()) {
@@ -168,6 +169,8 @@ inline void PushDefaults(lua_State* L, PbState* s, int cache, const MessagePlan*
 // Per-type Lua functions compiled from generated source, kept in the cache at negative keys:
 // the decode constructor of plan slot n at -2n, the encode reader at -2n + 1.
 inline int ConstructorKey(const MessagePlan* p) { return -2 * p->luaSlot; }
+// The constructor over the layout with sub-messages taken in (MessagePlan::flatSlots).
+inline int FlatConstructorKey(const MessagePlan* p) { return -(1 << 27) - p->luaSlot; }
 inline int ReaderKey(const MessagePlan* p) { return -2 * p->luaSlot + 1; }
 
 // Pushes cache[key], compiling the function that the source from make() returns on first use.
@@ -192,9 +195,10 @@ inline int CheckTypeName(lua_State* L, int idx) {
 // pb.pack and pb.unpack: a message's fields written from the table at t into out, and read from
 // data into a new table left on top of the stack, both without the type's own hooks (the hooks
 // of nested messages run as usual). On failure: false, the encoder's error text on top of the
-// stack (the stack above its entry unspecified) or the decoder's in *error.
-bool EncodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, int t,
-                  WireBuffer* out);
+// stack (the stack above its entry unspecified) or the decoder's in *error. keysEpoch: that of
+// the state's keys when the cache at `cache` was pushed. The caller holds a StateInUse.
+bool EncodeFields(lua_State* L, PbState* s, int cache, uint64_t keysEpoch, const MessagePlan* p,
+                  int t, WireBuffer* out);
 bool DecodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, std::string_view data,
                   const char** error);
 

@@ -2,6 +2,7 @@
 // bridge/pb/pb_fast.h come first when a type has one).
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bridge/pb/pb_codec.h"
 #include "bridge/pb/pb_fast.h"
@@ -17,11 +18,15 @@ namespace {
 
 class Decoder {
  public:
-  Decoder(lua_State* L, PbState* s, int cache) : m_L(L), m_State(s), m_Cache(cache) {}
+  Decoder(lua_State* L, PbState* s, int cache)
+      : m_L(L),
+        m_State(s),
+        m_Cache(cache),
+        m_Flat(!s->options.decodeHooks && !s->options.decodeDefaultMessage) {}
 
   // Decodes the bytes of r into the existing table at t. On failure the error text is in m_Error.
   bool Message(const MessagePlan* p, WireReader& r, int t, int depth, uint32_t group) {
-    if (!Fields(p, r, Target{t, 0, 0, 0}, depth, group)) return false;
+    if (!Fields(p, r, Target{t, 0, 0, 0, nullptr}, depth, group)) return false;
     if (!p->oneofs.empty()) SetOneofNames(p, t);
     return true;
   }
@@ -43,13 +48,20 @@ class Decoder {
       return true;
     }
     if (depth > kMaxDepth) return Fail("message nesting too deep");
-    int n = static_cast<int>(p->fields.size());
+    const bool flat = m_Flat && FlatLayout(p);
+    int n = flat ? p->flatCount : static_cast<int>(p->fields.size());
     if (!lua_checkstack(L, n + 8)) return Fail("out of stack space");
-    PushConstructor(p);
+    if (flat) {
+      PushFlatConstructor(p);
+    } else {
+      PushConstructor(p);
+    }
     int base = lua_gettop(L);
-    // Slot base + planIndex holds that field's value. Fields usually come in number order, so a
-    // value is pushed straight into its slot, the skipped slots filled with nil on the way.
-    if (!Fields(p, r, Target{0, base, 0, 0}, depth, group)) return false;
+    // Slot base + planIndex (or the slot of the flat layout) holds that field's value. Fields
+    // usually come in number order, so a value is pushed straight into its slot, the skipped
+    // slots filled with nil on the way.
+    if (!Fields(p, r, Target{0, base, 0, 0, flat ? p->flatSlots.data() : nullptr}, depth, group))
+      return false;
     lua_settop(L, base + n);
     lua_call(L, n, 1);  // the table takes the constructor's place
     FillAbsent(p, base);
@@ -163,12 +175,59 @@ class Decoder {
   // Where the fields of the message being decoded go: the table at index t, or (t == 0) the
   // stack slots after base, of which the first `filled` are on the stack (the stack top is
   // base + filled between fields). names is the index of the plan's name table in the first case.
+  // slots: the flat layout in force (MessagePlan::flatSlots), or nullptr (slot = planIndex).
   struct Target {
     int t;
     int base;
     int names;
     int filled;
+    const int32_t* slots;
   };
+  // The stack slot (after base) of field f, which is not a sub-message taken in.
+  static int SlotOf(const FieldPlan& f, const Target& to) {
+    return to.slots ? to.slots[f.planIndex - 1] : f.planIndex;
+  }
+
+  // Sub-messages taken into their parent's slots: singular message fields outside oneofs of a
+  // proto2 type of at most this many fields, each a plain scalar, without oneofs. Their values
+  // go into slots after a slot that marks the field present, and the parent's constructor makes
+  // their table (in compiled code, where a call from C per sub-message costs much more).
+  static constexpr size_t kMaxFlatFields = 8;
+  static const MessagePlan* FlatSub(const MessagePlan* p, const FieldPlan& f) {
+    if (f.type != FD::TYPE_MESSAGE || f.repeated || f.isMap || f.oneof >= 0) return nullptr;
+    const MessagePlan* sub = Schema::Resolve(f);
+    if (!sub || sub == p || sub->proto3 || sub->isMapEntry || !sub->oneofs.empty() ||
+        sub->fields.empty() || sub->fields.size() > kMaxFlatFields)
+      return nullptr;
+    for (const FieldPlan& sf : sub->fields) {
+      if (!sf.plainScalar) return nullptr;
+    }
+    return sub;
+  }
+  // Whether p's tables are made over a flat layout (making it on first use).
+  static bool FlatLayout(const MessagePlan* p) {
+    if (p->flatLayout == 0) {
+      p->flatLayout = 1;
+      std::vector<int32_t> slots;
+      int32_t slot = 0;
+      bool any = false;
+      for (const FieldPlan& f : p->fields) {
+        if (const MessagePlan* sub = FlatSub(p, f)) {
+          slots.push_back(-(slot + 1));
+          slot += 1 + static_cast<int32_t>(sub->fields.size());
+          any = true;
+        } else {
+          slots.push_back(++slot);
+        }
+      }
+      if (any && static_cast<size_t>(slot) <= kMaxSlots + kMaxFlatFields * 4) {
+        p->flatSlots = std::move(slots);
+        p->flatCount = slot;
+        p->flatLayout = 2;
+      }
+    }
+    return p->flatLayout == 2;
+  }
 
   // Messages with more fields than this are decoded straight into their table.
   static constexpr size_t kMaxSlots = 100;
@@ -200,6 +259,34 @@ class Decoder {
         src += '[';
         AppendQuoted(&src, p->fields[i].field->name());
         src += "]=v" + std::to_string(i + 1) + ",";
+      }
+      return src + "} end";
+    });
+  }
+  // The same over the flat layout: a sub-message taken in is `vm and {[...]=vm+1, ...} or nil`.
+  void PushFlatConstructor(const MessagePlan* p) {
+    PushCompiled(m_L, m_Cache, FlatConstructorKey(p), [p] {
+      auto v = [](int32_t i) { return "v" + std::to_string(i); };
+      std::string src = "return function(";
+      for (int32_t i = 1; i <= p->flatCount; ++i) src += (i > 1 ? "," : "") + v(i);
+      src += ") return {";
+      for (size_t i = 0; i < p->fields.size(); ++i) {
+        const FieldPlan& f = p->fields[i];
+        const int32_t slot = p->flatSlots[i];
+        src += '[';
+        AppendQuoted(&src, f.field->name());
+        if (slot > 0) {
+          src += "]=" + v(slot) + ",";
+          continue;
+        }
+        const MessagePlan* sub = Schema::Resolve(f);
+        src += "]=" + v(-slot) + " and {";
+        for (size_t k = 0; k < sub->fields.size(); ++k) {
+          src += '[';
+          AppendQuoted(&src, sub->fields[k].field->name());
+          src += "]=" + v(-slot + 1 + static_cast<int32_t>(k)) + ",";
+        }
+        src += "} or nil,";
       }
       return src + "} end";
     });
@@ -261,6 +348,7 @@ class Decoder {
     const int16_t* byNumber = p->byNumber.data();
     const FieldPlan* fields = p->fields.data();
     const int base = to.base;
+    const int32_t* slotMap = to.slots;
     int filled = to.filled;
     WireReader in = r;
     const char* taken = in.Pos();  // the end of the last field taken
@@ -270,13 +358,14 @@ class Decoder {
       int16_t i = byNumber[tag >> 3];
       if (i < 0) break;
       const FieldPlan& f = fields[i];
-      if (tag != f.slotTag || f.planIndex <= filled) break;
-      if (f.planIndex > filled + 1) {
-        lua_settop(L, base + f.planIndex - 1);  // nil for the fields skipped
-        filled = f.planIndex - 1;
+      const int slot = slotMap ? slotMap[i] : f.planIndex;
+      if (tag != f.slotTag || slot <= filled) break;
+      if (slot > filled + 1) {
+        lua_settop(L, base + slot - 1);  // nil for the fields skipped
+        filled = slot - 1;
       }
       if (!Scalar(f, in)) break;
-      filled = f.planIndex;
+      filled = slot;
       taken = in.Pos();
     }
     r.SetPos(taken);
@@ -287,18 +376,18 @@ class Decoder {
   void BeginStore(const FieldPlan& f, Target& to) {
     if (!to.base) {
       lua_rawgeti(m_L, to.names, f.nameIndex);
-    } else if (f.planIndex > to.filled + 1) {
-      lua_settop(m_L, to.base + f.planIndex - 1);  // nil for the fields skipped
-      to.filled = f.planIndex - 1;
+    } else if (SlotOf(f, to) > to.filled + 1) {
+      lua_settop(m_L, to.base + SlotOf(f, to) - 1);  // nil for the fields skipped
+      to.filled = SlotOf(f, to) - 1;
     }
   }
   void EndStore(const FieldPlan& f, Target& to) {
     if (!to.base) {
       lua_rawset(m_L, to.t);
-    } else if (f.planIndex > to.filled) {
-      to.filled = f.planIndex;  // pushed straight into its slot
+    } else if (SlotOf(f, to) > to.filled) {
+      to.filled = SlotOf(f, to);  // pushed straight into its slot
     } else {
-      lua_replace(m_L, to.base + f.planIndex);
+      lua_replace(m_L, to.base + SlotOf(f, to));
     }
   }
   // Pushes the field's current value.
@@ -306,8 +395,8 @@ class Decoder {
     if (!to.base) {
       lua_rawgeti(m_L, to.names, f.nameIndex);
       lua_rawget(m_L, to.t);
-    } else if (f.planIndex <= to.filled) {
-      lua_pushvalue(m_L, to.base + f.planIndex);
+    } else if (SlotOf(f, to) <= to.filled) {
+      lua_pushvalue(m_L, to.base + SlotOf(f, to));
     } else {
       lua_pushnil(m_L);
     }
@@ -407,7 +496,7 @@ class Decoder {
   // elements) when absent.
   void PushContainer(const FieldPlan& f, Target& to, int hint) {
     lua_State* L = m_L;
-    if (to.base && f.planIndex > to.filled) {
+    if (to.base && SlotOf(f, to) > to.filled) {
       BeginStore(f, to);
       lua_createtable(L, hint, 0);
       EndStore(f, to);
@@ -420,7 +509,7 @@ class Decoder {
     lua_createtable(L, hint, 0);
     if (to.base) {
       lua_pushvalue(L, -1);
-      lua_replace(L, to.base + f.planIndex);
+      lua_replace(L, to.base + SlotOf(f, to));
       return;
     }
     lua_rawgeti(L, to.names, f.nameIndex);
@@ -432,9 +521,9 @@ class Decoder {
     for (const FieldPlan& other : p->fields) {
       if (other.oneof != f.oneof || other.number == f.number) continue;
       if (to.base) {
-        if (other.planIndex > to.filled) continue;  // not reached: nil already
+        if (SlotOf(other, to) > to.filled) continue;  // not reached: nil already
         lua_pushnil(m_L);
-        lua_replace(m_L, to.base + other.planIndex);
+        lua_replace(m_L, to.base + SlotOf(other, to));
         continue;
       }
       lua_rawgeti(m_L, to.names, other.nameIndex);
@@ -467,6 +556,7 @@ class Decoder {
 
   bool Field(const MessagePlan* p, const FieldPlan& f, WireReader& r, Target& to, int depth) {
     lua_State* L = m_L;
+    if (to.slots && to.slots[f.planIndex - 1] < 0) return FlatMessage(f, r, to, depth);
     if (f.isMap) return MapEntry(f, r, to, depth);
     bool isMessage = f.type == FD::TYPE_MESSAGE || f.type == FD::TYPE_GROUP;
     if (f.repeated) {
@@ -481,14 +571,17 @@ class Decoder {
     }
     if (f.oneof >= 0) ClearOneof(p, f, to);
     if (isMessage) {
-      // A message field met twice merges into the first, as libprotobuf does.
-      PushValue(f, to);
-      if (lua_istable(L, -1)) {
-        if (!SubMessage(f, r, depth)) return false;
+      // A message field met twice merges into the first, as libprotobuf does (a slot not reached
+      // yet holds none).
+      if (!to.base || SlotOf(f, to) <= to.filled) {
+        PushValue(f, to);
+        if (lua_istable(L, -1)) {
+          if (!SubMessage(f, r, depth)) return false;
+          lua_pop(L, 1);
+          return true;
+        }
         lua_pop(L, 1);
-        return true;
       }
-      lua_pop(L, 1);
       BeginStore(f, to);
       if (!NewSubMessage(f, r, depth)) return false;
       EndStore(f, to);
@@ -497,6 +590,34 @@ class Decoder {
     BeginStore(f, to);
     if (!Scalar(f, r)) return false;
     EndStore(f, to);
+    return true;
+  }
+
+  // A sub-message taken into the slots of its parent (see FlatLayout): marks it present and
+  // decodes its fields into the slots after the mark (merging with those met before).
+  bool FlatMessage(const FieldPlan& f, WireReader& r, Target& to, int depth) {
+    lua_State* L = m_L;
+    const int mark = -to.slots[f.planIndex - 1];
+    const MessagePlan* sub = Schema::Resolve(f);
+    const int ns = static_cast<int>(sub->fields.size());
+    std::string_view bytes;
+    if (!r.ReadBytes(&bytes)) return false;
+    const bool first = mark > to.filled;  // its slots not on the stack yet
+    if (first) {
+      lua_settop(L, to.base + mark - 1);  // nil for the fields skipped
+      lua_pushboolean(L, 1);
+      to.filled = mark;
+    } else {
+      lua_pushboolean(L, 1);
+      lua_replace(L, to.base + mark);
+    }
+    WireReader inner(bytes.data(), bytes.data() + bytes.size());
+    if (!Fields(sub, inner, Target{0, to.base + mark, 0, first ? 0 : ns, nullptr}, depth + 1, 0))
+      return false;
+    if (first) {
+      lua_settop(L, to.base + mark + ns);
+      to.filled = mark + ns;
+    }
     return true;
   }
 
@@ -517,13 +638,13 @@ class Decoder {
     const int hint = std::min(run, 1 << 16);
     int array;
     int n = 0;
-    bool fresh = to.base && f.planIndex > to.filled;  // no array yet
+    bool fresh = to.base && SlotOf(f, to) > to.filled;  // no array yet
     if (fresh) {
       // A new array straight into its slot, which is the stack top.
       BeginStore(f, to);
       lua_createtable(L, hint, 0);
       EndStore(f, to);
-      array = to.base + f.planIndex;
+      array = to.base + SlotOf(f, to);
     } else {
       PushContainer(f, to, hint);
       array = lua_gettop(L);
@@ -622,6 +743,7 @@ class Decoder {
   lua_State* m_L;
   PbState* m_State;
   int m_Cache;
+  const bool m_Flat;  // whether sub-messages may be taken into their parent's slots
   const char* m_Error = nullptr;
 };
 
@@ -660,8 +782,11 @@ int Decode(lua_State* L) {
   if (into) luaL_checktype(L, 3, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  // A hook or a finalizer may switch states, or load or clear types: this state stays alive, and
+  // the types the call began with, until it ends. With the hooks on, its "pb.State" object too
+  // (the hooks it holds keep running).
+  StateInUse inUse(s);
   int cache = 4;
-  // A hook may switch states: this one stays alive until the call ends.
   if (s->options.decodeHooks) {
     PushCurrentState(L);
     ++cache;

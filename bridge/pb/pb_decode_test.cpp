@@ -9,6 +9,8 @@
 #include <string>
 #include <tuple>
 
+#include "bridge/pb/pb_codec_check.h"
+#include "bridge/pb/pb_fast.h"
 #include "bridge/pb/pb_test_fixture.h"
 #include "pb_test.pb.h"
 
@@ -119,6 +121,47 @@ TEST_F(PbSlotDecodeTest, TruncatedValueFailsAndLeavesTheNextDecodeIntact) {
       "local t = assert(pb.decode('pbtest.BenchMessage', good)) "
       "assert(t.id == 1 and t.nick_name == 'nick')");
 }
+
+// Small plain sub-messages (BenchMessage.position) are made by their parent's constructor from
+// its slots; with the decode hooks switched on (none set) each gets a table of its own. Both
+// forms must give the same tables and errors.
+struct FlatCase {
+  const char* name;
+  const char* bytes;  // a Lua string literal of a BenchMessage
+};
+
+const FlatCase kFlatCases[] = {
+    {"present", R"('\130\1\4\8\120\16\45')"},
+    {"empty", R"('\130\1\0')"},
+    {"twice_merged", R"('\130\1\2\8\1\130\1\2\16\2')"},
+    {"twice_the_later_value_wins", R"('\130\1\2\8\1\130\1\2\8\5')"},
+    {"twice_around_other_fields", R"('\130\1\2\8\1\8\3\130\1\2\16\4\144\1\5')"},
+    {"after_a_later_field", R"('\144\1\9\130\1\2\8\1')"},
+    {"before_an_earlier_field", R"('\130\1\2\8\1\8\7')"},
+    {"unknown_and_mismatched_fields_inside", R"('\130\1\9\8\1\24\9\13\1\0\0\0')"},
+    {"fields_reversed_inside", R"('\130\1\4\16\2\8\1')"},
+    {"truncated_message", R"('\130\1\5\8\1')"},
+    {"truncated_value_inside", R"('\130\1\1\8')"},
+};
+
+class PbFlatDecodeTest : public PbLuaTest, public ::testing::WithParamInterface<FlatCase> {};
+
+TEST_P(PbFlatDecodeTest, SameAsATablePerMessage) {
+  InstallCodecCheck(L);
+  SetFastPathsEnabled(L, false);
+  Run(std::string("data = ") + GetParam().bytes + R"(
+    for _ = 1, 30 do
+      local t, err = pb.decode('pbtest.BenchMessage', data)
+      pb.option('enable_hooks')
+      local h, herr = pb.decode('pbtest.BenchMessage', data)
+      pb.option('disable_hooks')
+      assert(same(t, h) and err == herr, tostring(err) .. ' / ' .. tostring(herr))
+    end
+  )");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PbFlatDecodeTest, ::testing::ValuesIn(kFlatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bridge::pb

@@ -22,8 +22,9 @@ namespace {
 
 class Encoder {
  public:
-  Encoder(lua_State* L, PbState* s, WireBuffer* out, int cache)
-      : m_L(L), m_State(s), m_Out(out), m_Cache(cache) {}
+  // keysEpoch: the epoch of the state's keys when the cache at `cache` was pushed.
+  Encoder(lua_State* L, PbState* s, WireBuffer* out, int cache, uint64_t keysEpoch)
+      : m_L(L), m_State(s), m_Out(out), m_Cache(cache), m_KeysEpoch(keysEpoch) {}
 
   // Messages with this many fields are read through the type's reader function when the table
   // has no metatable (fewer: the call costs more than it saves; more: too many results).
@@ -174,7 +175,7 @@ class Encoder {
         if (numbers & bit) {
           if (PlainNumber(f, d[i], keepZero)) continue;
         } else if (others & bit) {
-          const auto n = static_cast<size_t>(d[i]);
+          // The slot of a message field holds nothing: only arrays and strings leave a count.
           if (f.type == FD::TYPE_MESSAGE && !f.repeated) {
             const MessagePlan* sub = m_State->schema.Resolve(f);
             const size_t from = at;
@@ -184,12 +185,14 @@ class Encoder {
               continue;
             vt = LUA_TTABLE;
           } else if (f.repeated) {
+            const auto n = static_cast<size_t>(d[i]);
             const size_t from = at;
             at += n;
             if (at <= end && n <= kSlotElements && NumberArray(f, slots->numbers + from, n))
               continue;
             vt = LUA_TTABLE;
           } else {
+            const auto n = static_cast<size_t>(d[i]);
             if (!(n == 0 && f.implicit && !keepZero)) PutString(f, strings[i], n);
             continue;
           }
@@ -596,10 +599,16 @@ S = ffi.cast("const char **", S)
   }
 
   // The number of the enum value named by the string at v (`name`), remembered by the string's
-  // address once found.
+  // address once found (while the keys are those of the cache at m_Cache: a hook may have
+  // rebuilt the cache over other types).
   bool EnumNumber(const gp::EnumDescriptor* e, int v, const char* name, size_t len,
                   int32_t* number) {
     StringKeyCache& keys = m_State->keys;
+    if (keys.epoch != m_KeysEpoch) {
+      const gp::EnumValueDescriptor* ev = e->FindValueByName(std::string(name, len));
+      if (ev) *number = ev->number();
+      return ev != nullptr;
+    }
     auto known = keys.enumNumbers.find({e, name});
     if (known != keys.enumNumbers.end()) {
       *number = known->second;
@@ -929,13 +938,14 @@ S = ffi.cast("const char **", S)
   PbState* m_State;
   WireBuffer* m_Out;
   int m_Cache;
+  uint64_t m_KeysEpoch;  // of the state's keys when the call began
 };
 
 }  // namespace
 
-bool EncodeFields(lua_State* L, PbState* s, int cache, const MessagePlan* p, int t,
-                  WireBuffer* out) {
-  Encoder e(L, s, out, cache);
+bool EncodeFields(lua_State* L, PbState* s, int cache, uint64_t keysEpoch, const MessagePlan* p,
+                  int t, WireBuffer* out) {
+  Encoder e(L, s, out, cache, keysEpoch);
   return e.Fields(p, t);
 }
 
@@ -943,7 +953,7 @@ namespace {
 
 // pb.encode(type, table[, buffer]) -> string | buffer
 // The cache table is at `cache`, the stack top.
-bool DoEncode(lua_State* L, PbState* s, int cache) {
+bool DoEncode(lua_State* L, PbState* s, int cache, uint64_t keysEpoch) {
   const MessagePlan* p = LookupPlan(L, s, cache, 1);
   if (!p) {
     lua_pushfstring(L, "type '%s' does not exists", lua_tostring(L, 1));
@@ -957,6 +967,15 @@ bool DoEncode(lua_State* L, PbState* s, int cache) {
     lua_pop(L, 1);
   }
   WireBuffer* out;
+  // The scratch buffer stays taken until its bytes are copied: making the string may run a
+  // collection step, and a finalizer that encodes must not write into it meanwhile. It is given
+  // back on every exit, a Lua error unwinding through the call included.
+  struct ScratchTaken {
+    PbState* state = nullptr;
+    ~ScratchTaken() {
+      if (state) state->scratchBusy = false;
+    }
+  } taken;
   bool scratch = !target && !s->scratchBusy;
   if (target) {
     out = &target->bytes;
@@ -964,26 +983,20 @@ bool DoEncode(lua_State* L, PbState* s, int cache) {
     out = &s->scratch;
     out->Clear();
     s->scratchBusy = true;
+    taken.state = s;
   } else {
     out = &NewBuffer(L)->bytes;  // a nested encode: the stack keeps the buffer alive
   }
-  Encoder e(L, s, out, cache);
+  Encoder e(L, s, out, cache, keysEpoch);
   int top = lua_gettop(L);
-  bool ok = e.Message(p, 2, 0);
-  if (!ok) {
-    if (scratch) s->scratchBusy = false;
-    return false;
-  }
+  if (!e.Message(p, 2, 0)) return false;
   lua_settop(L, top);
   if (target) {
     lua_pushvalue(L, 3);
   } else {
-    // The scratch buffer stays taken until its bytes are copied: making the string may run a
-    // collection step, and a finalizer that encodes must not write into it meanwhile.
     lua_pushlstring(L, out->Data(), out->Size());
     if (scratch && out->Size() > (1u << 20)) out->Release();
   }
-  if (scratch) s->scratchBusy = false;
   return true;
 }
 
@@ -994,14 +1007,17 @@ int Encode(lua_State* L) {
   luaL_checktype(L, 2, LUA_TTABLE);
   lua_settop(L, 3);
   PbState* s = UpState(L);
+  // A hook or a finalizer may switch states, or load or clear types: this state stays alive, and
+  // the types the call began with, until it ends. With the hooks on, its "pb.State" object too
+  // (the hooks it holds keep running).
+  StateInUse inUse(s);
   int cache = 4;
-  // A hook may switch states: this one stays alive until the call ends.
   if (s->options.encodeHooks) {
     PushCurrentState(L);
     ++cache;
   }
   PushCache(L, s);
-  if (!DoEncode(L, s, cache)) return lua_error(L);
+  if (!DoEncode(L, s, cache, s->keys.epoch)) return lua_error(L);
   return 1;
 }
 

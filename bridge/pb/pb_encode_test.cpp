@@ -322,5 +322,14 @@ TEST_P(PbSlotErrorTest, EncodeRaisesErrorNamingField) {
 INSTANTIATE_TEST_SUITE_P(Cases, PbSlotErrorTest, ::testing::ValuesIn(kSlotErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The slot of a message field that a reader takes whole keeps what an encode of another type left
+// there (a negative number here, for Scalars.f_enum at the same index): it is never read as a
+// count.
+TEST_F(PbLuaTest, MessageFieldSlotLeftByAnotherTypeIsNoCount) {
+  SetFastPathsEnabled(L, false);
+  Run("assert(pb.encode('pbtest.Scalars', {f_int32 = 1, f_enum = -7})) "
+      "assert(pb.encode('pbtest.BenchMessage', {position = {x = 1}}) == '\\130\\1\\2\\8\\1')");
+}
+
 }  // namespace
 }  // namespace bridge::pb

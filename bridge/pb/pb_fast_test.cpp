@@ -298,6 +298,109 @@ TEST_F(PbFastTest, EncodeFromAFinalizerInsideAnEncode) {
   )");
 }
 
+// A finalizer run by a collection step inside a call may load every type again: the call ends
+// over the types it began with (a fast path that gives up hands them to the general codec), and
+// the next call runs over the new ones. Each codec, with the fast paths on and off, and the
+// type queries.
+TEST_F(PbFastTest, FinalizersReloadingTypesInsideCalls) {
+  Run(std::string("descriptors = '") + PB_TESTDATA_DESCRIPTORS + "'");
+  Run(R"(
+    local value = {id = 7, nick_name = ('n'):rep(40), position = {x = 1, y = 2}, cards = {3, 4},
+                   color = 'BLUE', signature = 'sig'}
+    local bytes = pb.encode('pbtest.BenchMessage', value)
+    local unknown = bytes .. '\144\3\1'  -- field 50: the fast decoder gives up on it
+    local inside, fired = false, 0
+    local function arm()
+      local u = newproxy(true)
+      getmetatable(u).__gc = function()
+        if not inside then return arm() end
+        fired = fired + 1
+        pb.clear()
+        assert(pb.loadfile(descriptors))
+        if fired < 8 then arm() end
+      end
+    end
+    collectgarbage('setpause', 1)
+    for _, codec in ipairs {{pb.decode, pb.encode}, {general_decode, general_encode}} do
+      fired = 0
+      arm()
+      for i = 1, 100000 do
+        inside = true
+        local t = codec[1]('pbtest.BenchMessage', i % 2 == 0 and bytes or unknown)
+        local s = codec[2]('pbtest.BenchMessage', value)
+        inside = false
+        assert(same(t, value), i)
+        assert(s == bytes, i)
+        if fired == 8 then break end
+      end
+      assert(fired == 8, fired)
+    end
+    -- the type queries push names from the descriptors
+    fired = 0
+    arm()
+    for i = 1, 100000 do
+      inside = true
+      local n = 0
+      for name, number in pb.fields('pbtest.BenchMessage') do n = n + number end
+      local full, base, kind = pb.type('pbtest.BenchMessage')
+      inside = false
+      assert(n == 210 and full == '.pbtest.BenchMessage' and kind == 'message', i)
+      if fired == 8 then break end
+    end
+    assert(fired == 8, fired)
+    collectgarbage('setpause', 200)
+  )");
+}
+
+// A finalizer run inside a call may make a fresh state current and collect the one the call
+// runs over: the call ends over it (then it is freed), the next call runs over the fresh one.
+// The encodes write a map in key order, which makes a table in the middle of the call.
+TEST_F(PbFastTest, FinalizersSwitchingStatesInsideCalls) {
+  Run(std::string("descriptors = '") + PB_TESTDATA_DESCRIPTORS + "'");
+  Run(R"(
+    local value = {id = 7, nick_name = ('n'):rep(40), position = {x = 1, y = 2}, signature = 's'}
+    local bytes = pb.encode('pbtest.BenchMessage', value)
+    local unknown = bytes .. '\144\3\1'  -- field 50: the fast decoder gives up on it
+    local node = {name = 'n', counts = {a = 1, b = 2, c = 3}}
+    local function node_bytes()
+      pb.option('encode_order')
+      return pb.encode('pbtest.Node', node)
+    end
+    local ordered = node_bytes()
+    for _, case in ipairs {
+      {pb.decode, 'pbtest.BenchMessage', bytes, value},
+      {pb.decode, 'pbtest.BenchMessage', unknown, value},
+      {general_decode, 'pbtest.BenchMessage', unknown, value},
+      {pb.encode, 'pbtest.Node', node, ordered},
+      {general_encode, 'pbtest.Node', node, ordered},
+    } do
+      pb.option('encode_order')
+      local inside, fired = false, false
+      local function arm()
+        local u = newproxy(true)
+        getmetatable(u).__gc = function()
+          if not inside then return arm() end
+          fired = true
+          pb.state(nil)
+          collectgarbage()
+        end
+      end
+      arm()
+      collectgarbage('setpause', 1)
+      for i = 1, 100000 do
+        inside = true
+        local r = case[1](case[2], case[3])
+        inside = false
+        assert(same(r, case[4]), i)
+        if fired then break end
+      end
+      collectgarbage('setpause', 200)
+      assert(fired and pb.type(case[2]) == nil)
+      assert(pb.loadfile(descriptors))
+    end
+  )");
+}
+
 // Finalizers run in any order while a Lua state closes: one that calls pb after pb's own state
 // is gone gets an error, not freed memory.
 TEST(PbCloseTest, FinalizersCallingPbWhileTheStateCloses) {

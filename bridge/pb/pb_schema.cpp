@@ -3,6 +3,7 @@
 #include "bridge/pb/pb_wire.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -217,153 +218,61 @@ gp::FileDescriptorProto Resolvable(const gp::FileDescriptorProto& file,
 
 }  // namespace
 
-Schema::Schema() = default;
-Schema::~Schema() = default;
+// A pool built by one load, with the database it reads its files from, the collector of its
+// errors and the names of the loose extensions declared `optional`.
+struct BuiltPool {
+  std::unique_ptr<gp::SimpleDescriptorDatabase> database;
+  std::unique_ptr<gp::DescriptorPool::ErrorCollector> errors;
+  std::unique_ptr<gp::DescriptorPool> pool;  // declared last, so it goes first
+  std::unordered_set<std::string> looseOptional;
+};
 
-engine::Status Schema::Load(std::string_view bytes) {
-  gp::FileDescriptorSet set;
-  if (!set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-    return engine::Status(kInvalidSet, "invalid descriptor set");
+// One version of the loaded types: a pool (shared by the versions that pb.clear of one type or
+// field makes from it), what is hidden of it, and the plans made over it with their Lua slots.
+class TypeSet {
+ public:
+  std::shared_ptr<const BuiltPool> built;         // null: nothing loaded
+  std::unordered_set<std::string> removed;        // full names without the dot
+  std::unordered_set<std::string> removedFields;  // "<type full name>:<field name>"
+  // After `built`, so the plans go before the descriptors they point into.
+  std::unordered_map<const gp::Descriptor*, std::unique_ptr<MessagePlan>> plans;
+  int nextSlot = 1;
+
+  const gp::DescriptorPool* Pool() const { return built ? built->pool.get() : nullptr; }
+  // A version over the same pool, hiding what this one hides.
+  std::unique_ptr<TypeSet> Derived() const {
+    auto next = std::make_unique<TypeSet>();
+    next->built = built;
+    next->removed = removed;
+    next->removedFields = removedFields;
+    return next;
   }
-  std::vector<gp::FileDescriptorProto> files = m_Files;
-  std::vector<std::string> newNames;
-  for (const auto& file : set.file()) {
-    if (!file.has_name() || file.name().empty()) {
-      return engine::Status(kInvalidSet, "invalid descriptor set: a file without a name");
-    }
-    auto same = [&](const gp::FileDescriptorProto& f) { return f.name() == file.name(); };
-    auto it = std::find_if(files.begin(), files.end(), same);
-    if (it != files.end()) {
-      *it = file;
-    } else {
-      files.push_back(file);
-    }
-    std::string scope = file.package();
-    for (const auto& d : file.message_type()) CollectNames(d, scope, &newNames);
-    for (const auto& e : file.enum_type())
-      newNames.push_back(scope.empty() ? e.name() : scope + "." + e.name());
-  }
+  std::vector<const gp::FieldDescriptor*> FieldsOf(const gp::Descriptor* d) const;
+  const gp::Descriptor* FindDescriptor(std::string_view name) const;
+  const gp::EnumDescriptor* FindEnum(std::string_view name) const;
+  const MessagePlan* PlanOf(const gp::Descriptor* d);
+};
 
-  std::unordered_set<std::string> fileNames;
-  std::unordered_map<std::string, std::string> typeFiles;  // ".pkg.Name" -> file name
-  for (const auto& f : files) {
-    fileNames.insert(f.name());
-    std::string scope = f.package().empty() ? "" : "." + f.package();
-    for (const auto& d : f.message_type()) IndexTypes(d, scope, f.name(), &typeFiles);
-    for (const auto& e : f.enum_type()) typeFiles.emplace(scope + "." + e.name(), f.name());
-  }
-  auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
-  std::vector<std::string> built;  // every file the pool must build, the loose extensions' too
-  std::unordered_set<std::string> extendees, looseOptional;
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::vector<gp::FieldDescriptorProto> loose;
-    gp::FileDescriptorProto f = Resolvable(files[i], fileNames, typeFiles, &loose);
-    if (!database->Add(f)) {
-      return engine::Status(kInvalidSet, "invalid descriptor set: cannot add file " + f.name());
-    }
-    built.push_back(f.name());
-    if (loose.empty()) continue;
-    gp::FileDescriptorProto extensions =
-        LooseExtensionFile(f, i, std::move(loose), &extendees, &looseOptional);
-    if (!database->Add(extensions)) {
-      return engine::Status(kInvalidSet,
-                            "invalid descriptor set: cannot add the extensions of " + f.name());
-    }
-    built.push_back(extensions.name());
-  }
-  if (!extendees.empty() && !database->Add(ExtendeesFile(extendees))) {
-    return engine::Status(kInvalidSet, "invalid descriptor set: cannot add the extended messages");
-  }
-  CollectErrors errors;
-  auto pool = std::make_unique<gp::DescriptorPool>(database.get(), &errors);
-  // Type names that no loaded file defines become empty placeholder types rather than failing
-  // the load.
-  pool->AllowUnknownDependencies();
-  for (const auto& name : built) {
-    if (!pool->FindFileByName(name)) {
-      return engine::Status(kCannotBuild,
-                            errors.Text().empty() ? "cannot build file " + name : errors.Text());
-    }
-  }
-
-  m_Plans.clear();
-  m_Pool.reset();
-  m_Pool = std::move(pool);
-  m_Database = std::move(database);
-  m_Files = std::move(files);
-  m_LooseOptional = std::move(looseOptional);
-  m_Retired.clear();
-  for (const auto& n : newNames) {
-    m_Removed.erase(n);
-    std::string prefix = n + ":";
-    for (auto it = m_RemovedFields.begin(); it != m_RemovedFields.end();) {
-      it = it->rfind(prefix, 0) == 0 ? m_RemovedFields.erase(it) : std::next(it);
-    }
-  }
-  ++m_Generation;
-  m_NextSlot = 1;
-  return engine::Status::Ok();
-}
-
-void Schema::Clear() {
-  m_Retired.clear();
-  m_RemovedFields.clear();
-  m_LooseOptional.clear();
-  m_Plans.clear();
-  m_Pool.reset();
-  m_Database.reset();
-  m_Files.clear();
-  m_Removed.clear();
-  ++m_Generation;
-  m_NextSlot = 1;
-}
-
-void Schema::Remove(std::string_view name) {
-  name = StripDot(name);
-  if (!m_Pool) return;
-  std::string key(name);
-  if (!m_Pool->FindMessageTypeByName(key) && !m_Pool->FindEnumTypeByName(key)) return;
-  m_Removed.insert(std::move(key));
-  RetirePlans();  // fields of the type's type leave the plans of every message holding them
-}
-
-void Schema::RetirePlans() {
-  // A hook may clear types while an encode or decode up the stack still walks plans: those stay
-  // allocated until the next load or full clear, or until too many have piled up.
-  if (m_Retired.size() > kMaxRetiredPlans) m_Retired.clear();
-  for (auto& entry : m_Plans) m_Retired.push_back(std::move(entry.second));
-  m_Plans.clear();
-  m_NextSlot = 1;
-  ++m_Generation;
-}
-
-void Schema::RemoveField(std::string_view type, std::string_view field) {
-  const gp::Descriptor* d = FindDescriptor(type);
-  if (!d) return;
-  m_RemovedFields.insert(d->full_name() + ":" + std::string(field));
-  RetirePlans();  // plans are rebuilt without it; the generation drops every cache of them
-}
-
-std::vector<const gp::FieldDescriptor*> Schema::FieldsOf(const gp::Descriptor* d) const {
+std::vector<const gp::FieldDescriptor*> TypeSet::FieldsOf(const gp::Descriptor* d) const {
   std::vector<const gp::FieldDescriptor*> out;
   std::unordered_set<std::string> names;
   // A field is gone when removed itself, or when the message or enum type it holds is.
-  auto removed = [&](const gp::FieldDescriptor* f) {
-    if (!m_RemovedFields.empty() && m_RemovedFields.count(d->full_name() + ":" + f->name()))
+  auto hidden = [&](const gp::FieldDescriptor* f) {
+    if (!removedFields.empty() && removedFields.count(d->full_name() + ":" + f->name()))
       return true;
-    if (m_Removed.empty()) return false;
-    if (f->message_type() && m_Removed.count(f->message_type()->full_name())) return true;
-    return f->enum_type() && m_Removed.count(f->enum_type()->full_name());
+    if (removed.empty()) return false;
+    if (f->message_type() && removed.count(f->message_type()->full_name())) return true;
+    return f->enum_type() && removed.count(f->enum_type()->full_name());
   };
   for (int i = 0; i < d->field_count(); ++i) {
     names.insert(d->field(i)->name());
-    if (!removed(d->field(i))) out.push_back(d->field(i));
+    if (!hidden(d->field(i))) out.push_back(d->field(i));
   }
   std::vector<const gp::FieldDescriptor*> extensions;
-  m_Pool->FindAllExtensions(d, &extensions);
+  Pool()->FindAllExtensions(d, &extensions);
   if (const gp::Descriptor* loose =
-          m_Pool->FindMessageTypeByName(LooseExtendee("." + d->full_name()))) {
-    m_Pool->FindAllExtensions(loose, &extensions);
+          Pool()->FindMessageTypeByName(LooseExtendee("." + d->full_name()))) {
+    Pool()->FindAllExtensions(loose, &extensions);
   }
   std::sort(extensions.begin(), extensions.end(),
             [](const gp::FieldDescriptor* a, const gp::FieldDescriptor* b) {
@@ -373,39 +282,34 @@ std::vector<const gp::FieldDescriptor*> Schema::FieldsOf(const gp::Descriptor* d
   for (int i = 0; i < d->field_count(); ++i) numbers.insert(d->field(i)->number());
   for (const gp::FieldDescriptor* f : extensions) {
     if (!names.insert(f->name()).second || !numbers.insert(f->number()).second) continue;
-    if (!removed(f)) out.push_back(f);
+    if (!hidden(f)) out.push_back(f);
   }
   return out;
 }
 
-const gp::Descriptor* Schema::FindDescriptor(std::string_view name) const {
-  if (!m_Pool) return nullptr;
+const gp::Descriptor* TypeSet::FindDescriptor(std::string_view name) const {
+  if (!built) return nullptr;
   std::string key(StripDot(name));
-  if (m_Removed.count(key)) return nullptr;
-  return m_Pool->FindMessageTypeByName(key);
+  if (removed.count(key)) return nullptr;
+  return Pool()->FindMessageTypeByName(key);
 }
 
-const gp::EnumDescriptor* Schema::FindEnum(std::string_view name) const {
-  if (!m_Pool) return nullptr;
+const gp::EnumDescriptor* TypeSet::FindEnum(std::string_view name) const {
+  if (!built) return nullptr;
   std::string key(StripDot(name));
-  if (m_Removed.count(key)) return nullptr;
-  return m_Pool->FindEnumTypeByName(key);
+  if (removed.count(key)) return nullptr;
+  return Pool()->FindEnumTypeByName(key);
 }
 
-const MessagePlan* Schema::FindMessage(std::string_view name) {
-  const gp::Descriptor* d = FindDescriptor(name);
-  return d ? PlanOf(d) : nullptr;
-}
-
-const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
-  auto& slot = m_Plans[d];
+const MessagePlan* TypeSet::PlanOf(const gp::Descriptor* d) {
+  auto& slot = plans[d];
   if (slot) return slot.get();
   auto plan = std::make_unique<MessagePlan>();
   plan->descriptor = d;
   plan->fullName = "." + d->full_name();
   plan->proto3 = d->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3;
   plan->isMapEntry = d->options().map_entry();
-  plan->luaSlot = m_NextSlot++;
+  plan->luaSlot = nextSlot++;
   uint32_t maxSmall = 0;
   std::vector<const gp::FieldDescriptor*> fields = FieldsOf(d);
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -420,7 +324,7 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     fp.implicit = !f->is_repeated() && !f->has_presence();
     if (f->is_extension() && !f->is_repeated() && !f->message_type() &&
         f->file()->package().rfind(kLoosePackage, 0) == 0) {
-      fp.implicit = !m_LooseOptional.count(f->full_name());  // declared in a proto3 file
+      fp.implicit = !built->looseOptional.count(f->full_name());  // declared in a proto3 file
     }
     fp.isMap = f->is_map();
     const gp::OneofDescriptor* oneof = f->real_containing_oneof();
@@ -428,6 +332,7 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
     fp.nameIndex = static_cast<int>(i) + 1;
     fp.plainScalar = !fp.repeated && fp.oneof < 0 && f->message_type() == nullptr;
     fp.enumType = f->enum_type();
+    fp.types = this;
     fp.messageType = f->message_type();
     switch (f->type()) {
       case gp::FieldDescriptor::TYPE_DOUBLE:
@@ -500,11 +405,174 @@ const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) {
   return slot.get();
 }
 
+Schema::Schema() : m_Types(std::make_unique<TypeSet>()) {}
+Schema::~Schema() = default;
+
+engine::Status Schema::Load(std::string_view bytes) {
+  gp::FileDescriptorSet set;
+  if (!set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+    return engine::Status(kInvalidSet, "invalid descriptor set");
+  }
+  std::vector<gp::FileDescriptorProto> files = m_Files;
+  std::vector<std::string> newNames;
+  for (const auto& file : set.file()) {
+    if (!file.has_name() || file.name().empty()) {
+      return engine::Status(kInvalidSet, "invalid descriptor set: a file without a name");
+    }
+    auto same = [&](const gp::FileDescriptorProto& f) { return f.name() == file.name(); };
+    auto it = std::find_if(files.begin(), files.end(), same);
+    if (it != files.end()) {
+      *it = file;
+    } else {
+      files.push_back(file);
+    }
+    std::string scope = file.package();
+    for (const auto& d : file.message_type()) CollectNames(d, scope, &newNames);
+    for (const auto& e : file.enum_type())
+      newNames.push_back(scope.empty() ? e.name() : scope + "." + e.name());
+  }
+
+  std::unordered_set<std::string> fileNames;
+  std::unordered_map<std::string, std::string> typeFiles;  // ".pkg.Name" -> file name
+  for (const auto& f : files) {
+    fileNames.insert(f.name());
+    std::string scope = f.package().empty() ? "" : "." + f.package();
+    for (const auto& d : f.message_type()) IndexTypes(d, scope, f.name(), &typeFiles);
+    for (const auto& e : f.enum_type()) typeFiles.emplace(scope + "." + e.name(), f.name());
+  }
+  auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
+  std::vector<std::string> built;  // every file the pool must build, the loose extensions' too
+  std::unordered_set<std::string> extendees, looseOptional;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::vector<gp::FieldDescriptorProto> loose;
+    gp::FileDescriptorProto f = Resolvable(files[i], fileNames, typeFiles, &loose);
+    if (!database->Add(f)) {
+      return engine::Status(kInvalidSet, "invalid descriptor set: cannot add file " + f.name());
+    }
+    built.push_back(f.name());
+    if (loose.empty()) continue;
+    gp::FileDescriptorProto extensions =
+        LooseExtensionFile(f, i, std::move(loose), &extendees, &looseOptional);
+    if (!database->Add(extensions)) {
+      return engine::Status(kInvalidSet,
+                            "invalid descriptor set: cannot add the extensions of " + f.name());
+    }
+    built.push_back(extensions.name());
+  }
+  if (!extendees.empty() && !database->Add(ExtendeesFile(extendees))) {
+    return engine::Status(kInvalidSet, "invalid descriptor set: cannot add the extended messages");
+  }
+  // The pool keeps the collector for the files it builds later, so both live as long as it.
+  auto errors = std::make_unique<CollectErrors>();
+  auto pool = std::make_unique<gp::DescriptorPool>(database.get(), errors.get());
+  // Type names that no loaded file defines become empty placeholder types rather than failing
+  // the load.
+  pool->AllowUnknownDependencies();
+  for (const auto& name : built) {
+    if (!pool->FindFileByName(name)) {
+      return engine::Status(kCannotBuild,
+                            errors->Text().empty() ? "cannot build file " + name : errors->Text());
+    }
+  }
+
+  auto loaded = std::make_shared<BuiltPool>();
+  loaded->database = std::move(database);
+  loaded->errors = std::move(errors);
+  loaded->pool = std::move(pool);
+  loaded->looseOptional = std::move(looseOptional);
+  auto next = std::make_unique<TypeSet>();
+  next->built = std::move(loaded);
+  next->removed = m_Types->removed;
+  next->removedFields = m_Types->removedFields;
+  for (const auto& n : newNames) {
+    next->removed.erase(n);
+    std::string prefix = n + ":";
+    for (auto it = next->removedFields.begin(); it != next->removedFields.end();) {
+      it = it->rfind(prefix, 0) == 0 ? next->removedFields.erase(it) : std::next(it);
+    }
+  }
+  m_Files = std::move(files);
+  Replace(std::move(next), true);
+  return engine::Status::Ok();
+}
+
+void Schema::Clear() {
+  m_Files.clear();
+  Replace(std::make_unique<TypeSet>(), true);
+}
+
+void Schema::Remove(std::string_view name) {
+  name = StripDot(name);
+  const gp::DescriptorPool* pool = m_Types->Pool();
+  if (!pool) return;
+  std::string key(name);
+  if (!pool->FindMessageTypeByName(key) && !pool->FindEnumTypeByName(key)) return;
+  // Fields of the type's type leave the plans of every message holding them.
+  std::unique_ptr<TypeSet> next = m_Types->Derived();
+  next->removed.insert(std::move(key));
+  Replace(std::move(next), false);
+}
+
+void Schema::RemoveField(std::string_view type, std::string_view field) {
+  const gp::Descriptor* d = FindDescriptor(type);
+  if (!d) return;
+  std::unique_ptr<TypeSet> next = m_Types->Derived();
+  next->removedFields.insert(d->full_name() + ":" + std::string(field));
+  Replace(std::move(next), false);  // plans are rebuilt without it
+}
+
+void Schema::Replace(std::unique_ptr<TypeSet> next, bool reload) {
+  // A hook may load or clear types while an encode or decode up the stack still walks plans and
+  // descriptors of the version replaced: it stays allocated while any call runs.
+  if (reload) {
+    m_FreeRetired = true;
+  } else if (m_Users == 0 && m_RetiredPlans > kMaxRetiredPlans) {
+    FreeRetired();
+  }
+  m_RetiredPlans += m_Types->plans.size();
+  m_Retired.push_back(std::move(m_Types));
+  m_Types = std::move(next);
+  ++m_Generation;
+  if (m_Users == 0 && m_FreeRetired) FreeRetired();
+}
+
+void Schema::FreeRetired() {
+  m_Retired.clear();
+  m_RetiredPlans = 0;
+  m_FreeRetired = false;
+}
+
+std::vector<const gp::FieldDescriptor*> Schema::FieldsOf(const gp::Descriptor* d) const {
+  return m_Types->FieldsOf(d);
+}
+
+const gp::Descriptor* Schema::FindDescriptor(std::string_view name) const {
+  return m_Types->FindDescriptor(name);
+}
+
+const gp::EnumDescriptor* Schema::FindEnum(std::string_view name) const {
+  return m_Types->FindEnum(name);
+}
+
+const MessagePlan* Schema::FindMessage(std::string_view name) {
+  const gp::Descriptor* d = m_Types->FindDescriptor(name);
+  return d ? m_Types->PlanOf(d) : nullptr;
+}
+
+const MessagePlan* Schema::PlanOf(const gp::Descriptor* d) { return m_Types->PlanOf(d); }
+
+const MessagePlan* Schema::ResolveIn(const FieldPlan& field) {
+  return field.types->PlanOf(field.messageType);
+}
+
+int Schema::PlanCount() const { return m_Types->nextSlot - 1; }
+
 std::vector<Schema::TypeEntry> Schema::Types() const {
   std::vector<TypeEntry> out;
-  if (!m_Pool) return out;
+  const gp::DescriptorPool* pool = m_Types->Pool();
+  if (!pool) return out;
   for (const auto& f : m_Files) {
-    const gp::FileDescriptor* file = m_Pool->FindFileByName(f.name());
+    const gp::FileDescriptor* file = pool->FindFileByName(f.name());
     if (!file) continue;
     for (int i = 0; i < file->message_type_count(); ++i) CollectTypes(file->message_type(i), &out);
     for (int i = 0; i < file->enum_type_count(); ++i) out.push_back({nullptr, file->enum_type(i)});
@@ -512,7 +580,7 @@ std::vector<Schema::TypeEntry> Schema::Types() const {
   std::vector<TypeEntry> visible;
   for (const auto& t : out) {
     const std::string& name = t.message ? t.message->full_name() : t.enumType->full_name();
-    if (!m_Removed.count(name)) visible.push_back(t);
+    if (!m_Types->removed.count(name)) visible.push_back(t);
   }
   return visible;
 }

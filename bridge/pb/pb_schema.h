@@ -1,7 +1,8 @@
 // The schema behind the "pb" Lua module: the descriptor sets loaded so far, built into one
 // libprotobuf DescriptorPool, and the per-message field plans the codec walks. Owned by the Lua
 // state's pb state (one per lua_State); main thread only. Plans and descriptors returned by the
-// lookups stay valid until the next successful Load() or Clear().
+// lookups stay valid until the next successful Load() or Clear(), or, while Hold() is in force,
+// until the last hold is released.
 #pragma once
 
 #include <google/protobuf/descriptor.h>
@@ -21,6 +22,7 @@
 namespace bridge::pb {
 
 struct MessagePlan;
+class TypeSet;  // one version of the loaded types (pb_schema.cpp)
 
 // How one field is read and written; fields of a plan are sorted by number.
 struct FieldPlan {
@@ -41,6 +43,7 @@ struct FieldPlan {
   const google::protobuf::EnumDescriptor* enumType = nullptr;
   const google::protobuf::Descriptor* messageType = nullptr;
   mutable const MessagePlan* messagePlan = nullptr;  // resolved on first use
+  TypeSet* types = nullptr;  // the version of the types the plan belongs to (resolves in it)
   // The encoded tag of one element (its own wire type) and of the packed form.
   uint8_t tag[5] = {};
   uint8_t tagSize = 0;
@@ -83,8 +86,14 @@ struct MessagePlan {
     std::string name;
     std::vector<int> members;  // indices in fields
   };
-  std::vector<Oneof> oneofs;       // the real oneofs
-  int luaSlot = 0;                 // index of this plan's name table in the Lua cache
+  std::vector<Oneof> oneofs;  // the real oneofs
+  int luaSlot = 0;            // index of this plan's name table in the Lua cache
+  // The decoder's layout of the stack slots of this type's tables with the small plain
+  // sub-messages taken in (see pb_decode.cpp), made on first use: per field its slot, or minus
+  // the slot that marks a sub-message present (its fields' slots follow).
+  mutable int8_t flatLayout = 0;  // 0: not made yet, 1: no field taken in, 2: made
+  mutable int32_t flatCount = 0;  // slots in all
+  mutable std::vector<int32_t> flatSlots;
   mutable FastCodecState fast[2];  // decode, encode
 
   const FieldPlan* FindNumber(uint32_t number) const {
@@ -101,6 +110,8 @@ class Schema {
  public:
   Schema();
   ~Schema();
+  Schema(const Schema&) = delete;
+  Schema& operator=(const Schema&) = delete;
 
   // Failure codes of Load, with the texts their messages start with.
   enum Error : int {
@@ -135,8 +146,10 @@ class Schema {
 
   // The plan of a descriptor of this pool, built on first use.
   const MessagePlan* PlanOf(const google::protobuf::Descriptor* descriptor);
-  const MessagePlan* Resolve(const FieldPlan& field) {
-    if (!field.messagePlan) field.messagePlan = PlanOf(field.messageType);
+  // The plan of a message field's type, in the version of the types the field's plan belongs to
+  // (a call that began before a load or clear goes on over the types it began with).
+  static const MessagePlan* Resolve(const FieldPlan& field) {
+    if (!field.messagePlan) field.messagePlan = ResolveIn(field);
     return field.messagePlan;
   }
 
@@ -150,25 +163,37 @@ class Schema {
   // Bumped by every change; callers holding plans or Lua caches rebuild them when it moves.
   uint64_t Generation() const { return m_Generation; }
   // Plans created since the cache was last rebuilt get slots counted from 1.
-  int PlanCount() const { return m_NextSlot - 1; }
+  int PlanCount() const;
+
+  // Held by every encode and decode call while it runs (see StateInUse in pb_state.h): a load or
+  // clear meanwhile retires the types it replaces instead of freeing them, and they are freed
+  // when the last hold is released. Holds nest.
+  void Hold() { ++m_Users; }
+  void Release() {
+    if (--m_Users == 0 && m_FreeRetired) FreeRetired();
+  }
+  // Tests: the versions of the types kept for calls that began over them (or, after a clear of
+  // one type or field, until the next load).
+  size_t RetiredVersions() const { return m_Retired.size(); }
 
  private:
-  // The pool reads files lazily from the database (so a set's files may come in any order) and is
-  // declared after it, so it goes first.
-  std::unique_ptr<google::protobuf::SimpleDescriptorDatabase> m_Database;
-  std::unique_ptr<google::protobuf::DescriptorPool> m_Pool;
+  static const MessagePlan* ResolveIn(const FieldPlan& field);
+  // Makes `next` the current version, keeping the one it replaces while calls may use it.
+  // `reload`: a load or full clear, after which no retired version is needed once no call runs.
+  void Replace(std::unique_ptr<TypeSet> next, bool reload);
+  void FreeRetired();
+
   std::vector<google::protobuf::FileDescriptorProto> m_Files;  // in build order
-  std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessagePlan>> m_Plans;
-  // Plans dropped by Remove/RemoveField, kept until the next Load or Clear (at most about
-  // kMaxRetiredPlans of them).
+  std::unique_ptr<TypeSet> m_Types;                            // the current version, never null
+  // Versions replaced: those retired by Remove/RemoveField are kept until the next Load or Clear
+  // (at most about kMaxRetiredPlans of their plans while no call runs); those retired by a Load
+  // or Clear until no call runs.
   static constexpr size_t kMaxRetiredPlans = 4096;
-  void RetirePlans();
-  std::vector<std::unique_ptr<MessagePlan>> m_Retired;
-  std::unordered_set<std::string> m_Removed;        // full names without the dot
-  std::unordered_set<std::string> m_RemovedFields;  // "<type full name>:<field name>"
-  std::unordered_set<std::string> m_LooseOptional;  // proto3 extensions declared `optional`
+  std::vector<std::unique_ptr<TypeSet>> m_Retired;
+  size_t m_RetiredPlans = 0;
+  bool m_FreeRetired = false;  // a load or clear happened while a call ran
+  uint32_t m_Users = 0;        // holds in force
   uint64_t m_Generation = 1;
-  int m_NextSlot = 1;
 };
 
 // The type name libprotobuf and the Lua queries use for a field's type ("int32", "string", or the

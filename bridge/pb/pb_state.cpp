@@ -19,9 +19,10 @@ struct StateHandle {
 };
 
 void ReleaseRefs(lua_State* L, PbState* s) {
-  luaL_unref(L, LUA_REGISTRYINDEX, s->cacheRef);
-  luaL_unref(L, LUA_REGISTRYINDEX, s->hooksRef[0]);
-  luaL_unref(L, LUA_REGISTRYINDEX, s->hooksRef[1]);
+  for (int* ref : {&s->cacheRef, &s->hooksRef[0], &s->hooksRef[1]}) {
+    luaL_unref(L, LUA_REGISTRYINDEX, *ref);
+    *ref = LUA_NOREF;
+  }
 }
 
 int HandleGc(lua_State* L) {
@@ -29,7 +30,13 @@ int HandleGc(lua_State* L) {
   if (!h || !h->state) return 0;
   if (h->box->current == h->state) h->box->current = nullptr;
   ReleaseRefs(L, h->state);
-  delete h->state;
+  // A call still running over the state (a finalizer switched states under it) frees it when it
+  // ends: the calls keep their cache table on the stack and take no new reference meanwhile.
+  if (h->state->calls > 0) {
+    h->state->orphaned = true;
+  } else {
+    delete h->state;
+  }
   h->state = nullptr;
   return 0;
 }

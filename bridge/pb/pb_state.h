@@ -51,8 +51,10 @@ struct StringKeyCache {
   const MessagePlan* lastPlan = nullptr;
   // (enum descriptor, value name) -> number
   std::unordered_map<std::pair<const void*, const void*>, int32_t, PairHash> enumNumbers;
+  uint64_t epoch = 0;  // bumped by Clear: a call that began before keeps out of the new entries
 
   void Clear() {
+    ++epoch;
     plans.clear();
     enumNumbers.clear();
     lastName = nullptr;
@@ -86,6 +88,31 @@ struct PbState {
   uint32_t fastTypes[2] = {};   // types given a fast path since, for decode and for encode
   int hooksRef[2] = {LUA_NOREF, LUA_NOREF};  // registry refs of the hook tables (decode, encode),
                                              // keyed by the type's full name with the dot
+  uint32_t calls = 0;                        // StateInUse in force
+  bool orphaned = false;                     // its "pb.State" object was collected while calls ran
+};
+
+// Held by every encode and decode call (pb.encode, pb.decode, pb.pack, pb.unpack) while it runs,
+// a Lua error unwinding through it included (LuaJIT unwinds C++ frames): the types the call
+// began with stay alive (Schema::Hold), and so does the state when a finalizer makes another
+// one current and its "pb.State" object is collected meanwhile (the last call to end frees it;
+// the Lua references of the state are dropped at once). No Lua call in here: it runs while an
+// error unwinds.
+class StateInUse {
+ public:
+  explicit StateInUse(PbState* s) : m_State(s) {
+    ++s->calls;
+    s->schema.Hold();
+  }
+  ~StateInUse() {
+    m_State->schema.Release();
+    if (--m_State->calls == 0 && m_State->orphaned) delete m_State;
+  }
+  StateInUse(const StateInUse&) = delete;
+  StateInUse& operator=(const StateInUse&) = delete;
+
+ private:
+  PbState* m_State;
 };
 
 // Takes the reader slots [from, end) of a state while the encode of a message uses them (from:
