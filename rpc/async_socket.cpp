@@ -295,15 +295,11 @@ bool AsyncSocket::TryReceive(SocketCompletion* done) {
   return true;
 }
 
-StartResult AsyncSocket::SendAsync(std::span<const SendPiece> pieces, SocketCompletion* done) {
+StartResult AsyncSocket::SendAsync(std::span<const iovec> pieces, SocketCompletion* done) {
   engine::MutexLock lock(m_mutex);
   if (m_disposed || m_fd < 0) return StartResult::kDisposed;
   if (m_sendPending) return StartResult::kInvalidOperation;
-  m_sendPieces.resize(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    m_sendPieces[i].iov_base = const_cast<std::uint8_t*>(pieces[i].data);
-    m_sendPieces[i].iov_len = pieces[i].length;
-  }
+  m_sendPieces.assign(pieces.begin(), pieces.end());
   if (t_onCompletionThread && TrySend(done)) return StartResult::kCompleted;
   m_sendPending = true;
   Rearm();

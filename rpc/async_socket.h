@@ -51,12 +51,6 @@ struct SocketCompletion {
 
 enum class StartResult { kCompleted, kPending, kDisposed, kInvalidOperation };
 
-// One piece of a gathered send.
-struct SendPiece {
-  const std::uint8_t* data = nullptr;
-  std::size_t length = 0;
-};
-
 class AsyncSocket : public std::enable_shared_from_this<AsyncSocket> {
  public:
   using Handler = std::function<void(const SocketCompletion&)>;
@@ -68,12 +62,12 @@ class AsyncSocket : public std::enable_shared_from_this<AsyncSocket> {
 
   // Resolves `host` (a name or a numeric address) and connects to it.
   StartResult ConnectAsync(const std::string& host, int port, SocketCompletion* done);
-  // Sends the pieces in order with one system call (a completion may report fewer bytes than
-  // their sum). Started on the completion thread, a send is tried at once; started on any other
-  // thread it is handed to the completion thread (kPending), so that frames queued meanwhile by
-  // the caller go out together with the next send instead of one system call each. The pieces'
-  // bytes must stay valid until the completion; the list itself is copied.
-  StartResult SendAsync(std::span<const SendPiece> pieces, SocketCompletion* done);
+  // Sends the pieces (the system's own gather list) in order with one system call (a completion may
+  // report fewer bytes than their sum). Started on the completion thread, a send is tried at once;
+  // started on any other thread it is handed to the completion thread (kPending), so that frames
+  // queued meanwhile by the caller go out together with the next send instead of one system call
+  // each. The pieces' bytes must stay valid until the completion; the list itself is copied.
+  StartResult SendAsync(std::span<const iovec> pieces, SocketCompletion* done);
   // Receives up to `length` bytes. A small receive reads as much as has arrived into the socket's
   // read-ahead and is served from there; later receives take what is left before reading again.
   StartResult ReceiveAsync(std::uint8_t* data, std::size_t length, SocketCompletion* done);

@@ -314,7 +314,7 @@ void TCPConnection::CheckSending() {
 }
 
 void TCPConnection::StartSend(bool nested) {
-  std::vector<SendPiece> pieces;
+  std::vector<iovec> pieces;
   {
     engine::MutexLock lock(m_interLocker);
     std::size_t skip = m_currSendOffset;
@@ -323,7 +323,8 @@ void TCPConnection::StartSend(bool nested) {
         skip -= frame->size();
         continue;
       }
-      pieces.push_back({frame->data() + skip, frame->size() - skip});
+      // The system's gather list is not const; nothing writes through it.
+      pieces.push_back({const_cast<std::uint8_t*>(frame->data()) + skip, frame->size() - skip});
       skip = 0;
     }
   }

@@ -51,11 +51,7 @@ class Decoder {
     const bool flat = m_Flat && FlatLayout(p);
     int n = flat ? p->flatCount : static_cast<int>(p->fields.size());
     if (!lua_checkstack(L, n + 8)) return Fail("out of stack space");
-    if (flat) {
-      PushFlatConstructor(p);
-    } else {
-      PushConstructor(p);
-    }
+    PushConstructor(p, flat);
     int base = lua_gettop(L);
     // Slot base + planIndex (or the slot of the flat layout) holds that field's value. Fields
     // usually come in number order, so a value is pushed straight into its slot, the skipped
@@ -247,32 +243,20 @@ class Decoder {
            p->fields.size() <= kMaxSlots;
   }
 
-  // Pushes the constructor of a plan's tables: a function of one parameter per field, in plan
-  // (number) order, returning {["name1"] = v1, ...}.
-  void PushConstructor(const MessagePlan* p) {
-    PushCompiled(m_L, m_Cache, ConstructorKey(p), [p] {
-      size_t n = p->fields.size();
-      std::string src = "return function(";
-      for (size_t i = 0; i < n; ++i) src += (i ? ",v" : "v") + std::to_string(i + 1);
-      src += ") return {";
-      for (size_t i = 0; i < n; ++i) {
-        src += '[';
-        AppendQuoted(&src, p->fields[i].field->name());
-        src += "]=v" + std::to_string(i + 1) + ",";
-      }
-      return src + "} end";
-    });
-  }
-  // The same over the flat layout: a sub-message taken in is `vm and {[...]=vm+1, ...} or nil`.
-  void PushFlatConstructor(const MessagePlan* p) {
-    PushCompiled(m_L, m_Cache, FlatConstructorKey(p), [p] {
+  // Pushes the constructor of a plan's tables: a function of one parameter per stack slot,
+  // returning {["name1"] = v1, ...}. Without the flat layout the slots are the fields in plan
+  // (number) order; over it (MessagePlan::flatSlots) a sub-message taken in is
+  // `vm and {[...]=vm+1, ...} or nil`.
+  void PushConstructor(const MessagePlan* p, bool flat) {
+    PushCompiled(m_L, m_Cache, flat ? FlatConstructorKey(p) : ConstructorKey(p), [p, flat] {
       auto v = [](int32_t i) { return "v" + std::to_string(i); };
+      const auto count = flat ? p->flatCount : static_cast<int32_t>(p->fields.size());
       std::string src = "return function(";
-      for (int32_t i = 1; i <= p->flatCount; ++i) src += (i > 1 ? "," : "") + v(i);
+      for (int32_t i = 1; i <= count; ++i) src += (i > 1 ? "," : "") + v(i);
       src += ") return {";
       for (size_t i = 0; i < p->fields.size(); ++i) {
         const FieldPlan& f = p->fields[i];
-        const int32_t slot = p->flatSlots[i];
+        const int32_t slot = flat ? p->flatSlots[i] : static_cast<int32_t>(i + 1);
         src += '[';
         AppendQuoted(&src, f.field->name());
         if (slot > 0) {
