@@ -22,8 +22,8 @@ namespace gp = google::protobuf;
 //   types[name] light userdata of the plan for a type name as scripts spell it
 //   defaults[slot] the table pb.defaults gives for a plan
 //   anchors[string] true for each enum value name in PbState::keys
-//   [-2 * slot], [-2 * slot + 1] a plan's decode constructor and encode reader (see below)
-//   [-2^27 - slot] a plan's decode constructor with sub-messages taken in
+//   [-2 * slot + 1] a plan's encode reader (see below)
+//   [-2^27 - 4 * slot - variant] a plan's decode constructors (see ConstructorKey)
 // It is rebuilt whenever the schema changes, and PbState::keys emptied with it.
 inline void PushCache(lua_State* L, PbState* s) {
   if (s->cacheRef != LUA_NOREF && s->cacheGeneration == s->schema.Generation()) {
@@ -166,11 +166,15 @@ inline void PushDefaults(lua_State* L, PbState* s, int cache, const MessagePlan*
   lua_remove(L, -2);
 }
 
-// Per-type Lua functions compiled from generated source, kept in the cache at negative keys:
-// the decode constructor of plan slot n at -2n, the encode reader at -2n + 1.
-inline int ConstructorKey(const MessagePlan* p) { return -2 * p->luaSlot; }
-// The constructor over the layout with sub-messages taken in (MessagePlan::flatSlots).
-inline int FlatConstructorKey(const MessagePlan* p) { return -(1 << 27) - p->luaSlot; }
+// Per-type Lua functions compiled from generated source, kept in the cache at negative keys.
+// The decode constructors of a plan, one per variant: kConstructorFlat over the layout with
+// sub-messages taken in (MessagePlan::flatSlots), kConstructorEnumNames taking enum fields as
+// numbers and naming them itself.
+enum ConstructorVariant : int { kConstructorFlat = 1, kConstructorEnumNames = 2 };
+inline int ConstructorKey(const MessagePlan* p, int variant) {
+  return -(1 << 27) - 4 * p->luaSlot - variant;
+}
+// The encode reader of plan slot n at -2n + 1.
 inline int ReaderKey(const MessagePlan* p) { return -2 * p->luaSlot + 1; }
 
 // Pushes cache[key], compiling the function that the source from make() returns on first use.

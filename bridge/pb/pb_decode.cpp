@@ -1,5 +1,6 @@
 // pb.decode: wire bytes of a message type to a Lua table (the general decoder; the fast paths of
 // bridge/pb/pb_fast.h come first when a type has one).
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ class Decoder {
       : m_L(L),
         m_State(s),
         m_Cache(cache),
-        m_Flat(!s->options.decodeHooks && !s->options.decodeDefaultMessage) {}
+        m_Flat(!s->options.decodeHooks && !s->options.decodeDefaultMessage),
+        m_EnumNames(!s->options.decodeHooks && s->options.enumAsName) {}
 
   // Decodes the bytes of r into the existing table at t. On failure the error text is in m_Error.
   bool Message(const MessagePlan* p, WireReader& r, int t, int depth, uint32_t group) {
@@ -35,7 +37,9 @@ class Decoder {
   // and absent-field tables the switches ask for. Without defaults to copy, every field's value
   // is collected in a stack slot and the table is made at the end by the type's constructor (a
   // Lua function returning a table constructor whose keys are all the field names: the table
-  // comes out with every key's slot in place, so no key is inserted one by one).
+  // comes out with every key's slot in place, so no key is inserted one by one). Enum values
+  // that go to names reach the constructor as numbers, and it names them (a look-up in compiled
+  // code instead of making the name's string from C).
   bool NewMessage(const MessagePlan* p, WireReader& r, int depth, uint32_t group) {
     lua_State* L = m_L;
     if (!UsesSlots(p)) {
@@ -51,7 +55,7 @@ class Decoder {
     const bool flat = m_Flat && FlatLayout(p);
     int n = flat ? p->flatCount : static_cast<int>(p->fields.size());
     if (!lua_checkstack(L, n + 8)) return Fail("out of stack space");
-    PushConstructor(p, flat);
+    PushConstructor(p, (flat ? kConstructorFlat : 0) | (m_EnumNames ? kConstructorEnumNames : 0));
     int base = lua_gettop(L);
     // Slot base + planIndex (or the slot of the flat layout) holds that field's value. Fields
     // usually come in number order, so a value is pushed straight into its slot, the skipped
@@ -243,16 +247,39 @@ class Decoder {
            p->fields.size() <= kMaxSlots;
   }
 
-  // Pushes the constructor of a plan's tables: a function of one parameter per stack slot,
-  // returning {["name1"] = v1, ...}. Without the flat layout the slots are the fields in plan
-  // (number) order; over it (MessagePlan::flatSlots) a sub-message taken in is
-  // `vm and {[...]=vm+1, ...} or nil`.
-  void PushConstructor(const MessagePlan* p, bool flat) {
-    PushCompiled(m_L, m_Cache, flat ? FlatConstructorKey(p) : ConstructorKey(p), [p, flat] {
-      auto v = [](int32_t i) { return "v" + std::to_string(i); };
+  // Enum fields whose constructor slot takes the number (under kConstructorEnumNames): singular
+  // ones of enums of at most this many values.
+  static constexpr int kMaxNamedEnumValues = 64;
+  static bool NamedByConstructor(const FieldPlan& f) {
+    return f.type == FD::TYPE_ENUM && !f.repeated &&
+           f.enumType->value_count() <= kMaxNamedEnumValues;
+  }
+
+  // Pushes the constructor of a plan's tables (variant: ConstructorVariant flags): a function of
+  // one parameter per stack slot, returning {["name1"] = v1, ...}. Without the flat layout the
+  // slots are the fields in plan (number) order; over it (MessagePlan::flatSlots) a sub-message
+  // taken in is `vm and {[...]=vm+1, ...} or nil`. With enum names, a slot of a field that
+  // NamedByConstructor takes is `E[k][v] or v` (a number without a name stays a number), E the
+  // tables of names by number of the enums met, one per enum type.
+  void PushConstructor(const MessagePlan* p, int variant) {
+    PushCompiled(m_L, m_Cache, ConstructorKey(p, variant), [p, variant] {
+      const bool flat = (variant & kConstructorFlat) != 0;
+      const bool names = (variant & kConstructorEnumNames) != 0;
+      std::vector<const gp::EnumDescriptor*> enums;
+      std::string tables;
+      auto value = [&](const FieldPlan& f, int32_t slot) {
+        std::string v = "v" + std::to_string(slot);
+        if (!names || !NamedByConstructor(f)) return v;
+        size_t k = std::find(enums.begin(), enums.end(), f.enumType) - enums.begin();
+        if (k == enums.size()) {
+          enums.push_back(f.enumType);
+          tables += EnumNamesByNumber(f) + ",";
+        }
+        return "E[" + std::to_string(k + 1) + "][" + v + "] or " + v;
+      };
       const auto count = flat ? p->flatCount : static_cast<int32_t>(p->fields.size());
-      std::string src = "return function(";
-      for (int32_t i = 1; i <= count; ++i) src += (i > 1 ? "," : "") + v(i);
+      std::string src = "function(";
+      for (int32_t i = 1; i <= count; ++i) src += (i > 1 ? ",v" : "v") + std::to_string(i);
       src += ") return {";
       for (size_t i = 0; i < p->fields.size(); ++i) {
         const FieldPlan& f = p->fields[i];
@@ -260,19 +287,20 @@ class Decoder {
         src += '[';
         AppendQuoted(&src, f.field->name());
         if (slot > 0) {
-          src += "]=" + v(slot) + ",";
+          src += "]=" + value(f, slot) + ",";
           continue;
         }
         const MessagePlan* sub = Schema::Resolve(f);
-        src += "]=" + v(-slot) + " and {";
+        src += "]=v" + std::to_string(-slot) + " and {";
         for (size_t k = 0; k < sub->fields.size(); ++k) {
           src += '[';
           AppendQuoted(&src, sub->fields[k].field->name());
-          src += "]=" + v(-slot + 1 + static_cast<int32_t>(k)) + ",";
+          src += "]=" + value(sub->fields[k], -slot + 1 + static_cast<int32_t>(k)) + ",";
         }
         src += "} or nil,";
       }
-      return src + "} end";
+      src += "} end";
+      return enums.empty() ? "return " + src : "local E = {" + tables + "}\nreturn " + src;
     });
   }
 
@@ -306,7 +334,7 @@ class Decoder {
       } else if (wt == f->wireType && f->plainScalar && to.base) {
         // The common case, inline: a singular number or string into its slot.
         BeginStore(*f, to);
-        ok = Scalar(*f, r);
+        ok = Scalar(*f, r, true);
         if (ok) EndStore(*f, to);
       } else if (wt == f->wireType) {
         ok = Field(p, *f, r, to, depth);
@@ -348,7 +376,7 @@ class Decoder {
         lua_settop(L, base + slot - 1);  // nil for the fields skipped
         filled = slot - 1;
       }
-      if (!Scalar(f, in)) break;
+      if (!Scalar(f, in, true)) break;
       filled = slot;
       taken = in.Pos();
     }
@@ -386,8 +414,9 @@ class Decoder {
     }
   }
 
-  // Pushes one scalar of field f read from r; false when the bytes are truncated.
-  [[gnu::always_inline]] bool Scalar(const FieldPlan& f, WireReader& r) {
+  // Pushes one scalar of field f read from r; false when the bytes are truncated. intoSlot: the
+  // value goes to a constructor slot (which names enums under m_EnumNames).
+  [[gnu::always_inline]] bool Scalar(const FieldPlan& f, WireReader& r, bool intoSlot = false) {
     lua_State* L = m_L;
     const Options& o = m_State->options;
     uint64_t v;
@@ -436,6 +465,10 @@ class Decoder {
       case FD::TYPE_ENUM: {
         if (!r.ReadVarint(&v)) return false;
         int32_t n = static_cast<int32_t>(v);
+        if (intoSlot && m_EnumNames && NamedByConstructor(f)) {
+          lua_pushnumber(L, n);
+          return true;
+        }
         const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
         if (name) {
           lua_pushlstring(L, name->data(), name->size());
@@ -572,7 +605,7 @@ class Decoder {
       return true;
     }
     BeginStore(f, to);
-    if (!Scalar(f, r)) return false;
+    if (!Scalar(f, r, to.base != 0)) return false;
     EndStore(f, to);
     return true;
   }
@@ -727,7 +760,8 @@ class Decoder {
   lua_State* m_L;
   PbState* m_State;
   int m_Cache;
-  const bool m_Flat;  // whether sub-messages may be taken into their parent's slots
+  const bool m_Flat;       // whether sub-messages may be taken into their parent's slots
+  const bool m_EnumNames;  // whether constructors name the enum values (kConstructorEnumNames)
   const char* m_Error = nullptr;
 };
 

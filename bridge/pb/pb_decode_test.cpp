@@ -1,6 +1,7 @@
 // The general decoder's scalars collected for a message's constructor, with the JIT on (compiled
 // constructors) and off: bytes from libprotobuf, repeated values (the last kept), fields out of
 // order, special numbers and nesting.
+#include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -162,6 +163,115 @@ TEST_P(PbFlatDecodeTest, SameAsATablePerMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PbFlatDecodeTest, ::testing::ValuesIn(kFlatCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Enum values that reach a constructor as numbers are named by it: the names, a number without
+// a name, the last of two values, enum_as_value, an enum too large to be named there, a small
+// sub-message's enum taken into its parent, a oneof and a repeated enum must all come out as
+// the fast path and the decoder with hooks switched on (which names them itself) give them.
+class PbEnumSlotTest : public PbLuaTest {
+ protected:
+  void SetUp() override {
+    PbLuaTest::SetUp();
+    namespace gp = google::protobuf;
+    gp::FileDescriptorProto file;
+    file.set_name("tint.proto");
+    file.set_package("tint");
+    auto* wide = file.add_enum_type();  // more values than a constructor names
+    wide->set_name("Wide");
+    for (int i = 0; i < 70; ++i) {
+      auto* v = wide->add_value();
+      v->set_name("W" + std::to_string(i));
+      v->set_number(i);
+    }
+    auto field = [](gp::DescriptorProto* m, const char* name, int number, const char* type,
+                    bool repeated = false, int oneof = -1) {
+      auto* f = m->add_field();
+      f->set_name(name);
+      f->set_number(number);
+      f->set_label(repeated ? gp::FieldDescriptorProto::LABEL_REPEATED
+                            : gp::FieldDescriptorProto::LABEL_OPTIONAL);
+      if (*type == '.') {
+        f->set_type_name(type);
+      } else {
+        f->set_type(gp::FieldDescriptorProto::TYPE_INT32);
+      }
+      if (oneof >= 0) f->set_oneof_index(oneof);
+    };
+    auto* shade = file.add_message_type();
+    shade->set_name("Shade");
+    field(shade, "c", 1, ".pbtest.common.Color");
+    field(shade, "n", 2, "");
+    auto* holder = file.add_message_type();
+    holder->set_name("Holder");
+    holder->add_oneof_decl()->set_name("pick");
+    field(holder, "s", 1, ".tint.Shade");
+    field(holder, "c", 2, ".pbtest.common.Color");
+    field(holder, "w", 3, ".tint.Wide");
+    field(holder, "pc", 4, ".pbtest.common.Color", false, 0);
+    field(holder, "pn", 5, "", false, 0);
+    field(holder, "rc", 6, ".pbtest.common.Color", true);
+    field(holder, "d", 7, ".pbtest.common.Color");
+    for (auto& m : *file.mutable_message_type()) {
+      for (auto& f : *m.mutable_field()) {
+        if (f.has_type_name()) {
+          f.set_type(f.type_name() == ".tint.Shade" ? gp::FieldDescriptorProto::TYPE_MESSAGE
+                                                    : gp::FieldDescriptorProto::TYPE_ENUM);
+        }
+      }
+    }
+    file.add_dependency("pb_test_common.proto");
+    gp::FileDescriptorSet set;
+    *set.add_file() = file;
+    SetBytes("tint", set.SerializeAsString());
+    Run("assert(pb.load(tint))");
+    InstallCodecCheck(L);
+  }
+};
+
+TEST_F(PbEnumSlotTest, NamedAsTheOtherDecoders) {
+  const struct {
+    const char* name;
+    const char* bytes;  // a Lua string literal of a tint.Holder
+    const char* check;  // Lua assertions on `t`, decoded with enum names
+  } cases[] = {
+      {"names", R"('\16\3\24\69\56\1')", "t.c == 'BLUE' and t.w == 'W69' and t.d == 'RED'"},
+      {"numbers_without_a_name", R"('\16\9\24\70\56\255\255\255\255\15')",
+       "t.c == 9 and t.w == 70 and t.d == -1"},
+      {"the_last_of_two", R"('\16\9\16\2')", "t.c == 'GREEN'"},
+      {"in_a_sub_message", R"('\10\4\8\2\16\5')", "t.s.c == 'GREEN' and t.s.n == 5"},
+      {"unnamed_in_a_sub_message", R"('\10\2\8\0')", "t.s.c == 0 and t.s.n == nil"},
+      {"in_a_oneof", R"('\32\3')", "t.pc == 'BLUE' and t.pick == 'pc'"},
+      {"oneof_replaced", R"('\32\3\40\7')", "t.pc == nil and t.pn == 7 and t.pick == 'pn'"},
+      {"repeated", R"('\48\1\48\8\50\2\3\2')",
+       "t.rc[1] == 'RED' and t.rc[2] == 8 and "
+       "t.rc[3] == 'BLUE' and t.rc[4] == 'GREEN'"},
+      {"absent", R"('')", "next(t) == nil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(std::string("data = ") + c.bytes + R"(
+      for _, option in ipairs { 'enum_as_name', 'enum_as_value' } do
+        pb.option(option)
+        for _ = 1, 30 do
+          local t = assert(decode_both('tint.Holder', data))
+          pb.option('enable_hooks')
+          local h = assert(general_decode('tint.Holder', data))
+          pb.option('disable_hooks')
+          assert(same(t, h), option)
+          if option == 'enum_as_name' then
+            assert()" +
+        c.check + R"(, option)
+          else
+            for k, v in pairs(t) do
+              assert(type(v) ~= 'string' or k == 'pick', option)
+            end
+          end
+        end
+      end
+      pb.option('enum_as_name')
+    )");
+  }
+}
 
 }  // namespace
 }  // namespace bridge::pb

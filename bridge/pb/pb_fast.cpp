@@ -23,6 +23,18 @@ void AppendQuoted(std::string* src, const std::string& name) {
   *src += '"';
 }
 
+std::string EnumNamesByNumber(const FieldPlan& f) {
+  std::string t = "{";
+  for (int i = 0; i < f.enumType->value_count(); ++i) {
+    const gp::EnumValueDescriptor* v = f.enumType->value(i);
+    if (f.EnumName(v->number()) != &v->name()) continue;  // a number decodes to its first name
+    t += "[" + std::to_string(v->number()) + "]=";
+    AppendQuoted(&t, v->name());
+    t += ",";
+  }
+  return t + "}";
+}
+
 namespace {
 
 // Limits past which a type gets no fast path: the generated functions stay within Lua's limits
@@ -288,22 +300,20 @@ class Generator {
     auto known = m_Enums.find(f.enumType);
     if (known != m_Enums.end()) return known->second;
     std::string name = "N" + std::to_string(m_Enums.size() + 1);
-    std::string t = "local " + name + " = {";
-    for (int i = 0; i < f.enumType->value_count(); ++i) {
-      const gp::EnumValueDescriptor* v = f.enumType->value(i);
-      if (m_Encode) {
+    std::string t = "local " + name + " = ";
+    if (m_Encode) {
+      t += "{";
+      for (int i = 0; i < f.enumType->value_count(); ++i) {
+        const gp::EnumValueDescriptor* v = f.enumType->value(i);
         t += '[';
         AppendQuoted(&t, v->name());
         t += "]=" + Num(v->number()) + ",";
-      } else {
-        const std::string* first = f.EnumName(v->number());
-        if (first != &v->name()) continue;  // the name a number decodes to is its first one
-        t += "[" + Num(v->number()) + "]=";
-        AppendQuoted(&t, v->name());
-        t += ",";
       }
+      t += "}";
+    } else {
+      t += EnumNamesByNumber(f);
     }
-    m_Tables += t + "}\n";
+    m_Tables += t + "\n";
     m_Enums[f.enumType] = name;
     return name;
   }

@@ -25,6 +25,10 @@ namespace bridge::pb {
 // as a decimal escape).
 void AppendQuoted(std::string* src, const std::string& name);
 
+// The Lua table constructor of the names an enum field's numbers decode to ({[1]="A",...}: each
+// number's first name, as libprotobuf gives it).
+std::string EnumNamesByNumber(const FieldPlan& f);
+
 // Lua source of a chunk that, called with (ffi, memmove as light userdata), returns the decoder
 // of `p`: function(data, length) -> table | nil (nil: the general codec must decode; the caller
 // keeps `data` referenced meanwhile). Empty when the type or the switches are not handled.
