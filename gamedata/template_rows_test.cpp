@@ -468,7 +468,7 @@ TEST(TemplateRowScripts, ScriptsDecodeTheStoredBytesByTheRowsTypeName) {
     pb = require 'pb'
     for _, path in ipairs({schema_path, rows_path}) do
       local f = assert(io.open(path, 'rb'))
-      local ok, err = pb.load(f:read('*a'))
+      local ok, _, err = pb.load(f:read('*a'))
       f:close()
       if not ok then return 'load failed: ' .. tostring(err) end
     end

@@ -71,7 +71,7 @@ class LuaDescriptorTest : public ::testing::Test {
       local f = assert(io.open(schema_path, 'rb'))
       local data = f:read('*a')
       f:close()
-      local ok, err = pb.load(data)
+      local ok, _, err = pb.load(data)
       if not ok then return 'load failed: ' .. tostring(err) end
       return 'ok')"),
               "ok");

@@ -23,34 +23,37 @@ namespace {
 
 // Every function here gets the state as upvalue 1.
 
-// Loads a descriptor set and pushes pb.load's two results.
-void LoadBytes(lua_State* L, PbState* s, std::string_view bytes) {
-  engine::Status loaded = s->schema.Load(bytes);
+// Loads a descriptor set and pushes pb.load's results; returns how many.
+int LoadBytes(lua_State* L, PbState* s, std::string_view bytes) {
+  size_t offset = 0;
+  engine::Status loaded = s->schema.Load(bytes, &offset);
   if (loaded.ok()) {
     ResetFastPaths(s);
     lua_pushboolean(L, 1);
     lua_pushnumber(L, static_cast<lua_Number>(bytes.size()));
-    return;
+    return 2;
   }
   lua_pushboolean(L, 0);
+  lua_pushnumber(L, static_cast<lua_Number>(offset));
   lua_pushlstring(L, loaded.message().data(), loaded.message().size());
+  return 3;
 }
 
-// pb.load(data) -> true, size | false, message
+// pb.load(data) -> true, size | false, offset read so far, message
 int Load(lua_State* L) {
   std::string_view bytes = CheckData(L, 1);
-  LoadBytes(L, UpState(L), bytes);
-  return 2;
+  return LoadBytes(L, UpState(L), bytes);
 }
 
-// pb.loadfile(name) -> as pb.load
+// pb.loadfile(name) -> as pb.load; a file that cannot be opened or read: false, 0, message
 int LoadFile(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   FILE* f = std::fopen(name, "rb");
   if (!f) {
     lua_pushboolean(L, 0);
+    lua_pushinteger(L, 0);
     lua_pushfstring(L, "cannot open file '%s'", name);
-    return 2;
+    return 3;
   }
   luaL_Buffer b;
   luaL_buffinit(L, &b);
@@ -65,13 +68,13 @@ int LoadFile(lua_State* L) {
   luaL_pushresult(&b);
   if (failed) {
     lua_pushboolean(L, 0);
+    lua_pushinteger(L, 0);
     lua_pushfstring(L, "cannot read file '%s'", name);
-    return 2;
+    return 3;
   }
   size_t len;
   const char* data = lua_tolstring(L, -1, &len);
-  LoadBytes(L, UpState(L), std::string_view(data, len));
-  return 2;
+  return LoadBytes(L, UpState(L), std::string_view(data, len));
 }
 
 // Pushes the hook table of a state (0: decode, 1: encode), creating it on first use.

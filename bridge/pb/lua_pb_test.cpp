@@ -3,14 +3,17 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "bridge/pb/pb_schema.h"
 #include "bridge/pb/pb_test_fixture.h"
 #include "pb_test.pb.h"
 #include "pb_test3.pb.h"
+#include "testing/temp_dir.h"
 
 namespace bridge::pb {
 namespace {
@@ -529,34 +532,130 @@ TEST_F(PbLuaTest, LoadResolvesImportsInAnyOrderAndAgainstEarlierLoads) {
   )");
 }
 
-TEST_F(PbLuaTest, BadLoadFailsWithMessageAndKeepsEarlierTypes) {
-  google::protobuf::FileDescriptorProto orphan;
-  orphan.set_name("orphan.proto");
-  orphan.set_package("orphan");
-  orphan.add_dependency("missing.proto");
-  auto* msg = orphan.add_message_type();
-  msg->set_name("Orphan");
+// A descriptor set of one file: its bytes are that file's entry in any larger set.
+std::string EntryOf(const google::protobuf::FileDescriptorProto& file) {
   google::protobuf::FileDescriptorSet set;
-  *set.add_file() = orphan;
-  SetBytes("orphan", set.SerializeAsString());
-  google::protobuf::FileDescriptorProto clash;
+  *set.add_file() = file;
+  return set.SerializeAsString();
+}
+
+// A file "<name>.proto" in package <name> with one message <Message> of the given fields
+// (name, number, type name: empty for an int32).
+google::protobuf::FileDescriptorProto FileOf(
+    const std::string& name, const std::string& message,
+    std::initializer_list<std::tuple<const char*, int, const char*>> fields) {
+  google::protobuf::FileDescriptorProto file;
+  file.set_name(name + ".proto");
+  file.set_package(name);
+  auto* msg = file.add_message_type();
+  msg->set_name(message);
+  for (const auto& [field, number, type] : fields) {
+    auto* f = msg->add_field();
+    f->set_name(field);
+    f->set_number(number);
+    f->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
+    if (*type) {
+      f->set_type(google::protobuf::FieldDescriptorProto::TYPE_MESSAGE);
+      f->set_type_name(type);
+    } else {
+      f->set_type(google::protobuf::FieldDescriptorProto::TYPE_INT32);
+    }
+  }
+  return file;
+}
+
+// pb.load answers false, how far the set was read and why; the types loaded before stay.
+TEST_F(PbLuaTest, BadLoadTellsWhereItStoppedAndKeepsEarlierTypes) {
+  const std::string good = EntryOf(FileOf("good", "Good", {{"v", 1, ""}}));
+  const std::string other = EntryOf(FileOf("other", "Other", {{"v", 1, ""}}));
+  google::protobuf::FileDescriptorProto clash;  // the types of a loaded file under another name
   pbtest::common::Point::descriptor()->file()->CopyTo(&clash);
-  clash.set_name("clash.proto");  // the same types under another file name
-  set.Clear();
-  *set.add_file() = clash;
-  SetBytes("clash", set.SerializeAsString());
+  clash.set_name("clash.proto");
+  const std::string clashes = EntryOf(clash);
+  const std::string twice = EntryOf(FileOf("twice", "Twice", {{"a", 1, ""}, {"b", 1, ""}}));
+  google::protobuf::FileDescriptorProto importer =
+      FileOf("user", "User", {{"t", 1, ".twice.Twice"}});
+  importer.add_dependency("twice.proto");
+  const std::string imports = EntryOf(importer);
+  google::protobuf::FileDescriptorProto nameless = FileOf("nameless", "Nameless", {});
+  nameless.clear_name();
+  const std::string unnamed = EntryOf(nameless);
+  const struct {
+    const char* what;
+    std::string bytes;
+    size_t offset;
+    const char* text;
+  } cases[] = {
+      {"garbage at the start", "garbage\xff\xff" + good, 0, "invalid descriptor set"},
+      {"a good file, then a truncated entry",
+       good + "\x0a\x10"
+              "abc",
+       good.size(), "invalid descriptor set"},
+      {"a good file, then an entry that is not a file", good + "\x0a\x02\xff\xff" + other,
+       good.size(), "invalid descriptor set"},
+      {"a good file, then one clashing with a loaded file", good + clashes + other,
+       good.size() + clashes.size(), "invalid descriptor set: cannot add file clash.proto"},
+      {"a field number used twice in the second of two files", good + twice,
+       good.size() + twice.size(), "twice.proto: twice.Twice.b: "},
+      {"an earlier file imports the one that fails", imports + twice + other,
+       imports.size() + twice.size(), "twice.proto: twice.Twice.b: "},
+      {"a nameless file between good ones", good + unnamed + other, good.size() + unnamed.size(),
+       "invalid descriptor set: a file without a name"},
+  };
+  for (const auto& c : cases) {
+    SetBytes("bad", c.bytes);
+    std::string got = Eval(R"(
+      local ok, offset, err = pb.load(bad)
+      return tostring(ok) .. ' ' .. tostring(offset) .. ' ' .. tostring(err))");
+    std::string expected = "false " + std::to_string(c.offset) + " ";
+    EXPECT_EQ(got.substr(0, expected.size()), expected) << c.what << ": " << got;
+    EXPECT_NE(got.find(c.text, expected.size()), std::string::npos) << c.what << ": " << got;
+    Run(R"(
+      assert(pb.encode('pbtest.common.Point', {x = 1}) == '\8\1')
+      assert(pb.type('good.Good') == nil and pb.type('other.Other') == nil)
+    )");
+  }
+
+  SetBytes("sound", good + other);
   Run(R"(
-    for _, bad in ipairs { 'garbage\255\255', clash } do
-      local ok, err = pb.load(bad)
-      assert(ok == false and type(err) == 'string' and #err > 0, tostring(err))
-    end
-    assert(pb.encode('pbtest.common.Point', {x = 1}) == '\8\1')
-    -- an import that no loaded file has does not stop the types it does not need
-    assert(pb.load(orphan))
-    assert(pb.type('orphan.Orphan'))
-    local ok, err2 = pb.loadfile('/nonexistent/file.pb')
-    assert(ok == false and err2:find('nonexistent'))
+    local results = {pb.load(sound)}
+    assert(#results == 2 and results[1] == true and results[2] == #sound)
+    assert(pb.encode('good.Good', {v = 1}) == '\8\1' and pb.type('other.Other'))
   )");
+
+  // An import that no loaded file has does not stop the types it does not need.
+  google::protobuf::FileDescriptorProto orphan = FileOf("orphan", "Orphan", {});
+  orphan.add_dependency("missing.proto");
+  SetBytes("orphan", EntryOf(orphan));
+  Run("assert(pb.load(orphan)) assert(pb.type('orphan.Orphan'))");
+}
+
+// pb.loadfile answers as pb.load, and false, 0 and why for a file it cannot open or read.
+TEST_F(PbLuaTest, LoadFileAnswersAsLoad) {
+  testing_support::TempDir dir("pb_loadfile");
+  const std::string good = EntryOf(FileOf("good", "Good", {{"v", 1, ""}}));
+  std::ofstream(dir / "good.pb", std::ios::binary) << good;
+  std::ofstream(dir / "cut.pb", std::ios::binary) << good
+                                                  << "\x0a\x10"
+                                                     "abc";
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {"/nonexistent/file.pb", "false 0 cannot open file '/nonexistent/file.pb'"},
+      {dir.str(), "false 0 cannot read file '" + dir.str() + "'"},  // a folder opens but reads not
+      {(dir / "cut.pb").string(),
+       "false " + std::to_string(good.size()) + " invalid descriptor set"},
+      {(dir / "good.pb").string(), "true " + std::to_string(good.size()) + " nil"},
+  };
+  for (const auto& c : cases) {
+    SetBytes("path", c.path);
+    EXPECT_EQ(Eval(R"(
+      local ok, offset, err = pb.loadfile(path)
+      return tostring(ok) .. ' ' .. tostring(offset) .. ' ' .. tostring(err))"),
+              c.expected);
+  }
+  Run("assert(pb.encode('good.Good', {v = 1}) == '\\8\\1')");
 }
 
 // The schema reports its failures as codes of its own with the texts pb.load passes on.

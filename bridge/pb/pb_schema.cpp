@@ -18,6 +18,7 @@ class CollectErrors : public gp::DescriptorPool::ErrorCollector {
   void AddError(const std::string& filename, const std::string& element_name,
                 const gp::Message* /*descriptor*/, ErrorLocation /*location*/,
                 const std::string& message) override {
+    if (m_Text.empty()) m_FirstFile = filename;
     if (!m_Text.empty()) m_Text += "; ";
     m_Text += filename;
     if (!element_name.empty()) m_Text += ": " + element_name;
@@ -26,10 +27,45 @@ class CollectErrors : public gp::DescriptorPool::ErrorCollector {
   void AddWarning(const std::string&, const std::string&, const gp::Message*, ErrorLocation,
                   const std::string&) override {}
   const std::string& Text() const { return m_Text; }
+  // The file the first error is about (empty when none came).
+  const std::string& FirstFile() const { return m_FirstFile; }
 
  private:
   std::string m_Text;
+  std::string m_FirstFile;
 };
+
+// A serialized FileDescriptorSet read entry by entry at its top level.
+struct SetScan {
+  std::vector<size_t> fileEnds;  // per file entry, in the set's order: the offset just past it
+  size_t stop = 0;  // the start of the first entry that cannot be read, or the size when all can
+};
+
+// Reads the top-level entries of a set with the wire reader; `parse`: each entry must also parse
+// on its own as libprotobuf reads it (a file entry whose contents are not a file stops there).
+SetScan ScanSet(std::string_view bytes, bool parse) {
+  SetScan scan;
+  WireReader in(bytes.data(), bytes.data() + bytes.size());
+  while (!in.AtEnd()) {
+    const char* start = in.Pos();
+    uint64_t tag = 0;
+    bool read = in.ReadVarint(&tag) && tag <= UINT32_MAX && (tag >> 3) != 0 &&
+                (tag & 7) != kWireEndGroup &&
+                in.SkipValue(static_cast<uint32_t>(tag >> 3), static_cast<uint32_t>(tag & 7), 0);
+    if (read && parse) {
+      gp::FileDescriptorSet one;
+      read = one.ParseFromArray(start, static_cast<int>(in.Pos() - start));
+    }
+    if (!read) {
+      scan.stop = static_cast<size_t>(start - bytes.data());
+      return scan;
+    }
+    if (tag == ((1u << 3) | kWireBytes))
+      scan.fileEnds.push_back(static_cast<size_t>(in.Pos() - bytes.data()));
+  }
+  scan.stop = bytes.size();
+  return scan;
+}
 
 std::string_view StripDot(std::string_view name) {
   if (!name.empty() && name.front() == '.') name.remove_prefix(1);
@@ -408,16 +444,41 @@ const MessagePlan* TypeSet::PlanOf(const gp::Descriptor* d) {
 Schema::Schema() : m_Types(std::make_unique<TypeSet>()) {}
 Schema::~Schema() = default;
 
-engine::Status Schema::Load(std::string_view bytes) {
+engine::Status Schema::Load(std::string_view bytes, size_t* offset) {
+  size_t ignored = 0;
+  size_t& at = offset ? *offset : ignored;
+  at = 0;
   gp::FileDescriptorSet set;
-  if (!set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+  // libprotobuf takes an int size: a larger set would be read as some prefix of itself.
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
     return engine::Status(kInvalidSet, "invalid descriptor set");
   }
+  if (!set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+    at = ScanSet(bytes, true).stop;
+    return engine::Status(kInvalidSet, "invalid descriptor set");
+  }
+  // A failure to build is placed just past the entry of the file it belongs to (the last entry
+  // under that name, the one that is built), or at the end when no file of the set is at fault.
+  std::unordered_map<std::string, int> setIndex;
+  for (int i = 0; i < set.file_size(); ++i) setIndex[set.file(i).name()] = i;
+  auto failAt = [&](int index, int code, std::string message) {
+    at = bytes.size();
+    if (index >= 0) {
+      std::vector<size_t> ends = ScanSet(bytes, false).fileEnds;
+      if (static_cast<size_t>(index) < ends.size()) at = ends[static_cast<size_t>(index)];
+    }
+    return engine::Status(code, std::move(message));
+  };
+  auto indexOf = [&](const std::string& name) {
+    auto it = setIndex.find(name);
+    return it == setIndex.end() ? -1 : it->second;
+  };
   std::vector<gp::FileDescriptorProto> files = m_Files;
   std::vector<std::string> newNames;
-  for (const auto& file : set.file()) {
+  for (int i = 0; i < set.file_size(); ++i) {
+    const gp::FileDescriptorProto& file = set.file(i);
     if (!file.has_name() || file.name().empty()) {
-      return engine::Status(kInvalidSet, "invalid descriptor set: a file without a name");
+      return failAt(i, kInvalidSet, "invalid descriptor set: a file without a name");
     }
     auto same = [&](const gp::FileDescriptorProto& f) { return f.name() == file.name(); };
     auto it = std::find_if(files.begin(), files.end(), same);
@@ -442,25 +503,28 @@ engine::Status Schema::Load(std::string_view bytes) {
   }
   auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
   std::vector<std::string> built;  // every file the pool must build, the loose extensions' too
+  std::unordered_map<std::string, std::string> origin;  // a loose extensions file -> its file
   std::unordered_set<std::string> extendees, looseOptional;
   for (size_t i = 0; i < files.size(); ++i) {
     std::vector<gp::FieldDescriptorProto> loose;
     gp::FileDescriptorProto f = Resolvable(files[i], fileNames, typeFiles, &loose);
     if (!database->Add(f)) {
-      return engine::Status(kInvalidSet, "invalid descriptor set: cannot add file " + f.name());
+      return failAt(indexOf(f.name()), kInvalidSet,
+                    "invalid descriptor set: cannot add file " + f.name());
     }
     built.push_back(f.name());
     if (loose.empty()) continue;
     gp::FileDescriptorProto extensions =
         LooseExtensionFile(f, i, std::move(loose), &extendees, &looseOptional);
     if (!database->Add(extensions)) {
-      return engine::Status(kInvalidSet,
-                            "invalid descriptor set: cannot add the extensions of " + f.name());
+      return failAt(indexOf(f.name()), kInvalidSet,
+                    "invalid descriptor set: cannot add the extensions of " + f.name());
     }
     built.push_back(extensions.name());
+    origin[extensions.name()] = f.name();
   }
   if (!extendees.empty() && !database->Add(ExtendeesFile(extendees))) {
-    return engine::Status(kInvalidSet, "invalid descriptor set: cannot add the extended messages");
+    return failAt(-1, kInvalidSet, "invalid descriptor set: cannot add the extended messages");
   }
   // The pool keeps the collector for the files it builds later, so both live as long as it.
   auto errors = std::make_unique<CollectErrors>();
@@ -470,8 +534,12 @@ engine::Status Schema::Load(std::string_view bytes) {
   pool->AllowUnknownDependencies();
   for (const auto& name : built) {
     if (!pool->FindFileByName(name)) {
-      return engine::Status(kCannotBuild,
-                            errors->Text().empty() ? "cannot build file " + name : errors->Text());
+      // Building a file builds its imports first: the first error names the file at fault.
+      std::string fault = errors->FirstFile().empty() ? name : errors->FirstFile();
+      auto from = origin.find(fault);
+      if (from != origin.end()) fault = from->second;
+      return failAt(indexOf(fault), kCannotBuild,
+                    errors->Text().empty() ? "cannot build file " + name : errors->Text());
     }
   }
 
@@ -493,6 +561,7 @@ engine::Status Schema::Load(std::string_view bytes) {
   }
   m_Files = std::move(files);
   Replace(std::move(next), true);
+  at = bytes.size();
   return engine::Status::Ok();
 }
 

@@ -123,7 +123,11 @@ class Schema {
   // Parses a serialized FileDescriptorSet and builds it together with everything loaded before
   // (imports resolve within the set and against earlier loads; a file loaded again under the same
   // name replaces the earlier one). On failure keeps the previous schema untouched.
-  engine::Status Load(std::string_view bytes);
+  // `offset`, when given, is set to how far the set was read: its size on success; when the bytes
+  // are not a well-formed set, the start of the first top-level entry that cannot be read; when
+  // the set cannot be built, the end of the entry of the file at fault if the failure is one of
+  // the set's files, else the set's size.
+  engine::Status Load(std::string_view bytes, size_t* offset = nullptr);
 
   // Forgets every type.
   void Clear();
