@@ -459,8 +459,6 @@ engine::Status Schema::Load(std::string_view bytes, size_t* offset) {
   }
   // A failure to build is placed just past the entry of the file it belongs to (the last entry
   // under that name, the one that is built), or at the end when no file of the set is at fault.
-  std::unordered_map<std::string, int> setIndex;
-  for (int i = 0; i < set.file_size(); ++i) setIndex[set.file(i).name()] = i;
   auto failAt = [&](int index, int code, std::string message) {
     at = bytes.size();
     if (index >= 0) {
@@ -470,8 +468,10 @@ engine::Status Schema::Load(std::string_view bytes, size_t* offset) {
     return engine::Status(code, std::move(message));
   };
   auto indexOf = [&](const std::string& name) {
-    auto it = setIndex.find(name);
-    return it == setIndex.end() ? -1 : it->second;
+    for (int i = set.file_size() - 1; i >= 0; --i) {
+      if (set.file(i).name() == name) return i;
+    }
+    return -1;
   };
   std::vector<gp::FileDescriptorProto> files = m_Files;
   std::vector<std::string> newNames;
