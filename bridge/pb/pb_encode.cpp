@@ -166,6 +166,9 @@ class Encoder {
     ReaderSlotsTaken taken(m_State, base, end);
     const FieldPlan* fields = p->fields.data();
     const bool keepZero = m_State->options.encodeDefaultValues;
+    // The numbers and strings from the slots are written at w, kept out of the buffer until
+    // another writer needs it.
+    uint8_t* w = m_Out->Ensure(0);
     for (size_t i = 0; i < count; ++i) {
       int v = first + 1 + static_cast<int>(i);
       const FieldPlan& f = fields[i];
@@ -173,36 +176,48 @@ class Encoder {
       if (i < kWordFields) {
         const uint64_t bit = UINT64_C(1) << i;
         if (numbers & bit) {
-          if (PlainNumber(f, d[i], keepZero)) continue;
+          uint64_t bits;
+          if (NumberValueBits(f, d[i], &bits)) {
+            if (!(bits == 0 && f.implicit && !keepZero))
+              w = PutNumber(TagAt(m_Out->Room(w, 15), f), f.wireType, bits);
+            continue;
+          }
         } else if (others & bit) {
+          if (!(f.type == FD::TYPE_MESSAGE || f.repeated)) {
+            const auto n = static_cast<size_t>(d[i]);
+            if (!(n == 0 && f.implicit && !keepZero)) {
+              w = PutStringAt(w, f, strings[i], n);
+            }
+            continue;
+          }
           // The slot of a message field holds nothing: only arrays and strings leave a count.
+          m_Out->Commit(w);
+          bool written;
           if (f.type == FD::TYPE_MESSAGE && !f.repeated) {
             const MessagePlan* sub = m_State->schema.Resolve(f);
             const size_t from = at;
             at += sub->fields.size() + 2;
-            if (at <= end && depth < kMaxDepth && !m_State->options.encodeHooks &&
-                WriteFlat(f, sub, from))
-              continue;
-            vt = LUA_TTABLE;
-          } else if (f.repeated) {
+            written = at <= end && depth < kMaxDepth && !m_State->options.encodeHooks &&
+                      WriteFlat(f, sub, from);
+          } else {
             const auto n = static_cast<size_t>(d[i]);
             const size_t from = at;
             at += n;
-            if (at <= end && n <= kSlotElements && NumberArray(f, slots->numbers + from, n))
-              continue;
-            vt = LUA_TTABLE;
-          } else {
-            const auto n = static_cast<size_t>(d[i]);
-            if (!(n == 0 && f.implicit && !keepZero)) PutString(f, strings[i], n);
-            continue;
+            written = at <= end && n <= kSlotElements && NumberArray(f, slots->numbers + from, n);
           }
+          w = m_Out->Ensure(0);  // the buffer may have moved, whether or not it was written
+          if (written) continue;
+          vt = LUA_TTABLE;
         }
       }
       if (vt < 0) vt = lua_type(L, v);
       if (vt == LUA_TNIL) continue;
-      if (f.plainScalar && PlainScalar(f, v, vt, keepZero)) continue;
-      if (!Field(p, f, v, vt, depth)) return false;
+      m_Out->Commit(w);
+      if (!(f.plainScalar && PlainScalar(f, v, vt, keepZero)) && !Field(p, f, v, vt, depth))
+        return false;
+      w = m_Out->Ensure(0);
     }
+    m_Out->Commit(w);
     lua_settop(L, first - 1);
     return true;
   }
@@ -225,15 +240,19 @@ class Encoder {
     for (size_t j = 0; j < ns; ++j) {
       const FieldPlan& sf = sub->fields[j];
       if ((numbers >> j) & 1) {
-        if (!PlainNumber(sf, d[j], keepZero)) {
+        uint64_t bits;
+        if (!NumberValueBits(sf, d[j], &bits)) {
           m_Out->Truncate(tagAt);
           return false;
         }
+        if (!(bits == 0 && sf.implicit && !keepZero))
+          w = PutNumber(TagAt(m_Out->Room(w, 15), sf), sf.wireType, bits);
       } else if ((others >> j) & 1) {
         const auto len = static_cast<size_t>(d[j]);
-        if (!(len == 0 && sf.implicit && !keepZero)) PutString(sf, strings[j], len);
+        if (!(len == 0 && sf.implicit && !keepZero)) w = PutStringAt(w, sf, strings[j], len);
       }
     }
+    m_Out->Commit(w);
     m_Out->FinishLength(start);
     return true;
   }
@@ -243,8 +262,8 @@ class Encoder {
   bool NumberArray(const FieldPlan& f, const double* e, size_t n) {
     const size_t start = m_Out->Size();
     size_t packedStart = 0;
+    uint8_t* w = m_Out->Ensure(sizeof f.packedTag + 1);
     if (f.packed) {
-      uint8_t* w = m_Out->Ensure(sizeof f.packedTag + 1);
       std::memcpy(w, f.packedTag, sizeof f.packedTag);
       w += f.packedTagSize;
       *w++ = 0;
@@ -257,12 +276,10 @@ class Encoder {
         m_Out->Truncate(start);
         return false;
       }
-      if (f.packed) {
-        WriteNumber(f.wireType, bits);
-      } else {
-        m_Out->Commit(PutNumber(PutTag(f, 10), f.wireType, bits));
-      }
+      w = f.packed ? PutNumber(m_Out->Room(w, 10), f.wireType, bits)
+                   : PutNumber(TagAt(m_Out->Room(w, 15), f), f.wireType, bits);
     }
+    m_Out->Commit(w);
     if (f.packed) m_Out->FinishLength(packedStart);
     return true;
   }
@@ -639,7 +656,10 @@ S = ffi.cast("const char **", S)
   }
   // Writes the tag of f and returns where the value goes (room for `extra` bytes after the tag).
   [[gnu::always_inline]] uint8_t* PutTag(const FieldPlan& f, size_t extra) {
-    uint8_t* w = m_Out->Ensure(sizeof f.tag + extra);
+    return TagAt(m_Out->Ensure(sizeof f.tag + extra), f);
+  }
+  // Writes the tag of f at w (room for sizeof f.tag) and returns its end.
+  [[gnu::always_inline]] static uint8_t* TagAt(uint8_t* w, const FieldPlan& f) {
     std::memcpy(w, f.tag, sizeof f.tag);
     return w + f.tagSize;
   }
@@ -695,9 +715,14 @@ S = ffi.cast("const char **", S)
   }
 
   [[gnu::always_inline]] void PutString(const FieldPlan& f, const char* data, size_t len) {
-    uint8_t* w = PutVarint(PutTag(f, 10 + len), len);
+    m_Out->Commit(PutStringAt(m_Out->Ensure(0), f, data, len));
+  }
+  // The same at w, a position of the buffer not yet committed; returns the end.
+  [[gnu::always_inline]] uint8_t* PutStringAt(uint8_t* w, const FieldPlan& f, const char* data,
+                                              size_t len) {
+    w = PutVarint(TagAt(m_Out->Room(w, 15 + len), f), len);
     if (len) std::memcpy(w, data, len);
-    m_Out->Commit(w + len);
+    return w + len;
   }
 
   // Writes one element (tag included) of field f from the value at v. `always` writes zero

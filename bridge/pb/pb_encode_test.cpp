@@ -262,6 +262,25 @@ const SlotCase kSlotCases[] = {
      [](pbtest::BenchMessage& m) {
        for (int c : {1, 0, 3}) m.add_cards(c);
      }},
+    // The output outgrows its buffer between values written from the slots (the first encode).
+    {"strings_longer_than_the_buffer_between_numbers",
+     "t.id = 1 t.account_id = 2 t.nick_name = ('n'):rep(300) t.level = 3 t.chips = 4 t.seat = 5 "
+     "t.ready = true t.avatar = ('a'):rep(70000) t.win_rate = 6 t.table_id = 7 "
+     "t.signature = ('s'):rep(200) t.total_bet = 8",
+     [](pbtest::BenchMessage& m) {
+       m.set_id(1);
+       m.set_account_id(2);
+       m.set_nick_name(std::string(300, 'n'));
+       m.set_level(3);
+       m.set_chips(4);
+       m.set_seat(5);
+       m.set_ready(true);
+       m.set_avatar(std::string(70000, 'a'));
+       m.set_win_rate(6);
+       m.set_table_id(7);
+       m.set_signature(std::string(200, 's'));
+       m.set_total_bet(8);
+     }},
 };
 
 class PbSlotReaderTest : public PbLuaTest,
@@ -272,9 +291,12 @@ TEST_P(PbSlotReaderTest, MatchesLibprotobuf) {
   pbtest::BenchMessage m;
   c.fill(m);
   if (!jit) Run("jit.off()");
-  // Repeated, so that the JIT compiles the reader, and twice through a decode.
+  // Repeated, so that the JIT compiles the reader (the first encode, in a fresh buffer, gives the
+  // same bytes), and twice through a decode.
   std::string chunk = std::string("local t = {} ") + c.set +
+                      " local first = pb.encode('pbtest.BenchMessage', t)"
                       " local s for _ = 1, 60 do s = pb.encode('pbtest.BenchMessage', t) end"
+                      " assert(first == s, 'the first encode differs')"
                       " local again = pb.encode('pbtest.BenchMessage',"
                       " assert(pb.decode('pbtest.BenchMessage', s)))"
                       " assert(again == s, 'decoded table encodes differently') return s";

@@ -119,6 +119,14 @@ class WireBuffer {
   void Commit(const uint8_t* end) {
     m_Size = static_cast<size_t>(reinterpret_cast<const char*>(end) - m_Data);
   }
+  // Room for n more bytes after w, a position of this buffer not yet committed: returns w, or
+  // where it went when the storage had to grow. A writer keeping its position in a register
+  // (instead of committing after each value) commits it before anyone else writes.
+  uint8_t* Room(uint8_t* w, size_t n) {
+    if (static_cast<size_t>(m_Data + m_Capacity - reinterpret_cast<char*>(w)) >= n) return w;
+    Commit(w);
+    return Ensure(n);
+  }
 
   void AddByte(uint8_t b) {
     Reserve(1);
