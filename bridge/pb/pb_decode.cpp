@@ -643,15 +643,7 @@ class Decoder {
   bool RepeatedScalars(const FieldPlan& f, WireReader& r, Target& to) {
     lua_State* L = m_L;
     // The run: this element and those right after it that start with the same tag bytes.
-    int run = 1;
-    WireReader peek = r;
-    if (peek.SkipScalar(f.wireType)) {
-      while (peek.StartsWith(f.tag, f.tagSize)) {
-        peek.Skip(f.tagSize);
-        if (!peek.SkipScalar(f.wireType)) break;
-        ++run;
-      }
-    }
+    const int run = r.CountRun(f.wireType, f.tag, f.tagSize);
     const int hint = std::min(run, 1 << 16);
     int array;
     int n = 0;
@@ -667,12 +659,14 @@ class Decoder {
       array = lua_gettop(L);
       n = static_cast<int>(lua_objlen(L, array));
     }
+    WireReader in = r;  // the cursor in registers across the calls
     for (int i = 0;;) {
-      if (!Scalar(f, r)) return false;
+      if (!Scalar(f, in)) return false;
       lua_rawseti(L, array, ++n);
       if (++i == run) break;
-      r.Skip(f.tagSize);  // the same tag, as seen above
+      in.Skip(f.tagSize);  // the same tag, as seen above
     }
+    r = in;
     if (!fresh) lua_pop(L, 1);
     return true;
   }

@@ -289,8 +289,22 @@ class WireReader {
     return true;
   }
 
+  // The values of wire type `type` (not a group) in a run at the cursor: the first one, and each
+  // one after it that the n tag bytes at tag precede; at least 1 (the first one unread).
+  int CountRun(uint32_t type, const uint8_t* tag, size_t n) const {
+    WireReader in = *this;  // a copy of its own, kept in registers
+    int run = 1;
+    if (!in.SkipScalar(type)) return run;
+    while (in.StartsWith(tag, n)) {
+      in.Skip(n);
+      if (!in.SkipScalar(type)) break;
+      ++run;
+    }
+    return run;
+  }
+
   // Skips one value of a wire type other than a group; false for groups and unknown types.
-  bool SkipScalar(uint32_t type) {
+  [[gnu::always_inline]] bool SkipScalar(uint32_t type) {
     uint64_t v;
     std::string_view s;
     switch (type) {
