@@ -11,8 +11,9 @@
 // The Lua side goes through the global `pb` as scripts write it and pays for the garbage it
 // leaves, collected inside the loop. The C++ side serializes a message object kept warm across
 // calls and parses into one, as a normal caller does. For reading the figures: the table
-// constructor alone (LuaBuildTable), the Lua call alone (LuaCallOverhead), and the general codec
-// without the compiled fast paths (the GeneralCodec figures).
+// constructor alone (LuaBuildTable), the Lua call alone (LuaCallOverhead), a decode's values
+// handed to Lua without reading any bytes (LuaDecodeValuesOnly), and the general codec without
+// the compiled fast paths (the GeneralCodec figures).
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -182,6 +183,82 @@ void LuaDecodeGeneralCodec(benchmark::State& state) {
   RunLoop(state, "local t = pb.decode('pbtest.BenchMessage', bytes)", false);
 }
 BENCHMARK(LuaDecodeGeneralCodec);
+
+// For reading the decode figures: what a decode costs here beside reading the bytes. The values
+// of the decoded message are pushed from C as constants, the array is filled, and the table is
+// made by a compiled constructor as the general codec makes it; the chunk calls it as it calls
+// pb.decode. No decoder that hands its values to Lua through the C API can cost less.
+int PushDecodedValues(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));  // the constructor
+  lua_pushnumber(L, 1024);
+  lua_pushnumber(L, 7000000001234.0);
+  lua_pushlstring(L, "PlayerOne", 9);
+  for (double v : {37.0, 1500000.0, 4.0}) lua_pushnumber(L, v);
+  lua_pushboolean(L, 1);
+  lua_pushlstring(L, "avatar_12.png", 13);
+  for (double v : {0.5625, 88.5, 85.0, 3.0}) lua_pushnumber(L, v);
+  lua_pushlstring(L, "Harbor", 6);
+  lua_pushnumber(L, 1700000000);
+  lua_createtable(L, 5, 0);
+  int n = 0;
+  for (double c : {12.0, 25.0, 38.0, 51.0, 7.0}) {
+    lua_pushnumber(L, c);
+    lua_rawseti(L, -2, ++n);
+  }
+  lua_pushboolean(L, 1);  // position present
+  for (double v : {120.0, -45.0, 3.0, 88.0}) lua_pushnumber(L, v);
+  lua_pushlstring(L, "all in", 6);
+  lua_pushnumber(L, 250000);
+  lua_call(L, 22, 1);
+  return 1;
+}
+const char kConstructor[] = R"(
+  local E = {'RED', 'GREEN', 'BLUE'}
+  return function(v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16, v17,
+                  v18, v19, v20, v21, v22)
+    return {id = v1, account_id = v2, nick_name = v3, level = v4, chips = v5, seat = v6,
+            ready = v7, avatar = v8, win_rate = v9, score = v10, flags = v11, vip = v12,
+            city = v13, last_login = v14, cards = v15,
+            position = v16 and {x = v17, y = v18} or nil, color = E[v19] or v19,
+            table_id = v20, signature = v21, total_bet = v22}
+  end)";
+
+void LuaDecodeValuesOnly(benchmark::State& state) {
+  Lua lua;
+  if (luaL_dostring(lua.L, kConstructor) != 0) {
+    state.SkipWithError(lua_tostring(lua.L, -1));
+    return;
+  }
+  lua_pushcclosure(lua.L, PushDecodedValues, 1);
+  lua_setglobal(lua.L, "values");
+  if (luaL_loadstring(lua.L, "local t = values(bytes)") != 0) {
+    state.SkipWithError(lua_tostring(lua.L, -1));
+    return;
+  }
+  int fn = luaL_ref(lua.L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(lua.L, LUA_REGISTRYINDEX, fn);
+    if (lua_pcall(lua.L, 0, 0, 0) != 0) {
+      state.SkipWithError(lua_tostring(lua.L, -1));
+      return;
+    }
+  }
+  // The same table as pb.decode gives.
+  std::string bytes = MakeMessage().SerializeAsString();
+  lua_pushlstring(lua.L, bytes.data(), bytes.size());
+  lua_setglobal(lua.L, "bytes");
+  const char* check = R"(
+    local function same(a, b)
+      if type(a) ~= 'table' or type(b) ~= 'table' then return a == b end
+      for k, v in pairs(a) do if not same(v, b[k]) then return false end end
+      for k in pairs(b) do if a[k] == nil then return false end end
+      return true
+    end
+    return same(values(), pb.decode('pbtest.BenchMessage', bytes)))";
+  if (luaL_dostring(lua.L, check) != 0 || !lua_toboolean(lua.L, -1))
+    state.SkipWithError("not the table pb.decode gives");
+}
+BENCHMARK(LuaDecodeValuesOnly);
 
 // Every message type of the game's protocol in turn (694 types, each filled with sample values,
 // decoded and encoded again `range(1)` times running), with the compiled fast paths
