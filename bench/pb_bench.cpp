@@ -119,21 +119,27 @@ BENCHMARK(CppParse);
 // Each iteration calls one loaded chunk from C with lua_pcall; the cost of that call alone is
 // LuaCallOverhead (included in the other Lua figures, not subtracted). The garbage the calls leave
 // (tables, strings) is collected inside the loop, so its cost is counted too.
+// The timed loop: false after an error (reported).
+bool TimeChunk(benchmark::State& state, lua_State* L, const std::string& body) {
+  if (luaL_loadstring(L, body.c_str()) != 0) throw std::runtime_error(lua_tostring(L, -1));
+  int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+      state.SkipWithError(lua_tostring(L, -1));
+      return false;
+    }
+  }
+  return true;
+}
+
 void RunLoop(benchmark::State& state, const std::string& body, bool fastPaths = true) {
   Lua lua;
   bridge::pb::SetFastPathsEnabled(lua.L, fastPaths);
   std::string bytes = MakeMessage().SerializeAsString();
   lua_pushlstring(lua.L, bytes.data(), bytes.size());
   lua_setglobal(lua.L, "bytes");
-  if (luaL_loadstring(lua.L, body.c_str()) != 0) throw std::runtime_error(lua_tostring(lua.L, -1));
-  int fn = luaL_ref(lua.L, LUA_REGISTRYINDEX);
-  for (auto _ : state) {
-    lua_rawgeti(lua.L, LUA_REGISTRYINDEX, fn);
-    if (lua_pcall(lua.L, 0, 0, 0) != 0) {
-      state.SkipWithError(lua_tostring(lua.L, -1));
-      return;
-    }
-  }
+  if (!TimeChunk(state, lua.L, body)) return;
   // Same bytes as libprotobuf, both ways, checked once.
   const char* check = R"(
     local s = pb.encode('pbtest.BenchMessage', message)
@@ -231,18 +237,7 @@ void LuaDecodeValuesOnly(benchmark::State& state) {
   }
   lua_pushcclosure(lua.L, PushDecodedValues, 1);
   lua_setglobal(lua.L, "values");
-  if (luaL_loadstring(lua.L, "local t = values(bytes)") != 0) {
-    state.SkipWithError(lua_tostring(lua.L, -1));
-    return;
-  }
-  int fn = luaL_ref(lua.L, LUA_REGISTRYINDEX);
-  for (auto _ : state) {
-    lua_rawgeti(lua.L, LUA_REGISTRYINDEX, fn);
-    if (lua_pcall(lua.L, 0, 0, 0) != 0) {
-      state.SkipWithError(lua_tostring(lua.L, -1));
-      return;
-    }
-  }
+  if (!TimeChunk(state, lua.L, "local t = values(bytes)")) return;
   // The same table as pb.decode gives.
   std::string bytes = MakeMessage().SerializeAsString();
   lua_pushlstring(lua.L, bytes.data(), bytes.size());
