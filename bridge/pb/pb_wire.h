@@ -289,8 +289,8 @@ class WireReader {
     return true;
   }
 
-  // The values of wire type `type` (not a group) in a run at the cursor: the first one, and each
-  // one after it that the n tag bytes at tag precede; at least 1 (the first one unread).
+  // The values of wire type `type` (not a group) in a run at the cursor: the first one (counted
+  // even when it cannot be read), and each one after it that the n tag bytes at tag precede.
   int CountRun(uint32_t type, const uint8_t* tag, size_t n) const {
     WireReader in = *this;  // a copy of its own, kept in registers
     int run = 1;
