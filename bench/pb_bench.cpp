@@ -116,10 +116,10 @@ void CppParse(benchmark::State& state) {
 }
 BENCHMARK(CppParse);
 
-// Each iteration calls one loaded chunk from C with lua_pcall; the cost of that call alone is
-// LuaCallOverhead (included in the other Lua figures, not subtracted). The garbage the calls leave
-// (tables, strings) is collected inside the loop, so its cost is counted too.
-// The timed loop: false after an error (reported).
+// The timed loop: each iteration calls the chunk `body` from C with lua_pcall; the cost of that
+// call alone is LuaCallOverhead (included in the other Lua figures, not subtracted). The garbage
+// the calls leave (tables, strings) is collected inside the loop, so its cost is counted too.
+// False after an error (reported).
 bool TimeChunk(benchmark::State& state, lua_State* L, const std::string& body) {
   if (luaL_loadstring(L, body.c_str()) != 0) throw std::runtime_error(lua_tostring(L, -1));
   int fn = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -133,6 +133,7 @@ bool TimeChunk(benchmark::State& state, lua_State* L, const std::string& body) {
   return true;
 }
 
+// The chunk timed over the test message, then checked once against libprotobuf.
 void RunLoop(benchmark::State& state, const std::string& body, bool fastPaths = true) {
   Lua lua;
   bridge::pb::SetFastPathsEnabled(lua.L, fastPaths);
