@@ -236,9 +236,8 @@ YLValue YLUtils::DeviceExtAttrs() {
       {"bl", SystemInfo::batteryLevel()},
       {"bs", SystemInfo::batteryStatus()},
       {"dm", SystemInfo::deviceModel()},
-      // The screen's size, as the device profile gives it ("Screen": {"width", "height"}).
-      {"wh", std::to_string(engine::Application::ProfileInt("Screen.width", 0)) + "*" +
-                 std::to_string(engine::Application::ProfileInt("Screen.height", 0))},
+      {"wh",
+       std::to_string(engine::Screen::width()) + "*" + std::to_string(engine::Screen::height())},
   };
   return YLValue{{"device", std::move(device)}};
 }

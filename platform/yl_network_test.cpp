@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/application.h"
+#include "engine/application_facts.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
 #include "testing/temp_dir.h"
@@ -170,10 +171,27 @@ TEST(YLUtilsTest, FileHelpers) {
   YLFileUtils::Delete(dir.path().string() + "/a");
   EXPECT_FALSE(std::filesystem::exists(dir.path().string() + "/a"));
   YLFileUtils::Delete(dir.path().string() + "/a");  // a missing path does nothing
+}
 
-  YLValue attrs = YLUtils::DeviceExtAttrs();
-  EXPECT_EQ(attrs["device"].size(), 25u);
-  EXPECT_EQ(attrs["device"]["wh"], "0*0");
+// "wh" is the engine's screen size, width "*" height, as the application's facts give it.
+TEST(YLUtilsTest, DeviceExtAttrsCarryTheScreenSize) {
+  struct Case {
+    int width;
+    int height;
+    const char* wh;
+  };
+  const Case cases[] = {{720, 1280, "720*1280"}, {2400, 1080, "2400*1080"}};
+  for (const Case& c : cases) {
+    engine::ApplicationFacts facts;
+    facts.screenWidth = c.width;
+    facts.screenHeight = c.height;
+    engine::Application::Configure(facts);
+    YLValue attrs = YLUtils::DeviceExtAttrs();
+    EXPECT_EQ(attrs["device"].size(), 25u);
+    EXPECT_EQ(attrs["device"]["wh"], c.wh);
+  }
+  engine::Application::Reset();
+  EXPECT_EQ(YLUtils::DeviceExtAttrs()["device"]["wh"], "1080*1920");  // an unconfigured process
 }
 
 // A static is found by its class and method names, exactly; the first registered of a name is

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -67,13 +68,14 @@ class Loop {
 
   std::uint64_t NextId() { return m_nextId.fetch_add(1) + 1; }
 
-  void Add(const std::shared_ptr<AsyncSocket>& s, int fd) {
+  // `events`: what to wait for first (none: nothing until a later Arm).
+  void Add(const std::shared_ptr<AsyncSocket>& s, int fd, std::uint32_t events) {
     {
       engine::MutexLock lock(m_mutex);
       m_sockets[s->id()] = s;
     }
     epoll_event ev{};
-    ev.events = EPOLLONESHOT;
+    ev.events = events | EPOLLONESHOT;
     ev.data.u64 = s->id();
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
   }
@@ -238,17 +240,19 @@ StartResult AsyncSocket::ConnectAsync(const std::string& host, int port, SocketC
   const int one = 1;
   setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   m_handle = m_fd;
-  Loop::Get().Add(shared_from_this(), m_fd);
+  // Watched only once the connect started: a socket that has not begun to connect reads as hung
+  // up, and that event must not pass for the connect's end.
   const int rc = connect(m_fd, found->ai_addr, found->ai_addrlen);
   const int err = rc == 0 ? 0 : errno;
   freeaddrinfo(found);
   if (rc == 0) {
     m_connected = true;
+    Loop::Get().Add(shared_from_this(), m_fd, 0);
     return StartResult::kCompleted;
   }
   if (err == EINPROGRESS) {
     m_connectPending = true;
-    Rearm();
+    Loop::Get().Add(shared_from_this(), m_fd, EPOLLOUT);
     return StartResult::kPending;
   }
   done->error = FromErrno(err);
@@ -333,12 +337,31 @@ void AsyncSocket::OnReady(std::uint32_t events) {
     if (m_disposed || m_fd < 0) return;
     const bool broken = (events & (EPOLLERR | EPOLLHUP)) != 0;
     if (m_connectPending && ((events & EPOLLOUT) || broken)) {
+      // The event may be older than the socket's state: the connect has ended only when the
+      // socket reports an error or has a peer.
       int err = 0;
       socklen_t len = sizeof err;
       getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len);
-      m_connectPending = false;
-      m_connected = err == 0;
-      completions.push_back({SocketOperation::Connect, FromErrno(err), 0});
+      bool ended = err != 0;
+      if (!ended) {
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        if (getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0) {
+          ended = true;
+        } else {
+          // No peer and no error: still connecting, unless the socket is hung up by now.
+          pollfd now{m_fd, POLLOUT, 0};
+          if (poll(&now, 1, 0) == 1 && (now.revents & (POLLHUP | POLLERR)) != 0) {
+            err = ENOTCONN;
+            ended = true;
+          }
+        }
+      }
+      if (ended) {
+        m_connectPending = false;
+        m_connected = err == 0;
+        completions.push_back({SocketOperation::Connect, FromErrno(err), 0});
+      }
     }
     SocketCompletion c;
     if (m_sendPending && ((events & EPOLLOUT) || broken) && TrySend(&c)) {

@@ -22,6 +22,7 @@
 #include "rpc/client_engine.h"
 #include "rpc/tcp_client.h"
 #include "testing/closed_port.h"
+#include "testing/full_listener.h"
 
 namespace rpc {
 namespace {
@@ -362,6 +363,56 @@ TEST_F(RpcClientTest, QuestSentWhileConnectingGoesOutAfterTheConnect) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].first, 0);
   EXPECT_EQ(m_server.WaitFrames(1)[0].method, "echo");
+}
+
+// A connect that gets no answer is not a connect: it stays pending until the client's connect
+// time-out, then ends as failed and fails the quests sent meanwhile with 20012.
+TEST_F(RpcClientTest, UnansweredConnectsFailAtTheirDeadline) {
+  testing_support::FullListener listener;
+  ASSERT_TRUE(listener.full());
+  constexpr int kClients = 32;
+  struct Attempt {
+    std::shared_ptr<TCPClient> client;
+    ManualResetEvent ended;
+    std::atomic<int> events{0};
+    std::atomic<bool> connected{false};
+    Outcomes quest;
+  };
+  std::vector<std::unique_ptr<Attempt>> attempts;
+  for (int i = 0; i < kClients; ++i) {
+    auto a = std::make_unique<Attempt>();
+    a->client = TCPClient::Create("127.0.0.1", listener.port());
+    a->client->SetConnectTimeout(1);
+    Attempt* raw = a.get();
+    a->client->SetConnectionConnectedDelegate([raw](std::int64_t, const std::string&, bool c) {
+      raw->connected = c;
+      ++raw->events;
+      raw->ended.Set();
+    });
+    a->client->AsyncConnect();
+    ASSERT_TRUE(a->client->SendQuest(Q("echo"), a->quest.Delegate()));
+    attempts.push_back(std::move(a));
+  }
+  for (const auto& a : attempts) {
+    // Still waiting: no connect has been reported by now.
+    EXPECT_NE(a->client->Status(), ClientStatus::Connected);
+  }
+  for (int i = 0; i < kClients; ++i) {
+    Attempt& a = *attempts[i];
+    ASSERT_TRUE(a.ended.WaitFor(kBound)) << i;
+    EXPECT_FALSE(a.connected.load()) << i;
+    EXPECT_EQ(a.events.load(), 1) << i;
+    EXPECT_FALSE(a.client->IsConnected()) << i;
+    const auto got = a.quest.Wait(1);
+    ASSERT_EQ(got.size(), 1u) << i;
+    EXPECT_EQ(got[0].first, 20012) << i;
+    EXPECT_EQ(got[0].second, nullptr) << i;
+  }
+
+  auto sync = TCPClient::Create("127.0.0.1", listener.port());
+  sync->SetConnectTimeout(1);
+  EXPECT_FALSE(sync->SyncConnect());
+  EXPECT_FALSE(sync->IsConnected());
 }
 
 TEST_F(RpcClientTest, ExpiredQuestGetsTimeoutAndItsLateAnswerIsDropped) {

@@ -189,9 +189,11 @@ TEST(ConfigRowsTest, TextForms) {
        "close_accompanying:[]}"},
       {"a segment without cues shows four empty lists", cfg::ConfSkillSegment(),
        "[ConfSkillSegment]{total_time:0, actions:[], effects:[], audios:[], cameras:[]}"},
-      {"the template row has no text form of its own", reset,
+      {"a template row inside prints by its own text form", reset,
        "[PBDailyReset]{id:daily, refresh_hours:[], init_val:0, can_buy_fresh:0, max_buy_times:0, "
-       "gain:0, consume_list:[Velotra.Common.Config.PBDailyBuyConsume], open_week:[1]}"},
+       "gain:0, consume_list:[[PBDailyBuyConsume]{cost_diamond:5}], open_week:[1]}"},
+      {"a template row on its own", cfg::PBDailyBuyConsume(),
+       "[PBDailyBuyConsume]{cost_diamond:0}"},
       {"an event record", login,
        "[PBBILoginProcess]{action:start, detail:, device_id:, android_id:}"},
       {"a message-shaped row shows its type name", cfg::ConfQualityInfoConfig(),
@@ -254,7 +256,7 @@ TEST(ConfigRowsTest, ReadsXmlDocuments) {
        R"(<PBDailyReset id="spin" gain="2"><refresh_hours>0</refresh_hours>
   <consume_list cost_diamond="4294967295"/><open_week>6</open_week></PBDailyReset>)",
        "[PBDailyReset]{id:spin, refresh_hours:[0], init_val:0, can_buy_fresh:0, max_buy_times:0, "
-       "gain:2, consume_list:[Velotra.Common.Config.PBDailyBuyConsume], open_week:[6]}"},
+       "gain:2, consume_list:[[PBDailyBuyConsume]{cost_diamond:4294967295}], open_week:[6]}"},
       {"enumerations by name", make(cfg::ConfPlayerTemplete()),
        R"(<ConfPlayerTemplete id="1" actorType="Actor_Hair" boneinfor="Chest" drict="-0.5">
   <offset x="1" y="2.5" z="1e1"/></ConfPlayerTemplete>)",

@@ -74,8 +74,9 @@ class GameConfigManager : public foundation::ComponentSingleton<GameConfigManage
   // table file's name; nothing for an empty name or when there is no such group.
   void RestSheetDataByBlockName(std::string_view block_name);
 
-  // Raw reads for the scripts: the payload and, in the type argument, the row's full type name
-  // (empty when there is no such row).
+  // Raw reads for the scripts: the payload and, in the type argument, the row's stored full type
+  // name (empty when there is no such row); no row class is looked up, so a row of a type the
+  // host does not know is handed out as well.
   std::optional<std::string> GetXMLBytes(std::string_view xmlName, std::string* xmlType);
   std::optional<std::string> GetISheetBytes(std::uint32_t sheetId, std::string* sheetType);
   std::optional<std::string> GetSSheetBytes(std::int32_t sheetId, std::string* sheetType);

@@ -184,6 +184,27 @@ TEST_F(GameConfigManagerTest, FullLoadOpensTheFilesInOrderAndAnswersEveryLookup)
   EXPECT_EQ(log().Count(engine::LogType::Error, ""), 0);
 }
 
+// The scripts' raw reads take records of any stored type, a type the host has no class for
+// included: they get the payload and the stored type name.
+TEST_F(GameConfigManagerTest, RawReadsHandOutRecordsOfTypesTheHostDoesNotKnow) {
+  const std::vector<std::string> types = {"Scripts.Only.Row"};
+  Write("xml_group.dat", WriteDocumentGroup("xml_group.dat", {{0, "scripted", 0, "doc"}}, types));
+  Write("xmlsheet_group.dat",
+        WriteTableGroup("xmlsheet_group.dat",
+                        {GroupSheet{"sheet_name_default_key_int", false, {{7, "", 0, "row"}}},
+                         GroupSheet{"spare", false, {{1, "", 0, "spare row"}}}},
+                        types));
+  ASSERT_TRUE(Load().ok());
+  std::string t1, t2, t3;
+  EXPECT_EQ(Config().GetXMLBytes("scripted", &t1), "doc");
+  EXPECT_EQ(Config().GetISheetBytes(7, &t2), "row");
+  EXPECT_EQ(Config().GetSheetBytes("spare", std::int32_t{1}, &t3), "spare row");
+  EXPECT_EQ(t1, "Scripts.Only.Row");
+  EXPECT_EQ(t2, "Scripts.Only.Row");
+  EXPECT_EQ(t3, "Scripts.Only.Row");
+  EXPECT_EQ(log().Count(engine::LogType::Error, ""), 0);
+}
+
 TEST_F(GameConfigManagerTest, CachedLookupsDecodeOnceAndCheckTheClass) {
   ASSERT_TRUE(Load().ok()) << Load().message();
   EXPECT_EQ(Config().GetXmlByName<ConfUIInfo>("missing"), nullptr);

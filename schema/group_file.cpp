@@ -219,14 +219,7 @@ engine::Result<GroupRecord> ReadRecordBytes(engine::Stream& stream, GroupTypeFin
 engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFinder& types,
                                             std::int32_t offset) {
   std::uint16_t typeIndex = 0;
-  auto record = ReadRecordBytes(stream, types, offset, &typeIndex);
-  if (!record) return record;
-  if (!record->typeName.empty() && types.Resolve(typeIndex) == nullptr) {
-    return engine::Failure(GroupFileCode::kUnknownType,
-                           "record at " + std::to_string(offset) + " of group '" +
-                               types.groupKey() + "': unknown row type '" + record->typeName + "'");
-  }
-  return record;
+  return ReadRecordBytes(stream, types, offset, &typeIndex);
 }
 
 namespace {

@@ -118,9 +118,10 @@ struct GroupRecord {
   std::string payload;
 };
 
-// Reads the record at `offset`: type index, 32-bit length, payload. A type index past the table
-// gives the empty type name; a name in the table that is no known row class, an offset outside
-// the file or a length that runs past its end fail.
+// Reads the record at `offset`: type index, 32-bit length, payload, with the stored type name as
+// it is (no row class is looked up: the scripts decode such bytes by their own schema). A type
+// index past the table gives the empty type name; an offset outside the file or a length that
+// runs past its end fail.
 engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFinder& types,
                                             std::int32_t offset);
 

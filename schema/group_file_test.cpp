@@ -2,7 +2,10 @@
 // files answer nothing with one error line and leave other groups usable.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/stream.h"
 #include "schema/group_file_writer.h"
@@ -124,6 +127,52 @@ TEST_F(GroupFileTest, DocumentLookups) {
   EXPECT_EQ(neverUsed, (std::vector<std::string>{"quality_info"}));
 }
 
+// The raw reads resolve no type: a record stored under a type name the host has no class for
+// (the scripts decode it by their own schema) is handed out with that name, as is one of a known
+// class.
+TEST_F(GroupFileTest, RawReadsHandOutRecordsOfTypesTheHostDoesNotKnow) {
+  const std::vector<std::string> types = {"Scripts.Only.Row", kType};
+  ASSERT_TRUE(SheetDatabase::Instance().AddToDatabase(
+      Mem(WriteTableGroup("t",
+                          {GroupSheet{"ids", false, {Id(1, "by id"), Id(2, "known", 1)}},
+                           GroupSheet{"keys", true, {Key("k", "by key")}}},
+                          types))));
+  ASSERT_TRUE(XmlDatabase::Instance().AddToDatabase(Mem(
+      WriteDocumentGroup("d", {Key("doc", "a document"), Key("known", "known doc", 1)}, types))));
+  struct Case {
+    const char* what;
+    std::function<std::optional<std::string>(std::string*)> read;
+    const char* payload;
+    const char* type;
+  } cases[] = {
+      {"id row",
+       [](std::string* t) { return SheetDatabase::Instance().GetSheetBytes("ids", 1u, t); },
+       "by id", "Scripts.Only.Row"},
+      {"signed id row",
+       [](std::string* t) { return SheetDatabase::Instance().GetSheetBytes("ids", 1, t); }, "by id",
+       "Scripts.Only.Row"},
+      {"key row",
+       [](std::string* t) {
+         return SheetDatabase::Instance().GetSheetBytes("keys", std::string_view("k"), t);
+       },
+       "by key", "Scripts.Only.Row"},
+      {"document", [](std::string* t) { return XmlDatabase::Instance().GetXMLBytes("doc", t); },
+       "a document", "Scripts.Only.Row"},
+      {"known id row",
+       [](std::string* t) { return SheetDatabase::Instance().GetSheetBytes("ids", 2u, t); },
+       "known", kType},
+      {"known document",
+       [](std::string* t) { return XmlDatabase::Instance().GetXMLBytes("known", t); }, "known doc",
+       kType},
+  };
+  for (const Case& c : cases) {
+    std::string type = "stale";
+    EXPECT_EQ(c.read(&type), c.payload) << c.what;
+    EXPECT_EQ(type, c.type) << c.what;
+  }
+  EXPECT_TRUE(m_log.Lines().empty());
+}
+
 // Damaged files: nothing registered or nothing answered, one error, the good group still works.
 TEST_F(GroupFileTest, DamagedFilesAnswerNothingWithOneError) {
   auto table = WriteTableGroup("tables",
@@ -131,7 +180,6 @@ TEST_F(GroupFileTest, DamagedFilesAnswerNothingWithOneError) {
                                 GroupSheet{"keys", true, {Key("a", "ay"), Key("c", "sea")}}},
                                {kType});
   auto docs = WriteDocumentGroup("docs", {Key("d", "D")}, {kType});
-  auto unknown = WriteTableGroup("u", {GroupSheet{"u", false, {Id(1, "x")}}}, {"No.Such.Row"});
   auto patched = [](std::vector<std::uint8_t> b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     return b;
@@ -154,7 +202,6 @@ TEST_F(GroupFileTest, DamagedFilesAnswerNothingWithOneError) {
       {"sheet offset past the end", false, patched(table, 10, 0x7FFFFFF0u), false},
       {"entry count past the end", false, patched(table, 18 + 5, 0x7FFFFFFFu), false},
       {"row offset past the end", false, patched(table, 18 + 5 + 4 + 4, 0x7FFFFFF0u), true},
-      {"unknown type name", false, unknown, true},
       {"document cut", true, cut(docs, 7), false},
       {"document record cut", true, cut(docs, docs.size() - 1), true},
       {"document count past the end", true, patched(docs, 6, 0xFFFF), false},
@@ -174,8 +221,7 @@ TEST_F(GroupFileTest, DamagedFilesAnswerNothingWithOneError) {
       const bool loaded = SheetDatabase::Instance().AddToDatabase(Mem(c.bytes)).has_value();
       EXPECT_EQ(loaded, c.loads) << c.what;
       auto& db = SheetDatabase::Instance();
-      auto got = c.bytes == unknown ? db.GetSheetBytes("u", 1u, &type)
-                 : c.bytes.size() < table.size() && c.loads
+      auto got = c.bytes.size() < table.size() && c.loads
                      ? db.GetSheetBytes("keys", std::string_view("c"), &type)
                      : db.GetSheetBytes("ids", 1u, &type);
       EXPECT_EQ(got, std::nullopt) << c.what;

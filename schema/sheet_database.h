@@ -4,8 +4,9 @@
 // string key (byte order, the order the group file writer sorts by).
 //
 // A damaged file (truncated, offsets or counts past its end, names too long) registers nothing
-// and logs one error; a row that cannot be read (offset or length past the end, unknown row type)
-// answers nothing and logs one error. Other groups stay usable.
+// and logs one error; a row that cannot be read (offset or length past the end) answers nothing
+// and logs one error; the raw reads hand out a row of any stored type name. Other groups stay
+// usable.
 //
 // Main thread only (shared stream positions). A plain singleton living for the whole process; it
 // holds the groups' streams but never closes them: RemoveFromDatabase hands a group's stream back.

@@ -38,9 +38,10 @@ namespace schema {
 [[nodiscard]] engine::Status Normalize(google::protobuf::Message& message);
 
 // The text form of a schema class: the localisation records have their own forms; the row-shaped
-// configuration rows and analytics event records read "[Name]{field:value, ...}" (fields in
-// declaration order; texts as they are, an absent text or sub-row as nothing; numbers in decimal;
-// booleans "True"/"False"; enumeration values by name; sub-rows by their own text form; lists as
+// configuration rows, analytics event records and template rows read "[Name]{field:value, ...}"
+// (fields in declaration order; texts as they are, an absent text or sub-row as nothing; numbers in
+// decimal; booleans "True"/"False"; enumeration values by name; sub-rows by their own text form;
+// lists as
 // "[a, b]"); PBMsgEmpty has none (nullopt, a null text); every other class shows its full type
 // name.
 std::optional<std::string> TextForm(const google::protobuf::Message& message);

@@ -20,7 +20,8 @@ struct WireRuleEntry {
   bool (*check)(google::protobuf::Message&);
   // The .proto file that declares the class (for per-file counts).
   const char* file;
-  // A row-shaped configuration row or analytics event record: it has the row text form.
+  // A row-shaped configuration row, analytics event record or template row: it has the row text
+  // form.
   bool row_shaped;
   // The row has an XML form (schema/xml_row.h).
   bool xml_row;

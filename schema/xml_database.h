@@ -2,8 +2,9 @@
 // each one record read from the group's stream only when asked for.
 //
 // A damaged file (truncated, offsets or counts past its end, names too long) registers nothing
-// and logs one error; an item that cannot be read (offset or length past the end, unknown row
-// type) answers nothing and logs one error. Other groups stay usable.
+// and logs one error; an item that cannot be read (offset or length past the end) answers
+// nothing and logs one error; the raw read hands out an item of any stored type name. Other groups
+// stay usable.
 //
 // Main thread only. A plain singleton living for the whole process; it holds the groups' streams
 // but never closes them: RemoveFromDatabase hands a group's stream back.

@@ -59,8 +59,12 @@ const std::set<std::string> kRowShaped = {
     "PBBIPlot", "PBBIGuid", "PBBILoginProcess", "PBBINaming", "PBBILoading", "PBBIPvpEnter",
     "PBBIPvpEnd", "PBBIMapTask", "PBBIPushMessage"};
 
-// Template game-data rows: plain records like the row-shaped ones, but without a text form.
+// Template game-data rows: plain records like the row-shaped ones, with the same text form.
 const std::set<std::string> kTemplateRows = {"PBDailyBuyConsume"};
+
+bool HasRowTextForm(const std::string& name) {
+  return kRowShaped.count(name) != 0 || kTemplateRows.count(name) != 0;
+}
 
 // Rows with an XML form (root element named like the class, scalars as attributes, sub-rows and
 // list elements as elements named like the field).
@@ -386,7 +390,7 @@ int main(int argc, char** argv) {
     out << "    {&" << cls << "::default_instance(), [](Message& m) { N" << i << "(static_cast<"
         << cls << "&>(m)); }, [](Message& m) { return C" << i << "(static_cast<" << cls
         << "&>(m)); }, \"" << messages[i]->file()->name() << "\", "
-        << (kRowShaped.count(ShortName(messages[i])) != 0 ? "true" : "false") << ", "
+        << (HasRowTextForm(ShortName(messages[i])) ? "true" : "false") << ", "
         << (kXmlRows.count(ShortName(messages[i])) != 0 ? "true" : "false") << "},\n";
   }
   out << "};\n\nconst std::size_t kWireRuleEntryCount = " << messages.size() << ";\n\n";
