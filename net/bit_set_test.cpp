@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
+
+#include "net/bit_mem_stream.h"
 
 namespace net {
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 BitSet Make(std::uint32_t size, std::initializer_list<std::uint32_t> set) {
   BitSet bits(size);
@@ -189,6 +194,74 @@ TEST(BitSetTest, ComparisonLooksAtCommonBitsOnly) {
     EXPECT_EQ(right.CompareRestrict(left), c.equal) << c.name;
     EXPECT_EQ(left == right, c.equal) << c.name;
     EXPECT_EQ(left != right, !c.equal) << c.name;
+  }
+}
+
+TEST(BitMemStreamTest, ReadBitsFillsASetAWordAtATime) {
+  // A 32-bit read's first bit lands on the highest index of its word; the last, shorter read
+  // fills the low bits of the rest.
+  std::vector<std::uint32_t> twoWords{0, 31};
+  for (std::uint32_t i = 32; i <= 58; ++i) twoWords.push_back(i);
+  twoWords.insert(twoWords.end(), {60, 61, 63});
+  struct Case {
+    const char* name;
+    bool leadingBit;  // one bit before the set, so the reads start off the byte boundary
+    std::uint32_t size;
+    std::vector<std::uint32_t> indexes;
+  };
+  // The data: 0x80000001, then 0b10110, then 27 set bits.
+  const Case cases[] = {
+      {"empty set reads nothing", false, 0, {}},
+      {"shorter than a word", false, 5, {4}},
+      {"one word", false, 32, {0, 31}},
+      {"a word and the rest", false, 37, {0, 31, 33, 34, 36}},
+      {"two words", false, 64, twoWords},
+      {"off the byte boundary", true, 37, {0, 31, 33, 34, 36}},
+  };
+  for (const auto& c : cases) {
+    BitMemStream w(false);
+    bool lead = true;
+    if (c.leadingBit) w.SerialBit(lead);
+    std::uint32_t first = 0x80000001u, rest = 0b10110, ones = (1u << 27) - 1;
+    w.InternalSerial(first, 32);
+    w.InternalSerial(rest, 5);
+    w.InternalSerial(ones, 27);
+    const Bytes data = w.WirteToByteArray();
+    BitMemStream r(data, static_cast<int>(data.size()));
+    if (c.leadingBit) r.SerialBit(lead);
+    BitSet bits(c.size);
+    bits.SetAll();  // every bit is written, set or cleared
+    ASSERT_TRUE(r.ReadBits(bits).ok()) << c.name;
+    EXPECT_EQ(SetIndexes(bits), c.indexes) << c.name;
+    EXPECT_EQ(r.GetPosInBit(), static_cast<int>(c.size) + (c.leadingBit ? 1 : 0)) << c.name;
+  }
+}
+
+TEST(BitMemStreamTest, ReadBitsRefusesWhatItCannotRead) {
+  struct Case {
+    const char* name;
+    bool writing;
+    std::size_t dataBytes;
+    std::uint32_t size;
+    StreamCode code;
+  };
+  const Case cases[] = {
+      {"a writing stream", true, 8, 8, StreamCode::kWrongDirection},
+      {"one bit short", false, 4, 33, StreamCode::kCountOutOfStream},
+      {"no data", false, 0, 1, StreamCode::kCountOutOfStream},
+      {"far more than the data", false, 4, 1u << 20, StreamCode::kCountOutOfStream},
+  };
+  for (const auto& c : cases) {
+    const Bytes data(c.dataBytes, 0xFF);
+    auto s = c.writing ? std::make_unique<BitMemStream>(false)
+                       : std::make_unique<BitMemStream>(data, static_cast<int>(data.size()));
+    BitSet bits(c.size);
+    bits.Set(0);
+    auto status = s->ReadBits(bits);
+    EXPECT_EQ(CodeOf<StreamCode>(status), c.code) << c.name;
+    EXPECT_EQ(s->GetPosInBit(), 0) << c.name;
+    EXPECT_EQ(SetIndexes(bits), (std::vector<std::uint32_t>{0}))
+        << c.name << ": the set is left as it was";
   }
 }
 
