@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/flog.h"
+#include "net/bit_set.h"
 
 namespace net {
 
@@ -149,6 +150,32 @@ void BitMemStream::Serial(std::uint64_t& value, std::uint32_t nbits) {
   InternalSerial(high, nbits - 32);
   InternalSerial(low, 32);
   if (IsReading()) value = (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+void BitMemStream::SerialUInt64(std::uint64_t& value) { Serial(value); }
+
+void BitMemStream::Serial(std::int64_t& value) {
+  auto v = static_cast<std::uint64_t>(value);
+  Serial(v);
+  if (IsReading()) value = static_cast<std::int64_t>(v);
+}
+
+engine::Status BitMemStream::ReadBits(BitSet& bits) {
+  if (!IsReading()) return Failure(StreamCode::kWrongDirection);
+  const std::uint32_t size = bits.Size();
+  if (BitsLeft() < size) return Failure(StreamCode::kCountOutOfStream);
+  std::uint32_t start = 0;
+  for (; size - start >= BitSet::BitLen; start += BitSet::BitLen) {
+    std::uint32_t word = 0;
+    InternalSerial(word, BitSet::BitLen);
+    bits.SetUint(word, start, BitSet::BitLen);
+  }
+  if (const std::uint32_t rest = size - start; rest > 0) {
+    std::uint32_t word = 0;
+    InternalSerial(word, rest);
+    bits.SetUint(word, start, rest);
+  }
+  return {};
 }
 
 engine::Status BitMemStream::Serial(std::string& value) {

@@ -9,6 +9,7 @@
 // grow the buffer as needed, so a large request fits.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,6 +19,8 @@
 #include "net/mem_stream.h"
 
 namespace net {
+
+class BitSet;
 
 class BitMemStream : public MemStream {
  public:
@@ -46,6 +49,16 @@ class BitMemStream : public MemStream {
   void Serial(std::uint64_t& value) override;
   // One field of `nbits` bits (1..64): above 32, the high nbits - 32 bits, then the low 32.
   void Serial(std::uint64_t& value, std::uint32_t nbits);
+  // The 64-bit forms: two 32-bit halves, low half first, as Serial(std::uint64_t&). A read with
+  // fewer than 64 bits left keeps the old value.
+  void Serial(std::int64_t& value);
+  void SerialUInt64(std::uint64_t& value);
+  // A count or a plain value: the same two halves either way. (A template, so that a call with
+  // a bit count of type int still means the field form above.)
+  template <std::same_as<bool> B>
+  void Serial(std::uint64_t& value, B /*isCount*/) {
+    SerialUInt64(value);
+  }
   engine::Status Serial(std::string& value) override;
   engine::Status Serial(MemoryStream& value) override;
   engine::Status SerialBuffer(std::vector<std::uint8_t>& buf, std::uint32_t start,
@@ -56,6 +69,10 @@ class BitMemStream : public MemStream {
   void SerialMemoryStream(const MemoryStream& value);
   // `nbits` (1..32) bits of `value`; other counts do nothing.
   void InternalSerial(std::uint32_t& value, std::uint32_t nbits, bool resetvalue = true);
+  // Fills `bits` from the stream, 32 bits at a time (bits 32k .. 32k + 31 take a 32-bit read,
+  // its first bit as bit 32k + 31), the rest in one last read. Reading streams only; with fewer
+  // bits left than the set holds nothing is read and the set is left as it was.
+  engine::Status ReadBits(BitSet& bits);
 
   std::uint32_t Length() const override;
   void Invert() override;

@@ -293,3 +293,55 @@ TEST(BitMemStreamTest, MessagesTravelAsBlobsInTheirDirection) {
 
 }  // namespace
 }  // namespace net
+
+namespace net {
+namespace {
+
+// Every 64-bit form goes as two 32-bit halves, low half first.
+TEST(BitMemStreamTest, SixtyFourBitFormsAreTwoHalvesLowFirst) {
+  struct Case {
+    const char* name;
+    void (*serial)(BitMemStream&, std::uint64_t&);
+  };
+  const Case cases[] = {
+      {"ulong", [](BitMemStream& s, std::uint64_t& v) { s.Serial(v); }},
+      {"long",
+       [](BitMemStream& s, std::uint64_t& v) {
+         auto signedValue = static_cast<std::int64_t>(v);
+         s.Serial(signedValue);
+         v = static_cast<std::uint64_t>(signedValue);
+       }},
+      {"SerialUInt64", [](BitMemStream& s, std::uint64_t& v) { s.SerialUInt64(v); }},
+      {"ulong as a count", [](BitMemStream& s, std::uint64_t& v) { s.Serial(v, true); }},
+      {"ulong not a count", [](BitMemStream& s, std::uint64_t& v) { s.Serial(v, false); }},
+  };
+  const std::uint64_t values[] = {0x1122334455667788ull, 0xFFFFFFFFFFFFFFFEull /* -2 */, 0};
+  const Bytes bytes[] = {{0x55, 0x66, 0x77, 0x88, 0x11, 0x22, 0x33, 0x44},
+                         {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF},
+                         {0, 0, 0, 0, 0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+      SCOPED_TRACE(std::string(c.name) + " #" + std::to_string(i));
+      BitMemStream w(false);
+      std::uint64_t v = values[i];
+      c.serial(w, v);
+      EXPECT_EQ(v, values[i]) << "writing leaves the value";
+      EXPECT_EQ(Body(w), bytes[i]);
+
+      BitMemStream r(bytes[i], static_cast<int>(bytes[i].size()));
+      std::uint64_t back = 42;
+      c.serial(r, back);
+      EXPECT_EQ(back, values[i]);
+    }
+    // Seven bytes are not enough: the old value stays and nothing is read.
+    const Bytes shortData{1, 2, 3, 4, 5, 6, 7};
+    BitMemStream r(shortData, static_cast<int>(shortData.size()));
+    std::uint64_t old = 42;
+    c.serial(r, old);
+    EXPECT_EQ(old, 42u) << c.name;
+    EXPECT_EQ(r.GetPosInBit(), 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace net

@@ -218,6 +218,52 @@ engine::Status MemStream::SerialBuffer(std::vector<std::uint8_t>& buf, std::uint
   return {};
 }
 
+// Both go through the stream's own count and block operations, so a bit stream writes the count
+// as 32 bits and the bytes 8 bits each.
+engine::Status MemStream::SerialBufferWithSize(std::vector<std::uint8_t>& buf, std::uint32_t start,
+                                               std::uint32_t len) {
+  if (!IsReading()) {
+    if (static_cast<std::uint64_t>(start) + len > buf.size()) return Failure(StreamCode::kBadRange);
+    Serial(len);
+    return SerialBuffer(buf, start, len);
+  }
+  const int before = GetPos();
+  std::uint32_t count = 0;
+  Serial(count);
+  if (GetPos() == before) return Failure(StreamCode::kCountOutOfStream);
+  if (count > len) return Failure(StreamCode::kBadRange);
+  return SerialBuffer(buf, start, count);
+}
+
+engine::Status MemStream::SerialMemStream(MemStream& stream) {
+  if (!IsReading()) {
+    const auto& from = stream.Buffer();
+    // A copy, so a stream may write itself; a buffer without a body (even shorter than the length
+    // slot) gives an empty block.
+    std::vector<std::uint8_t> body;
+    if (from.size() > kHeaderSize) {
+      const std::size_t n = std::min<std::size_t>(stream.Length(), from.size() - kHeaderSize);
+      body.assign(from.begin() + kHeaderSize,
+                  from.begin() + kHeaderSize + static_cast<std::ptrdiff_t>(n));
+    }
+    const std::size_t n = body.size();
+    auto count = static_cast<std::int32_t>(n);
+    Serial(count);
+    return SerialBuffer(body, 0, static_cast<std::uint32_t>(n));
+  }
+  const int before = GetPos();
+  std::int32_t count = 0;
+  Serial(count);
+  if (GetPos() == before) return Failure(StreamCode::kCountOutOfStream);
+  if (auto s = CheckCount(count, 8); !s) return s;
+  std::vector<std::uint8_t> body(static_cast<std::size_t>(count));
+  if (auto s = SerialBuffer(body, 0, static_cast<std::uint32_t>(count)); !s) return s;
+  std::uint8_t* to = stream.BufferToFill(static_cast<std::uint32_t>(count));
+  if (count > 0) std::memcpy(to + kHeaderSize, body.data(), body.size());
+  stream.SetPos(kHeaderSize);
+  return {};
+}
+
 engine::Status MemStream::SerialUnicodeString(std::u16string& value) {
   if (!IsReading()) {
     auto n = static_cast<std::uint32_t>(value.size());

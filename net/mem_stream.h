@@ -22,6 +22,8 @@ namespace net {
 // An in-memory block of bytes carried whole (a Protocol Buffers blob, a raw payload).
 using MemoryStream = std::vector<std::uint8_t>;
 
+class MemStream;
+
 class IStream {
  public:
   explicit IStream(bool inputStream);
@@ -51,7 +53,14 @@ class IStream {
   // The bytes buf[start .. start + len) without a count.
   virtual engine::Status SerialBuffer(std::vector<std::uint8_t>& buf, std::uint32_t start,
                                       std::uint32_t len) = 0;
+  // A uint count, then the bytes. Writing takes buf[start .. start + len); reading takes a count
+  // of at most `len` into buf[start ..].
+  virtual engine::Status SerialBufferWithSize(std::vector<std::uint8_t>& buf, std::uint32_t start,
+                                              std::uint32_t len) = 0;
   virtual void SerialBit(bool& value) = 0;
+  // An int count, then another stream's body (its Length() bytes from position 4). Reading makes
+  // the bytes that stream's data (DataSize count + 4) and rewinds it to position 4.
+  virtual engine::Status SerialMemStream(MemStream& stream) = 0;
   virtual engine::Status SerialUnicodeString(std::u16string& value) = 0;
   virtual int GetPos() const = 0;
   virtual std::uint32_t Length() const = 0;
@@ -96,7 +105,10 @@ class MemStream : public IStream {
   engine::Status SerialCont(std::vector<bool>& values) override;
   engine::Status SerialBuffer(std::vector<std::uint8_t>& buf, std::uint32_t start,
                               std::uint32_t len) override;
+  engine::Status SerialBufferWithSize(std::vector<std::uint8_t>& buf, std::uint32_t start,
+                                      std::uint32_t len) override;
   void SerialBit(bool& value) override;
+  engine::Status SerialMemStream(MemStream& stream) override;
   engine::Status SerialUnicodeString(std::u16string& value) override;
   // An int count, then the bytes.
   engine::Status SerialArray(std::vector<std::uint8_t>& value);
