@@ -90,6 +90,28 @@ inline constexpr int SC_MSG_GetQualitySetting_Request = 0x10020005;
 
 class NetManagertoLua : public engine::MonoBehaviour {
  public:
+  // Records of the account SDK's start-up and server-address exchange; the host fills none of
+  // them.
+  struct SDKInitResult {
+    int state = 0;
+    std::string message;
+    bool auto_login = false;
+  };
+  struct RequestMessage {
+    int game_id = 0;
+    std::string session_key;
+    std::string game_version;
+  };
+  struct ResponseMessage {
+    std::string environment;
+    std::string server_addr;
+    int server_port = 0;
+  };
+  struct SDKLoginResult {
+    int state = 0;
+    std::string srv_addr;
+  };
+
   // The services of higher layers the manager calls.
   struct Services {
     // YLSDK_Passport.AddPassportHandler: called once at creation with the manager's handler,

@@ -164,6 +164,23 @@ TEST_F(LoginTest, AGuestLoginSendsTheBindInformationAndPropertiesAndIsVerified) 
   EXPECT_EQ(m_logins, std::vector<int>{1});
 }
 
+// The records the class declares for the account SDK start empty.
+TEST(NetManagertoLuaRecordsTest, TheSdkRecordsStartEmpty) {
+  const NetManagertoLua::SDKInitResult init;
+  EXPECT_EQ(init.state, 0);
+  EXPECT_EQ(init.message, "");
+  EXPECT_FALSE(init.auto_login);
+  const NetManagertoLua::RequestMessage request;
+  EXPECT_EQ(request.game_id, 0);
+  EXPECT_EQ(request.session_key + request.game_version, "");
+  const NetManagertoLua::ResponseMessage response;
+  EXPECT_EQ(response.environment + response.server_addr, "");
+  EXPECT_EQ(response.server_port, 0);
+  const NetManagertoLua::SDKLoginResult login;
+  EXPECT_EQ(login.state, 0);
+  EXPECT_EQ(login.srv_addr, "");
+}
+
 // The login's os_version is the operating-system text, lower-cased, from index 10 (just past
 // "android os") up to the first '/' after it, spaces kept; a text that does not name Android gives
 // none, so the field is not written.
