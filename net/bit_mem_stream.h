@@ -17,6 +17,7 @@
 
 #include "engine/result.h"
 #include "net/mem_stream.h"
+#include "schema/wire_format.h"
 
 namespace net {
 
@@ -108,12 +109,14 @@ class BitMemStream : public MemStream {
     }
     return message;
   }
-  // `pb` encoded (SerializeToString) and appended as a length-marked blob; writing streams only.
+  // `pb` encoded by the protocol's wire rules (schema/wire_format.h) and appended as a
+  // length-marked blob; writing streams only.
   template <class T>
   engine::Status WirtePB(const T& pb) {
     if (IsReading()) return Failure(StreamCode::kWrongDirection);
+    T wire(pb);
     std::string bytes;
-    if (!pb.SerializeToString(&bytes)) return Failure(StreamCode::kEncodeFailed);
+    if (!schema::Encode(wire, &bytes)) return Failure(StreamCode::kEncodeFailed);
     MemoryStream blob(bytes.begin(), bytes.end());
     return Serial(blob);
   }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "schema/proto/envelope.pb.h"
+
 namespace net {
 namespace {
 
@@ -268,27 +270,29 @@ TEST(BitMemStreamTest, StringAndByteArrayLoadsRoundTrip) {
   EXPECT_EQ(r.Length(), 20000u);
 }
 
-struct FakeMessage {
-  std::string text;
-  bool ParseFromArray(const void* data, int size) {
-    text.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
-    return text != "bad";
-  }
-  bool SerializeToString(std::string* out) const {
-    *out = text;
-    return true;
-  }
-};
-
 TEST(BitMemStreamTest, MessagesTravelAsBlobsInTheirDirection) {
+  Velotra::Common::Config::ErrorResponse sent;
+  sent.set_message("abc");
   BitMemStream s(false);
-  ASSERT_TRUE(s.WirtePB(FakeMessage{"abc"}).ok());
-  EXPECT_FALSE(s.ReadPB<FakeMessage>().ok());
+  ASSERT_TRUE(s.WirtePB(sent).ok());
+  EXPECT_FALSE(s.ReadPB<Velotra::Common::Config::ErrorResponse>().ok());
   s.Invert();
-  EXPECT_EQ(CodeOf<StreamCode>(s.WirtePB(FakeMessage{"x"})), StreamCode::kWrongDirection);
-  auto m = s.ReadPB<FakeMessage>();
+  EXPECT_EQ(CodeOf<StreamCode>(s.WirtePB(sent)), StreamCode::kWrongDirection);
+  auto m = s.ReadPB<Velotra::Common::Config::ErrorResponse>();
   ASSERT_TRUE(m.ok());
-  EXPECT_EQ(m->text, "abc");
+  EXPECT_EQ(m->message(), "abc");
+}
+
+// A message is written by the protocol's wire rules: an optional field that holds its default is
+// left out even when it was set.
+TEST(BitMemStreamTest, AMessagesDefaultValuedFieldsAreNotWritten) {
+  Velotra::Common::Config::ErrorResponse sent;
+  sent.set_code(0);
+  sent.set_message("");
+  sent.set_data("\x07");
+  BitMemStream s(false);
+  ASSERT_TRUE(s.WirtePB(sent).ok());
+  EXPECT_EQ(Body(s), (Bytes{0x83, 0x1A, 0x01, 0x07}));
 }
 
 }  // namespace

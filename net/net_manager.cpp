@@ -56,6 +56,30 @@ std::string_view FrameBody(const BitMemStream& stream) {
 // The blob the handlers read, as plain bytes; a stream with no readable blob gives an error.
 engine::Result<bridge::Bytes> BlobBytes(BitMemStream& stream) { return stream.ReadByte(); }
 
+// Calls a Lua handler of a message id or key. An error it raises is logged with its own text on
+// the game log, and with the script's stack trace on the engine log (the game log writes nothing
+// here).
+template <class... A>
+void CallLuaHandler(const bridge::LuaFunction& callback, const std::string& registered,
+                    const A&... args) {
+  std::string error;
+  std::string trace;
+  try {
+    callback.CallOrThrow(args...);
+    return;
+  } catch (const bridge::LuaException& e) {
+    error = e.what();
+    trace = e.stackTrace();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  app::GameLogManager::LogException(kNetLogModule, "msgId = {0}, callback error = {1}",
+                                    {registered, error});
+  engine::Debug::Write(engine::LogType::Error,
+                       "NetManager: the Lua handler of msgId " + registered + " failed: " + error,
+                       trace);
+}
+
 // A message decoded by the host from the body, leaving the stream where it was for a later
 // dispatch.
 template <class T>
@@ -465,16 +489,13 @@ void NetManager::HandleErrorCodePush(const cfg::PBErrorCodePush& push) {
 
 void NetManager::Register(int msgId, const bridge::LuaFunction& callback) {
   if (!callback.IsValid()) return;
-  LuaRegister(msgId, [callback](int id, int retcode, BitMemStream& stream) {
+  LuaRegister(msgId, [callback, msgId](int id, int retcode, BitMemStream& stream) {
     engine::Result<bridge::Bytes> bytes = BlobBytes(stream);
     if (!bytes) {
       LogGameDeserializeError(id, bytes.status());
       return;
     }
-    if (!callback.Call(id, retcode, *bytes)) {
-      app::GameLogManager::LogException(kNetLogModule, "msgId = {0}, callback error = {1}",
-                                        {std::to_string(id), "the Lua handler raised an error"});
-    }
+    CallLuaHandler(callback, std::to_string(msgId), id, retcode, *bytes);
   });
 }
 
@@ -497,10 +518,7 @@ void NetManager::RegisterCsToLua(const std::string& msgId, const bridge::LuaFunc
                                         {msgId, bytes.message()});
       return;
     }
-    if (!callback.Call(key, *bytes)) {
-      app::GameLogManager::LogException(kNetLogModule, "msgId = {0}, callback error = {1}",
-                                        {msgId, "the Lua handler raised an error"});
-    }
+    CallLuaHandler(callback, msgId, key, *bytes);
   });
 }
 

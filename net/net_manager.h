@@ -28,6 +28,7 @@
 #include "schema/proto/envelope.pb.h"
 #include "schema/proto/server_push_messages.pb.h"
 #include "schema/proto/system_messages.pb.h"
+#include "schema/wire_format.h"
 
 namespace net {
 
@@ -105,10 +106,13 @@ class NetManager : public GameSocketClient {
 
   // Sending.
   void SendBuffer(int msgId, std::span<const std::uint8_t> buf, bool isWaitRsp);
+  // `data` is encoded by the protocol's wire rules (schema/wire_format.h): an optional field
+  // that holds its default is left out.
   template <class T>
   void Send(int msgId, const T& data) {
+    T wire(data);
     std::string bytes;
-    if (!data.SerializeToString(&bytes)) {
+    if (!schema::Encode(wire, &bytes)) {
       LogEncodeFailure(msgId);
       return;
     }

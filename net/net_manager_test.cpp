@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -267,6 +268,43 @@ TEST_F(NetManagerTest, PingAnswersSetThePingValueAndTimeSyncSetsTheServerClock) 
   broken.set_servertime(1e300);
   EXPECT_EQ(Deliver(cfg::MSG_TimeSync_Response, Encode(broken)), 1);
   EXPECT_EQ(log().Count("Deserialize error = "), 1);
+}
+
+// A Lua handler that raises: the error's own text is logged under the registered id or key, once,
+// and the next message still reaches its handler.
+TEST_F(NetManagerTest, ALuaHandlersErrorIsLoggedWithItsTextUnderItsIdOrKey) {
+  Lua().DoString("function Broken(id) error('boom ' .. tostring(id)) end");
+  struct Case {
+    const char* what;
+    std::function<void()> deliver;
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"by id",
+       [this] {
+         net().Register(21003001, Global("Broken"));
+         Deliver(21003001, std::string("\x08\x01"));
+       },
+       "NetManager: the Lua handler of msgId 21003001 failed: ", "boom 21003001"},
+      {"by key",
+       [this] {
+         net().RegisterCsToLua("PBRoleInfo", Global("Broken"));
+         const std::vector<std::uint8_t> bytes = {0x08, 0x01};
+         net().HandOverToLua("PBRoleInfo", bytes);
+       },
+       "NetManager: the Lua handler of msgId PBRoleInfo failed: ", "boom PBRoleInfo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().Clear();
+    c.deliver();
+    EXPECT_EQ(log().Count(LogType::Error, c.line), 1);
+    EXPECT_EQ(log().Count(LogType::Error, c.error), 1);
+  }
+  net().Register(21003001, Global("OnMsg"));
+  Deliver(21003001, std::string());
+  EXPECT_EQ(Calls(), "lua 21003001 0 0 ");
 }
 
 TEST_F(NetManagerTest, ChannelsAndWaitingFunctionsReachTheirScripts) {

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <any>
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <utility>
@@ -60,15 +61,18 @@ std::optional<int> ParseInt(std::string_view text) {
   return value;
 }
 
-// The Android version named by the operating-system text ("Android OS 13 / API-33 ..."), or
-// none when the text does not name Android.
-std::optional<std::string> AndroidVersion(const std::string& os) {
-  const std::string_view key = "Android OS ";
-  const auto at = os.find(key);
-  if (at == std::string::npos) return std::nullopt;
-  const auto start = at + key.size();
-  const auto stop = os.find_first_of(" /", start);
-  return os.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+// DeviceInfo.getOSVersion: when the lower-cased operating-system text contains "android os", that
+// text from index 10 (the length of "android os") up to the first '/' from there, or to the end
+// ("Android OS 13 / API-33" gives " 13 "); none when the text does not name Android. A '/' before
+// index 10 does not end the version.
+std::optional<std::string> GetOSVersion(const std::string& os) {
+  std::string lower = os;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  constexpr std::string_view kAndroid = "android os";
+  if (lower.find(kAndroid) == std::string::npos) return std::nullopt;
+  const std::size_t start = kAndroid.size();
+  const std::size_t stop = lower.find('/', start);
+  return lower.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
 }
 
 // The first IPv4 unicast address of the device's interfaces, or none.
@@ -347,7 +351,7 @@ cfg::PBLoginRequest NetManagertoLua::BuildLoginRequest(bool isReconnect) {
   const std::string& version = engine::Application::version();
   p->set_app_version(version);
   p->set_game_version(version);
-  if (auto os = AndroidVersion(engine::SystemInfo::operatingSystem())) p->set_os_version(*os);
+  if (auto os = GetOSVersion(engine::SystemInfo::operatingSystem())) p->set_os_version(*os);
   p->set_device_lang(engine::Application::systemLanguage());
   p->set_lang("en");
   p->set_country(TheServices().region ? TheServices().region() : std::string());
@@ -510,12 +514,9 @@ void NetManagertoLua::OnStartReconnect(app::ClientEvent&) {
   }
   if (m_reconnectRunning) return;
   if (TheServices().closeCmsH5) TheServices().closeCmsH5();
-  // The attempts of one outage are counted across the routines it starts (a worker that dies
-  // after a routine ended raises this event again): the count ends with a login or the return
-  // to the login screen, so the limit is reached.
-  const int attempts = m_retryTimes;
+  // The disconnect stops any routine and sets the count to 0: each routine counts its own
+  // attempts.
   DisconnectServer();
-  m_retryTimes = attempts;
   m_reconnectRunning = true;
   engine::Coroutine* routine = StartCoroutine(TryReconnect());
   if (m_reconnectRunning) m_coro_reconnect = routine;

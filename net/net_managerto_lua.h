@@ -90,6 +90,28 @@ inline constexpr int SC_MSG_GetQualitySetting_Request = 0x10020005;
 
 class NetManagertoLua : public engine::MonoBehaviour {
  public:
+  // Records of the account SDK's start-up and server-address exchange; the host fills none of
+  // them.
+  struct SDKInitResult {
+    int state = 0;
+    std::string message;
+    bool auto_login = false;
+  };
+  struct RequestMessage {
+    int game_id = 0;
+    std::string session_key;
+    std::string game_version;
+  };
+  struct ResponseMessage {
+    std::string environment;
+    std::string server_addr;
+    int server_port = 0;
+  };
+  struct SDKLoginResult {
+    int state = 0;
+    std::string srv_addr;
+  };
+
   // The services of higher layers the manager calls.
   struct Services {
     // YLSDK_Passport.AddPassportHandler: called once at creation with the manager's handler,
@@ -172,8 +194,8 @@ class NetManagertoLua : public engine::MonoBehaviour {
   static constexpr std::string_view LOGIN_LASTPLATFORM = "login_lastplatform_new";
   static constexpr std::string_view LAST_LOGIN_QVID = "LAST_LOGIN_QVID";
   static constexpr std::string_view LAST_LOGIN_IP_PORT = "LAST_LOGIN_IP_PORT";
-  // Attempts stop when the count reaches it (at most 9 attempts, about a minute of trying).
-  static constexpr int MaxRetryTimes = 10;
+  // Attempts stop when the count reaches it (at most 99998 attempts).
+  static constexpr int MaxRetryTimes = 99999;
 
   void Awake() override;
   void OnDestroy() override;
@@ -296,6 +318,7 @@ class NetManagertoLua : public engine::MonoBehaviour {
   bool IsLogin() const { return m_isLogin; }
   bool IsBack2Login() const { return m_isBack2Login; }
   int RetryTimes() const { return m_retryTimes; }
+  void SetRetryTimesForTesting(int count) { m_retryTimes = count; }
   bool Reconnecting() const { return m_coro_reconnect != nullptr; }
   const std::string& DeviceID() const { return m_deviceID; }
   const std::optional<LoginPassportResult>& PassportResult() const { return ylPassportResult; }

@@ -46,6 +46,7 @@ class LoginTest : public NetManagerTest {
     NetManagertoLua::Services services;
     services.deviceId = [] { return std::string("device-42"); };
     services.ip = [] { return std::optional<std::string>("10.1.2.3"); };
+    services.region = [] { return std::string("DE"); };
     services.login = [this](int type) {
       m_logins.push_back(type);
       if (type != 1) return;
@@ -114,12 +115,13 @@ TEST_F(LoginTest, AGuestLoginSendsTheBindInformationAndPropertiesAndIsVerified) 
 
   ProtoWriter props;
   const std::string& version = engine::Application::version();
-  props.Text(1, version)
-      .Text(5, "editor")
-      .Text(7, engine::SystemInfo::deviceUniqueIdentifier())
-      .Text(12, engine::Application::systemLanguage())
+  props.Text(1, version).Text(5, "editor");
+  // The Android id falls back to the device's unique identifier (empty here: not written).
+  if (const std::string& id = engine::SystemInfo::deviceUniqueIdentifier(); !id.empty())
+    props.Text(7, id);
+  props.Text(12, engine::Application::systemLanguage())
       .Text(17, "en")
-      .Text(20, "")
+      .Text(20, "DE")
       .Text(22, "10.1.2.3")
       .Text(25, "0")
       .Text(26, version)
@@ -127,14 +129,12 @@ TEST_F(LoginTest, AGuestLoginSendsTheBindInformationAndPropertiesAndIsVerified) 
       .Text(29, "device-42");
   ProtoWriter bind;
   bind.Varint(1, 1).Text(2, "device-42");
+  // The fields that hold their defaults (not a reconnect, no resource version, no attribution
+  // record, the time zone in UTC) are left out.
   ProtoWriter request;
-  request.Varint(2, 1)
-      .Bytes(5, props.bytes())
-      .Varint(10, 0)
-      .Varint(13, app::DateTimeUtility::LocalTimeZone())
-      .Varint(14, 0)
-      .Text(16, "")
-      .Bytes(17, bind.bytes());
+  request.Varint(2, 1).Bytes(5, props.bytes());
+  if (const int zone = app::DateTimeUtility::LocalTimeZone(); zone != 0) request.Varint(13, zone);
+  request.Bytes(17, bind.bytes());
   EXPECT_EQ(*frame->raw, request.bytes());
 
   // The login is stored for the next automatic login; the bind key never reaches a log line.
@@ -162,6 +162,53 @@ TEST_F(LoginTest, AGuestLoginSendsTheBindInformationAndPropertiesAndIsVerified) 
   m_logins.clear();
   m_login->SDKLoginAuto(bridge::LuaFunction());
   EXPECT_EQ(m_logins, std::vector<int>{1});
+}
+
+// The records the class declares for the account SDK start empty.
+TEST(NetManagertoLuaRecordsTest, TheSdkRecordsStartEmpty) {
+  const NetManagertoLua::SDKInitResult init;
+  EXPECT_EQ(init.state, 0);
+  EXPECT_EQ(init.message, "");
+  EXPECT_FALSE(init.auto_login);
+  const NetManagertoLua::RequestMessage request;
+  EXPECT_EQ(request.game_id, 0);
+  EXPECT_EQ(request.session_key + request.game_version, "");
+  const NetManagertoLua::ResponseMessage response;
+  EXPECT_EQ(response.environment + response.server_addr, "");
+  EXPECT_EQ(response.server_port, 0);
+  const NetManagertoLua::SDKLoginResult login;
+  EXPECT_EQ(login.state, 0);
+  EXPECT_EQ(login.srv_addr, "");
+}
+
+// The login's os_version is the operating-system text, lower-cased, from index 10 (just past
+// "android os") up to the first '/' after it, spaces kept; a text that does not name Android gives
+// none, so the field is not written.
+TEST_F(LoginTest, TheOsVersionIsThePartOfTheOperatingSystemTextAfterAndroidOs) {
+  const engine::SystemInfoFacts saved = engine::SystemInfo::facts();
+  struct Case {
+    const char* os;
+    std::optional<std::string> version;
+  };
+  const Case cases[] = {
+      {"Android OS 13 / API-33", " 13 "},
+      {"Android OS 14", " 14"},
+      {"ANDROID OS 12 Beta/API-31", " 12 beta"},
+      {"android os /API-30", " "},
+      {"iOS/Android OS 8", "d os 8"},  // a '/' before index 10 does not end the version
+      {"Linux 6.1", std::nullopt},
+      {"Android 13", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.os);
+    engine::SystemInfoFacts facts = saved;
+    facts.operatingSystem = c.os;
+    engine::SystemInfo::Configure(facts);
+    cfg::PBLoginRequest request = m_login->BuildLoginRequest(false);
+    EXPECT_EQ(request.properties().has_os_version(), c.version.has_value());
+    if (c.version) EXPECT_EQ(request.properties().os_version(), *c.version);
+  }
+  engine::SystemInfo::Configure(saved);
 }
 
 TEST_F(LoginTest, PassportFailuresTellTheScriptsAndABindLogsInAgainAndResetsTheNextGuest) {
@@ -312,7 +359,7 @@ class UnreachableLoginTest : public LoginTest {
   }
 };
 
-TEST_F(UnreachableLoginTest, TheReconnectTriesAtOnceThenAfter2_4And8SecondsAndGivesUp) {
+TEST_F(UnreachableLoginTest, TheReconnectTriesAtOnceThenAfter2_4And8SecondsAndGivesUpAtItsLimit) {
   // A session that was logged in loses its network.
   m_login->ConnectGameServer();
   SettleWorker();
@@ -321,46 +368,84 @@ TEST_F(UnreachableLoginTest, TheReconnectTriesAtOnceThenAfter2_4And8SecondsAndGi
   app::ClientEventHelper::PushEvent(login_event::kNetworkLost);
   std::vector<double> attempts;
   int seen = 0;
+  auto watch = [&] {
+    if (m_login->RetryTimes() > seen) {
+      seen = m_login->RetryTimes();
+      attempts.push_back(engine::Time::time() - start);
+    }
+    SettleWorker();
+  };
   ASSERT_TRUE(Frames(
       [&] {
-        if (m_login->RetryTimes() > seen) {
-          seen = m_login->RetryTimes();
-          attempts.push_back(engine::Time::time() - start);
-        }
-        SettleWorker();
-        return !m_login->Reconnecting() && m_login->IsLogin();
+        watch();
+        return seen == 12;
       },
       400));
-  // Nine attempts; the tenth count ends the routine 8 seconds after the last one.
-  EXPECT_EQ(attempts, (std::vector<double>{0, 2, 6, 14, 22, 30, 38, 46, 54}));
-  EXPECT_NEAR(engine::Time::time() - start, 62, 0.26);
+  // Far from its limit the routine keeps trying every 8 seconds.
+  EXPECT_EQ(attempts, (std::vector<double>{0, 2, 6, 14, 22, 30, 38, 46, 54, 62, 70, 78}));
+  EXPECT_TRUE(m_login->Reconnecting());
+
+  // Near the limit: the attempts counted 99997 and 99998 are made, the count of 99999 ends the
+  // routine 8 seconds after the last one.
+  attempts.clear();
+  m_login->SetRetryTimesForTesting(NetManagertoLua::MaxRetryTimes - 3);
+  seen = m_login->RetryTimes();
+  const int requests = log().Count("PBLoginRequest : type 1");
+  ASSERT_TRUE(Frames(
+      [&] {
+        watch();
+        return !m_login->Reconnecting() && m_login->IsLogin();
+      },
+      200));
+  EXPECT_EQ(attempts, (std::vector<double>{86, 94}));
+  EXPECT_EQ(log().Count("PBLoginRequest : type 1") - requests, 2);
+  EXPECT_NEAR(engine::Time::time() - start, 102, 0.26);
   const std::string calls = Calls();
   EXPECT_NE(calls.find("Tip Reconnect failed!"), std::string::npos) << calls;
   EXPECT_NE(calls.find("ShowPanel p_loginPanel"), std::string::npos) << calls;
   EXPECT_EQ(m_login->RetryTimes(), 0);
 }
 
-// The server accepts but never answers: the unanswered login times out into a reconnect, and the
-// attempts of that outage keep counting across the routines it starts.
+// The server accepts but never answers: the unanswered login times out into a reconnect. Each
+// outage's routine counts from 0: the second one, started by the reconnect's own unanswered login,
+// waits 2 seconds after its first attempt, not 4.
 class SilentServerLoginTest : public LoginTest {
  protected:
   SilentServerLoginTest() { m_answer = false; }
 };
 
-TEST_F(SilentServerLoginTest, AnUnansweredLoginTimesOutIntoAReconnectThatKeepsCounting) {
+TEST_F(SilentServerLoginTest, AnUnansweredLoginTimesOutIntoAReconnectAndEachOutageCountsFromZero) {
   m_login->SDKLoginGuest(bridge::LuaFunction());
   ASSERT_TRUE(NextFrameWithId(cfg::SC_MSG_Login_Request));
   net().UpdateDefultTimeout(3);
-  // Network lost once the login has waited 3 seconds.
   const double start = engine::Time::realtimeSinceStartup();
-  ASSERT_TRUE(Frames([&] { return m_login->RetryTimes() == 1; }, 40));
-  EXPECT_NEAR(engine::Time::realtimeSinceStartup() - start, 3, 0.26);
-  EXPECT_EQ(log().Count("PBLoginRequest : no answer within 3 s"), 1);
-  ASSERT_TRUE(NextFrameWithId(cfg::SC_MSG_Login_Request));
-  // The worker is alive when the routine next looks, so the routine ends; the login's time-out
-  // raises network lost again and the count goes on from there.
-  ASSERT_TRUE(Frames([&] { return m_login->RetryTimes() == 2; }, 80));
-  EXPECT_NEAR(engine::Time::realtimeSinceStartup() - start, 6, 0.51);
+  // Each routine: when it started and ended, and its count at its first attempt.
+  struct Routine {
+    double started = -1;
+    double ended = -1;
+    int count = 0;
+  };
+  std::vector<Routine> routines;
+  bool running = false;
+  ASSERT_TRUE(Frames(
+      [&] {
+        const double now = engine::Time::realtimeSinceStartup() - start;
+        if (m_login->Reconnecting() && !running)
+          routines.push_back({now, -1, m_login->RetryTimes()});
+        if (!m_login->Reconnecting() && running) routines.back().ended = now;
+        running = m_login->Reconnecting();
+        return routines.size() == 2 && routines.back().ended >= 0;
+      },
+      80));
+  EXPECT_EQ(log().Count("PBLoginRequest : no answer within 3 s"), 2);
+  // Network lost once a login has waited 3 seconds; the worker is alive when the routine next
+  // looks, 2 seconds after its attempt, so the routine ends and that attempt's login times out.
+  EXPECT_NEAR(routines[0].started, 3, 0.26);
+  EXPECT_NEAR(routines[0].ended, 5, 0.26);
+  EXPECT_EQ(routines[0].count, 1);
+  EXPECT_NEAR(routines[1].started, 6, 0.51);
+  EXPECT_NEAR(routines[1].ended, routines[1].started + 2, 0.26);
+  EXPECT_EQ(routines[1].count, 1);
   EXPECT_FALSE(net().VerifyPassed());
   EXPECT_FALSE(m_login->IsLogin());
 }

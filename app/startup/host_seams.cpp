@@ -46,6 +46,7 @@
 #include "net/net_managerto_lua_bindings.h"
 #include "phone/attribution_sdk.h"
 #include "phone/consent_service.h"
+#include "phone/device_region.h"
 #include "phone/firebase_sdk.h"
 #include "phone/plugin_registry.h"
 #include "platform/adjust_manager.h"
@@ -328,7 +329,8 @@ net::LoginPassportResult ToLoginResult(const platform::YLPassportResult& result)
 }
 
 // The login manager's services: the facade's passport (its one handler is the manager's), the
-// device id of the SDK's tools plugin, the panel manager's open panels and the age gate's mode.
+// device id of the SDK's tools plugin, the phone's region setting, the panel manager's open panels
+// and the age gate's mode.
 void InstallLoginSeams() {
   using platform::YLSDK;
   using platform::YLSDK_Passport;
@@ -361,6 +363,7 @@ void InstallLoginSeams() {
     return user->QvId.value_or("");
   };
   login.deviceId = [] { return platform::NativePluginTools::getDeviceId(); };
+  login.region = [] { return phone::DeviceRegion::CurrentRegionName(); };
   login.activePanelNames = []() -> std::vector<std::string> {
     if (!ui::PanelManager::HasInstance()) return {};
     return ui::PanelManager::Instance()->GetActivePanelNames().value_or(std::vector<std::string>{});

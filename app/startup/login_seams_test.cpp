@@ -8,6 +8,8 @@
 
 #include "app/startup/host_seams.h"
 #include "app/startup/startup_fixture_test.h"
+#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/game_object.h"
 #include "engine/ui/ui_components.h"
 #include "net/net_manager.h"
@@ -77,6 +79,17 @@ TEST_F(LoginSeamsTest, AGuestLoginIsAnsweredByTheAccountSdkWithThePluginsDeviceI
     net::NetManager::GetInstance()->DestroyThread();
     log().Clear();
   }
+}
+
+// The login request's country is the phone's region setting, from the device profile.
+TEST_F(LoginSeamsTest, TheLoginsCountryIsThePhonesRegionSetting) {
+  const engine::ApplicationFacts saved = engine::Application::facts();
+  engine::ApplicationFacts facts = saved;
+  facts.settings = {{"Device", {{"region", "NZ"}}}};
+  engine::Application::Configure(facts);
+  net::NetManagertoLua* login = MakeLogin();
+  EXPECT_EQ(login->BuildLoginRequest(false).properties().country(), "NZ");
+  engine::Application::Configure(saved);
 }
 
 // The facade keeps one passport handler: a manager that is gone hears nothing, and the next one
