@@ -93,16 +93,12 @@ engine::Routine InstallData::CopyAllFile(bool /*copyFile*/) {
     Failed("the unpack could not start");
     co_return;
   }
+  KillPoint("unpack");
   co_await engine::NextFrame{};
-  bool unpackReported = false;
   for (;;) {
     ReportScreen(UpdateControlState::CC_UnzipFile,
                  {" " + std::to_string(m_Unpack->progress()) + ":" + std::to_string(count)});
     if (m_Unpack->result() != 0) break;
-    if (!unpackReported) {
-      unpackReported = true;
-      KillPoint("unpack");
-    }
     co_await engine::NextFrame{};
   }
   const int lzres = m_Unpack->result();

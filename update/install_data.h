@@ -48,6 +48,9 @@ class InstallData : public engine::MonoBehaviour {
 
   void OnDestroy() override;
 
+  // Tests only: the running unpack (null when none).
+  const UnpackJob* UnpackJobForTesting() const { return m_Unpack.get(); }
+
  private:
   void Failed(const std::string& why, bool discardStaged = true);
 

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/resources_path.h"
@@ -325,6 +327,26 @@ class UpdateFlowTest : public testing_support::EngineTest {
       }
     }
     return ids;
+  }
+  // The application package's archive: the packaged version's files and their list.
+  void ShipArchive(const Files& files, bool withList = true) {
+    Files archive = files;
+    if (withList) archive["filelist.txt"] = ListOf(files).ToJson();
+    WriteFile(fs::path(engine::Application::streamingAssetsPath()) / "DataPC.7z",
+              SevenZipBytes(archive));
+  }
+  // Waits until the unpack of the controller's package or first-install copy, when one runs, has
+  // its result (a worker's real file work: a generous bound).
+  static void AwaitUnpack() {
+    engine::GameObject* owner = UpdateController::instance()->gameObject();
+    const UnpackJob* job = nullptr;
+    if (auto* res = owner->GetComponent<UpdateRes>()) job = res->UnpackJobForTesting();
+    if (auto* install = owner->GetComponent<InstallData>(); job == nullptr && install != nullptr)
+      job = install->UnpackJobForTesting();
+    if (job == nullptr) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (job->result() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
   }
   static int Code(const ScreenReport& dialog) { return std::get<int>(dialog.args[1]); }
   static int Title(const ScreenReport& dialog) { return std::get<int>(dialog.args[0]); }
@@ -816,13 +838,6 @@ TEST_F(UpdateFlowTest, FileListReads) {
 
 class FirstInstallTest : public UpdateFlowTest {
  protected:
-  // The application package's archive: the packaged version's files and their list.
-  void ShipArchive(const Files& files, bool withList = true) {
-    Files archive = files;
-    if (withList) archive["filelist.txt"] = ListOf(files).ToJson();
-    WriteFile(fs::path(engine::Application::streamingAssetsPath()) / "DataPC.7z",
-              SevenZipBytes(archive));
-  }
   static bool CopyLeft() { return fs::exists(app::ResourcesPath::localBundlePathZip()); }
 };
 
@@ -981,6 +996,46 @@ TEST_F(PackageFlowTest, KilledAtAnyPointStartsNextTimeOnAWholeVersion) {
     EXPECT_FALSE(fs::exists(StagedInstall::JournalPath()));
     engine::PlayerPrefs::Close();
     test_support::UseDevice(m_data.path(), m_app.path());
+  }
+}
+
+// Every point of a run is reached once, in order, however quick its step: here every unpack has
+// ended before the flow first looks at it (the screen report after the worker's start waits for
+// its result), and the transfer of a small archive on loopback often ends before a poll sees it
+// under way.
+TEST_F(PackageFlowTest, EveryKillPointIsReachedWhateverTheStepsPace) {
+  struct Case {
+    const char* what;
+    std::function<void(PackageServer&)> prepare;
+    std::vector<std::string> points;
+  };
+  const Case cases[] = {
+      {"package update",
+       [&](PackageServer& server) {
+         InstallVersion(kOldFiles);
+         ServeNew(server);
+       },
+       {"download", "check", "unpack", "filelist", "commit", "switch", "version", "cleanup"}},
+      {"first-install copy",
+       [&](PackageServer&) { ShipArchive(kOldFiles); },
+       {"unpack", "filelist", "commit", "switch", "version", "cleanup"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshDevice();
+    m_document.reset();
+    PackageServer server;
+    c.prepare(server);
+    std::vector<std::string> reached;
+    SetKillPointHandlerForTesting([&](std::string_view point) { reached.emplace_back(point); });
+    SetScreenTap([this](const ScreenReport& report) {
+      m_screen.push_back(report);
+      AwaitUnpack();
+    });
+    Begin();
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    SetKillPointHandlerForTesting({});
+    EXPECT_EQ(reached, c.points);
   }
 }
 
