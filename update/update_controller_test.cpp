@@ -864,6 +864,63 @@ TEST_F(FirstInstallTest, PackagedArchiveIsInstalledWithThePackagedVersions) {
   EXPECT_EQ(m_copies, 1);
 }
 
+// The members the flow does not call: the size check, the start of the copy and the copy of a
+// folder tree through the studio plugin.
+TEST_F(FirstInstallTest, SpareMembersCheckASizeStartTheCopyAndCopyAFolder) {
+  struct SpaceCase {
+    std::int64_t figure;
+    std::int64_t size;
+    bool enough;
+  };
+  for (const SpaceCase& c :
+       {SpaceCase{1000, 1000, true}, SpaceCase{1000, 1001, false}, SpaceCase{0, 0, false},
+        SpaceCase{-1, -5, false}, SpaceCase{1, 0, true}}) {
+    SCOPED_TRACE(std::to_string(c.figure) + " for " + std::to_string(c.size));
+    m_freeSpace = c.figure;
+    EXPECT_EQ(InstallData::IsEnoughSpace(c.size), c.enough);
+  }
+  m_freeSpace = 1 << 20;
+
+  // BeginInstall runs the whole copy and its completion.
+  ShipArchive(kOldFiles);
+  auto* install = engine::GameObject::Create("install")->AddComponent<InstallData>();
+  int completions = 0;
+  install->OnInstallComplete = [&] { ++completions; };
+  install->BeginInstall(false);
+  ASSERT_TRUE(StepUntil([&] { return completions > 0; }));
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(test_support::ReadFile(Bundle() / "lua/main.lua"), "print('v1')");
+  engine::Object::DestroyImmediate(install->gameObject());
+
+  // DirectoryCopy: every folder (an empty one too) and every file, the sources with slashes; a
+  // link is not followed.
+  testing_support::TempDir tree("install_tree");
+  const fs::path source = tree.path() / "src";
+  WriteFile(source / "a.txt", "a");
+  WriteFile(source / "sub/deep/b.txt", "b");
+  WriteFile(source / "odd\\name.txt", "c");
+  fs::create_directories(source / "empty");
+  fs::create_symlink(m_data.path(), source / "link");
+  std::vector<std::pair<std::string, std::string>> copied;
+  UpdatePlatform platform = Platform();
+  platform.copyAFile = [&](const std::string& from, const std::string& to) {
+    copied.emplace_back(from, to);
+  };
+  SetPlatform(platform);
+  const fs::path target = tree.path() / "out";
+  InstallData::DirectoryCopy(source.string(), target.string());
+  std::sort(copied.begin(), copied.end());
+  const std::string src = source.string();
+  const std::string out = target.string();
+  EXPECT_EQ(copied, (std::vector<std::pair<std::string, std::string>>{
+                        {src + "/a.txt", out + "/a.txt"},
+                        {src + "/odd/name.txt", out + "/odd\\name.txt"},
+                        {src + "/sub/deep/b.txt", out + "/sub/deep/b.txt"}}));
+  EXPECT_TRUE(fs::is_directory(target / "sub/deep"));
+  EXPECT_TRUE(fs::is_directory(target / "empty"));
+  EXPECT_FALSE(fs::exists(target / "link"));
+}
+
 TEST_F(FirstInstallTest, FreeSpaceBelowTheThresholdStopsAtTheSpaceDialog) {
   for (const std::int64_t space : {std::int64_t{499}, std::int64_t{500}}) {
     SCOPED_TRACE(space);
