@@ -89,6 +89,8 @@ void AppendPng(void* context, void* data, int size) {
 
 void Util::SetServices(UtilServices services) { s_services = std::move(services); }
 
+const UtilServices& Util::Services() { return s_services; }
+
 void Util::Reset() {
   s_services = {};
   mLocalPBDataPath.clear();

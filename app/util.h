@@ -84,6 +84,8 @@ class Util {
 
   // Installs (or, with an empty set, removes) the services of higher layers.
   static void SetServices(UtilServices services);
+  // The installed services.
+  static const UtilServices& Services();
   // No services and no remembered PBDataPath. For tests.
   static void Reset();
 

@@ -6,7 +6,8 @@
 # transfer cut by the server stands for a kill while downloading). Started again against a server
 # that offers no update, it must run on 1.0.0 or 1.0.1 whole (the very files and version of the
 # first install or of an update that was never killed); started once more with the update, it
-# must end on 1.0.1 whole and run the updated Main.lua.
+# must end on 1.0.1 whole and run the updated Main.lua. POKERCLIENT is the program's test build
+# (pokerclient_testhooks): the program a user runs has no kill points that end it.
 #
 #   pokerclient_update_kill_test.sh POKERCLIENT DEVSERVER APPDIR WWW CAFILE
 set -u

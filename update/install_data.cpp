@@ -1,5 +1,6 @@
 #include "update/install_data.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -34,6 +35,8 @@ StagedVersions PackagedVersions() {
 
 }  // namespace
 
+void InstallData::BeginInstall(bool isCopyFile) { StartCoroutine(Install(isCopyFile)); }
+
 engine::Routine InstallData::Install(bool /*isCopyFile*/) {
   StartCoroutine(CopyAllFile(true));
   co_return;
@@ -47,6 +50,32 @@ int InstallData::GetFilesNum(const std::string& archivePath) {
 bool InstallData::IsEnoughSpace() {
   if (!Platform().freeDiskSize) return false;
   return Platform().freeDiskSize() >= kMinFreeSpace;
+}
+
+bool InstallData::IsEnoughSpace(std::int64_t size) {
+  if (!Platform().freeDiskSize) return false;
+  const std::int64_t free = Platform().freeDiskSize();
+  return free > 0 && free >= size;
+}
+
+void InstallData::DirectoryCopy(const std::string& sourceDirName, const std::string& destDirName) {
+  std::error_code ec;
+  fs::create_directories(destDirName, ec);
+  const fs::path source(sourceDirName);
+  const fs::path target(destDirName);
+  for (auto it = fs::recursive_directory_iterator(source, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path relative = it->path().lexically_relative(source);
+    std::error_code kind;
+    const fs::file_type type = it->symlink_status(kind).type();
+    if (type == fs::file_type::directory) {
+      fs::create_directories(target / relative, kind);
+    } else if (type == fs::file_type::regular && Platform().copyAFile) {
+      std::string from = it->path().string();
+      std::replace(from.begin(), from.end(), '\\', '/');
+      Platform().copyAFile(from, (target / relative).string());
+    }
+  }
 }
 
 void InstallData::Failed(const std::string& why, bool discardStaged) {
@@ -93,16 +122,12 @@ engine::Routine InstallData::CopyAllFile(bool /*copyFile*/) {
     Failed("the unpack could not start");
     co_return;
   }
+  KillPoint("unpack");
   co_await engine::NextFrame{};
-  bool unpackReported = false;
   for (;;) {
     ReportScreen(UpdateControlState::CC_UnzipFile,
                  {" " + std::to_string(m_Unpack->progress()) + ":" + std::to_string(count)});
     if (m_Unpack->result() != 0) break;
-    if (!unpackReported) {
-      unpackReported = true;
-      KillPoint("unpack");
-    }
     co_await engine::NextFrame{};
   }
   const int lzres = m_Unpack->result();

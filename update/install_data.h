@@ -15,6 +15,7 @@
 // the controller's scene object; the engine owns it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ class InstallData : public engine::MonoBehaviour {
   // Called once, then cleared.
   VOIDDeglate OnInstallComplete;
 
+  // Starts the routine Install (nothing in the flow calls it).
+  void BeginInstall(bool isCopyFile);
   // Starts CopyAllFile on this component and ends; the argument has no effect.
   engine::Routine Install(bool isCopyFile);
   // The copy, unpack and switch; the argument has no effect.
@@ -45,8 +48,17 @@ class InstallData : public engine::MonoBehaviour {
   static int GetFilesNum(const std::string& archivePath);
   // The free-space figure is at least kMinFreeSpace.
   static bool IsEnoughSpace();
+  // The free-space figure is above 0 and at least `size` (nothing in the flow calls it).
+  static bool IsEnoughSpace(std::int64_t size);
+  // Creates the target folder, recreates every sub-folder of the source under it and copies every
+  // file with the studio plugin's copy (Platform().copyAFile), back-slashes of the source paths
+  // turned into slashes. Links are not followed. Nothing in the flow calls it.
+  static void DirectoryCopy(const std::string& sourceDirName, const std::string& destDirName);
 
   void OnDestroy() override;
+
+  // Tests only: the running unpack (null when none).
+  const UnpackJob* UnpackJobForTesting() const { return m_Unpack.get(); }
 
  private:
   void Failed(const std::string& why, bool discardStaged = true);

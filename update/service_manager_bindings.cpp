@@ -26,6 +26,13 @@ LuaServiceDelegate ToLua(const S::ServiceDelegate& callback) {
 }  // namespace
 
 void RegisterServiceManager(bridge::Binder& binder) {
+  // The packaged version record that PackResVersion hands out, read-only.
+  binder.BeginClass<ResVersion>("ResVersion")
+      .Property("Major", [](ResVersion& v) { return v.Major; })
+      .Property("Minor", [](ResVersion& v) { return v.Minor; })
+      .Property("Resource", [](ResVersion& v) { return v.Resource; })
+      .Property("Release", [](ResVersion& v) { return v.Release; })
+      .EndClass();
   binder.BeginClass<S>("ServiceManager")
       .Function("GetInstance", [] { return &S::GetInstance(); })
       .Method("StartLoadServiceConf",
@@ -55,6 +62,7 @@ void RegisterServiceManager(bridge::Binder& binder) {
       .StaticProperty("CdnVersionKey", [] { return std::string(S::CdnVersionKey()); })
       .StaticProperty("LocalResVersion", &S::LocalResVersion)
       .StaticProperty("LocalAppVersion", &S::LocalAppVersion)
+      .StaticProperty("PackResVersion", [] { return &S::PackResVersion(); })
       .StaticProperty("AppVersion", &S::AppVersion)
       .StaticProperty("UpdateControlUrl", &S::UpdateControlUrl)
       .Property("AppForceUpgrade", [](S& s) { return static_cast<int>(s.AppForceUpgrade()); })

@@ -46,6 +46,11 @@ TEST_F(ServiceManagerBindingsTest, ScriptsReadTheAnswersAndWriteOnlyTheSwitches)
   EXPECT_EQ(Eval("ServiceManager.GetInstance().ResVersionString"), "V0.0.0.0");
   EXPECT_EQ(Eval("ServiceManager.GetInstance().ResVersionInt32"), "-1");
   EXPECT_EQ(Eval("ServiceManager.LocalResVersion"), "10000000");
+  // The packaged record (the default one, until the version file is read).
+  EXPECT_EQ(Eval("ServiceManager.PackResVersion.Major"), "1");
+  EXPECT_EQ(Eval("ServiceManager.PackResVersion.Resource"), "0");
+  EXPECT_EQ(Eval("ServiceManager.PackResVersion.Release"), "");
+  EXPECT_NE(testing_support::LuaError(m_state, "ServiceManager.PackResVersion.Major = 9"), "");
   EXPECT_EQ(Eval("ServiceManager.FirstInstall"), "QN.FirstInstall");
   EXPECT_EQ(Eval("tostring(ServiceManager.GetInstance():GetServerListInfoBytes())"), "nil");
   ASSERT_TRUE(testing_support::LuaRun(m_state.L(), "ServiceManager.isFirstInstall = true"));

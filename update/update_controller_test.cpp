@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/resources_path.h"
@@ -325,6 +327,26 @@ class UpdateFlowTest : public testing_support::EngineTest {
       }
     }
     return ids;
+  }
+  // The application package's archive: the packaged version's files and their list.
+  void ShipArchive(const Files& files, bool withList = true) {
+    Files archive = files;
+    if (withList) archive["filelist.txt"] = ListOf(files).ToJson();
+    WriteFile(fs::path(engine::Application::streamingAssetsPath()) / "DataPC.7z",
+              SevenZipBytes(archive));
+  }
+  // Waits until the unpack of the controller's package or first-install copy, when one runs, has
+  // its result (a worker's real file work: a generous bound).
+  static void AwaitUnpack() {
+    engine::GameObject* owner = UpdateController::instance()->gameObject();
+    const UnpackJob* job = nullptr;
+    if (auto* res = owner->GetComponent<UpdateRes>()) job = res->UnpackJobForTesting();
+    if (auto* install = owner->GetComponent<InstallData>(); job == nullptr && install != nullptr)
+      job = install->UnpackJobForTesting();
+    if (job == nullptr) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (job->result() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
   }
   static int Code(const ScreenReport& dialog) { return std::get<int>(dialog.args[1]); }
   static int Title(const ScreenReport& dialog) { return std::get<int>(dialog.args[0]); }
@@ -816,13 +838,6 @@ TEST_F(UpdateFlowTest, FileListReads) {
 
 class FirstInstallTest : public UpdateFlowTest {
  protected:
-  // The application package's archive: the packaged version's files and their list.
-  void ShipArchive(const Files& files, bool withList = true) {
-    Files archive = files;
-    if (withList) archive["filelist.txt"] = ListOf(files).ToJson();
-    WriteFile(fs::path(engine::Application::streamingAssetsPath()) / "DataPC.7z",
-              SevenZipBytes(archive));
-  }
   static bool CopyLeft() { return fs::exists(app::ResourcesPath::localBundlePathZip()); }
 };
 
@@ -847,6 +862,63 @@ TEST_F(FirstInstallTest, PackagedArchiveIsInstalledWithThePackagedVersions) {
   Begin();
   ASSERT_TRUE(StepUntil([&] { return Ended(); }));
   EXPECT_EQ(m_copies, 1);
+}
+
+// The members the flow does not call: the size check, the start of the copy and the copy of a
+// folder tree through the studio plugin.
+TEST_F(FirstInstallTest, SpareMembersCheckASizeStartTheCopyAndCopyAFolder) {
+  struct SpaceCase {
+    std::int64_t figure;
+    std::int64_t size;
+    bool enough;
+  };
+  for (const SpaceCase& c :
+       {SpaceCase{1000, 1000, true}, SpaceCase{1000, 1001, false}, SpaceCase{0, 0, false},
+        SpaceCase{-1, -5, false}, SpaceCase{1, 0, true}}) {
+    SCOPED_TRACE(std::to_string(c.figure) + " for " + std::to_string(c.size));
+    m_freeSpace = c.figure;
+    EXPECT_EQ(InstallData::IsEnoughSpace(c.size), c.enough);
+  }
+  m_freeSpace = 1 << 20;
+
+  // BeginInstall runs the whole copy and its completion.
+  ShipArchive(kOldFiles);
+  auto* install = engine::GameObject::Create("install")->AddComponent<InstallData>();
+  int completions = 0;
+  install->OnInstallComplete = [&] { ++completions; };
+  install->BeginInstall(false);
+  ASSERT_TRUE(StepUntil([&] { return completions > 0; }));
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(test_support::ReadFile(Bundle() / "lua/main.lua"), "print('v1')");
+  engine::Object::DestroyImmediate(install->gameObject());
+
+  // DirectoryCopy: every folder (an empty one too) and every file, the sources with slashes; a
+  // link is not followed.
+  testing_support::TempDir tree("install_tree");
+  const fs::path source = tree.path() / "src";
+  WriteFile(source / "a.txt", "a");
+  WriteFile(source / "sub/deep/b.txt", "b");
+  WriteFile(source / "odd\\name.txt", "c");
+  fs::create_directories(source / "empty");
+  fs::create_symlink(m_data.path(), source / "link");
+  std::vector<std::pair<std::string, std::string>> copied;
+  UpdatePlatform platform = Platform();
+  platform.copyAFile = [&](const std::string& from, const std::string& to) {
+    copied.emplace_back(from, to);
+  };
+  SetPlatform(platform);
+  const fs::path target = tree.path() / "out";
+  InstallData::DirectoryCopy(source.string(), target.string());
+  std::sort(copied.begin(), copied.end());
+  const std::string src = source.string();
+  const std::string out = target.string();
+  EXPECT_EQ(copied, (std::vector<std::pair<std::string, std::string>>{
+                        {src + "/a.txt", out + "/a.txt"},
+                        {src + "/odd/name.txt", out + "/odd\\name.txt"},
+                        {src + "/sub/deep/b.txt", out + "/sub/deep/b.txt"}}));
+  EXPECT_TRUE(fs::is_directory(target / "sub/deep"));
+  EXPECT_TRUE(fs::is_directory(target / "empty"));
+  EXPECT_FALSE(fs::exists(target / "link"));
 }
 
 TEST_F(FirstInstallTest, FreeSpaceBelowTheThresholdStopsAtTheSpaceDialog) {
@@ -981,6 +1053,46 @@ TEST_F(PackageFlowTest, KilledAtAnyPointStartsNextTimeOnAWholeVersion) {
     EXPECT_FALSE(fs::exists(StagedInstall::JournalPath()));
     engine::PlayerPrefs::Close();
     test_support::UseDevice(m_data.path(), m_app.path());
+  }
+}
+
+// Every point of a run is reached once, in order, however quick its step: here every unpack has
+// ended before the flow first looks at it (the screen report after the worker's start waits for
+// its result), and the transfer of a small archive on loopback often ends before a poll sees it
+// under way.
+TEST_F(PackageFlowTest, EveryKillPointIsReachedWhateverTheStepsPace) {
+  struct Case {
+    const char* what;
+    std::function<void(PackageServer&)> prepare;
+    std::vector<std::string> points;
+  };
+  const Case cases[] = {
+      {"package update",
+       [&](PackageServer& server) {
+         InstallVersion(kOldFiles);
+         ServeNew(server);
+       },
+       {"download", "check", "unpack", "filelist", "commit", "switch", "version", "cleanup"}},
+      {"first-install copy",
+       [&](PackageServer&) { ShipArchive(kOldFiles); },
+       {"unpack", "filelist", "commit", "switch", "version", "cleanup"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshDevice();
+    m_document.reset();
+    PackageServer server;
+    c.prepare(server);
+    std::vector<std::string> reached;
+    SetKillPointHandlerForTesting([&](std::string_view point) { reached.emplace_back(point); });
+    SetScreenTap([this](const ScreenReport& report) {
+      m_screen.push_back(report);
+      AwaitUnpack();
+    });
+    Begin();
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    SetKillPointHandlerForTesting({});
+    EXPECT_EQ(reached, c.points);
   }
 }
 

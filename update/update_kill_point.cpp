@@ -1,10 +1,6 @@
 #include "update/update_kill_point.h"
 
-#include <cstdlib>
-#include <string>
 #include <utility>
-
-#include "engine/log.h"
 
 namespace update {
 namespace {
@@ -17,14 +13,7 @@ std::function<void(std::string_view)>& Handler() {
 }  // namespace
 
 void KillPoint(std::string_view point) {
-  if (Handler()) {
-    Handler()(point);
-    return;
-  }
-  const char* wanted = std::getenv("HOST_UPDATE_KILL_AT");
-  if (wanted == nullptr || point != wanted) return;
-  engine::Debug::LogWarning("update killed at " + std::string(point));
-  std::_Exit(137);
+  if (Handler()) Handler()(point);
 }
 
 void SetKillPointHandlerForTesting(std::function<void(std::string_view point)> handler) {

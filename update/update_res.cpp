@@ -201,7 +201,7 @@ engine::Routine UpdateRes::LoadZipResFromServer() {
   if (!mDownLoader) mDownLoader = std::make_unique<ui::HttpDownLoad>();
   mDownLoader->Init();
   mDownLoader->DownLoad(url, archive);
-  bool partReported = false;
+  KillPoint("download");
   for (;;) {
     if (mDownLoader->error()) {
       ReportDownloadFailed();
@@ -218,10 +218,6 @@ engine::Routine UpdateRes::LoadZipResFromServer() {
       text = FloatText(progress) + ":1";
     }
     ReportScreen(UpdateControlState::CC_DownloadFile, {text});
-    if (progress > 0 && !partReported) {
-      partReported = true;
-      KillPoint("download");
-    }
     co_await engine::NextFrame{};
   }
   KillPoint("check");
@@ -275,17 +271,13 @@ engine::Routine UpdateRes::UnzipData(std::string path) {
     Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
     co_return;
   }
+  KillPoint("unpack");
   ShowScreenMessage({CCommonMsgCode::MSG_UnzipFile});
-  bool unpackReported = false;
   auto text = [this] {
     return " " + std::to_string(m_Unpack->progress()) + ":" + std::to_string(m_FileCount);
   };
   while (m_Unpack->result() == 0) {
     ReportScreen(UpdateControlState::CC_UnzipFile, {text()});
-    if (!unpackReported) {
-      unpackReported = true;
-      KillPoint("unpack");
-    }
     co_await engine::NextFrame{};
   }
   ReportScreen(UpdateControlState::CC_UnzipFile, {text()});

@@ -115,6 +115,9 @@ class UpdateRes : public engine::MonoBehaviour {
 
   void OnDestroy() override;
 
+  // Tests only: the running unpack (null when none).
+  const UnpackJob* UnpackJobForTesting() const { return m_Unpack.get(); }
+
  private:
   // Checks a fetched file against its entry and moves it into the bundle folder.
   bool PlaceDownloadedFile(int slot, const DataInfo& info, const std::string& bytes);

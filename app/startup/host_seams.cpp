@@ -49,6 +49,7 @@
 #include "phone/device_region.h"
 #include "phone/firebase_sdk.h"
 #include "phone/plugin_registry.h"
+#include "phone/url_opener.h"
 #include "platform/adjust_manager.h"
 #include "platform/age_gate_manager.h"
 #include "platform/bi_log.h"
@@ -276,7 +277,8 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
 }
 
 // The platform services the start-up and hot update use: the account SDK's POST, the studio
-// plugin's packaged files, the tools plugin's free space and the analytics log.
+// plugin's packaged files, the tools plugin's free space, the phone's URL opener and the
+// analytics log.
 update::UpdatePlatform UpdateFlowPlatform() {
   update::UpdatePlatform p;
   p.post = [](const std::string& url, const nlohmann::json& content,
@@ -304,6 +306,7 @@ update::UpdatePlatform UpdateFlowPlatform() {
     return platform::PluginTool::instance().AssetFileExist(path);
   };
   p.freeDiskSize = [] { return platform::NativePluginTools::FreeDiskSize(); };
+  p.openURL = [](const std::string& url) { phone::UrlOpener::OpenURL(url); };
   p.setLoginProcessBI = [](const std::string& action, const std::string& detail) {
     platform::BILog::SetLoginProcessBI(action, detail);
   };
@@ -545,8 +548,8 @@ void InstallSeams() {
     return AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr;
   };
   update::LauncherGame::startUp = [] { return AppFacade::Instance().StartUp(); };
-  // The scripts' utilities: the packaged version record and the service manager (the other
-  // services stay at their defaults until their subsystems are composed).
+  // The scripts' utilities: the packaged version record, the service manager and the connection's
+  // last ping (the other services stay at their defaults until their subsystems are composed).
   UtilServices util;
   util.appVersion = [] { return update::ServiceManager::PackResVersion().AppVersionTxt(); };
   util.appVersionInt = [] { return update::ServiceManager::AppVersion(); };
@@ -555,6 +558,7 @@ void InstallSeams() {
   util.startLoadServiceConf = [](std::function<void(int)> done) {
     update::ServiceManager::GetInstance().StartLoadServiceConf(std::move(done));
   };
+  util.pingValue = [] { return net::NetManager::GetInstance()->PingValue; };
   util.serverListInfoBytes = []() -> std::optional<std::vector<std::uint8_t>> {
     std::optional<std::string> bytes =
         update::ServiceManager::GetInstance().GetServerListInfoBytes();
@@ -617,6 +621,7 @@ void ResetHostForTesting() {
   platform::NativePluginTools::ResetForTesting();
   platform::PluginTool::ResetForTesting();
   phone::PluginRegistry::Instance().Reset();
+  phone::UrlOpener::Reset();
 
   // The hooks of the panel set-up (its release clears them too).
   ui::PanelManager::callLuaFuncAdapter = nullptr;

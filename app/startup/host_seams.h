@@ -18,14 +18,18 @@
 //     and the age gate's mode;
 //   - the consent and app-tracking classes of the script registry (platform);
 //   - update::SetPlatform (update): the account SDK's POST, the studio plugin, the free disk
-//     space and the analytics log's login-process step;
+//     space, the phone's URL opener (the upgrade dialogs' store page) and the analytics log's
+//     login-process step;
 //   - AppConst::SetLocalResVersionSource (app): the update flow's installed resource version;
 //   - NetManager::loadServerAddr (net): the service manager's server-address request;
 //   - ServiceManager::getLuaManager and LauncherGame::startUp (update): the registry's Lua
 //     manager and its start-up;
-//   - Util::SetServices (app): the update flow's version record and service manager (the audio
-//     manager, the network monitor and connection ping, the studio plugin's device calls and the
-//     analytics log stay at their defaults until they are composed).
+//   - Util::SetServices (app): the update flow's version record and service manager, the
+//     connection's ping and the analytics log (the audio manager, the network monitor, the
+//     studio plugin's device calls and the vibration stay at their defaults until they are
+//     composed).
+// app/startup/seams_filled_test.cpp lists every slot of the update platform, the login manager's
+// and Util's services, with the reason for each one left empty.
 // The host program calls InstallSeams() before it loads the first scene, since the update flow
 // runs before the registry exists.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it

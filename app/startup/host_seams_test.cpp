@@ -48,6 +48,7 @@
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "phone/plugin_registry.h"
+#include "phone/url_opener.h"
 #include "platform/age_gate_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "testing/closed_port.h"
@@ -57,6 +58,7 @@
 #include "ui/widget_components.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
+#include "update/update_controller.h"
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
 #include "widgets/game_view_utils.h"
@@ -167,6 +169,17 @@ TEST_F(HostSeamsTest, TheStartUpJoinsTheUpdateFlow) {
   EXPECT_EQ(Util::GetCurAPPVersionInt(), 1000);
   EXPECT_EQ(Util::GetCurAPPVersion(), "1.0");
   EXPECT_EQ(Util::GetVersion(), "V0.0.0.0");
+  // The upgrade dialogs' button opens the store page through the phone's URL opener (no update
+  // document: the application constants' store link).
+  update::UpdateController::instance()->UpdateApp();
+  EXPECT_EQ(phone::UrlOpener::Opened(), std::vector<std::string>{AppConst::Google_Store_Url});
+  update::UpdateController::Free();
+  // And the scripts read the connection's last ping.
+  net::NetManager::GetInstance()->PingValue = 42;
+  int netState = -1;
+  int ping = 0;
+  Util::GetNetState(netState, ping);
+  EXPECT_EQ(ping, 42);
 }
 
 // The login request's user tag is the phone's attribution record, as JSON text; no record or a
