@@ -1,11 +1,15 @@
 #include "assets/object_manager_bindings.h"
 
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "assets/object_manager.h"
 #include "bridge/delegate.h"
+#include "engine/animator.h"
 #include "engine/component.h"
+#include "engine/math.h"
 
 namespace assets {
 
@@ -13,8 +17,6 @@ namespace {
 
 using LuaLoadedDelegate = bridge::Delegate<void(ObjectInstance*)>;
 using LuaLoadDelegate = bridge::Delegate<void(bool)>;
-
-engine::Vector3 V(float x, float y, float z) { return engine::Vector3{x, y, z}; }
 
 ObjectManager::EObjectState StateOf(int state) {
   return static_cast<ObjectManager::EObjectState>(state);
@@ -24,26 +26,21 @@ ObjectManager::EObjectState StateOf(int state) {
 
 void RegisterObjectInstance(bridge::Binder& b) {
   using OI = ObjectInstance;
+  using engine::Quaternion;
+  using engine::Vector3;
   b.BeginClass<OI, engine::MonoBehaviour>("ObjectInstance")
       .Method("SetAutoRemove", [](OI& o, float d, bool unFollow) { o.SetAutoRemove(d, unFollow); })
       .Method("SetParent", [](OI& o, engine::Transform* p) { o.SetParent(p); })
-      .Method("SetPostion", [](OI& o, float x, float y, float z) { o.SetPostion(V(x, y, z)); })
-      .Method("SetLocalPostion",
-              [](OI& o, float x, float y, float z) { o.SetLocalPostion(V(x, y, z)); })
+      .Method("SetPostion", [](OI& o, Vector3 pos) { o.SetPostion(pos); })
+      .Method("SetLocalPostion", [](OI& o, Vector3 pos) { o.SetLocalPostion(pos); })
       .Method(
           "SetScale", [](OI& o, float s) { o.SetScale(s); },
-          [](OI& o, float x, float y, float z) { o.SetScale(V(x, y, z)); })
-      .Method("SetRotation",
-              [](OI& o, float x, float y, float z, float w) {
-                o.SetRotation(engine::Quaternion{x, y, z, w});
-              })
-      .Method("SetLocalRotation",
-              [](OI& o, float x, float y, float z, float w) {
-                o.SetLocalRotation(engine::Quaternion{x, y, z, w});
-              })
+          [](OI& o, Vector3 scale) { o.SetScale(scale); })
+      .Method("SetRotation", [](OI& o, Quaternion q) { o.SetRotation(q); })
+      .Method("SetLocalRotation", [](OI& o, Quaternion q) { o.SetLocalRotation(q); })
       .Method("GetTransform", [](OI& o) { return o.GetTransform(); })
-      .Method("LookAtTarget", [](OI& o, float x, float y, float z,
-                                 bool onlyParent) { o.LookAtTarget(V(x, y, z), onlyParent); })
+      .Method("LookAtTarget",
+              [](OI& o, Vector3 target, bool onlyParent) { o.LookAtTarget(target, onlyParent); })
       .Method("SetTarget", [](OI& o, engine::Transform* t) { o.SetTarget(t); })
       .Method("AddLoadedCallBack",
               [](OI& o, LuaLoadedDelegate cb) {
@@ -59,6 +56,23 @@ void RegisterObjectInstance(bridge::Binder& b) {
       .Method("GetAnimationLength", [](OI& o) { return o.GetAnimationLength(); })
       .Method("IsPlayOver", [](OI& o) { return o.IsPlayOver(); })
       .Method("SetAnimatorEnable", [](OI& o, bool active) { o.SetAnimatorEnable(active); })
+      .Method("GetAnimationClipByName",
+              [](OI& o, const std::string& clipName) { return o.GetAnimationClipByName(clipName); })
+      .Method("GetAnimatorCom", [](OI& o) { return o.GetAnimatorCom(); })
+      // Reading gives one delegate that runs the callbacks there are (nil for none); setting
+      // replaces them all (nil clears them).
+      .Property(
+          "OnObjectLoadedComplete",
+          [](OI& o) {
+            if (o.OnObjectLoadedComplete.empty()) return LuaLoadedDelegate();
+            return LuaLoadedDelegate([callbacks = o.OnObjectLoadedComplete](OI* i) {
+              for (const OI::ObjectLoadedComplete& cb : callbacks) cb(i);
+            });
+          },
+          [](OI& o, LuaLoadedDelegate cb) {
+            o.OnObjectLoadedComplete.clear();
+            if (cb) o.OnObjectLoadedComplete.push_back([cb = std::move(cb)](OI* i) { cb(i); });
+          })
       .Field("m_ObjectKey", &OI::m_ObjectKey)
       .Property(
           "objectType", [](OI& o) { return static_cast<int>(o.objectType()); },
@@ -72,27 +86,36 @@ void RegisterObjectInstance(bridge::Binder& b) {
       .EndClass();
 }
 
+void RegisterObjectManagerSingleton(bridge::Binder& b) {
+  using S = foundation::ComponentSingleton<ObjectManager>;
+  b.BeginClass<S, engine::MonoBehaviour>("ComponentSingleton_ObjectManager")
+      .Function("Instance", [] { return ObjectManager::Instance(); })
+      .Function("GetInstance", [] { return ObjectManager::GetInstance(); })
+      .Function("HasInstance", [] { return ObjectManager::HasInstance(); })
+      .Function("IsAlive", [] { return ObjectManager::IsAlive(); })
+      .EndClass();
+}
+
 void RegisterObjectManager(bridge::Binder& b) {
   using OM = ObjectManager;
-  b.BeginClass<OM, engine::MonoBehaviour>("ObjectManager")
+  b.BeginClass<OM, foundation::ComponentSingleton<OM>>("ObjectManager")
       .Function("Instance", [] { return OM::Instance(); })
       .Function("GetInstance", [] { return OM::Instance(); })
       .Function("HasInstance", [] { return OM::HasInstance(); })
       .Method("LoadObjInstance",
-              [](OM& m, const std::string& path, engine::Transform* parent, float x, float y,
-                 float z, const std::string& name, LuaLoadDelegate cb, int layer) {
+              [](OM& m, const std::string& path, engine::Transform* parent,
+                 engine::Vector3 localPos, const std::string& name, LuaLoadDelegate cb, int layer) {
                 OM::LoadCallback callback;
                 if (cb) callback = [cb = std::move(cb)](bool ok) { cb(ok); };
-                return m.LoadObjInstance(path, parent, V(x, y, z), name, std::move(callback),
-                                         layer);
+                return m.LoadObjInstance(path, parent, localPos, name, std::move(callback), layer);
               })
       .Method(
           "GetObjectInstance",
           [](OM& m, const std::string& name, int type, int layer) {
             return m.GetObjectInstance(name, static_cast<EObjectType>(type), layer);
           },
-          [](OM& m, const std::string& name, int type, float x, float y, float z) {
-            return m.GetObjectInstance(name, static_cast<EObjectType>(type), V(x, y, z));
+          [](OM& m, const std::string& name, int type, engine::Vector3 pos) {
+            return m.GetObjectInstance(name, static_cast<EObjectType>(type), pos);
           })
       .Method(
           "AddCache", [](OM& m, ObjectInstance* i) { m.AddCache(i); },
@@ -103,6 +126,14 @@ void RegisterObjectManager(bridge::Binder& b) {
       .Method("GetObjectCount",
               [](OM& m, int type, int state) {
                 return m.GetObjectCount(static_cast<EObjectType>(type), StateOf(state));
+              })
+      // The holders of the type in that state as an array (a copy), nil when there is no list.
+      .Method("GetObjectList",
+              [](OM& m, int type, int state) -> std::optional<std::vector<ObjectInstance*>> {
+                const std::vector<ObjectInstance*>* list =
+                    m.GetObjectList(static_cast<EObjectType>(type), StateOf(state));
+                if (!list) return std::nullopt;
+                return *list;
               })
       .EndClass();
 }

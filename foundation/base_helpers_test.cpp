@@ -10,6 +10,7 @@
 #include "engine/event.h"
 #include "engine/game_object.h"
 #include "engine/layer_mask.h"
+#include "engine/physics.h"
 #include "foundation/crc32.h"
 #include "foundation/math_utils.h"
 #include "foundation/path_utility.h"
@@ -201,6 +202,44 @@ TEST(MathUtilsTest, GroundPlaneHelpers) {
   EXPECT_TRUE(MathUtils::IsLessThen({0, 0, 0}, {3, 0, 4}, 25));
   EXPECT_FALSE(MathUtils::IfAngleChanged(1.0f, 1.005f));
   EXPECT_EQ(MathUtils::ComputePosHeight({1, 2.5f, 3}), 2.5f);
+}
+
+TEST_F(SceneHelpersTest, ComputePosHeightStandsOnTheHighestColliderBelow) {
+  // The layer numbers cached here are forgotten at the end (the names go with the engine).
+  engine::LayerMask::SetLayerName(9, "Terrain");
+  engine::LayerMask::SetLayerName(10, "Object");
+  engine::LayerMask::SetLayerName(11, "PointToObject");
+  auto box = [](const char* name, engine::Vector3 pos, int layer, engine::Vector3 size) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    go->set_layer(layer);
+    go->transform()->set_position(pos);
+    go->AddComponent<engine::BoxCollider>()->size = size;
+  };
+  box("terrain", {0, 2, 0}, 9, {20, 2, 20});     // top at 3
+  box("house", {5, 4, 5}, 10, {2, 4, 2});        // top at 6
+  box("marker", {-5, 3.5f, -5}, 11, {2, 1, 2});  // top at 4
+  box("ui", {5, 50, -5}, 0, {2, 2, 2});          // another layer
+  box("pit", {30, -8, 30}, 9, {2, 2, 2});        // top at -7
+  box("sky", {40, 1500, 40}, 9, {2, 2, 2});      // above the ray's start
+
+  struct Case {
+    engine::Vector3 pos;
+    float height;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, 3.01f},       // terrain
+      {{5, -3, 5}, 6.01f},      // the house stands on the terrain: the higher top counts
+      {{-5, 0, -5}, 4.01f},     // marker
+      {{5, 0, -5}, 3.01f},      // the ui layer is not cast against
+      {{30, 2.5f, 30}, 0.01f},  // a hit below zero counts from zero
+      {{40, 7, 40}, 7},         // nothing below the ray's start: the point's own height
+      {{80, 1.5f, 80}, 1.5f},   // nothing at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pos.x << "," << c.pos.z);
+    EXPECT_FLOAT_EQ(MathUtils::ComputePosHeight(c.pos), c.height);
+  }
+  LayerUtility::ResetForTesting();
 }
 
 DateTime At(int y, unsigned mo, unsigned d, int h, int mi, int s) {

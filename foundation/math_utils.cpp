@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "foundation/path_utility.h"
 
 namespace foundation {
 
@@ -29,7 +35,21 @@ float MathUtils::GetAngle(engine::Vector3 dir1, engine::Vector3 dir2) {
   return 2.0f * std::acos(std::min(dot, 1.0f)) * 57.29578f;
 }
 
-float MathUtils::ComputePosHeight(engine::Vector3 pos) { return pos.y; }
+float MathUtils::ComputePosHeight(engine::Vector3 pos) {
+  // Without an engine there is no scene to stand on.
+  if (!engine::Engine::CurrentOrNull()) return pos.y;
+  // A layer the project has not named takes no part (rather than standing for layer 31).
+  int mask = 0;
+  for (int layer : {LayerUtility::ObjectLayer(), LayerUtility::PointToObjectLayer(),
+                    LayerUtility::TerrainLayer()})
+    if (layer >= 0 && layer < 32) mask |= static_cast<int>(1u << layer);
+  const std::vector<engine::RaycastHit> hits =
+      engine::Physics::RaycastAll({pos.x, 1000, pos.z}, engine::Vector3{0, -1, 0}, 2000, mask);
+  if (hits.empty()) return pos.y;
+  float height = 0;
+  for (const engine::RaycastHit& hit : hits) height = std::max(height, hit.point.y);
+  return height + 0.01f;
+}
 
 engine::Vector3 MathUtils::Vector3Rotato(engine::Vector3 pos, float angle) {
   const float r = std::sqrt(pos.x * pos.x + pos.z * pos.z);

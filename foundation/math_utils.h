@@ -19,9 +19,9 @@ class MathUtils {
   static bool IfAngleChanged(float newAngle, float oldAngle);
   // Degrees between the look rotations of the two directions.
   static float GetAngle(engine::Vector3 dir1, engine::Vector3 dir2);
-  // The ground height under the point, from a ray cast down from (x, 1000, z) against the object,
-  // point-to-object and terrain layers; the engine has no colliders, so the ray never hits and
-  // pos.y comes back.
+  // The ground height under the point: a ray cast down from (x, 1000, z), 2000 long, against the
+  // colliders of the layers "Object", "PointToObject" and "Terrain"; the highest hit (at least 0)
+  // plus 0.01, or pos.y when nothing is hit.
   static float ComputePosHeight(engine::Vector3 pos);
   static engine::Vector3 Vector3Rotato(engine::Vector3 pos, float angle);
   static float Length(float x, float z);

@@ -1,5 +1,7 @@
 #include "foundation/path_utility.h"
 
+#include <initializer_list>
+
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/layer_mask.h"
@@ -39,6 +41,12 @@ int LayerUtility::NpcLayer() { return Cached(mNpcLayer, "NPC"); }
 int LayerUtility::ObjectLayer() { return Cached(mObjectLayer, "Object"); }
 int LayerUtility::PointToObjectLayer() { return Cached(mPointToObjectLayer, "PointToObject"); }
 int LayerUtility::TerrainLayer() { return Cached(mTerrainLayer, "Terrain"); }
+
+void LayerUtility::ResetForTesting() {
+  for (int* slot : {&mUserLayer, &mPlayerLayer, &mNpcLayer, &mObjectLayer, &mPointToObjectLayer,
+                    &mTerrainLayer})
+    *slot = -1;
+}
 
 void LayerUtility::SetObjLayer(engine::Transform* node, int layer, bool recursively) {
   if (node == nullptr || !node->IsAlive()) return;

@@ -42,6 +42,9 @@ class LayerUtility {
   // (inactive ones included); nothing for an absent node.
   static void SetObjLayer(engine::Transform* node, int layer, bool recursively);
 
+  // Forgets the cached layer numbers.
+  static void ResetForTesting();
+
  private:
   static int Cached(int& slot, std::string_view name);
   static inline int mUserLayer = -1;

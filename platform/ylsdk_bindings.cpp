@@ -1,5 +1,9 @@
 #include "platform/ylsdk_bindings.h"
 
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +16,46 @@ namespace platform {
 namespace {
 
 using bridge::Binder;
+
+// What scripts pass as the groups' callbacks (a function, a delegate or nil). The facade keeps
+// none of them: every such operation returns at once and calls nothing.
+using LuaTextAction = bridge::Delegate<void(std::string)>;
+using LuaBoolAction = bridge::Delegate<void(bool)>;
+using LuaResultAction = bridge::Delegate<void(std::shared_ptr<YLResult>)>;
+using LuaSizeAction = bridge::Delegate<void(std::shared_ptr<YLSize>)>;
+
+YLTextAction Host(LuaTextAction a) {
+  if (!a) return nullptr;
+  return [a = std::move(a)](const std::string& text) { a(text); };
+}
+YLBoolAction Host(LuaBoolAction a) {
+  if (!a) return nullptr;
+  return [a = std::move(a)](bool value) { a(value); };
+}
+YLResultAction Host(LuaResultAction a) {
+  if (!a) return nullptr;
+  return [a = std::move(a)](const YLResult& r) { a(std::make_shared<YLResult>(r)); };
+}
+std::function<void(const YLSize&)> Host(LuaSizeAction a) {
+  if (!a) return nullptr;
+  return [a = std::move(a)](const YLSize& size) { a(std::make_shared<YLSize>(size)); };
+}
+
+// A map text to value as scripts get it: a Dictionary_string_object of their own.
+using ScriptMap = std::map<std::string, std::any>;
+ScriptMap ToScript(const YLValue& map) {
+  ScriptMap out;
+  if (!map.is_object()) return out;
+  for (const auto& [key, value] : map.items()) {
+    if (value.is_string())
+      out.emplace(key, value.get<std::string>());
+    else if (value.is_boolean())
+      out.emplace(key, value.get<bool>());
+    else if (value.is_number())
+      out.emplace(key, value.get<double>());
+  }
+  return out;
+}
 
 template <class R, class B>
 auto& Text(bridge::ClassBuilder<R>& c, const char* name, YLText B::*m) {
@@ -112,6 +156,22 @@ void RegisterSdk(Binder& b) {
       .StaticProperty("Instance", [] { return &YLSDK::Instance(); })
       .Method("Version", [](YLSDK& s) { return s.Version(); })
       .Method("Exit", [](YLSDK& s) { s.Exit(); })
+      .Method("Init",
+              [](YLSDK& s, bridge::LuaTable, LuaResultAction done) {
+                s.Init(YLValue::object(), Host(std::move(done)));
+              })
+      .Method("initDeviceFinger",
+              [](YLSDK& s, const std::string& text, LuaResultAction done) {
+                s.initDeviceFinger(text, Host(done));
+              })
+      .Method("AddExitHandler",
+              [](YLSDK& s, LuaResultAction handler) { s.AddExitHandler(Host(handler)); })
+      .Method("RestoreAccount",
+              [](YLSDK& s, const std::string& baseUrl, const std::string& paramJson,
+                 LuaTextAction done) { s.RestoreAccount(baseUrl, paramJson, Host(done)); })
+      .Method("OpenAccountDelete",
+              [](YLSDK& s, const std::string& webUrl, const std::string& paramJson,
+                 LuaTextAction done) { s.OpenAccountDelete(webUrl, paramJson, Host(done)); })
       .Method("SetGameInfo",
               [](YLSDK& s, YLGame* g) {
                 if (g) s.SetGameInfo(*g);
@@ -160,6 +220,7 @@ void RegisterPassport(Binder& b) {
 // The groups whose operations all return at once: what the scripts call, with the arguments they
 // pass (tables and callbacks are accepted and not used).
 void RegisterEvent(Binder& b) {
+  using E = YLSDK_Event;
   b.BeginStaticLib("YLSDK_Event")
       .Function("TraceEvent", [](YLSDK&, int, const std::string&, bridge::LuaTable) {})
       .Function("TraceCompleteTutorial", [](YLSDK&) {})
@@ -168,11 +229,29 @@ void RegisterEvent(Binder& b) {
       .Function("SetSessionTimeout", [](YLSDK&, std::int64_t) {})
       .Function("SetTracerUserId", [](YLSDK&, const std::string&) {})
       .Function("SetCrashlyticsProperties", [](YLSDK&, bridge::LuaTable) {})
+      .Function(
+          "TraceRTBIEvent",
+          [](YLSDK& s, const std::string& tag, bool gzip, bridge::LuaTable, LuaResultAction done) {
+            E::TraceRTBIEvent(s, tag, gzip, YLValue::object(), Host(std::move(done)));
+          })
+      .Function("BIAttrs", [](YLSDK& s) { return ToScript(E::BIAttrs(s)); })
+      .Function("MBIBasics", [](YLSDK& s) { return ToScript(E::MBIBasics(s)); })
+      .Function("MBIProperties", [](YLSDK& s) { return ToScript(E::MBIProperties(s)); })
+      .Function("ADJAttribution", [](YLSDK& s) { return ToScript(E::ADJAttribution(s)); })
+      .Function("AFAttrs", [](YLSDK& s) { return ToScript(E::AFAttrs(s)); })
       .EndStaticLib();
 }
 
 void RegisterPush(Binder& b) {
+  using P = YLSDK_Push;
   b.BeginStaticLib("YLSDK_Push")
+      .Function("AddPushDeviceTokenHandler",
+                [](YLSDK& s, LuaTextAction h) { P::AddPushDeviceTokenHandler(s, Host(h)); })
+      .Function("AddRecvNotificationHandler",
+                [](YLSDK& s, LuaTextAction h) { P::AddRecvNotificationHandler(s, Host(h)); })
+      .Function("RegistNotifications",
+                [](YLSDK& s, LuaBoolAction h) { P::RegistNotifications(s, Host(h)); })
+      .Function("PushDeviceAttrs", [](YLSDK& s) { return ToScript(P::PushDeviceAttrs(s)); })
       .Function("ClearAllNotifications", [](YLSDK&) {})
       .Function("CancelAllNotifications", [](YLSDK&) {})
       .Function("SendLocalNotification", [](YLSDK&, bridge::LuaTable) {})
@@ -180,6 +259,7 @@ void RegisterPush(Binder& b) {
 }
 
 void RegisterUtils(Binder& b) {
+  using U = YLSDK_Utils;
   b.BeginStaticLib("YLSDK_Utils")
       .Function("StoreReview", [](YLSDK&) {})
       .Function("StoreDetails", [](YLSDK&) {})
@@ -187,6 +267,28 @@ void RegisterUtils(Binder& b) {
                 [](YLSDK&, const std::string&, bool, const std::string&, bridge::LuaRef) {})
       .Function("ShowFAQs", [](YLSDK&, int) {})
       .Function("HasGranted", [](YLSDK&, int, bridge::LuaRef) {})
+      .Function("AddDeepLinkHandler",
+                [](YLSDK& s, LuaTextAction h) { U::AddDeepLinkHandler(s, Host(h)); })
+      .Function("SetHelpshiftConfig",
+                [](YLSDK& s, bridge::LuaTable) { U::SetHelpshiftConfig(s, YLValue::object()); })
+      .Function("ShowSurvey",
+                [](YLSDK& s, const std::string& hash, bridge::LuaTable, LuaResultAction done) {
+                  U::ShowSurvey(s, hash, YLValue::object(), Host(std::move(done)));
+                })
+      .Function("RequestAuthorization",
+                [](YLSDK& s, int type, LuaBoolAction done) {
+                  U::RequestAuthorization(s, static_cast<YLAuthorizationType>(type), Host(done));
+                })
+      .Function("Authorized",
+                [](YLSDK& s, int type, LuaBoolAction done) {
+                  U::Authorized(s, static_cast<YLAuthorizationType>(type), Host(done));
+                })
+      .Function("AddHeadsetConnectHandler",
+                [](YLSDK& s, LuaBoolAction h) { U::AddHeadsetConnectHandler(s, Host(h)); })
+      .Function("AddScreenChangeHandler",
+                [](YLSDK& s, LuaSizeAction h) { U::AddScreenChangeHandler(s, Host(h)); })
+      .Function("AddSilentModeHandler",
+                [](YLSDK& s, LuaBoolAction h) { U::AddSilentModeHandler(s, Host(h)); })
       .EndStaticLib();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/lua_binder.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
@@ -66,6 +68,52 @@ TEST_F(AccountSdkBindingsTest, ScriptsLogInAsGuestThroughThePassport) {
       Eval(
           "tostring(com.yurtel.sdk.YLSDK_Passport.IsConnected(com.yurtel.sdk.YLSDK.Instance, 10))"),
       "true");
+}
+
+// The operations that return at once: each takes what the scripts pass, calls none of its
+// handlers, and the map-returning ones give an empty map of the script's own.
+TEST_F(AccountSdkBindingsTest, OperationsThatReturnAtOnceTakeTheirArgumentsAndCallNothing) {
+  ASSERT_TRUE(Run(R"(
+    sdk = com.yurtel.sdk.YLSDK.Instance
+    Sdk, Event, Push, Utils = com.yurtel.sdk.YLSDK, com.yurtel.sdk.YLSDK_Event,
+                              com.yurtel.sdk.YLSDK_Push, com.yurtel.sdk.YLSDK_Utils
+    called = {}
+    function handler(name) return function() called[#called + 1] = name end end
+  )"));
+  const char* calls[] = {
+      "sdk:Init({appId = 'x'}, handler('Init'))",
+      "sdk:initDeviceFinger('finger', handler('initDeviceFinger'))",
+      "sdk:AddExitHandler(handler('AddExitHandler'))",
+      "sdk:RestoreAccount('https://a', '{}', handler('RestoreAccount'))",
+      "sdk:OpenAccountDelete('https://b', '{}', handler('OpenAccountDelete'))",
+      "Event.TraceRTBIEvent(sdk, 'tag', true, {a = 1}, handler('TraceRTBIEvent'))",
+      "Push.AddPushDeviceTokenHandler(sdk, handler('AddPushDeviceTokenHandler'))",
+      "Push.AddRecvNotificationHandler(sdk, handler('AddRecvNotificationHandler'))",
+      "Push.RegistNotifications(sdk, handler('RegistNotifications'))",
+      "Utils.AddDeepLinkHandler(sdk, handler('AddDeepLinkHandler'))",
+      "Utils.SetHelpshiftConfig(sdk, {k = 'v'})",
+      "Utils.ShowSurvey(sdk, 'hash', {}, handler('ShowSurvey'))",
+      "Utils.RequestAuthorization(sdk, 0, handler('RequestAuthorization'))",
+      "Utils.Authorized(sdk, 0, handler('Authorized'))",
+      "Utils.AddHeadsetConnectHandler(sdk, handler('AddHeadsetConnectHandler'))",
+      "Utils.AddScreenChangeHandler(sdk, handler('AddScreenChangeHandler'))",
+      "Utils.AddSilentModeHandler(sdk, handler('AddSilentModeHandler'))",
+      "Utils.AddSilentModeHandler(sdk, nil)",
+  };
+  for (const char* call : calls) EXPECT_TRUE(Run(call)) << call;
+  EXPECT_EQ(Eval("#called"), "0");
+
+  const char* maps[] = {"Event.BIAttrs",        "Event.MBIBasics", "Event.MBIProperties",
+                        "Event.ADJAttribution", "Event.AFAttrs",   "Push.PushDeviceAttrs"};
+  for (const char* map : maps) {
+    SCOPED_TRACE(map);
+    ASSERT_TRUE(Run(std::string("m = ") + map + "(sdk)"));
+    EXPECT_EQ(Eval("m.Count"), "0");
+    EXPECT_EQ(Eval("tostring(m:ContainsKey('device_id'))"), "false");
+    // A new map each time: what one caller adds, the next does not see.
+    ASSERT_TRUE(Run("m:Add('device_id', 'mine')"));
+    EXPECT_EQ(Eval(std::string(map) + "(sdk).Count"), "0");
+  }
 }
 
 }  // namespace

@@ -22,8 +22,18 @@ using PM = PanelManager;
 
 }  // namespace
 
+void RegisterPanelManagerSingleton(bridge::Binder& b) {
+  using S = foundation::ComponentSingleton<PanelManager>;
+  b.BeginClass<S, engine::MonoBehaviour>("ComponentSingleton_PanelManager")
+      .Function("Instance", [] { return PanelManager::Instance(); })
+      .Function("GetInstance", [] { return PanelManager::GetInstance(); })
+      .Function("HasInstance", [] { return PanelManager::HasInstance(); })
+      .Function("IsAlive", [] { return PanelManager::IsAlive(); })
+      .EndClass();
+}
+
 void RegisterPanelManager(bridge::Binder& b) {
-  auto c = b.BeginClass<PanelManager, engine::MonoBehaviour>("PanelManager");
+  auto c = b.BeginClass<PanelManager, foundation::ComponentSingleton<PanelManager>>("PanelManager");
   c.Function("Instance", [] { return Manager(); })
       .StaticField("OutFactoryLog", &PM::OutFactoryLog)
       .Method("Initialize", [](PM& m) { m.Initialize(); })
@@ -282,6 +292,9 @@ void RegisterLuaBehaviour(bridge::Binder& b) {
 }
 
 void ProvideUILuaBindings(bool provide) {
+  app::LuaBinder::Provide(
+      "Velotra.Engine.Utility.ComponentSingleton_PanelManager",
+      provide ? app::LuaRegisterFn(RegisterPanelManagerSingleton) : app::LuaRegisterFn());
   app::LuaBinder::Provide(
       "LuaFramework.PanelManager",
       provide ? app::LuaRegisterFn(RegisterPanelManager) : app::LuaRegisterFn());

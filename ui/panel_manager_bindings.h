@@ -31,6 +31,7 @@ void RegisterSpineOperations(bridge::ClassBuilder<PanelManager>& c);
 void RegisterWarpOperations(bridge::ClassBuilder<PanelManager>& c);
 void RegisterImageOperations(bridge::ClassBuilder<PanelManager>& c);
 
+void RegisterPanelManagerSingleton(bridge::Binder& b);
 void RegisterPanelManager(bridge::Binder& b);
 void RegisterLuaBehaviour(bridge::Binder& b);
 // Fills the two registry slots (app/lua_binder.h); an empty argument empties them.

@@ -494,6 +494,8 @@ void InstallSeams() {
                                      {}});
   LuaBinder::Provide("Velotra.Common.ObjectInstance", assets::RegisterObjectInstance);
   LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_ObjectManager",
+                     assets::RegisterObjectManagerSingleton);
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete",
                      assets::RegisterObjectInstanceDelegates);
   ui::ProvideUILuaBindings();
@@ -668,6 +670,7 @@ void ResetHostForTesting() {
   phone::ConsentService::Reset();
   LuaBinder::Provide("Velotra.Common.ObjectInstance", {});
   LuaBinder::Provide("Velotra.Common.ObjectManager", {});
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_ObjectManager", {});
   LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});
   ui::ProvideUILuaBindings(false);
   LuaBinder::Provide("CdnDownLoadManager", {});

@@ -2,17 +2,25 @@
 // its dotted name, and every slot that is not is listed below with the subsystem that fills it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "app/lua_binder.h"
 #include "app/startup/host_seams.h"
 #include "app/startup/startup_fixture_test.h"
+#include "assets/object_manager.h"
+#include "bridge/lua_stack.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
+#include "platform/iap_manager.h"
 #include "testing/lua_fixture.h"
+#include "ui/cdn_down_load_manager.h"
+#include "ui/load_web_image_mgr.h"
+#include "ui/panel_manager.h"
 
 namespace app {
 namespace {
@@ -23,6 +31,11 @@ struct EmptySlot {
   const char* path;
   const char* reason;
 };
+
+constexpr const char* kTweening =
+    "the tweening library: our engine's tweens are reached through the panel manager";
+constexpr const char* kStore = "our engine has no store module (purchases: platform services)";
+constexpr const char* kDebugger = "the Lua debugger's inspection module (not in our bridge)";
 
 const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
@@ -68,48 +81,99 @@ const EmptySlot kEmptySlots[] = {
     {"ZendeskManager", "platform services: the support desk"},
     {"SingletonBase_SystemShareManager", "platform services: small platform helpers"},
     {"SingletonBase_CMSManager", "platform services: small platform helpers"},
-    {"Tweening.Lib.TweenClasses", "the tweening library (not in our engine)"},
-    {"Tweening.Lib.TweenDelegates", "the tweening library (not in our engine)"},
-    {"Tweening.Lib.Core.CoreClasses", "the tweening library (not in our engine)"},
-    {"Tweening.Lib.Core.CoreDelegates", "the tweening library (not in our engine)"},
-    {"Engine.Camera", "cameras are not offered to the scripts"},
-    {"Engine.RectTransform", "our engine has no UI layout"},
-    {"Engine.AudioClip", "our engine has no audio"},
-    {"Engine.Physics", "our engine has no physics"},
-    {"Engine.UI.UIClasses", "our engine has no UI widgets"},
+    {"Tweening.Lib.Tweens", kTweening},
+    {"Tweening.Lib.Tween", kTweening},
+    {"Tweening.Lib.Tweener", kTweening},
+    {"Tweening.Lib.Sequence", kTweening},
+    {"Tweening.Lib.TweenParams", kTweening},
+    {"Tweening.Lib.TweenExtensions", kTweening},
+    {"Tweening.Lib.TweenSettingsExtensions", kTweening},
+    {"Tweening.Lib.ShortcutExtensions", kTweening},
+    {"Tweening.Lib.ShortcutExtensionsUI", kTweening},
+    {"Tweening.Lib.TweenAnimation", kTweening},
+    {"Tweening.Lib.TweenPath", kTweening},
+    {"Tweening.Lib.TweenAnimationType", kTweening},
+    {"Tweening.Lib.Ease", kTweening},
+    {"Tweening.Lib.LoopType", kTweening},
+    {"Tweening.Lib.RotateMode", kTweening},
+    {"Tweening.Lib.PathType", kTweening},
+    {"Tweening.Lib.PathMode", kTweening},
+    {"Tweening.Lib.ScrambleMode", kTweening},
+    {"Tweening.Lib.AxisConstraint", kTweening},
+    {"Tweening.Lib.UpdateType", kTweening},
+    {"Tweening.Lib.LogBehaviour", kTweening},
+    {"Tweening.Lib.TweenCallback", kTweening},
+    {"Tweening.Lib.TweenCallback_int", kTweening},
+    {"Tweening.Lib.TweenCallback_float", kTweening},
+    {"Tweening.Lib.EaseFunction", kTweening},
+    {"Tweening.Lib.Core.TweenerCore", kTweening},
+    {"Tweening.Lib.Core.SequenceCore", kTweening},
+    {"Tweening.Lib.Core.PathCore", kTweening},
+    {"Tweening.Lib.Core.Getter_float", kTweening},
+    {"Tweening.Lib.Core.Setter_float", kTweening},
+    {"Tweening.Lib.Core.Getter_double", kTweening},
+    {"Tweening.Lib.Core.Setter_double", kTweening},
+    {"Tweening.Lib.Core.Getter_int", kTweening},
+    {"Tweening.Lib.Core.Setter_int", kTweening},
+    {"Tweening.Lib.Core.Getter_uint", kTweening},
+    {"Tweening.Lib.Core.Setter_uint", kTweening},
+    {"Tweening.Lib.Core.Getter_long", kTweening},
+    {"Tweening.Lib.Core.Setter_long", kTweening},
+    {"Tweening.Lib.Core.Getter_ulong", kTweening},
+    {"Tweening.Lib.Core.Setter_ulong", kTweening},
+    {"Tweening.Lib.Core.Getter_string", kTweening},
+    {"Tweening.Lib.Core.Setter_string", kTweening},
+    {"Tweening.Lib.Core.Getter_Vector2", kTweening},
+    {"Tweening.Lib.Core.Setter_Vector2", kTweening},
+    {"Tweening.Lib.Core.Getter_Vector3", kTweening},
+    {"Tweening.Lib.Core.Setter_Vector3", kTweening},
+    {"Tweening.Lib.Core.Getter_Vector4", kTweening},
+    {"Tweening.Lib.Core.Setter_Vector4", kTweening},
+    {"Tweening.Lib.Core.Getter_Quaternion", kTweening},
+    {"Tweening.Lib.Core.Setter_Quaternion", kTweening},
+    {"Tweening.Lib.Core.Getter_Color", kTweening},
+    {"Tweening.Lib.Core.Setter_Color", kTweening},
+    {"Tweening.Lib.Core.Getter_Rect", kTweening},
+    {"Tweening.Lib.Core.Setter_Rect", kTweening},
+    {"Tweening.Lib.Core.Getter_RectOffset", kTweening},
+    {"Tweening.Lib.Core.Setter_RectOffset", kTweening},
+    {"Engine.RectTransform",
+     "UI framework: the rect transform's bindings (it becomes a Transform)"},
     {"Engine.Video.VideoPlayer", "our engine has no video player"},
-    {"Engine.EventSystems.EventSystem", "our engine has no input events"},
-    {"Engine.EventSystems.PointerEventData", "our engine has no input events"},
-    {"Engine.Purchasing.PurchasingClasses", "our engine has no store module"},
+    {"Engine.EventSystems.EventSystem",
+     "our engine delivers pointer input without an event system"},
+    {"Engine.Purchasing.Product", kStore},
+    {"Engine.Purchasing.ProductDefinition", kStore},
+    {"Engine.Purchasing.ProductMetadata", kStore},
+    {"Engine.Purchasing.ProductType", kStore},
     {"Engine.VideoPlayer.EventHandler", "our engine has no video player"},
     {"Engine.VideoPlayer.ErrorEventHandler", "our engine has no video player"},
     {"Engine.VideoPlayer.FrameReadyEventHandler", "our engine has no video player"},
     {"Engine.VideoPlayer.TimeEventHandler", "our engine has no video player"},
-    {"Engine.Camera.CameraCallback", "our engine has no cameras"},
+    {"Engine.Camera.CameraCallback", "our engine's cameras call nothing around rendering"},
     {"Engine.Application.MemoryUsageChangedCallback", "our engine reports no memory usage changes"},
-    {"Engine.Physics.ContactEventHandler", "our engine has no physics"},
-    {"Engine.AudioClip.ReaderCallback", "our engine has no audio"},
-    {"Engine.AudioClip.SetPositionCallback", "our engine has no audio"},
-    {"Engine.RectTransform.ReapplyDriven", "our engine has no UI layout"},
-    {"Velotra.Engine.Utility.ComponentSingleton_PanelManager",
-     "UI framework: the panel manager's bindings"},
+    {"Engine.Physics.ContactEventHandler", "our engine's physics casts rays only: no contacts"},
+    {"Engine.AudioClip.ReaderCallback", "our engine's audio clips stream no samples"},
+    {"Engine.AudioClip.SetPositionCallback", "our engine's audio clips stream no samples"},
+    {"Engine.RectTransform.ReapplyDriven", "our engine's layout drives no rect transforms"},
     {"Velotra.Engine.Utility.ComponentSingleton_FaceUnityManager",
      "platform services: face effects"},
     {"Velotra.Engine.Utility.ComponentSingleton_AgoraManager",
      "platform services: voice and video chat"},
-    {"Velotra.Engine.Utility.ComponentSingleton_ObjectManager",
-     "assets: the object manager's bindings"},
     {"Velotra.Engine.Utility.ComponentSingleton_IronSourceManager",
      "platform services: ad mediation"},
     {"Velotra.Engine.Utility.ComponentSingleton_PermissionManager",
      "platform services: runtime permissions"},
     {"Velotra.Engine.Utility.ComponentSingleton_LoadWebVideoMgr",
      "UI components, effects and media: web video cache"},
-    {"LuaDebugger.DebuggerClasses", "the Lua debugger's inspection module (not in our bridge)"},
+    {"LuaDebugger.ObjectInspector", kDebugger},
+    {"LuaDebugger.InspectedField", kDebugger},
+    {"LuaDebugger.InspectedValue", kDebugger},
     {"Agora.VideoSurface", "platform services: voice and video chat"},
     {"Agora.VideoSurfaceType", "platform services: voice and video chat"},
     {"Agora.OnTextureSizeModify", "platform services: voice and video chat"},
-    {"System.Action_PhysicsScene_ContactPairs", "our engine has no physics"},
+    {"System.Action_PhysicsScene_ContactPairs",
+     "our engine's physics casts rays only: no contacts"},
     {"System.Func_LoopListView_int_LoopListViewItem",
      "UI components, effects and media: the loop-list view package"},
     {"System.Action_LoopListViewItem",
@@ -214,6 +278,126 @@ TEST_F(LuaRegistryTest, EveryFilledSlotIsReachableAndEveryEmptyOneIsKnown) {
     EXPECT_EQ(paths.count(path), 1u) << "kEmptySlots names no slot of the tree: " << path;
     EXPECT_FALSE(reason.empty()) << path << ": give the subsystem that fills it";
   }
+}
+
+// How many classes and delegate types each module registers (the scripts rely on these counts):
+// 210 classes and 96 delegate types in all.
+TEST_F(LuaRegistryTest, EveryModuleHoldsTheClassesAndDelegateTypesScriptsCount) {
+  struct Counts {
+    int classes = 0;
+    int delegates = 0;
+  };
+  const std::map<std::string, Counts> expected = {
+      {"", {54, 0}},
+      {"Tweening.Lib", {21, 4}},
+      {"Tweening.Lib.Core", {3, 28}},
+      {"Engine", {56, 0}},
+      {"Engine.Networking", {1, 0}},
+      {"Engine.UI", {14, 0}},
+      {"Engine.Video", {1, 0}},
+      {"Engine.EventSystems", {2, 0}},
+      {"Engine.Purchasing", {4, 0}},
+      {"Engine.VideoPlayer", {0, 4}},
+      {"Engine.Camera", {0, 1}},
+      {"Engine.Application", {0, 4}},
+      {"Engine.Events", {0, 1}},
+      {"Engine.Physics", {0, 1}},
+      {"Engine.AudioClip", {0, 2}},
+      {"Engine.RectTransform", {0, 1}},
+      {"LuaFramework", {7, 0}},
+      {"QNNetwork", {1, 0}},
+      {"QNNetwork.NetManager", {0, 3}},
+      {"Velotra.Engine.ClientEvents", {2, 0}},
+      {"Velotra.Engine.ClientEvents.ClientEventManager", {0, 1}},
+      {"Velotra.Engine.Http", {1, 0}},
+      {"Velotra.Engine.Http.HttpAccessor", {0, 1}},
+      {"Velotra.Engine.Utility", {10, 0}},
+      {"Velotra.Engine.QNNetwork", {1, 0}},
+      {"Velotra.Common", {2, 0}},
+      {"Velotra.Common.Resource", {1, 0}},
+      {"Velotra.Common.ObjectInstance", {0, 1}},
+      {"LuaDebugger", {3, 0}},
+      {"Solkrat.Utils", {1, 0}},
+      {"Agora", {2, 1}},
+      {"com.yurtel.sdk", {12, 0}},
+      {"com.yurtel.plugin.tools", {1, 0}},
+      {"System", {0, 33}},
+      {"System.Collections.Generic", {4, 0}},
+      {"VideoPlayerPackage", {1, 0}},
+      {"LoopListView", {5, 0}},
+      {"UIWarpContent", {0, 1}},
+      {"UIWarpMultiContent", {0, 1}},
+      {"UIWarpLoopContent", {0, 2}},
+      {"SpinRoot", {0, 1}},
+      {"AniFinishCallBack", {0, 1}},
+      {"PressAndDrag", {0, 1}},
+      {"HttpRequestManager", {0, 2}},
+      {"ServiceManager", {0, 1}},
+  };
+  std::map<std::string, Counts> actual;
+  std::function<void(const LuaBindModule&, const std::string&)> walk =
+      [&](const LuaBindModule& m, const std::string& prefix) {
+        std::string here = prefix;
+        if (!m.name.empty()) here = here.empty() ? m.name : here + "." + m.name;
+        Counts& c = actual[here];
+        c.classes += static_cast<int>(m.classes.size());
+        c.delegates += static_cast<int>(m.delegates.size());
+        for (const LuaBindModule& sub : m.modules) walk(sub, here);
+      };
+  walk(LuaBinder::Tree(), "");
+  int classes = 0, delegates = 0;
+  for (const auto& [module, counts] : actual) {
+    SCOPED_TRACE(module.empty() ? "the global module" : module);
+    classes += counts.classes;
+    delegates += counts.delegates;
+    if (counts.classes == 0 && counts.delegates == 0) continue;  // a module that only nests
+    auto it = expected.find(module);
+    ASSERT_NE(it, expected.end()) << "a module scripts do not know";
+    EXPECT_EQ(counts.classes, it->second.classes);
+    EXPECT_EQ(counts.delegates, it->second.delegates);
+  }
+  for (const auto& [module, counts] : expected) EXPECT_EQ(actual.count(module), 1u) << module;
+  EXPECT_EQ(classes, 210);
+  EXPECT_EQ(delegates, 96);
+}
+
+// The singleton services reach scripts with their singleton base as the Lua-side base.
+TEST_F(LuaRegistryTest, SingletonServicesHaveTheirSingletonBase) {
+  InstallSeams();
+  bridge::ScriptLoader loader{false};
+  bridge::LuaState state{&loader};
+  LuaBinder::Bind(state);
+  struct Case {
+    std::type_index type;
+    const char* fullName;
+    const char* base;
+  };
+  const Case cases[] = {
+      {typeid(ui::PanelManager), "LuaFramework.PanelManager",
+       "Velotra.Engine.Utility.ComponentSingleton_PanelManager"},
+      {typeid(assets::ObjectManager), "Velotra.Common.ObjectManager",
+       "Velotra.Engine.Utility.ComponentSingleton_ObjectManager"},
+      {typeid(ui::CdnDownLoadManager), "CdnDownLoadManager",
+       "Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager"},
+      {typeid(ui::LoadWebImageMgr), "Velotra.Common.Resource.LoadWebImageMgr",
+       "Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr"},
+      {typeid(platform::IAPManager), "IAPManager",
+       "Velotra.Engine.Utility.ComponentSingleton_IAPManager"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fullName);
+    bridge::ClassInfo* info = bridge::FindClassByType(state.L(), c.type);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->fullName, c.fullName);
+    ASSERT_NE(info->Base(), nullptr);
+    EXPECT_EQ(info->Base()->fullName, c.base);
+  }
+  // The base's statics are the class's: scripts ask either for the one instance.
+  EXPECT_EQ(testing_support::LuaReturn(
+                state.L(),
+                "return tostring(Velotra.Common.ObjectManager.IsAlive == "
+                "Velotra.Engine.Utility.ComponentSingleton_ObjectManager.IsAlive)"),
+            "true");
 }
 
 }  // namespace
