@@ -81,7 +81,9 @@ class SharedTransferOptionsTest : public testing_support::EngineTest {
     engine::Application::Configure(m_saved);
   }
 
-  std::string FileUrl() const { return "file://" + m_secret.string(); }
+  // With a host name, so that the HTTP engine's way of joining its server address and a path
+  // keeps the whole file path.
+  std::string FileUrl() const { return "file://localhost" + m_secret.string(); }
 
   void UseProfile(const nlohmann::json& settings) {
     engine::ApplicationFacts facts = m_saved;
@@ -109,7 +111,8 @@ class SharedTransferOptionsTest : public testing_support::EngineTest {
         url.substr(slash), nullptr,
         [&](net::HttpRequest&, net::HttpResponse& response) {
           done = true;
-          got = response.ErrorCode == net::HttpError::ERR_NO && response.Data == kBody;
+          // A local file's bytes would come with no status (ERR_HTTP, code 0): the bytes tell.
+          got = response.Data == kBody;
         },
         false, 5000, nullptr);
     EXPECT_TRUE(StepUntil([&] {
