@@ -144,8 +144,8 @@ class SharedTransferOptionsTest : public testing_support::EngineTest {
     engine::BlockingWebRequest request(url);
     request.set_caFile(engine::WebRequest::TrustedCaFile());
     std::string body;
-    request.set_sink([&body](std::string_view piece) {
-      body += piece;
+    request.set_sink([&body](std::string_view bytes) {
+      body += bytes;
       return true;
     });
     return request.Perform() == engine::BlockingWebRequest::Result::Success && body == kBody;
