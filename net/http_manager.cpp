@@ -248,8 +248,8 @@ struct HttpManager::CookieStore {
 };
 
 // A worker's own transfer handle, kept from request to request so connections are reused.
-// Options that stay are set once; every request sets all the others again.
-// The host's shared transfer options are set again with each request's own time-out.
+// Options that stay are set once; every request sets all the others again, among them the host's
+// shared transfer options (engine/transfer_options.h) with the request's own time-out.
 struct HttpManager::Worker {
   CURL* curl = curl_easy_init();
   std::string caFile;
