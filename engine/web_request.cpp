@@ -17,7 +17,7 @@
 #include "engine/main_thread.h"
 #include "engine/task_queue.h"
 #include "engine/thread_annotations.h"
-#include "engine/web_transport.h"
+#include "engine/transfer_options.h"
 
 namespace engine {
 
@@ -159,12 +159,22 @@ class NetworkWorker {
       Finished(std::move(t));
       return;
     }
-    auto active = std::make_unique<Active>();
     WebTransfer* raw = t.get();
+    TransferOptions options;
+    options.caFile = raw->caFile;
+    options.timeoutMs = static_cast<long>(raw->timeout) * 1000;
+    // Scripts read packaged and cached files through "file://" addresses.
+    options.localFiles = true;
+    if (Status shared = ApplySharedTransferOptions(easy, options); !shared) {
+      curl_easy_cleanup(easy);
+      t->result = WebRequest::Result::ConnectionError;
+      t->error = shared.message();
+      Finished(std::move(t));
+      return;
+    }
+    auto active = std::make_unique<Active>();
     curl_easy_setopt(easy, CURLOPT_URL, raw->url.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
-    ApplySharedTransferOptions(easy, raw->caFile);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(raw->timeout));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);

@@ -91,8 +91,9 @@ class WebRequest {
                                           std::string_view contentType);
   // The CA file that HTTPS answers are checked against: the device profile's setting
   // "Network.CaFile" (a PEM file of trusted certificates), empty when it is not set, which
-  // means the system's trust store. The engine's requests and the HTTP managers read it when a
-  // request is sent (managers: when they start). Main thread.
+  // means the system's trust store. The engine's requests read it when a request is sent; the
+  // HTTP managers when they start, the downloaders when they start a download and the log upload
+  // client at its SetUp. Main thread.
   static std::string TrustedCaFile();
   // Hands `request` to the engine, sends it, calls `done` on the main thread when it completes
   // and then disposes of it. A request already sent is refused (error line; `done` not called).

@@ -8,18 +8,9 @@
 #include <mutex>
 
 #include "engine/log.h"
+#include "engine/transfer_options.h"
 
 namespace engine {
-
-void ApplySharedTransferOptions(CURL* easy, const std::string& caFile) {
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  // A server's redirect never leads to a local file.
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
-}
 
 namespace {
 
@@ -100,17 +91,23 @@ BlockingWebRequest::Result BlockingWebRequest::Perform() {
     m_error = "Cannot create a transfer";
     return m_result;
   }
+  TransferOptions options;
+  options.caFile = m_caFile;
+  options.connectTimeoutMs = m_responseTimeoutMs;
+  if (Status shared = ApplySharedTransferOptions(easy, options); !shared) {
+    curl_easy_cleanup(easy);
+    m_result = Result::ConnectionError;
+    m_error = shared.message();
+    return m_result;
+  }
   char errorBuffer[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-  ApplySharedTransferOptions(easy, m_caFile);
   if (m_method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
-  if (m_responseTimeoutMs > 0)
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, m_responseTimeoutMs);
   if (m_readWriteTimeoutMs > 0) {
     // No byte for that long (while waiting for the answer or reading it) ends the transfer.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -1,9 +1,6 @@
-// The engine's HTTP transport beneath its web requests (libcurl), and a blocking transfer for
-// worker threads that stream a body to a sink of their own.
-//
-// ApplySharedTransferOptions sets what every transfer of the engine shares (allowed protocols,
-// redirects, transport settings): WebRequest (engine/web_request.h) and BlockingWebRequest both
-// call it, so a transport setting made there covers every request of the engine.
+// A blocking transfer (libcurl) for worker threads that stream a body to a sink of their own.
+// It takes the host's shared transfer options (engine/transfer_options.h): http and https only,
+// redirects only to those, the CA file it is given.
 //
 // BlockingWebRequest performs one request on the calling thread and returns when it has ended.
 // Meant for worker threads (it never touches engine objects); a main-thread caller would stall
@@ -27,14 +24,7 @@
 
 #include "engine/web_request.h"
 
-typedef void CURL;
-
 namespace engine {
-
-// The options shared by every transfer of the engine; called on each new transfer handle.
-// `caFile` is the PEM file of trusted certificates (WebRequest::TrustedCaFile(), read on the main
-// thread when the transfer is made); empty: the system's trust store.
-void ApplySharedTransferOptions(CURL* easy, const std::string& caFile);
 
 class BlockingWebRequest {
  public:
@@ -45,7 +35,7 @@ class BlockingWebRequest {
   BlockingWebRequest(std::string url, std::string method = "GET");
 
   // Settable before Perform().
-  // Time allowed to connect and receive the start of the answer, in milliseconds (0: no limit).
+  // Time allowed to connect, in milliseconds (0: the shared kConnectTimeoutMs).
   void set_responseTimeoutMs(long ms) { m_responseTimeoutMs = ms; }
   // Time without any byte received after which the transfer ends, in milliseconds (0: none).
   void set_readWriteTimeoutMs(long ms) { m_readWriteTimeoutMs = ms; }
@@ -55,7 +45,8 @@ class BlockingWebRequest {
   void set_rangeFrom(std::int64_t offset) { m_rangeFrom = offset; }
   // Refused (error line) when the name or value holds a line break.
   void SetRequestHeader(std::string_view name, std::string_view value);
-  // The trusted certificates (see ApplySharedTransferOptions); empty: the system's trust store.
+  // The trusted certificates (WebRequest::TrustedCaFile(), read on the main thread); empty: the
+  // system's trust store.
   void set_caFile(std::string caFile) { m_caFile = std::move(caFile); }
   // Without a sink the body is dropped.
   void set_sink(Sink sink) { m_sink = std::move(sink); }

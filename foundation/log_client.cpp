@@ -18,6 +18,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/task_queue.h"
+#include "engine/transfer_options.h"
 #include "engine/web_request.h"
 #include "foundation/flog.h"
 
@@ -184,10 +185,12 @@ LogClient::~LogClient() {
 void LogClient::SetUp(const std::string& serverUrl, const std::string& appid,
                       const std::function<void(const std::string&)>& iOSSetNoBackupFlag) {
   if (!CheckSetUp(serverUrl, appid)) return;
+  std::string caFile = engine::WebRequest::TrustedCaFile();
   {
     engine::MutexLock lock(m_IdsLock);
     m_ServerUrl = TrimSlashes(serverUrl);
     m_Appid = appid;
+    m_CaFile = std::move(caFile);
   }
   engine::RuntimePlatform platform = engine::Application::platform();
   if (platform == engine::RuntimePlatform::IPhonePlayer) {
@@ -277,7 +280,14 @@ bool LogClient::SendRequest(Curl& curl, const std::string& message, std::vector<
     ReportOwn(PLOG_LEVEL_EXCEPTION, "LogClient cannot create an HTTP request");
     return false;
   }
-  const std::string url = ServerUrl();
+  std::string url;
+  engine::TransferOptions options;
+  {
+    engine::MutexLock lock(m_IdsLock);
+    url = m_ServerUrl;
+    options.caFile = m_CaFile;
+  }
+  options.timeoutMs = m_Timeout;
   const std::string body = FormBody(message);
   if (m_Running.load() != 1) return false;
 
@@ -309,16 +319,17 @@ bool LogClient::SendRequest(Curl& curl, const std::string& message, std::vector<
   };
 
   CURL* h = curl.handle;
+  if (engine::Status shared = engine::ApplySharedTransferOptions(h, options); !shared) {
+    ReportOwn(PLOG_LEVEL_EXCEPTION, "LogClient cannot create an HTTP request: " + shared.message());
+    return false;
+  }
   curl.error[0] = '\0';
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_POST, 1L);
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_Timeout));
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, curl.error);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);

@@ -9,6 +9,9 @@
 //   LogClient_NoThread  one routine per record on the main thread, through the engine's web
 //                       requests; no queue, cache or retry.
 //
+// The threaded client's uploads take the host's shared transfer options
+// (engine/transfer_options.h), with the CA file the device profile names when SetUp runs.
+//
 // Threads: SendLog from any thread (a LogClient_NoThread hands a record sent from another thread
 // to the main thread through the engine's posted tasks); construction, SetUp and Release on the
 // main thread. A failed upload goes back to the end of the queue and its sender pauses, longer
@@ -104,6 +107,8 @@ class LogClient final : public ILogClient {
   std::string m_Appid HOST_GUARDED_BY(m_IdsLock);
   std::string m_Qvid HOST_GUARDED_BY(m_IdsLock);
   std::string m_DeviceId HOST_GUARDED_BY(m_IdsLock);
+  // The trusted certificates of HTTPS uploads (the profile's, read by SetUp on the main thread).
+  std::string m_CaFile HOST_GUARDED_BY(m_IdsLock);
   const int m_Concurrency;
   const int m_Timeout;
   const int m_Interval;

@@ -15,6 +15,7 @@
 #include "engine/main_thread.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/transfer_options.h"
 #include "engine/web_request.h"
 #include "foundation/flog.h"
 
@@ -247,13 +248,13 @@ struct HttpManager::CookieStore {
 };
 
 // A worker's own transfer handle, kept from request to request so connections are reused.
-// Options that stay are set once; every request sets all the others again.
+// Options that stay are set once; every request sets all the others again, among them the host's
+// shared transfer options (engine/transfer_options.h) with the request's own time-out.
 struct HttpManager::Worker {
   CURL* curl = curl_easy_init();
-  Worker(CURLSH* cookies, const std::string& caFile) {
+  std::string caFile;
+  Worker(CURLSH* cookies, std::string trustedCaFile) : caFile(std::move(trustedCaFile)) {
     if (curl == nullptr) return;
-    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SHARE, cookies);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -354,14 +355,19 @@ std::shared_ptr<HttpResponse> HttpManager::DoRequest(Worker& worker, HttpRouter&
   CURL* curl = worker.curl;
   char errorText[CURL_ERROR_SIZE] = {};
   curl_slist* headerList = nullptr;
+  engine::TransferOptions options;
+  options.caFile = worker.caFile;
+  options.timeoutMs = request.Timeout > 0 ? long{request.Timeout} : 0L;
+  const engine::Status shared = engine::ApplySharedTransferOptions(curl, options);
   if (curl == nullptr) {
     engine::Debug::LogException("http client could not be created");
+  } else if (!shared) {
+    engine::Debug::LogException("http client could not be created: " + shared.message());
   } else {
     const std::string url = request.UrlWithQueries();
     const std::string method = Upper(request.Method);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.Timeout > 0 ? long{request.Timeout} : 0L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, request.Gzip ? "gzip" : nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
