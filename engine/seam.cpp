@@ -1,0 +1,111 @@
+#include "engine/seam.h"
+
+#include <algorithm>
+
+#include "engine/thread_annotations.h"
+
+namespace engine {
+namespace {
+
+// Never destroyed: seams with static storage leave it during the process's exit, in any order.
+struct Registry {
+  Mutex mutex;
+  std::vector<SeamBase*> seams HOST_GUARDED_BY(mutex);
+  std::vector<const ProcessState*> states HOST_GUARDED_BY(mutex);
+};
+
+Registry& TheRegistry() {
+  static auto* registry = new Registry();
+  return *registry;
+}
+
+std::vector<SeamBase*> SeamsNow() {
+  Registry& r = TheRegistry();
+  MutexLock lock(r.mutex);
+  return r.seams;
+}
+
+}  // namespace
+
+SeamBase::SeamBase(std::string_view name) : m_name(name) {
+  Registry& r = TheRegistry();
+  MutexLock lock(r.mutex);
+  r.seams.push_back(this);
+}
+
+SeamBase::~SeamBase() {
+  Registry& r = TheRegistry();
+  MutexLock lock(r.mutex);
+  std::erase(r.seams, this);
+}
+
+std::vector<SeamState> ListSeams() {
+  std::vector<SeamState> list;
+  for (const SeamBase* seam : SeamsNow())
+    list.push_back({std::string(seam->Name()), seam->Filled()});
+  std::stable_sort(list.begin(), list.end(),
+                   [](const SeamState& a, const SeamState& b) { return a.name < b.name; });
+  return list;
+}
+
+const SeamBase* FindSeam(std::string_view name) {
+  for (const SeamBase* seam : SeamsNow())
+    if (seam->Name() == name) return seam;
+  return nullptr;
+}
+
+void ResetSeams() {
+  // Each reset runs outside the lock, since a value's destructor may end another seam; so each
+  // seam is looked up again before its turn.
+  for (SeamBase* seam : SeamsNow()) {
+    {
+      Registry& r = TheRegistry();
+      MutexLock lock(r.mutex);
+      if (std::find(r.seams.begin(), r.seams.end(), seam) == r.seams.end()) continue;
+    }
+    seam->Reset();
+  }
+}
+
+ProcessState::ProcessState(std::string_view name, int rank, void (*reset)())
+    : m_name(name), m_rank(rank), m_reset(reset) {
+  Registry& r = TheRegistry();
+  MutexLock lock(r.mutex);
+  r.states.push_back(this);
+}
+
+ProcessState::~ProcessState() {
+  Registry& r = TheRegistry();
+  MutexLock lock(r.mutex);
+  std::erase(r.states, this);
+}
+
+namespace {
+
+std::vector<const ProcessState*> StatesInOrder() {
+  std::vector<const ProcessState*> states;
+  {
+    Registry& r = TheRegistry();
+    MutexLock lock(r.mutex);
+    states = r.states;
+  }
+  std::stable_sort(states.begin(), states.end(), [](const ProcessState* a, const ProcessState* b) {
+    return a->Rank() < b->Rank();
+  });
+  return states;
+}
+
+}  // namespace
+
+void ResetProcessState() {
+  for (const ProcessState* state : StatesInOrder()) state->Reset();
+  ResetSeams();
+}
+
+std::vector<std::string> ListProcessStates() {
+  std::vector<std::string> names;
+  for (const ProcessState* state : StatesInOrder()) names.emplace_back(state->Name());
+  return names;
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/seam.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::optional<SeamState> StateOf(std::string_view name) {
+  for (const SeamState& s : ListSeams())
+    if (s.name == name) return s;
+  return std::nullopt;
+}
+
+TEST(Seam, FilledAndResetAsTheRegistryListsThem) {
+  Seam<std::function<int(int)>> twice{"SeamTest.twice"};
+  Seam<int> limit{"SeamTest.limit", 9};
+
+  // Declared: not filled, holding the declared value.
+  EXPECT_FALSE(twice);
+  EXPECT_EQ(*limit, 9);
+  ASSERT_TRUE(StateOf("SeamTest.twice"));
+  EXPECT_FALSE(StateOf("SeamTest.twice")->filled);
+
+  twice.Fill([](int v) { return 2 * v; });
+  limit.Fill(99999);
+  EXPECT_EQ(twice(21), 42);
+  EXPECT_EQ(*limit, 99999);
+  EXPECT_TRUE(StateOf("SeamTest.twice")->filled);
+  EXPECT_TRUE(StateOf("SeamTest.limit")->filled);
+  EXPECT_EQ(FindSeam("SeamTest.limit"), &limit);
+
+  // Filling with the declared value still counts as filled: the start-up chose it.
+  Seam<int> same{"SeamTest.same", 3};
+  same.Fill(3);
+  EXPECT_TRUE(same.Filled());
+
+  ResetSeams();
+  EXPECT_FALSE(twice);
+  EXPECT_FALSE(twice.Get());
+  EXPECT_EQ(*limit, 9);
+  EXPECT_FALSE(StateOf("SeamTest.limit")->filled);
+}
+
+TEST(Seam, ADestroyedSeamLeavesTheRegistry) {
+  auto seam = std::make_unique<Seam<int>>("SeamTest.shortLived");
+  ASSERT_TRUE(StateOf("SeamTest.shortLived"));
+  seam.reset();
+  EXPECT_FALSE(StateOf("SeamTest.shortLived"));
+  EXPECT_EQ(FindSeam("SeamTest.shortLived"), nullptr);
+  ResetSeams();  // nothing dangling is reset
+}
+
+TEST(Seam, AResetThatEndsAnotherSeamIsSafe) {
+  // A held value whose destruction ends a seam declared after it (a service owning its seams):
+  // the reset reaches the outer seam first and must not touch the inner one afterwards.
+  Seam<std::shared_ptr<void>> outer{"SeamTest.outer"};
+  auto inner =
+      std::make_shared<std::unique_ptr<Seam<int>>>(std::make_unique<Seam<int>>("SeamTest.inner"));
+  (*inner)->Fill(1);
+  outer.Fill(std::shared_ptr<void>(nullptr, [inner](void*) { inner->reset(); }));
+  inner.reset();
+  ResetSeams();
+  EXPECT_FALSE(StateOf("SeamTest.inner"));
+  EXPECT_FALSE(outer.Filled());
+}
+
+std::vector<std::string>* g_order = nullptr;
+
+TEST(ProcessState, ResetsRunByRankThenTheSeamsEmpty) {
+  std::vector<std::string> order;
+  g_order = &order;
+  ProcessState late{"SeamTest.late", 20, [] { g_order->push_back("late"); }};
+  ProcessState early{"SeamTest.early", 10, [] { g_order->push_back("early"); }};
+  ProcessState alsoEarly{"SeamTest.alsoEarly", 10, [] { g_order->push_back("alsoEarly"); }};
+  Seam<int> seam{"SeamTest.afterStates"};
+  seam.Fill(1);
+
+  ResetProcessState();
+  EXPECT_EQ(order, (std::vector<std::string>{"early", "alsoEarly", "late"}));
+  EXPECT_FALSE(seam.Filled());
+
+  std::vector<std::string> names = ListProcessStates();
+  auto at = [&](std::string_view n) { return std::find(names.begin(), names.end(), n); };
+  EXPECT_LT(at("SeamTest.early"), at("SeamTest.alsoEarly"));
+  EXPECT_LT(at("SeamTest.alsoEarly"), at("SeamTest.late"));
+  g_order = nullptr;
+}
+
+}  // namespace
+}  // namespace engine
