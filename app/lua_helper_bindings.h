@@ -1,7 +1,7 @@
 // Lua bindings of LuaHelper (static library "LuaHelper", module LuaFramework in the registry).
 // The configuration reads return two values to the scripts: the type name and the bytes (one Lua
 // byte string). The manager getters name classes of higher layers, so the start-up adds them to
-// the same library (app/startup/host_seams.cpp). Main thread only.
+// the same library (startup/host_seams.cpp). Main thread only.
 #pragma once
 
 #include <functional>

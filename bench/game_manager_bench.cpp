@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "app/client_event_manager.h"
-#include "app/startup/game_manager.h"
-#include "app/startup/host_seams.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "foundation/log_manager.h"
 #include "platform/permission_manager.h"
+#include "startup/game_manager.h"
+#include "startup/host_seams.h"
 
 namespace {
 

@@ -15,12 +15,6 @@ function(host_module)
   cmake_parse_arguments(M "TEST_SUPPORT" "NAME" "DEPS;PUBLIC_LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  # A subfolder with a CMakeLists.txt of its own is a library of its own (e.g. app/startup).
-  file(GLOB_RECURSE sub_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(list ${sub_lists})
-    get_filename_component(sub_dir ${list} DIRECTORY)
-    list(FILTER all_sources EXCLUDE REGEX "^${sub_dir}/")
-  endforeach()
   set(lib_sources "")
   set(test_sources "")
   set(fuzz_sources "")

@@ -11,12 +11,12 @@
 #include "app/app_const.h"
 #include "app/lua_manager.h"
 #include "app/resources_setting.h"
-#include "app/startup/host_seams.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_velotra.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
 #include "main/packed_content_fixture_test.h"
+#include "startup/host_seams.h"
 
 namespace {
 

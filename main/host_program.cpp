@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "app/app_const.h"
-#include "app/startup/app_facade.h"
 #include "engine/application.h"
 #include "engine/component.h"
 #include "engine/device_profile.h"
@@ -20,6 +19,8 @@
 #include "engine/time.h"
 #include "engine/ui/ui_components.h"
 #include "platform/age_gate_scene.h"
+#include "startup/app_facade.h"
+#include "startup/host_seams.h"
 #include "update/system_language.h"
 #include "update/ui_update_info_panel.h"
 #include "update/update_controller.h"
@@ -144,9 +145,10 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
                      ", app " + engine::Application::dataPath() + ", data " +
                      engine::Application::persistentDataPath());
 
-  // The registry with the seams the start-up fills, before the first scene: the update flow
-  // uses the seams, and the registry's quit watcher releases what was started when the program
-  // quits during the update flow.
+  // The seams the start-up fills and the registry, before the first scene: the update flow uses
+  // the seams, and the registry's quit watcher releases what was started when the program quits
+  // during the update flow.
+  app::InstallSeams();
   app::AppFacade::Instance();
   // The update flow's states and progress, as they reach the update screen.
   update::SetScreenTap(

@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/startup/host_seams.h"
 #include "engine/application.h"
 #include "engine/player_prefs.h"
+#include "startup/host_seams.h"
 #include "testing/log_capture.h"
 #include "testing/loopback_server.h"
 #include "testing/temp_dir.h"

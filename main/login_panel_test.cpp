@@ -11,7 +11,6 @@
 
 #include "app/lua_manager.h"
 #include "app/resources_setting.h"
-#include "app/startup/host_seams.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_velotra.h"
 #include "engine/application.h"
@@ -21,6 +20,7 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_renderer.h"
 #include "main/packed_content_fixture_test.h"
+#include "startup/host_seams.h"
 #include "ui/atlas_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"

@@ -12,12 +12,12 @@
 
 #include "app/lua_manager.h"
 #include "app/resources_setting.h"
-#include "app/startup/host_seams.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_velotra.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
+#include "startup/host_seams.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 

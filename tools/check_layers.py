@@ -10,8 +10,8 @@ import pathlib
 import re
 import sys
 
-# A subfolder may sit in another layer than its folder ("app/startup" composes the managers of
-# every subsystem at start-up and quit); the longest matching prefix decides.
+# The first folder of a path names its layer ("startup" composes the managers of every subsystem
+# at start-up and quit, above every system folder).
 RANKS = {
     "engine": 0,
     "bridge": 1, "phone": 1,
@@ -26,7 +26,7 @@ RANKS = {
     "platform": 10,
     "gamedata": 11,
     "rpc": 12,
-    "app/startup": 15,
+    "startup": 15,
     "main": 20, "tools": 20,
     "testing": 30, "bench": 30,
 }
@@ -35,12 +35,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def layer_of(parts) -> str | None:
-    """The longest key of RANKS that is a prefix of the path's folders."""
-    for n in range(len(parts), 0, -1):
-        key = "/".join(parts[:n])
-        if key in RANKS:
-            return key
-    return None
+    """The layer of a path's folders: its first folder, when that is a layer."""
+    return parts[0] if parts and parts[0] in RANKS else None
 
 
 def check(root: pathlib.Path) -> list[str]:

@@ -28,8 +28,9 @@ class CheckLayersTest(unittest.TestCase):
             ("program from system", {"net/a.cpp": '  #  include "main/options.h"\n'}, 1),
             ("test uses fixtures", {"engine/a_test.cpp": '#include "testing/log_capture.h"\n'}, 0),
             ("code uses fixtures", {"engine/a.cpp": '#include "testing/log_capture.h"\n'}, 1),
-            ("composition layer", {"app/startup/a.cpp": '#include "ui/panel.h"\n'}, 0),
-            ("folder below its sublayer", {"app/a.cpp": '#include "app/startup/a.h"\n'}, 1),
+            ("composition layer", {"startup/a.cpp": '#include "ui/panel.h"\n'}, 0),
+            ("system below the composition", {"app/a.cpp": '#include "startup/a.h"\n'}, 1),
+            ("program over the composition", {"main/a.cpp": '#include "startup/a.h"\n'}, 0),
             ("build tree ignored", {"build/app/a.cpp": '#include "main/x.h"\n'}, 0),
         ]
         for name, files, expected in cases:

@@ -1,11 +1,11 @@
-#include "app/startup/game_manager_bindings.h"
+#include "startup/game_manager_bindings.h"
 
 #include <memory>
 #include <utility>
 
 #include "app/lua_binder.h"
-#include "app/startup/game_manager.h"
 #include "engine/component.h"
+#include "startup/game_manager.h"
 #include "widgets/notch_fit.h"
 
 namespace app {

@@ -99,7 +99,7 @@ class AppFacade : public Facade {
   static engine::Routine DownLoadFromWeb(std::vector<std::string> xmlList,
                                          std::map<std::string, std::istringstream>& ret);
 
-  // Tests only: forgets the registry. Tests call ResetHostForTesting() (app/startup/host_seams.h),
+  // Tests only: forgets the registry. Tests call ResetHostForTesting() (startup/host_seams.h),
   // which calls this with every other reset of the host.
   static void ResetForTesting();
 

@@ -1,4 +1,4 @@
-#include "app/startup/host_seams.h"
+#include "startup/host_seams.h"
 
 #include <memory>
 
@@ -19,9 +19,6 @@
 #include "app/reflection_helper.h"
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
-#include "app/startup/app_facade.h"
-#include "app/startup/game_manager.h"
-#include "app/startup/game_manager_bindings.h"
 #include "app/util.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_request_host.h"
@@ -72,6 +69,9 @@
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
 #include "schema/xml_row.h"
+#include "startup/app_facade.h"
+#include "startup/game_manager.h"
+#include "startup/game_manager_bindings.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/cdn_down_load_manager_bindings.h"
 #include "ui/load_web_image_mgr_bindings.h"

@@ -35,7 +35,7 @@ class GameManager : public engine::MonoBehaviour, public IManager {
   struct ReleaseStep {
     std::string_view name;
     bool (*release)();          // false when the singleton was already released
-    void (*resetForTesting)();  // tests: ResetHostForTesting() (app/startup/host_seams.h)
+    void (*resetForTesting)();  // tests: ResetHostForTesting() (startup/host_seams.h)
     bool (*started)();          // a live instance exists (never creates one)
   };
   // The 27 singletons in the order the quit releases them.

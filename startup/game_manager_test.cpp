@@ -1,4 +1,4 @@
-#include "app/startup/game_manager.h"
+#include "startup/game_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
 
 #include "app/client_event_manager.h"
 #include "app/localization_assistant.h"
-#include "app/startup/game_manager_bindings.h"
-#include "app/startup/startup_fixture_test.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
 #include "engine/game_object.h"
@@ -16,6 +14,8 @@
 #include "net/net_manager.h"
 #include "platform/permission_manager.h"
 #include "schema/proto/system_messages.pb.h"
+#include "startup/game_manager_bindings.h"
+#include "startup/startup_fixture_test.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
 #include "widgets/audio_mgr.h"

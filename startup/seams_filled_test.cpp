@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/startup/host_seams.h"
-#include "app/startup/startup_fixture_test.h"
 #include "app/util.h"
 #include "net/net_managerto_lua.h"
+#include "startup/host_seams.h"
+#include "startup/startup_fixture_test.h"
 #include "update/update_platform.h"
 
 namespace app {

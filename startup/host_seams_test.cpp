@@ -1,4 +1,4 @@
-#include "app/startup/host_seams.h"
+#include "startup/host_seams.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,6 @@
 #include "app/lua_hotfix_settings.h"
 #include "app/lua_manager.h"
 #include "app/poker_table_focus_state_mgr.h"
-#include "app/startup/app_facade.h"
-#include "app/startup/game_manager.h"
-#include "app/startup/startup_fixture_test.h"
 #include "app/util.h"
 #include "assets/ab_loader.h"
 #include "assets/ab_test_root.h"
@@ -51,6 +48,9 @@
 #include "phone/url_opener.h"
 #include "platform/age_gate_manager.h"
 #include "schema/proto/system_messages.pb.h"
+#include "startup/app_facade.h"
+#include "startup/game_manager.h"
+#include "startup/startup_fixture_test.h"
 #include "testing/closed_port.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
@@ -498,7 +498,7 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
 // The start-up installs the real outputs: the log manager's full set-up makes the threaded
 // upload client with its file writer, or the client without threads and no file.
 TEST_F(HostSeamsTest, FullLogSetUpMakesRealOutputs) {
-  AppFacade::Instance();  // installs the seams
+  InstallSeams();
   const std::filesystem::path current = m_root / "logclient" / "logcache_current.log";
   for (bool isNoThread : {false, true}) {
     SCOPED_TRACE(isNoThread);
@@ -513,7 +513,7 @@ TEST_F(HostSeamsTest, FullLogSetUpMakesRealOutputs) {
     }
     manager->Release();
     ResetHostForTesting();
-    AppFacade::Instance();
+    InstallSeams();
   }
 }
 

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/host_seams.h"
-#include "app/startup/startup_fixture_test.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
@@ -16,6 +14,8 @@
 #include "net/net_managerto_lua.h"
 #include "phone/plugin_registry.h"
 #include "platform/ylsdk.h"
+#include "startup/host_seams.h"
+#include "startup/startup_fixture_test.h"
 #include "testing/closed_port.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_fixture_test.h"

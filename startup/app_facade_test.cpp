@@ -1,4 +1,4 @@
-#include "app/startup/app_facade.h"
+#include "startup/app_facade.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,6 @@
 #include "app/object_pool_manager.h"
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
-#include "app/startup/game_manager.h"
-#include "app/startup/host_seams.h"
-#include "app/startup/startup_fixture_test.h"
 #include "bridge/lua_state.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
@@ -34,6 +31,9 @@
 #include "schema/group_file_writer.h"
 #include "schema/proto/config_rows.pb.h"
 #include "schema/proto/envelope.pb.h"
+#include "startup/game_manager.h"
+#include "startup/host_seams.h"
+#include "startup/startup_fixture_test.h"
 #include "testing/lua_fixture.h"
 #include "ui/atlas_manager.h"
 #include "ui/cdn_down_load_manager.h"
@@ -64,6 +64,7 @@ using widgets::UIParticle;
 
 class AppFacadeTest : public StartupTest {
  protected:
+  AppFacadeTest() { InstallSeams(); }  // as the program does, before the registry
   bool StartUp() { return RunRoutine(AppFacade::Instance().StartUp()); }
   std::vector<std::string> RootComponentTypes() {
     std::vector<std::string> names;

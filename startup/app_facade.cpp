@@ -1,4 +1,4 @@
-#include "app/startup/app_facade.h"
+#include "startup/app_facade.h"
 
 #include "assets/asset_velotra.h"
 
@@ -12,9 +12,6 @@
 #include "app/object_pool_manager.h"
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
-#include "app/startup/game_manager.h"
-#include "app/startup/game_manager_bindings.h"
-#include "app/startup/host_seams.h"
 #include "assets/particle_manager.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -30,6 +27,8 @@
 #include "platform/permission_manager.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/config_rows.pb.h"
+#include "startup/game_manager.h"
+#include "startup/game_manager_bindings.h"
 #include "ui/atlas_manager.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/lua_behaviour.h"
@@ -129,10 +128,7 @@ engine::Routine Nothing() { co_return; }
 }  // namespace
 
 AppFacade& AppFacade::Instance() {
-  if (!s_instance) {
-    s_instance.reset(new AppFacade());
-    InstallSeams();
-  }
+  if (!s_instance) s_instance.reset(new AppFacade());
   return *s_instance;
 }
 

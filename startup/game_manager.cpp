@@ -1,4 +1,4 @@
-#include "app/startup/game_manager.h"
+#include "startup/game_manager.h"
 
 #include <exception>
 #include <optional>
@@ -12,7 +12,6 @@
 #include "app/game_log_manager.h"
 #include "app/localization_assistant.h"
 #include "app/lua_manager.h"
-#include "app/startup/app_facade.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_velotra.h"
 #include "assets/audio_res_mgr.h"
@@ -38,6 +37,7 @@
 #include "platform/ylsdk.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/system_messages.pb.h"
+#include "startup/app_facade.h"
 #include "ui/atlas_manager.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/load_web_image_mgr.h"

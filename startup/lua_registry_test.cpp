@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/lua_binder.h"
-#include "app/startup/host_seams.h"
-#include "app/startup/startup_fixture_test.h"
 #include "assets/object_manager.h"
 #include "bridge/lua_stack.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
 #include "platform/iap_manager.h"
+#include "startup/host_seams.h"
+#include "startup/startup_fixture_test.h"
 #include "testing/lua_fixture.h"
 #include "ui/cdn_down_load_manager.h"
 #include "ui/load_web_image_mgr.h"

@@ -13,8 +13,8 @@
 
 #include "app/app_const.h"
 #include "app/resources_setting.h"
-#include "app/startup/host_seams.h"
 #include "engine/application_facts.h"
+#include "startup/host_seams.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 

@@ -8,8 +8,6 @@
 
 #include "app/bi_base.h"
 #include "app/lua_binder.h"
-#include "app/startup/host_seams.h"
-#include "app/startup/startup_fixture_test.h"
 #include "app/util.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
@@ -19,6 +17,8 @@
 #include "platform/bi_log.h"
 #include "platform/firebase_manager.h"
 #include "schema/proto/analytics_records.pb.h"
+#include "startup/host_seams.h"
+#include "startup/startup_fixture_test.h"
 #include "testing/lua_fixture.h"
 
 namespace app {

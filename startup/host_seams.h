@@ -6,7 +6,7 @@
 //   - CsToLuaHelper::SetHost (app): the registry's Lua manager and its set-up flag;
 //   - LocalizationAssistant::SetConfigStore (app): the configuration manager (schema) while it
 //     lives;
-//   - the start-up's share of the script registry (LuaBinder::Provide, app/startup/
+//   - the start-up's share of the script registry (LuaBinder::Provide, startup/
 //     game_manager_bindings.h);
 //   - LogManager::SetOutputFactories (foundation): the log file writer and upload client;
 //   - LuaHelper::SetConfigSource and SetScriptCaller (app): the configuration manager and the Lua
@@ -28,7 +28,7 @@
 //     connection's ping and the analytics log (the audio manager, the network monitor, the
 //     studio plugin's device calls and the vibration stay at their defaults until they are
 //     composed).
-// app/startup/seams_filled_test.cpp lists every slot of the update platform, the login manager's
+// startup/seams_filled_test.cpp lists every slot of the update platform, the login manager's
 // and Util's services, with the reason for each one left empty.
 // The host program calls InstallSeams() before it loads the first scene, since the update flow
 // runs before the registry exists.
@@ -43,7 +43,7 @@
 
 namespace app {
 
-// Fills the seams above that the start-up owns. The application facade calls it when it creates
+// Fills the seams above that the start-up owns. The host program calls it first, before it creates
 // the registry (AppFacade::Instance()); calling it again changes nothing.
 void InstallSeams();
 
