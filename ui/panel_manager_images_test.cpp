@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class ImageOperationsTest : public WidgetTest {
           engine::GameObject* icon = Child(root, "icon");
           icon->AddComponent<engine::RawImage>();
           icon->AddComponent<UIIcon>();
+          engine::GameObject* twin = Child(root, "twin");
+          twin->AddComponent<engine::RawImage>();
+          twin->AddComponent<UIIcon>();
           engine::GameObject* web = Child(root, "web");
           web->AddComponent<engine::RawImage>();
           web->AddComponent<UIIcon>()->mGroup = UIIcon::kWebTextureGroup;
@@ -67,6 +71,7 @@ class ImageOperationsTest : public WidgetTest {
     m_loader->AddPlain("Assets/Arts/ui/icon/gem", "ui/icon", Solid("gem", {0, 200, 255, 255}));
     Run(R"(
       img = reg("Image", "img"); icon = reg("UIIcon", "icon"); web = reg("UIIcon", "web")
+      twin = reg("UIIcon", "twin")
       raw = reg("RawImage", "raw"); txt = reg("Text", "txt")
     )");
   }
@@ -213,6 +218,56 @@ TEST_F(ImageOperationsTest, AtlasIconsAreDrawnIntoTheAtlasAndShownThroughItsCell
   EXPECT_EQ(icon()->atlas(), nullptr);
   icon()->set_enabled(false);
   icon()->set_enabled(true);
+}
+
+// Two icons share one cell; whatever one of them goes through, the cell keeps one reference for
+// each icon that shows it, so a picture still on screen is never free to be evicted.
+TEST_F(ImageOperationsTest, AnIconHoldsExactlyOneReferenceOfItsCell) {
+  struct Case {
+    const char* name;
+    std::function<void(UIIcon*)> steps;
+    int count;
+  };
+  const std::vector<Case> cases = {
+      {"disabled and enabled",
+       [](UIIcon* i) {
+         i->set_enabled(false);
+         i->set_enabled(true);
+       },
+       2},
+      {"disabled twice over",
+       [](UIIcon* i) {
+         for (int n = 0; n < 2; ++n) {
+           i->set_enabled(false);
+           i->set_enabled(true);
+         }
+       },
+       2},
+      {"disabled", [](UIIcon* i) { i->set_enabled(false); }, 1},
+      {"object hidden and shown",
+       [](UIIcon* i) {
+         i->gameObject()->SetActive(false);
+         i->gameObject()->SetActive(true);
+       },
+       2},
+      {"shown again", [](UIIcon* i) { i->SetIcon("gold"); }, 2},
+      {"moved to another picture", [](UIIcon* i) { i->SetIcon("gem"); }, 1},
+  };
+  UIIcon* twin = Get<UIIcon>("twin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    icon()->set_enabled(true);
+    Run("PM.SetIcon(pid, icon, 'gold'); PM.SetIcon(pid, twin, 'gold')");
+    RenderTextureAtlas* atlas = icon()->atlas();
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_EQ(atlas->Find("gold")->mRefCount, 2);
+    c.steps(icon());
+    EXPECT_EQ(atlas->Find("gold")->mRefCount, c.count);
+    // Both let go: the cell is free again.
+    icon()->SetIcon("");
+    twin->SetIcon("");
+    EXPECT_TRUE(atlas->IsUnused("gold"));
+  }
 }
 
 TEST_F(ImageOperationsTest, WebIconsLoadOnceAndTheLatestUrlWins) {

@@ -43,9 +43,14 @@ void UIIcon::set_Group(const std::string& group) {
 
 void UIIcon::ReleaseShown() {
   if (mAtlasAlive.expired()) mAtlas = nullptr;
-  if (!mAtlas || mLastIcon.empty()) return;
+  RenderTextureAtlas* held = m_heldAlive.expired() ? nullptr : m_heldAtlas;
+  const std::string icon = std::move(m_heldIcon);
+  m_heldIcon.clear();
+  m_heldAtlas = nullptr;
+  m_heldAlive.reset();
+  if (!held || icon.empty()) return;
   try {
-    mAtlas->ReleaseIcon(mLastIcon);
+    held->ReleaseIcon(icon);
   } catch (const std::exception& e) {
     engine::Debug::LogError(e.what());
   }
@@ -80,6 +85,9 @@ void UIIcon::SetIcon(const std::string& icon) {
   engine::Material* material = nullptr;
   engine::Rect uv;
   if (atlas->GetIcon(icon, std::string(), &material, &uv)) {
+    m_heldIcon = icon;
+    m_heldAtlas = atlas;
+    m_heldAlive = atlas->aliveToken();
     if (engine::RawImage* raw = RawImage()) {
       raw->material = material;
       raw->texture = atlas->renderTexture();
@@ -158,10 +166,8 @@ void UIIcon::OnEnable() {
 
 void UIIcon::OnDisable() {
   if (mAtlasAlive.expired()) mAtlas = nullptr;
-  if (mAtlas) {
-    ReleaseShown();
-    m_WebUrl.clear();
-  }
+  if (mAtlas) m_WebUrl.clear();
+  ReleaseShown();
   mAtlas = nullptr;
 }
 

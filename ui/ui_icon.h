@@ -59,10 +59,16 @@ class UIIcon : public engine::Behaviour {
 
  private:
   RenderTextureAtlas* Atlas();
+  // Hands back the one cell reference this icon holds, if any.
   void ReleaseShown();
 
   RenderTextureAtlas* mAtlas = nullptr;
   std::weak_ptr<bool> mAtlasAlive;
+  // The icon whose cell reference this icon holds, and the atlas it holds it in: exactly one
+  // reference is taken per shown icon and given back once.
+  std::string m_heldIcon;
+  RenderTextureAtlas* m_heldAtlas = nullptr;
+  std::weak_ptr<bool> m_heldAlive;
   engine::Handle<engine::RawImage> m_RawImage;
   bool m_lookedUp = false;
   engine::Handle<engine::Material> m_oldMaterial;
