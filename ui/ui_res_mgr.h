@@ -16,8 +16,10 @@
 #include "assets/asset_load_request.h"
 #include "assets/priority_queue.h"
 #include "engine/game_object.h"
+#include "engine/handle.h"
 #include "engine/routine.h"
 #include "engine/skeleton.h"
+#include "engine/sprite_atlas.h"
 #include "engine/texture.h"
 #include "engine/ui/ui_components.h"
 #include "foundation/component_singleton.h"
@@ -57,10 +59,15 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
   void LoadUrlIcon(const std::string& groupName, const std::string& iconName,
                    engine::GameObject* loadGo, IconCallback callBack);
   // The sprite spriteName of the sprite atlas named by the fifth '-' part of atlasTexName
-  // (empty below five parts), under AtlasFolder, owned by refImage's object; null with the log
-  // "load sprite failed." + bundle + "," + spriteName when it is missing.
+  // (empty below five parts), loaded from AtlasFolder + "/" + that name and owned by refImage's
+  // object; null with the log "load sprite failed." + bundle + "," + spriteName when the atlas
+  // or its sprite is missing. When the image showed a sprite of another atlas, its object's
+  // reference to that atlas goes.
   void LoadSprite(const std::string& atlasTexName, const std::string& spriteName,
                   SpriteCallback callBack, engine::Image* refImage);
+  // The asset a sprite handed out by LoadSprite is referenced through (its atlas, while it
+  // lives), else the sprite itself.
+  const engine::Object* AssetOfSprite(const engine::Sprite* sprite);
   // A sprite of the common folders: the atlas is the texture name's second '-' part (the whole
   // name without '-'), cached per texture name; a missing sprite only logs.
   void LoadImage(const std::string& texName, const std::string& spriteName, SpriteCallback callBack,
@@ -91,9 +98,12 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
 
  private:
   engine::Routine LoadUIProcess();
+  void RememberAtlasOf(const engine::Sprite* sprite, engine::SpriteAtlas* atlas);
 
   assets::PriorityQueue<assets::AssetLoadRequest*> loadingQueue;
   engine::Coroutine* loadUIProcess = nullptr;
+  // Instance id of a sprite LoadSprite handed out -> the atlas it came from.
+  std::map<int, engine::Handle<engine::SpriteAtlas>> m_spriteAtlases;
 };
 
 }  // namespace ui
