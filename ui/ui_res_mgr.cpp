@@ -6,6 +6,7 @@
 #include "app/resources_setting.h"
 #include "assets/asset_manager.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
 #include "engine/sprite_atlas.h"
 #include "engine/transform.h"
 
@@ -18,6 +19,32 @@ bool PackageMode() {
 }
 
 }  // namespace
+
+UIResMgr::~UIResMgr() {
+  if (m_atlasSubscription != 0)
+    engine::SpriteAtlasManager::atlasRequested().Remove(m_atlasSubscription);
+}
+
+void UIResMgr::OnInit() {
+  if (m_atlasSubscription != 0) return;
+  engine::Handle<UIResMgr> self(this);
+  m_atlasSubscription = engine::SpriteAtlasManager::atlasRequested().Add(
+      [self](const std::string& tag, const engine::AtlasBind& bind) {
+        if (UIResMgr* res = self.get()) res->OnAtlasRequested(tag, bind);
+      });
+}
+
+void UIResMgr::OnAtlasRequested(const std::string& tag, const AtlasCallback& callback) {
+  HOST_ASSERT_MAIN_THREAD("UIResMgr::OnAtlasRequested");
+  assets::AssetManager* mgr =
+      assets::AssetManager::IsReleased() ? nullptr : assets::AssetManager::Instance();
+  engine::SpriteAtlas* atlas = nullptr;
+  if (mgr)
+    atlas = dynamic_cast<engine::SpriteAtlas*>(
+        mgr->LoadAsset<engine::SpriteAtlas>(AtlasFolder + "/" + tag, gameObject()).asset());
+  if (atlas == nullptr) engine::Debug::LogWarning("load SpriteAtlas failed." + tag);
+  if (callback) callback(atlas);
+}
 
 void UIResMgr::LoadPanel(const std::string& panelName, PanelCallback callBack, int priority) {
   if (panelName.empty()) return;

@@ -3,6 +3,9 @@
 // priority first (oldest first within a priority), and hands over one clone per frame at most;
 // its own scene object is the temporary parent of freshly cloned panels.
 //
+// It also answers the engine's late requests for a sprite atlas by tag (engine/sprite_atlas.h):
+// when it wakes it subscribes OnAtlasRequested to them.
+//
 // Main thread only. A component singleton owned by the engine; the clones it hands to callbacks
 // belong to the caller.
 #pragma once
@@ -88,12 +91,20 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
   void LoadPartical(const std::string& particleName, ParticleCallback callBack,
                     engine::GameObject* owner);
 
+  using AtlasCallback = std::function<void(engine::SpriteAtlas*)>;
+  // Loads the sprite atlas at AtlasFolder + "/" + tag at once, owned by the loader's object, and
+  // calls back with it, or with null after the log "load SpriteAtlas failed." + tag; the
+  // callback always runs.
+  void OnAtlasRequested(const std::string& tag, const AtlasCallback& callback);
+
+  ~UIResMgr() override;
+
   std::map<std::string, std::string> tex2Atlas;
 
   std::set<std::string> loadingUIs;
 
  protected:
-  void OnInit() override {}
+  void OnInit() override;
   void OnRelease() override {}
 
  private:
@@ -104,6 +115,7 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
   engine::Coroutine* loadUIProcess = nullptr;
   // Instance id of a sprite LoadSprite handed out -> the atlas it came from.
   std::map<int, engine::Handle<engine::SpriteAtlas>> m_spriteAtlases;
+  int m_atlasSubscription = 0;
 };
 
 }  // namespace ui
