@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <nlohmann/json.hpp>
+
 #include "assets/asset_manager.h"
 #include "engine/log.h"
 #include "ui/load_web_image_mgr.h"
@@ -185,6 +187,24 @@ void UIIcon::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
   m_isurl = s.m_isurl;
   IsSingle = s.IsSingle;
   mLastIcon = s.mLastIcon;
+  m_WebUrl = s.m_WebUrl;
+}
+
+void UIIcon::ReadTemplateData(const nlohmann::json& d) {
+  auto text = [&d](const char* key, std::string& out) {
+    if (auto it = d.find(key); it != d.end() && it->is_string()) out = it->get<std::string>();
+  };
+  auto flag = [&d](const char* key, bool& out) {
+    if (auto it = d.find(key); it != d.end() && it->is_boolean()) out = it->get<bool>();
+  };
+  text("mGroup", mGroup);
+  flag("m_isurl", m_isurl);
+  flag("IsSingle", IsSingle);
+  text("mLastIcon", mLastIcon);
+  text("m_WebUrl", m_WebUrl);
+  // As when it was made: a "webtexture" icon is invisible until a texture comes.
+  m_lookedUp = false;
+  RawImage();
 }
 
 }  // namespace ui
