@@ -342,83 +342,28 @@ TEST_F(ComponentServicesTest, RoutineHelperHostsRoutinesAcrossSceneLoads) {
   EXPECT_EQ(ticks, 4);
 }
 
-// The atlas hook with a loader that knows one atlas, "common": it loads by folder and tag for
-// its own object, and answers every request, with null and a log line for a missing atlas.
-class AtlasHookTest : public testing_support::EngineTest {
- protected:
-  AtlasHookTest() {
-    AtlasLoadManager::ResetForTesting();
-    engine::SpriteAtlasManager::ResetForTesting();
-    common.AddSprite(engine::Sprite::Create(&texture, {0, 0, 2, 2}, 0.5f, 0.5f, "ok"));
-    AtlasLoadManager::SetAtlasLoader(
-        [this](const std::string& path, engine::GameObject* owner) -> engine::SpriteAtlas* {
-          loads.push_back(path + " for " + (owner ? owner->name() : "nobody"));
-          return path == "Assets/Arts/ui/atlas/common" ? &common : nullptr;
-        });
-  }
-  ~AtlasHookTest() override {
-    if (AtlasLoadManager::HasInstance()) AtlasLoadManager::Instance()->Release();
-    AtlasLoadManager::ResetForTesting();
-    AtlasLoadManager::SetAtlasLoader(nullptr);
-    engine::SpriteAtlasManager::ResetForTesting();
-  }
+// The host's own atlas hook does nothing: its set-up subscribes nothing, its request answers
+// nothing, so the engine's requests stay with the UI resource loader.
+class AtlasHookTest : public testing_support::EngineTest {};
 
-  engine::Texture2D texture{4, 2};
-  engine::SpriteAtlas common{"common", "common"};
-  std::vector<std::string> loads;
-};
-
-TEST_F(AtlasHookTest, RequestsLoadTheAtlasOfTheTagAndAlwaysCallBack) {
+TEST_F(AtlasHookTest, TheHookDoesNothing) {
+  AtlasLoadManager::ResetForTesting();
+  engine::SpriteAtlasManager::ResetForTesting();
   AtlasLoadManager* mgr = AtlasLoadManager::Instance();
   ASSERT_NE(mgr, nullptr);
-  EXPECT_EQ(mgr->gameObject()->name(), "!_AtlasLoadManager");
   mgr->Init();
-  struct Case {
-    const char* tag;
-    bool found;
-  };
-  for (const Case& c : {Case{"common", true}, Case{"icons", false}}) {
-    SCOPED_TRACE(c.tag);
-    log().Clear();
-    loads.clear();
-    int calls = 0;
-    engine::SpriteAtlas* got = nullptr;
-    mgr->OnAtlasRequested(c.tag, [&](engine::SpriteAtlas* atlas) {
-      ++calls;
-      got = atlas;
-    });
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(got, c.found ? &common : nullptr);
-    EXPECT_EQ(loads, std::vector<std::string>{"Assets/Arts/ui/atlas/" + std::string(c.tag) +
-                                              " for !_AtlasLoadManager"});
-    EXPECT_EQ(
-        log().Count(engine::LogType::Warning, "load SpriteAtlas failed." + std::string(c.tag)),
-        c.found ? 0 : 1);
-  }
-  // Without a loader every atlas is missing, and the callback still runs.
-  AtlasLoadManager::SetAtlasLoader(nullptr);
-  bool called = false;
-  mgr->OnAtlasRequested("common", [&](engine::SpriteAtlas* atlas) { called = atlas == nullptr; });
-  EXPECT_TRUE(called);
-}
-
-// The engine's requests reach the hook only once it is awake, and what it loads is bound.
-TEST_F(AtlasHookTest, TheEnginesRequestsReachTheHookOnceItWoke) {
+  int calls = 0;
+  mgr->OnAtlasRequested("common", [&](engine::SpriteAtlas*) { ++calls; });
+  EXPECT_EQ(calls, 0);
+  int requests = 0;
+  const int id = engine::SpriteAtlasManager::atlasRequested().Add(
+      [&](const std::string&, const engine::AtlasBind&) { ++requests; });
   EXPECT_EQ(engine::SpriteAtlasManager::GetSprite("common", "ok"), nullptr);
-  EXPECT_TRUE(loads.empty());
-
-  AtlasLoadManager::Instance();
-  EXPECT_EQ(engine::SpriteAtlasManager::GetSprite("common", "ok"), common.GetSprite("ok"));
-  EXPECT_EQ(engine::SpriteAtlasManager::GetSprite("common", "ok"), common.GetSprite("ok"));
-  EXPECT_EQ(loads.size(), 1u) << "a bound tag is not asked for again";
-  EXPECT_EQ(engine::SpriteAtlasManager::GetSprite("icons", "star"), nullptr);
-  EXPECT_EQ(log().Count(engine::LogType::Warning, "load SpriteAtlas failed.icons"), 1);
-
-  // Gone with its component: the event no longer reaches it.
-  AtlasLoadManager::Instance()->Release();
-  loads.clear();
-  EXPECT_EQ(engine::SpriteAtlasManager::GetSprite("icons", "star"), nullptr);
-  EXPECT_TRUE(loads.empty());
+  EXPECT_EQ(requests, 1) << "only the test's own handler hears it";
+  EXPECT_EQ(engine::SpriteAtlasManager::atlasRequested().count(), 1);
+  engine::SpriteAtlasManager::atlasRequested().Remove(id);
+  mgr->Release();
+  AtlasLoadManager::ResetForTesting();
 }
 
 // ---- plain values ----

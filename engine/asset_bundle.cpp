@@ -393,6 +393,7 @@ struct BundleData {
         auto tag = doc.find("tag");
         auto sprites = doc.find("sprites");
         if (sprites == doc.end() || !sprites->is_array()) return broken("no \"sprites\" list");
+        texture->set_name(SpriteAtlas::TextureName(stem, texture->width(), texture->height()));
         auto atlas = std::make_unique<SpriteAtlas>(
             stem, tag != doc.end() && tag->is_string() ? tag->get<std::string>() : stem);
         for (const nlohmann::json& s : *sprites) {

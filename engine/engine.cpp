@@ -350,9 +350,42 @@ Component* Engine::AddComponent(GameObject* go, const ComponentType& type) {
   Component* c = type.create();
   c->m_gameObject = go;
   c->m_type = &type;
+  if (auto* t = dynamic_cast<Transform*>(c)) return ReplaceTransform(go, t);
   go->m_components.push_back(c);
   SyncComponent(c);
   return c;
+}
+
+Component* Engine::ReplaceTransform(GameObject* go, Transform* t) {
+  Transform* old = go->m_transform;
+  if (old->m_type == t->m_type) {
+    // Already this kind of transform: the object keeps it.
+    delete t;
+    return old;
+  }
+  if (old->m_type != &ComponentType::Of<Transform>()) {
+    Debug::LogError("AddComponent<" + t->m_type->name + ">: '" + go->name() + "' already has a " +
+                    old->m_type->name);
+    delete t;
+    return nullptr;
+  }
+  t->m_parent = old->m_parent;
+  t->m_children = std::move(old->m_children);
+  old->m_children.clear();
+  t->m_localPosition = old->m_localPosition;
+  t->m_localRotation = old->m_localRotation;
+  t->m_localScale = old->m_localScale;
+  for (Transform* child : t->m_children) child->m_parent = t;
+  if (Transform* parent = t->m_parent)
+    std::replace(parent->m_children.begin(), parent->m_children.end(), old, t);
+  old->m_parent = nullptr;
+  go->m_components.front() = t;
+  go->m_transform = t;
+  old->m_destroying = true;
+  old->MarkDestroyed();
+  m_graveyard.emplace_back(old);
+  SyncComponent(t);
+  return t;
 }
 
 void Engine::CollectTree(GameObject* root, std::vector<GameObject*>& out, bool includeInactive) {
@@ -532,6 +565,16 @@ GameObject* Engine::CloneTree(const GameObject* source, Transform* parent, Clone
       auto* copy = new GameObject(src->m_name);
       ++e.m_gameObjectCount;
       copy->m_constructing = true;
+      if (const ComponentType* kind = src->m_transform->m_type;
+          kind != &ComponentType::Of<Transform>()) {
+        // A transform of another kind (a rectangle) takes the plain one's place from the start.
+        auto* t = static_cast<Transform*>(kind->create());
+        t->m_gameObject = copy;
+        t->m_type = kind;
+        delete copy->m_transform;
+        copy->m_transform = t;
+        copy->m_components.front() = t;
+      }
       copy->m_layer = src->m_layer;
       copy->m_activeSelf = src->m_activeSelf;
       if (parent) {

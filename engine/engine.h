@@ -166,6 +166,8 @@ class Engine {
   void DetachFromParentOrScene(GameObject* go);
   void SetSceneOfTree(GameObject* go, Scene* scene);
   Component* AddComponent(GameObject* go, const struct ComponentType& type);
+  // Puts a transform of another kind (a rectangle) in the place of the object's plain one.
+  Component* ReplaceTransform(GameObject* go, Transform* t);
   void DestroyGameObject(GameObject* go);
   void DestroyComponent(Component* c);
   void DeliverOnDestroy(Component* c);

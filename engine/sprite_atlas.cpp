@@ -37,6 +37,11 @@ void SpriteAtlas::AddSprite(std::unique_ptr<Sprite> sprite) {
   if (sprite) m_sprites.push_back(std::move(sprite));
 }
 
+std::string SpriteAtlas::TextureName(std::string_view atlasName, int width, int height) {
+  return "atlas-0-" + std::to_string(width) + "x" + std::to_string(height) + "-RGBA32-" +
+         std::string(atlasName);
+}
+
 std::unique_ptr<Object> SpriteAtlas::CopyPlain() const {
   auto copy = std::make_unique<SpriteAtlas>(name(), m_tag);
   for (const auto& s : m_sprites)

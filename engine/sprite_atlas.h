@@ -38,6 +38,11 @@ class SpriteAtlas final : public Object {
   // Takes the sprite over (a null one is ignored).
   void AddSprite(std::unique_ptr<Sprite> sprite);
 
+  // The name a packaged atlas gives the texture its sprites are cut from:
+  // "atlas-0-<width>x<height>-RGBA32-<atlas name>", the atlas's own name being the fifth '-'
+  // part, so that whoever holds one of its sprites can tell which atlas to load for another.
+  static std::string TextureName(std::string_view atlasName, int width, int height);
+
  protected:
   // Copies of the sprites over the same (borrowed) texture.
   std::unique_ptr<Object> CopyPlain() const override;

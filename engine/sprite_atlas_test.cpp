@@ -67,6 +67,9 @@ TEST_F(SpriteAtlasTest, APackagedAtlasHoldsItsNamedSpritesOverItsTexture) {
   EXPECT_EQ(cancel->rect(), (Rect{2, 0, 2, 2}));
   EXPECT_FLOAT_EQ(ok->pivotX(), 0.5f);
   EXPECT_FLOAT_EQ(cancel->pivotY(), 1);
+  // The texture is named after its atlas, the atlas's name being its fifth '-' part.
+  EXPECT_EQ(ok->texture()->name(), "atlas-0-4x2-RGBA32-common");
+  EXPECT_EQ(ok->texture()->name(), SpriteAtlas::TextureName("common", 4, 2));
   // The entry's texture is there too; a sprite is not.
   EXPECT_NE(b->LoadAsset("assets/arts/ui/atlas/common", &AssetTypeOf<Texture2D>()), nullptr);
   EXPECT_EQ(b->LoadAsset("assets/arts/ui/atlas/common", &AssetTypeOf<Sprite>()), nullptr);

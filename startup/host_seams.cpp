@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/app_const.h"
-#include "app/atlas_load_manager.h"
 #include "app/bi_base.h"
 #include "app/cs_to_lua_helper.h"
 #include "app/http_request_manager.h"
@@ -594,15 +593,6 @@ void InstallSeams() {
   LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
   LuaBinder::Provide("ServiceManager.ServiceDelegate",
                      update::RegisterServiceManagerServiceDelegate);
-  // The atlas hook's loads: the asset manager's synchronous load, referenced for the hook's
-  // object.
-  AtlasLoadManager::SetAtlasLoader(
-      [](const std::string& path, engine::GameObject* owner) -> engine::SpriteAtlas* {
-        assets::AssetManager* mgr = assets::AssetManager::Instance();
-        if (mgr == nullptr) return nullptr;
-        return dynamic_cast<engine::SpriteAtlas*>(
-            mgr->LoadAsset<engine::SpriteAtlas>(path, owner).asset());
-      });
 }
 
 void ResetHostForTesting() {
@@ -689,7 +679,6 @@ void ResetHostForTesting() {
   foundation::LogManager::SetOutputFactories({});
   LuaHotfixSettings::SetKeyInput({});
   PokerTableFocusStateMgr::callLuaFunc = nullptr;
-  AtlasLoadManager::SetAtlasLoader(nullptr);
   engine::SpriteAtlasManager::ResetForTesting();
 
   // The application layer's process-wide values (AppConst's also empties its version and

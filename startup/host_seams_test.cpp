@@ -55,6 +55,7 @@
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_camera.h"
+#include "ui/ui_res_mgr.h"
 #include "ui/widget_components.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
@@ -239,9 +240,10 @@ TEST_F(HostSeamsTest, TheStartUpRegistersTheWidgetComponentsByName) {
   EXPECT_NE(go->GetComponent<ui::IEventTriggerListener>(), nullptr);
 }
 
-// The atlas hook loads through the asset manager: a packaged atlas is found by its tag and bound,
-// a missing one is logged and left unbound.
-TEST_F(HostSeamsTest, TheAtlasHookLoadsPackagedAtlasesByTag) {
+// The engine's atlas requests are answered by the UI resource loader once it woke, through the
+// asset manager of the start-up: a packaged atlas is found by its tag and bound, a missing one is
+// logged and left unbound. The host's own atlas hook plays no part.
+TEST_F(HostSeamsTest, TheUIResourceLoaderLoadsPackagedAtlasesByTag) {
   InstallSeams();
   engine::Texture2D image(4, 2);
   image.SetPixel(3, 1, {0, 0, 255, 255});
@@ -262,13 +264,20 @@ TEST_F(HostSeamsTest, TheAtlasHookLoadsPackagedAtlasesByTag) {
   assetsMgr->isEditorMode = false;
   assetsMgr->AddBundleLoader(std::move(loader));
 
-  AtlasLoadManager::Instance()->Init();
+  ASSERT_FALSE(AtlasLoadManager::HasInstance());
+  ui::UIResMgr* res = ui::UIResMgr::Instance();
+  ASSERT_NE(res, nullptr);
   engine::Sprite* ok = engine::SpriteAtlasManager::GetSprite("common", "ok");
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->rect(), (engine::Rect{2, 0, 2, 2}));
   ASSERT_NE(ok->texture(), nullptr);
   EXPECT_EQ(ok->texture()->GetPixel(3, 1), (engine::Color32{0, 0, 255, 255}));
-  EXPECT_EQ(engine::SpriteAtlasManager::GetBoundAtlas("common")->tag(), "common");
+  engine::SpriteAtlas* atlas = engine::SpriteAtlasManager::GetBoundAtlas("common");
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(atlas->tag(), "common");
+  assets::AssetRefPtr ref = assetsMgr->GetAssetRef(atlas);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->refCount, 1) << "held for the loader's object";
   EXPECT_EQ(engine::SpriteAtlasManager::GetSprite("buttons", "ok"), nullptr);
   EXPECT_EQ(log().Count(engine::LogType::Warning, "load SpriteAtlas failed.buttons"), 1);
   EXPECT_EQ(engine::SpriteAtlasManager::GetBoundAtlas("buttons"), nullptr);

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "assets/asset_manager.h"
 #include "engine/application.h"
+#include "engine/asset_bundle.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/web_request.h"
@@ -127,8 +127,7 @@ void LoadWebImageMgr::ReleaseImage(const engine::Texture2D* tex) {
 
 void LoadWebImageMgr::ReleaseAll() {
   for (auto& [url, entry] : imageCachedDic) entry.Tex2d.reset();
-  if (assets::AssetManager::HasInstance() && !assets::AssetManager::IsReleased())
-    assets::AssetManager::Instance()->UnloadUnused(false);
+  engine::Resources::UnloadUnusedAssets();
 }
 
 void LoadWebImageMgr::RreLoadImageToDic(const std::string& url) {

@@ -25,7 +25,10 @@ void RegisterLoadWebImageMgr(bridge::Binder& binder) {
   binder.BeginClass<C, foundation::ComponentSingleton<C>>("LoadWebImageMgr")
       .Method("LoadImage",
               [](C& c, const std::string& url, bridge::LuaFunction loadEnd) {
-                c.LoadImage(url, [fn = std::move(loadEnd)](engine::Texture2D* t) { fn.Call(t); });
+                // The same function waits for a URL only once.
+                const void* key = loadEnd.Identity();
+                c.LoadImage(
+                    url, [fn = std::move(loadEnd)](engine::Texture2D* t) { fn.Call(t); }, key);
               })
       .Method("ReleaseImage", [](C& c, engine::Texture2D* tex) { c.ReleaseImage(tex); })
       .Method("ReleaseAll", [](C& c) { c.ReleaseAll(); })

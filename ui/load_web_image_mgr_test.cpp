@@ -10,12 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_bindings.h"
+#include "bridge/binder.h"
+#include "bridge/lua_state.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
+#include "engine/asset_bundle.h"
 #include "foundation/md5_helper.h"
 #include "testing/engine_fixture.h"
 #include "testing/loopback_server.h"
+#include "testing/lua_fixture.h"
 #include "testing/temp_dir.h"
+#include "ui/load_web_image_mgr_bindings.h"
 
 namespace ui {
 namespace {
@@ -116,6 +122,57 @@ TEST_F(LoadWebImageMgrTest, OneDownloadServesEveryWaiterAndIsStoredOnDisk) {
   EXPECT_EQ(again->GetPixel(1, 1), (engine::Color32{255, 0, 0, 255}));
   EXPECT_EQ(Gets("red.png"), 1) << "loaded from the cache file";
   EXPECT_EQ(std::filesystem::last_write_time(LoadWebImageMgr::CacheFileOf(url)), written);
+}
+
+// ReleaseAll destroys every cached texture whatever its count, then asks the engine to unload
+// what is unused.
+TEST_F(LoadWebImageMgrTest, ReleaseAllDestroysEveryTextureAndUnloadsUnusedAssets) {
+  const std::string red = m_server.Url("/red.png"), blue = m_server.Url("/blue.png");
+  for (const std::string& url : {red, blue}) {
+    Mgr()->LoadImage(url, [](engine::Texture2D*) {});
+    ASSERT_TRUE(Settle(url));
+    ASSERT_NE(Mgr()->CachedOf(url)->Tex2d, nullptr);
+  }
+  const int calls = engine::Resources::unloadUnusedAssetsCalls();
+  Mgr()->ReleaseAll();
+  EXPECT_EQ(Mgr()->CachedOf(red)->Tex2d, nullptr);
+  EXPECT_EQ(Mgr()->CachedOf(blue)->Tex2d, nullptr);
+  EXPECT_EQ(engine::Resources::unloadUnusedAssetsCalls(), calls + 1);
+}
+
+// The scripts' form: the same function waiting twice for one URL is called once; another
+// function is called too.
+TEST_F(LoadWebImageMgrTest, AScriptFunctionWaitsForAUrlOnce) {
+  bridge::LuaState state;
+  bridge::Binder b(state);
+  b.BeginModule("");
+  app::RegisterEngineObject(b);
+  app::RegisterEngineComponent(b);
+  app::RegisterEngineBehaviour(b);
+  app::RegisterEngineMonoBehaviour(b);
+  app::RegisterEngineTexture(b);
+  app::RegisterEngineTexture2D(b);
+  RegisterLoadWebImageMgrSingleton(b);
+  RegisterLoadWebImageMgr(b);
+  b.EndModule();
+  state.Start();
+  const std::string url = m_server.Url("/red.png");
+  ASSERT_TRUE(testing_support::LuaRun(state.L(),
+                                      "n, m = 0, 0\n"
+                                      "local mgr = LoadWebImageMgr.Instance()\n"
+                                      "local function f(t) n = n + 1 end\n"
+                                      "mgr:LoadImage('" +
+                                          url +
+                                          "', f)\n"
+                                          "mgr:LoadImage('" +
+                                          url +
+                                          "', f)\n"
+                                          "mgr:LoadImage('" +
+                                          url + "', function(t) m = m + 1 end)"));
+  ASSERT_TRUE(Settle(url));
+  EXPECT_EQ(testing_support::LuaNumber(state.L(), "n"), 1);
+  EXPECT_EQ(testing_support::LuaNumber(state.L(), "m"), 1);
+  EXPECT_EQ(Mgr()->CachedOf(url)->referenceCount, 2);
 }
 
 TEST_F(LoadWebImageMgrTest, AFailedDownloadDoesNotBlockTheUrl) {

@@ -5,6 +5,7 @@
 
 #include "app/lua_manager.h"
 #include "assets/asset_manager.h"
+#include "engine/asset_bundle.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/layer_mask.h"
@@ -219,6 +220,7 @@ void PanelManager::HideAllPanel() {
   for (const auto& [name, active] : m_UIInfo)
     if (active && name != "p_TipsPanel" && name != "p_TopInfoPanel") shown.push_back(name);
   for (const std::string& name : shown) ShowPanel(name, 0, nullptr, 0);
+  engine::Resources::UnloadUnusedAssets();
   UnloadUnusedPackages();
 }
 

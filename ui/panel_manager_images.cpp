@@ -161,8 +161,11 @@ void PanelManager::SetMaterial(LuaBehaviour* t_lua, int compid,
 void PanelManager::ClearImageRef(LuaBehaviour* t_lua, int compid) {
   engine::Image* image = Widget<engine::Image>(t_lua, compid);
   if (!image || !image->sprite) return;
-  if (assets::AssetManager::HasInstance() && !assets::AssetManager::IsReleased())
-    assets::AssetManager::Instance()->RemoveAssetRef(image->gameObject(), image->sprite.get());
+  if (!assets::AssetManager::HasInstance() || assets::AssetManager::IsReleased()) return;
+  // A sprite of an atlas is referenced through its atlas.
+  UIResMgr* res = Res();
+  const engine::Object* asset = res ? res->AssetOfSprite(image->sprite.get()) : image->sprite.get();
+  assets::AssetManager::Instance()->RemoveAssetRef(image->gameObject(), asset);
 }
 
 void PanelManager::SetIcon(LuaBehaviour* t_lua, int compid, const std::string& iconName) {

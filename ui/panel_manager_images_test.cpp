@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "assets/ab_loader.h"
+#include "assets/ab_test_root.h"
 #include "engine/application.h"
 #include "engine/application_facts.h"
 #include "engine/graphics.h"
+#include "engine/package_format.h"
+#include "engine/sprite_atlas.h"
 #include "engine/ui/ui_components.h"
 #include "testing/loopback_server.h"
 #include "testing/temp_dir.h"
@@ -39,6 +44,9 @@ class ImageOperationsTest : public WidgetTest {
           engine::GameObject* icon = Child(root, "icon");
           icon->AddComponent<engine::RawImage>();
           icon->AddComponent<UIIcon>();
+          engine::GameObject* twin = Child(root, "twin");
+          twin->AddComponent<engine::RawImage>();
+          twin->AddComponent<UIIcon>();
           engine::GameObject* web = Child(root, "web");
           web->AddComponent<engine::RawImage>();
           web->AddComponent<UIIcon>()->mGroup = UIIcon::kWebTextureGroup;
@@ -58,15 +66,21 @@ class ImageOperationsTest : public WidgetTest {
     m_atlasTex = Solid("ui-main-x-y-bundle", {255, 255, 255, 255}, 64, 64);
     m_old = engine::Sprite::Create(m_atlasTex.get(), {0, 0, 8, 8}, 0.5f, 0.5f, "old");
     Get<engine::Image>("img")->sprite = m_old.get();
-    for (const char* name : {"a", "b"}) {
-      m_loader->AddPlain(
-          "Assets/Arts/ui/atlas/bundle/" + std::string(name), "ui/atlas",
-          engine::Sprite::Create(m_atlasTex.get(), {0, 0, 16, 24}, 0.5f, 0.5f, name));
-    }
+    // The sprite atlases "bundle" (a, b) and "other" (b) in the package.
+    m_otherTex = Solid("ui-main-x-y-other", {255, 255, 255, 255}, 64, 64);
+    m_otherOld = engine::Sprite::Create(m_otherTex.get(), {0, 0, 8, 8}, 0.5f, 0.5f, "old");
+    auto bundle = std::make_unique<engine::SpriteAtlas>("bundle", "bundle");
+    for (const char* name : {"a", "b"})
+      bundle->AddSprite(engine::Sprite::Create(m_atlasTex.get(), {0, 0, 16, 24}, 0.5f, 0.5f, name));
+    m_loader->AddPlain("Assets/Arts/ui/atlas/bundle", "ui/atlas", std::move(bundle));
+    auto other = std::make_unique<engine::SpriteAtlas>("other", "other");
+    other->AddSprite(engine::Sprite::Create(m_otherTex.get(), {0, 0, 4, 4}, 0.5f, 0.5f, "b"));
+    m_loader->AddPlain("Assets/Arts/ui/atlas/other", "ui/other", std::move(other));
     m_loader->AddPlain("Assets/Arts/ui/icon/gold", "ui/icon", Solid("gold", {255, 200, 0, 255}));
     m_loader->AddPlain("Assets/Arts/ui/icon/gem", "ui/icon", Solid("gem", {0, 200, 255, 255}));
     Run(R"(
       img = reg("Image", "img"); icon = reg("UIIcon", "icon"); web = reg("UIIcon", "web")
+      twin = reg("UIIcon", "twin")
       raw = reg("RawImage", "raw"); txt = reg("Text", "txt")
     )");
   }
@@ -79,20 +93,55 @@ class ImageOperationsTest : public WidgetTest {
 
   std::unique_ptr<engine::Texture2D> m_atlasTex;
   std::unique_ptr<engine::Sprite> m_old;
+  std::unique_ptr<engine::Texture2D> m_otherTex;
+  std::unique_ptr<engine::Sprite> m_otherOld;
 };
 
 TEST_F(ImageOperationsTest, ALateSpriteNeverReplacesANewerOne) {
   m_loader->autoComplete = false;
-  Run("PM.SetImageValue(pid, img, 'a'); PM.SetImageValue(pid, img, 'b')");
+  Run("PM.SetImageValue(pid, img, 'a')");
   EXPECT_FALSE(image()->enabled()) << "hidden until its sprite comes";
+  // Meanwhile the image shows a sprite of the other atlas and asks for "b" of it.
+  image()->sprite = m_otherOld.get();
+  Run("PM.SetImageValue(pid, img, 'b')");
   // "b" arrives first, then the older "a".
   ASSERT_TRUE(StepFramesUntil([&] { return m_loader->PendingCount() == 2; }, 10));
-  m_loader->CompletePending("Assets/Arts/ui/atlas/bundle/b");
-  m_loader->CompletePending("Assets/Arts/ui/atlas/bundle/a");
+  m_loader->CompletePending("Assets/Arts/ui/atlas/other");
+  m_loader->CompletePending("Assets/Arts/ui/atlas/bundle");
   StepFrames(2);
   ASSERT_NE(image()->sprite.get(), nullptr);
   EXPECT_EQ(image()->sprite->name(), "b");
+  EXPECT_EQ(image()->sprite->texture(), m_otherTex.get());
   EXPECT_TRUE(image()->enabled());
+}
+
+// The sprite comes from the atlas the image's texture names (its fifth '-' part); a missing
+// atlas or sprite keeps what the image showed and says which.
+TEST_F(ImageOperationsTest, SpritesAreTakenFromTheAtlasOfTheImagesTexture) {
+  struct Case {
+    const char* texture;
+    const char* sprite;
+    const char* shown;  // the sprite the image ends with
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"ui-main-x-y-bundle", "a", "a", nullptr},
+      {"ui-main-x-y-bundle", "zzz", "old", "load sprite failed.bundle,zzz"},
+      {"ui-main-x-y-none", "a", "old", "load sprite failed.none,a"},
+      {"ui-main-x-bundle", "a", "old", "load sprite failed.,a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.texture) + " " + c.sprite);
+    log().Clear();
+    m_atlasTex->set_name(c.texture);
+    image()->sprite = m_old.get();
+    Run(std::string("PM.SetImageValue(pid, img, '") + c.sprite + "')");
+    StepFrames(3);
+    ASSERT_NE(image()->sprite.get(), nullptr);
+    EXPECT_EQ(image()->sprite->name(), c.shown);
+    EXPECT_TRUE(image()->enabled());
+    if (c.failure) EXPECT_EQ(log().Count(engine::LogType::Warning, c.failure), 1);
+  }
 }
 
 TEST_F(ImageOperationsTest, ResizeAndNativeSizeAndAtlasName) {
@@ -213,6 +262,96 @@ TEST_F(ImageOperationsTest, AtlasIconsAreDrawnIntoTheAtlasAndShownThroughItsCell
   EXPECT_EQ(icon()->atlas(), nullptr);
   icon()->set_enabled(false);
   icon()->set_enabled(true);
+}
+
+// Over a real package: the image shows a sprite of the packed atlas "common" and asks for
+// another of its sprites; the image's object holds the atlas, which ClearImageRef gives back.
+TEST_F(ImageOperationsTest, PackedAtlasSpritesReplaceEachOtherAndHoldTheirAtlas) {
+  engine::Texture2D picture(4, 2);
+  picture.SetPixel(3, 1, {0, 0, 255, 255});
+  const std::vector<std::uint8_t> png = picture.EncodeToPNG();
+  const std::string entry = "assets/arts/ui/atlas/common.spriteatlas";
+  assets::AbTestRoot root("ui_packed_atlas");
+  root.Add({"ui/common.bundle",
+            {},
+            {{entry, std::string(png.begin(), png.end()), engine::package::ObjectType::Texture2D},
+             {entry,
+              R"({"tag":"common","sprites":[{"name":"ok","x":0,"y":0,"width":2,"height":2},
+                  {"name":"cancel","x":2,"y":0,"width":2,"height":2}]})",
+              engine::package::ObjectType::SpriteAtlas}}});
+  root.Write();
+  root.WriteText("bundle_map.txt", "Assets/Arts/ui/atlas/common.spriteatlas:ui/common.bundle\n");
+  auto packages = std::make_unique<assets::AbLoader>();
+  ASSERT_TRUE(packages->Init(root.path(), 25));
+  assets::AssetManager* mgr = assets::AssetManager::Instance();
+  mgr->AddBundleLoader(std::move(packages));
+
+  engine::GameObject* owner = image()->gameObject();
+  auto* atlas = dynamic_cast<engine::SpriteAtlas*>(
+      mgr->LoadAsset<engine::SpriteAtlas>("Assets/Arts/ui/atlas/common", owner).asset());
+  ASSERT_NE(atlas, nullptr);
+  image()->sprite = atlas->GetSprite("ok");
+  Run("PM.SetImageValue(pid, img, 'cancel')");
+  ASSERT_TRUE(StepFramesUntil([&] { return image()->sprite->name() == "cancel"; }, 10));
+  EXPECT_EQ(image()->sprite.get(), atlas->GetSprite("cancel"));
+  EXPECT_EQ(image()->sprite->texture()->GetPixel(3, 1), (engine::Color32{0, 0, 255, 255}));
+  EXPECT_TRUE(image()->enabled());
+  assets::AssetRefPtr ref = mgr->GetAssetRef(atlas);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->refCount, 1) << "one reference for the image's object";
+
+  Run("PM.ClearImageRef(pid, img)");
+  EXPECT_EQ(ref->refCount, 0);
+}
+
+// Two icons share one cell; whatever one of them goes through, the cell keeps one reference for
+// each icon that shows it, so a picture still on screen is never free to be evicted.
+TEST_F(ImageOperationsTest, AnIconHoldsExactlyOneReferenceOfItsCell) {
+  struct Case {
+    const char* name;
+    std::function<void(UIIcon*)> steps;
+    int count;
+  };
+  const std::vector<Case> cases = {
+      {"disabled and enabled",
+       [](UIIcon* i) {
+         i->set_enabled(false);
+         i->set_enabled(true);
+       },
+       2},
+      {"disabled twice over",
+       [](UIIcon* i) {
+         for (int n = 0; n < 2; ++n) {
+           i->set_enabled(false);
+           i->set_enabled(true);
+         }
+       },
+       2},
+      {"disabled", [](UIIcon* i) { i->set_enabled(false); }, 1},
+      {"object hidden and shown",
+       [](UIIcon* i) {
+         i->gameObject()->SetActive(false);
+         i->gameObject()->SetActive(true);
+       },
+       2},
+      {"shown again", [](UIIcon* i) { i->SetIcon("gold"); }, 2},
+      {"moved to another picture", [](UIIcon* i) { i->SetIcon("gem"); }, 1},
+  };
+  UIIcon* twin = Get<UIIcon>("twin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    icon()->set_enabled(true);
+    Run("PM.SetIcon(pid, icon, 'gold'); PM.SetIcon(pid, twin, 'gold')");
+    RenderTextureAtlas* atlas = icon()->atlas();
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_EQ(atlas->Find("gold")->mRefCount, 2);
+    c.steps(icon());
+    EXPECT_EQ(atlas->Find("gold")->mRefCount, c.count);
+    // Both let go: the cell is free again.
+    icon()->SetIcon("");
+    twin->SetIcon("");
+    EXPECT_TRUE(atlas->IsUnused("gold"));
+  }
 }
 
 TEST_F(ImageOperationsTest, WebIconsLoadOnceAndTheLatestUrlWins) {

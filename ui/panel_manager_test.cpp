@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset_bundle.h"
 #include "engine/time.h"
 #include "ui/panel_fixture_test.h"
 
@@ -400,6 +401,23 @@ TEST_F(PanelManagerTest, ValueCallbacksNeedAPanelIdAndOneKeyEach) {
   panel->RemoveToggleChange(toggle);
   widget->set_isOn(true);
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// HideAllPanel closes every shown panel but the tips and the top bar, then asks the engine to
+// unload unused assets and the asset manager to unload unused packages.
+TEST_F(PanelManagerTest, HideAllPanelClosesAndUnloadsTheUnused) {
+  for (const char* name : {"p_aPanel", "p_TipsPanel", "p_TopInfoPanel"}) {
+    AddPanel(name);
+    ASSERT_GE(Open(name), 0) << name;
+  }
+  const int engineCalls = engine::Resources::unloadUnusedAssetsCalls();
+  const int packageCalls = m_loader->unloadUnusedCalls;
+  panels->HideAllPanel();
+  EXPECT_FALSE(panels->IsActive("p_aPanel"));
+  EXPECT_TRUE(panels->IsActive("p_TipsPanel"));
+  EXPECT_TRUE(panels->IsActive("p_TopInfoPanel"));
+  EXPECT_EQ(engine::Resources::unloadUnusedAssetsCalls(), engineCalls + 1);
+  EXPECT_GT(m_loader->unloadUnusedCalls, packageCalls);
 }
 
 }  // namespace

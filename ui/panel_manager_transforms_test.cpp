@@ -89,7 +89,7 @@ TEST_F(TransformOperationsTest, RectOperationsAndTheirOutputs) {
       {"PM.SetOffsetMin(pid, rect, -5, 0)", "PM.GetSizeDelta(pid, rect)", "40,40"},
       {"PM.SetSizeDelta(pid, item, ibtn, 11, 12)", "PM.GetSizeDelta(pid, item, ibtn)", "11,12"},
       // Wrong addresses: outputs 0.
-      {"PM.SetSizeDelta(pid, obj, 1, 1)", "PM.GetSizeDelta(pid, obj)", "0,0"},
+      {"PM.SetSizeDelta(pid, txt, 1, 1)", "PM.GetSizeDelta(pid, txt)", "0,0"},
       {"PM.SetSizeDelta(-1, rect, 1, 1)", "PM.GetSizeDelta(pid + 50, rect)", "0,0"},
       {"PM.SetSizeDelta(nil, rect, 1, 1)", "PM.GetOffsetMin(pid, item, 999, rect)", "0,0"},
   };
@@ -99,6 +99,36 @@ TEST_F(TransformOperationsTest, RectOperationsAndTheirOutputs) {
   }
   EXPECT_EQ(At("btn")->transform()->localScale(), (Vector3{2, 3, 4}));
   EXPECT_EQ(rectOf("btn")->sizeDelta, (Vector2{40, 40}));
+}
+
+// A rectangle is a transform: the transform operations reach an object registered by its
+// rectangle, and the rectangle operations one registered by its transform.
+TEST_F(TransformOperationsTest, RectanglesAndTransformsAreOneEntryKind) {
+  struct Case {
+    const char* run;
+    const char* get;
+    const char* expect;
+  };
+  const std::vector<Case> cases = {
+      {"PM.SetObjPosition(pid, rect, 4, 5)", "PM.GetObjPositionX(pid, rect)", "4"},
+      {"PM.SetObjSize(pid, rect, 12, 13)", "PM.GetSizeDelta(pid, rect)", "12,13"},
+      {"PM.SetObjLastSibling(pid, rect)", "", ""},
+      {"PM.SetSizeDelta(pid, obj, 21, 22)", "PM.GetSizeDelta(pid, obj)", "21,22"},
+      {"PM.SetAnchoredPosition(pid, obj, 7, 8)", "PM.GetObjPositionY(pid, obj)", "8"},
+      {"PM.SetObjPosition(pid, ibtn, 3, 3)", "PM.GetObjPositionX(pid, ibtn)", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run);
+    Run(c.run);
+    if (*c.expect) EXPECT_EQ(Eval(std::string("all(") + c.get + ")"), c.expect);
+  }
+  EXPECT_EQ(At("btn")->transform()->GetSiblingIndex(), panel->transform()->childCount() - 1);
+  engine::Transform* t = At("btn")->transform();
+  Run("PM.SetObjRotationAbsolute(pid, rect, 0, 0, 45)");
+  EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), t->localRotation()), 45,
+              0.01);
+  Run("PM.SetObjName(pid, rect, 'renamed')");
+  EXPECT_EQ(t->gameObject()->name(), "renamed");
 }
 
 TEST_F(TransformOperationsTest, UIOperationsOnObjects) {

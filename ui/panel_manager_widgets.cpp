@@ -62,8 +62,10 @@ engine::GameObject* CopyUnder(engine::Transform* tmpl, engine::Transform* parent
 }
 
 // A component answers to its registered name, or to its class name without the namespace (the
-// transform and the behaviours are not registered by name).
+// transform and the behaviours are not registered by name); every transform, a rectangle too,
+// answers to "Transform".
 bool IsOfTypeName(const engine::Component& c, const std::string& typeName) {
+  if (typeName == "Transform" && dynamic_cast<const engine::Transform*>(&c)) return true;
   const std::string& name = c.componentType().name;
   if (name == typeName) return true;
   auto colon = name.rfind("::");

@@ -42,6 +42,14 @@ struct UIFuncList {
   std::vector<std::shared_ptr<UIFuncInfo>> func_info;
 };
 
+// The folders of the Lua package lists: scripts as text, byte code on a 64-bit and on a 32-bit
+// process (the Lua host picks one of them).
+struct CommonSetting {
+  static constexpr const char* BundleLuaFolder = "lua";
+  static constexpr const char* BundleLuaFolder64 = "lua64";
+  static constexpr const char* BundleLuaFolder32 = "lua32";
+};
+
 class UIConfigManager : public foundation::SingletonBase<UIConfigManager> {
  public:
   struct UIInfo {

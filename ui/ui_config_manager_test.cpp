@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_const.h"
+#include "app/lua_manager.h"
+
 #include "testing/engine_fixture.h"
 
 namespace ui {
@@ -55,6 +58,20 @@ TEST_F(UIConfigManagerTest, PanelAndRuleLookups) {
   EXPECT_EQ(config().GetFuncInfo(8), nullptr);
   EXPECT_EQ(config().canvas_count(), 3);
   EXPECT_EQ(config().inspection_frequency(), 10);
+}
+
+// The folder names of the Lua package lists are the ones the Lua host picks from.
+TEST(CommonSettingTest, TheLuaFoldersAreTheLuaHostsChoices) {
+  const bool byteMode = app::AppConst::LuaByteMode;
+  app::AppConst::LuaByteMode = false;
+  EXPECT_EQ(app::LuaManager::ChooseLuaFolder(), CommonSetting::BundleLuaFolder);
+  app::AppConst::LuaByteMode = true;
+  EXPECT_EQ(app::LuaManager::ChooseLuaFolder(), sizeof(void*) == 8
+                                                    ? CommonSetting::BundleLuaFolder64
+                                                    : CommonSetting::BundleLuaFolder32);
+  app::AppConst::LuaByteMode = byteMode;
+  EXPECT_STREQ(CommonSetting::BundleLuaFolder64, "lua64");
+  EXPECT_STREQ(CommonSetting::BundleLuaFolder32, "lua32");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <nlohmann/json.hpp>
+
 #include "assets/asset_manager.h"
 #include "engine/log.h"
 #include "ui/load_web_image_mgr.h"
@@ -43,9 +45,14 @@ void UIIcon::set_Group(const std::string& group) {
 
 void UIIcon::ReleaseShown() {
   if (mAtlasAlive.expired()) mAtlas = nullptr;
-  if (!mAtlas || mLastIcon.empty()) return;
+  RenderTextureAtlas* held = m_heldAlive.expired() ? nullptr : m_heldAtlas;
+  const std::string icon = std::move(m_heldIcon);
+  m_heldIcon.clear();
+  m_heldAtlas = nullptr;
+  m_heldAlive.reset();
+  if (!held || icon.empty()) return;
   try {
-    mAtlas->ReleaseIcon(mLastIcon);
+    held->ReleaseIcon(icon);
   } catch (const std::exception& e) {
     engine::Debug::LogError(e.what());
   }
@@ -80,6 +87,9 @@ void UIIcon::SetIcon(const std::string& icon) {
   engine::Material* material = nullptr;
   engine::Rect uv;
   if (atlas->GetIcon(icon, std::string(), &material, &uv)) {
+    m_heldIcon = icon;
+    m_heldAtlas = atlas;
+    m_heldAlive = atlas->aliveToken();
     if (engine::RawImage* raw = RawImage()) {
       raw->material = material;
       raw->texture = atlas->renderTexture();
@@ -158,10 +168,8 @@ void UIIcon::OnEnable() {
 
 void UIIcon::OnDisable() {
   if (mAtlasAlive.expired()) mAtlas = nullptr;
-  if (mAtlas) {
-    ReleaseShown();
-    m_WebUrl.clear();
-  }
+  if (mAtlas) m_WebUrl.clear();
+  ReleaseShown();
   mAtlas = nullptr;
 }
 
@@ -179,6 +187,24 @@ void UIIcon::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
   m_isurl = s.m_isurl;
   IsSingle = s.IsSingle;
   mLastIcon = s.mLastIcon;
+  m_WebUrl = s.m_WebUrl;
+}
+
+void UIIcon::ReadTemplateData(const nlohmann::json& d) {
+  auto text = [&d](const char* key, std::string& out) {
+    if (auto it = d.find(key); it != d.end() && it->is_string()) out = it->get<std::string>();
+  };
+  auto flag = [&d](const char* key, bool& out) {
+    if (auto it = d.find(key); it != d.end() && it->is_boolean()) out = it->get<bool>();
+  };
+  text("mGroup", mGroup);
+  flag("m_isurl", m_isurl);
+  flag("IsSingle", IsSingle);
+  text("mLastIcon", mLastIcon);
+  text("m_WebUrl", m_WebUrl);
+  // As when it was made: a "webtexture" icon is invisible until a texture comes.
+  m_lookedUp = false;
+  RawImage();
 }
 
 }  // namespace ui

@@ -15,12 +15,13 @@
 #include "engine/component.h"
 #include "engine/graphics.h"
 #include "engine/handle.h"
+#include "engine/object_template.h"
 #include "engine/ui/ui_components.h"
 #include "ui/render_texture_atlas.h"
 
 namespace ui {
 
-class UIIcon : public engine::Behaviour {
+class UIIcon : public engine::Behaviour, public engine::ITemplateData {
  public:
   static constexpr const char* kWebTextureGroup = "webtexture";
   static constexpr const char* kLerpShader = "Custom/UI/UIColorLerp";
@@ -56,13 +57,22 @@ class UIIcon : public engine::Behaviour {
   void OnDisable() override;
   void OnDestroy() override;
   void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
+  // "mGroup", "m_isurl", "IsSingle", "mLastIcon" and "m_WebUrl" of a template entry; a member
+  // of another type keeps its value. The raw image is looked up again with the group read.
+  void ReadTemplateData(const nlohmann::json& data) override;
 
  private:
   RenderTextureAtlas* Atlas();
+  // Hands back the one cell reference this icon holds, if any.
   void ReleaseShown();
 
   RenderTextureAtlas* mAtlas = nullptr;
   std::weak_ptr<bool> mAtlasAlive;
+  // The icon whose cell reference this icon holds, and the atlas it holds it in: exactly one
+  // reference is taken per shown icon and given back once.
+  std::string m_heldIcon;
+  RenderTextureAtlas* m_heldAtlas = nullptr;
+  std::weak_ptr<bool> m_heldAlive;
   engine::Handle<engine::RawImage> m_RawImage;
   bool m_lookedUp = false;
   engine::Handle<engine::Material> m_oldMaterial;

@@ -6,6 +6,8 @@
 #include "app/resources_setting.h"
 #include "assets/asset_manager.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/sprite_atlas.h"
 #include "engine/transform.h"
 
 namespace ui {
@@ -17,6 +19,32 @@ bool PackageMode() {
 }
 
 }  // namespace
+
+UIResMgr::~UIResMgr() {
+  if (m_atlasSubscription != 0)
+    engine::SpriteAtlasManager::atlasRequested().Remove(m_atlasSubscription);
+}
+
+void UIResMgr::OnInit() {
+  if (m_atlasSubscription != 0) return;
+  engine::Handle<UIResMgr> self(this);
+  m_atlasSubscription = engine::SpriteAtlasManager::atlasRequested().Add(
+      [self](const std::string& tag, const engine::AtlasBind& bind) {
+        if (UIResMgr* res = self.get()) res->OnAtlasRequested(tag, bind);
+      });
+}
+
+void UIResMgr::OnAtlasRequested(const std::string& tag, const AtlasCallback& callback) {
+  HOST_ASSERT_MAIN_THREAD("UIResMgr::OnAtlasRequested");
+  assets::AssetManager* mgr =
+      assets::AssetManager::IsReleased() ? nullptr : assets::AssetManager::Instance();
+  engine::SpriteAtlas* atlas = nullptr;
+  if (mgr)
+    atlas = dynamic_cast<engine::SpriteAtlas*>(
+        mgr->LoadAsset<engine::SpriteAtlas>(AtlasFolder + "/" + tag, gameObject()).asset());
+  if (atlas == nullptr) engine::Debug::LogWarning("load SpriteAtlas failed." + tag);
+  if (callback) callback(atlas);
+}
 
 void UIResMgr::LoadPanel(const std::string& panelName, PanelCallback callBack, int priority) {
   if (panelName.empty()) return;
@@ -261,23 +289,45 @@ void UIResMgr::LoadSprite(const std::string& atlasTexName, const std::string& sp
     from = dash + 1;
   }
   const std::string bundle = parts.size() >= 5 ? parts[4] : std::string();
-  // The stand-in packages hold an atlas's sprites as "<atlas>/<sprite>" entries.
-  const std::string path = AtlasFolder + "/" + bundle + "/" + spriteName;
+  const std::string path = AtlasFolder + "/" + bundle;
   engine::Handle<engine::Image> image(refImage);
-  mgr->LoadAssetAsync<engine::Sprite>(
+  engine::Handle<UIResMgr> self(this);
+  mgr->LoadAssetAsync<engine::SpriteAtlas>(
       path, refImage ? refImage->gameObject() : nullptr,
-      [bundle, spriteName, callBack, image](assets::AssetLoadRequest* req) {
-        auto* sprite = dynamic_cast<engine::Sprite*>(req->asset());
+      [bundle, spriteName, callBack, image, self](assets::AssetLoadRequest* req) {
+        auto* atlas = dynamic_cast<engine::SpriteAtlas*>(req->asset());
+        engine::Sprite* sprite = atlas ? atlas->GetSprite(spriteName) : nullptr;
         if (!sprite) {
           engine::Debug::LogWarning("load sprite failed." + bundle + "," + spriteName);
           if (callBack) callBack(nullptr);
           return;
         }
-        if (engine::Image* img = image.get())
-          ReleaseOld(img->gameObject(), img->sprite.get(), sprite);
+        UIResMgr* res = self.get();
+        if (engine::Image* img = image.get(); img && res)
+          ReleaseOld(img->gameObject(), res->AssetOfSprite(img->sprite.get()), atlas);
+        if (res) res->RememberAtlasOf(sprite, atlas);
         if (callBack) callBack(sprite);
       },
       10000);
+}
+
+void UIResMgr::RememberAtlasOf(const engine::Sprite* sprite, engine::SpriteAtlas* atlas) {
+  auto [it, added] = m_spriteAtlases.try_emplace(sprite->GetInstanceID(), atlas);
+  if (!added) {
+    it->second = atlas;
+    return;
+  }
+  // Sprites of atlases unloaded since are forgotten as new ones come.
+  std::erase_if(m_spriteAtlases, [](const auto& entry) { return !entry.second; });
+}
+
+const engine::Object* UIResMgr::AssetOfSprite(const engine::Sprite* sprite) {
+  if (!sprite) return nullptr;
+  auto it = m_spriteAtlases.find(sprite->GetInstanceID());
+  if (it == m_spriteAtlases.end()) return sprite;
+  if (engine::SpriteAtlas* atlas = it->second.get()) return atlas;
+  m_spriteAtlases.erase(it);
+  return sprite;
 }
 
 void UIResMgr::LoadImage(const std::string& texName, const std::string& spriteName,

@@ -3,6 +3,9 @@
 // priority first (oldest first within a priority), and hands over one clone per frame at most;
 // its own scene object is the temporary parent of freshly cloned panels.
 //
+// It also answers the engine's late requests for a sprite atlas by tag (engine/sprite_atlas.h):
+// when it wakes it subscribes OnAtlasRequested to them.
+//
 // Main thread only. A component singleton owned by the engine; the clones it hands to callbacks
 // belong to the caller.
 #pragma once
@@ -16,8 +19,10 @@
 #include "assets/asset_load_request.h"
 #include "assets/priority_queue.h"
 #include "engine/game_object.h"
+#include "engine/handle.h"
 #include "engine/routine.h"
 #include "engine/skeleton.h"
+#include "engine/sprite_atlas.h"
 #include "engine/texture.h"
 #include "engine/ui/ui_components.h"
 #include "foundation/component_singleton.h"
@@ -57,10 +62,15 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
   void LoadUrlIcon(const std::string& groupName, const std::string& iconName,
                    engine::GameObject* loadGo, IconCallback callBack);
   // The sprite spriteName of the sprite atlas named by the fifth '-' part of atlasTexName
-  // (empty below five parts), under AtlasFolder, owned by refImage's object; null with the log
-  // "load sprite failed." + bundle + "," + spriteName when it is missing.
+  // (empty below five parts), loaded from AtlasFolder + "/" + that name and owned by refImage's
+  // object; null with the log "load sprite failed." + bundle + "," + spriteName when the atlas
+  // or its sprite is missing. When the image showed a sprite of another atlas, its object's
+  // reference to that atlas goes.
   void LoadSprite(const std::string& atlasTexName, const std::string& spriteName,
                   SpriteCallback callBack, engine::Image* refImage);
+  // The asset a sprite handed out by LoadSprite is referenced through (its atlas, while it
+  // lives), else the sprite itself.
+  const engine::Object* AssetOfSprite(const engine::Sprite* sprite);
   // A sprite of the common folders: the atlas is the texture name's second '-' part (the whole
   // name without '-'), cached per texture name; a missing sprite only logs.
   void LoadImage(const std::string& texName, const std::string& spriteName, SpriteCallback callBack,
@@ -81,19 +91,31 @@ class UIResMgr : public foundation::ComponentSingleton<UIResMgr> {
   void LoadPartical(const std::string& particleName, ParticleCallback callBack,
                     engine::GameObject* owner);
 
+  using AtlasCallback = std::function<void(engine::SpriteAtlas*)>;
+  // Loads the sprite atlas at AtlasFolder + "/" + tag at once, owned by the loader's object, and
+  // calls back with it, or with null after the log "load SpriteAtlas failed." + tag; the
+  // callback always runs.
+  void OnAtlasRequested(const std::string& tag, const AtlasCallback& callback);
+
+  ~UIResMgr() override;
+
   std::map<std::string, std::string> tex2Atlas;
 
   std::set<std::string> loadingUIs;
 
  protected:
-  void OnInit() override {}
+  void OnInit() override;
   void OnRelease() override {}
 
  private:
   engine::Routine LoadUIProcess();
+  void RememberAtlasOf(const engine::Sprite* sprite, engine::SpriteAtlas* atlas);
 
   assets::PriorityQueue<assets::AssetLoadRequest*> loadingQueue;
   engine::Coroutine* loadUIProcess = nullptr;
+  // Instance id of a sprite LoadSprite handed out -> the atlas it came from.
+  std::map<int, engine::Handle<engine::SpriteAtlas>> m_spriteAtlases;
+  int m_atlasSubscription = 0;
 };
 
 }  // namespace ui

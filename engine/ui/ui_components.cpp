@@ -98,7 +98,7 @@ void RectTransform::ReadTemplateData(const nlohmann::json& d) {
 }
 
 void RectTransform::CopyFrom(const Component& source, CloneMap& map) {
-  Component::CopyFrom(source, map);
+  Transform::CopyFrom(source, map);
   const auto& s = static_cast<const RectTransform&>(source);
   anchorMin = s.anchorMin;
   anchorMax = s.anchorMax;

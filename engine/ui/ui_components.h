@@ -24,6 +24,7 @@
 #include "engine/math.h"
 #include "engine/object_template.h"
 #include "engine/texture.h"
+#include "engine/transform.h"
 
 namespace engine {
 
@@ -46,8 +47,11 @@ class UIEvent {
   std::vector<Listener> m_listeners;
 };
 
-// Placement of a UI object inside its parent's rectangle.
-class RectTransform : public Component, public ITemplateData {
+// Placement of a UI object inside its parent's rectangle. It is the object's transform: adding
+// one to an object puts it in the place of the plain transform (parent, children, sibling order
+// and local values carried over; the plain one is destroyed), so GetComponent<Transform> finds
+// it and it cannot be destroyed apart from its object.
+class RectTransform : public Transform, public ITemplateData {
  public:
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/game_object.h"
+#include "engine/handle.h"
+#include "engine/log.h"
 #include "engine/object_template.h"
 #include "engine/transform.h"
 #include "testing/engine_fixture.h"
@@ -49,6 +51,65 @@ TEST_F(UIComponentsTest, TemplatesSetTheWidgetsFieldsAndRectanglesFollowTheirAnc
   EXPECT_EQ(copy->transform()->Find("fill")->GetComponent<RectTransform>()->offsetMin(),
             (Vector2{10, 20}));
   EXPECT_EQ(copy->transform()->Find("pick")->GetComponent<Dropdown>()->options.size(), 2u);
+}
+
+// A rectangle is the object's transform: it takes the plain one's place with its parent,
+// children, sibling position and local values, is found as the transform, stays one through a
+// copy and a template, and goes only with its object.
+TEST_F(UIComponentsTest, ARectangleIsTheObjectsTransform) {
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* before = GameObject::Create("before", parent->transform());
+  GameObject* go = GameObject::Create("go", parent->transform());
+  GameObject::Create("after", parent->transform());
+  GameObject* child = GameObject::Create("child", go->transform());
+  Transform* plain = go->transform();
+  plain->set_localPosition({1, 2, 3});
+  plain->set_localScale({2, 2, 2});
+  Handle<Transform> oldHandle(plain);
+
+  auto* rect = go->AddComponent<RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(go->transform(), rect);
+  EXPECT_EQ(go->GetComponent<Transform>(), rect);
+  EXPECT_EQ(go->GetComponents<Transform>().size(), 1u);
+  EXPECT_EQ(go->components().front(), rect);
+  EXPECT_FALSE(oldHandle) << "the plain transform is gone";
+  EXPECT_EQ(rect->parent(), parent->transform());
+  EXPECT_EQ(rect->GetSiblingIndex(), 1);
+  EXPECT_EQ(parent->transform()->Find("go"), rect);
+  EXPECT_EQ(child->transform()->parent(), rect);
+  EXPECT_EQ(rect->Find("child"), child->transform());
+  EXPECT_EQ(rect->localPosition(), (Vector3{1, 2, 3}));
+  EXPECT_EQ(rect->localScale(), (Vector3{2, 2, 2}));
+  EXPECT_EQ(before->transform()->GetSiblingIndex(), 0);
+
+  // Adding it again keeps the one it has; it cannot be destroyed apart from its object.
+  EXPECT_EQ(go->AddComponent<RectTransform>(), rect);
+  Object::DestroyImmediate(rect);
+  EXPECT_TRUE(rect->IsAlive());
+  EXPECT_EQ(log().Count(LogType::Error,
+                        "Destroying a transform is not permitted; destroy its game object 'go' "
+                        "instead"),
+            1);
+
+  // Copies and templates have it as their transform.
+  rect->sizeDelta = {30, 40};
+  GameObject* copy = Object::Instantiate(go);
+  auto* copied = dynamic_cast<RectTransform*>(copy->transform());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->sizeDelta, (Vector2{30, 40}));
+  EXPECT_EQ(copied->localPosition(), (Vector3{1, 2, 3}));
+  EXPECT_EQ(copy->transform()->Find("child")->parent(), copied);
+  Result<GameObject*> built = ObjectTemplate::BuildFromText(
+      R"({"name": "t", "components": [{"type": "RectTransform", "data": {"sizeDelta": [5, 6]}}],
+          "children": [{"name": "c", "components": [{"type": "RectTransform"}]}]})",
+      nullptr);
+  ASSERT_TRUE(built.ok()) << built.message();
+  auto* tr = dynamic_cast<RectTransform*>((*built)->transform());
+  ASSERT_NE(tr, nullptr);
+  EXPECT_EQ(tr->sizeDelta, (Vector2{5, 6}));
+  EXPECT_EQ(tr->Find("c")->parent(), tr);
+  EXPECT_NE(dynamic_cast<RectTransform*>(tr->Find("c")), nullptr);
 }
 
 TEST_F(UIComponentsTest, ValueListenersRunOnlyOnChangesAndInputIsCutByCharacters) {
