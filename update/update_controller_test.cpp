@@ -964,7 +964,7 @@ TEST_F(PackageFlowTest, KilledAtAnyPointStartsNextTimeOnAWholeVersion) {
     test_support::UseDevice(snapshot.path(), m_app.path());
     ServiceManager::ResetForTesting();
     m_listener.clear();
-    StagedInstall::Recover();
+    ASSERT_TRUE(StagedInstall::Recover().ok());
     const Files recovered = Tree(Bundle());
     if (recovered == oldTree) {
       EXPECT_EQ(ResVersion(), kOldRes);
