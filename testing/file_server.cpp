@@ -131,10 +131,10 @@ void FileServer::Answer(const httplib::Request& req, httplib::Response& res) {
                                m_gateCv.wait_for(wait, std::chrono::seconds(20),
                                                  [this] { return m_gateOpen; });
                              }
-                             std::size_t piece = std::min(length, kPiece);
-                             if (offset < dropAt) piece = std::min(piece, dropAt - offset);
-                             if (offset < gateAt) piece = std::min(piece, gateAt - offset);
-                             return sink.write(body->data() + offset, piece);
+                             std::size_t chunk = std::min(length, kChunk);
+                             if (offset < dropAt) chunk = std::min(chunk, dropAt - offset);
+                             if (offset < gateAt) chunk = std::min(chunk, gateAt - offset);
+                             return sink.write(body->data() + offset, chunk);
                            });
 }
 

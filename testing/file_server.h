@@ -11,8 +11,8 @@
 //   download(server.Url("/pkg"));
 //   EXPECT_EQ(server.Count("GET", "/pkg"), 1);
 //
-// A path that holds no file and no failure answers 404. Bodies are sent in pieces of at most
-// kPiece bytes. Every request is recorded (method, path, "Range" header) before it is answered.
+// A path that holds no file and no failure answers 404. A body is written at most kChunk bytes
+// at a time. Every request is recorded (method, path, "Range" header) before it is answered.
 // The test's thread and the server's threads share the state under a lock; the methods may be
 // called at any time. The destructor opens the gate and stops the server. Owned by the test.
 #pragma once
@@ -31,7 +31,7 @@ namespace testing_support {
 
 class FileServer {
  public:
-  static constexpr std::size_t kPiece = 1000;
+  static constexpr std::size_t kChunk = 1000;
   static constexpr int kAlways = -1;
 
   struct Request {
