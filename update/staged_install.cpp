@@ -195,7 +195,7 @@ engine::Status StagedInstall::RollForward() {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::RollForward");
   const std::optional<StagedVersions> versions = ReadJournal(JournalPath());
   if (!versions) {
-    const engine::Status failure =
+    engine::Status failure =
         Fail(StagedInstallCode::kJournalUnreadable,
              "unreadable journal " + JournalPath() + ", the staged version is dropped");
     Discard();
