@@ -123,13 +123,16 @@ const char* FailureKind(CURLcode code) {
 struct Exchange {
   HttpBodyBuffer body;
   std::map<std::string, std::string> headers;
-  std::string bodyError;
+  engine::Status bodyStatus;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   const size_t n = size * count;
-  if (!ex->body.Append(data, n, &ex->bodyError)) return 0;  // ends the transfer
+  if (engine::Status status = ex->body.Append(data, n); !status) {
+    ex->bodyStatus = std::move(status);
+    return 0;  // ends the transfer
+  }
   return n;
 }
 
@@ -159,10 +162,20 @@ void CurlGlobalInit() {
 
 // --- body buffer ---
 
+std::string_view CodeText(HttpBodyCode code) {
+  switch (code) {
+    case HttpBodyCode::kOk:
+      return "success";
+    case HttpBodyCode::kTooLarge:
+      return "body too large";
+  }
+  return "unknown body buffer code";
+}
+
 HttpBodyBuffer::HttpBodyBuffer(int step)
     : m_Step(static_cast<std::size_t>(std::max(step, 1))), m_Buffer(m_Step) {}
 
-bool HttpBodyBuffer::Append(const char* data, std::size_t size, std::string* error) {
+engine::Status HttpBodyBuffer::Append(const char* data, std::size_t size) {
   while (size > 0) {
     const std::size_t n = std::min({m_Buffer.size() - m_Fill, m_Step, size});
     std::copy_n(data, n, m_Buffer.data() + m_Fill);
@@ -171,14 +184,14 @@ bool HttpBodyBuffer::Append(const char* data, std::size_t size, std::string* err
     size -= n;
     if (m_Fill == m_Buffer.size()) {
       if (m_Buffer.size() + m_Step > kMaxBodyBytes) {
-        *error = "read data more than buffer size:" + std::to_string(m_Fill + size) + "," +
-                 std::to_string(m_Buffer.size());
-        return false;
+        return engine::Failure(HttpBodyCode::kTooLarge,
+                               "read data more than buffer size:" + std::to_string(m_Fill + size) +
+                                   "," + std::to_string(m_Buffer.size()));
       }
       m_Buffer.resize(m_Buffer.size() + m_Step);
     }
   }
-  return true;
+  return engine::Status::Ok();
 }
 
 // --- routers ---
@@ -407,8 +420,8 @@ std::shared_ptr<HttpResponse> HttpManager::DoRequest(Worker& worker, HttpRouter&
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
-    if (rc == CURLE_WRITE_ERROR && !ex.bodyError.empty()) {
-      engine::Debug::LogException(ex.bodyError);
+    if (rc == CURLE_WRITE_ERROR && !ex.bodyStatus.ok()) {
+      engine::Debug::LogException(ex.bodyStatus.message());
       errorCode = HttpError::ERR_SYSTEM;
       httpCode = 0;
     } else if (rc != CURLE_OK) {

@@ -22,10 +22,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "engine/handle.h"
+#include "engine/result.h"
 #include "engine/thread_annotations.h"
 #include "net/http_request.h"
 #include "net/http_router.h"
@@ -36,6 +38,15 @@ class GameObject;
 
 namespace net {
 
+// The body buffer's failure codes (0 is success).
+enum class HttpBodyCode : int {
+  kOk = 0,
+  kTooLarge = 1,  // the body outgrows HttpBodyBuffer::kMaxBodyBytes
+};
+
+// "success", "body too large"; "unknown body buffer code" for other values.
+std::string_view CodeText(HttpBodyCode code);
+
 // A body read in steps of the manager's buffer size: the buffer starts at one step and grows by
 // one step whenever it is exactly full. Bounded by kMaxBodyBytes.
 class HttpBodyBuffer {
@@ -43,8 +54,9 @@ class HttpBodyBuffer {
   static constexpr std::size_t kMaxBodyBytes = 0x7FFFFFFF;
 
   explicit HttpBodyBuffer(int step);
-  // Appends received bytes; false (with `error` set) when the body outgrows the bound.
-  bool Append(const char* data, std::size_t size, std::string* error);
+  // Appends received bytes; kTooLarge (its message giving the sizes) when the body outgrows the
+  // bound.
+  engine::Status Append(const char* data, std::size_t size);
   std::string Take() { return std::string(m_Buffer.data(), m_Fill); }
   std::size_t capacity() const { return m_Buffer.size(); }
   std::size_t size() const { return m_Fill; }

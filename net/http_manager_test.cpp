@@ -88,10 +88,9 @@ TEST(HttpBodyBufferTest, GrowsByOneStepWhenExactlyFull) {
   for (const Case& c : cases) {
     HttpBodyBuffer buffer(16);
     const std::string body(c.bytes, 'x');
-    std::string error;
     // In two uneven pieces, as a transfer hands them over.
-    ASSERT_TRUE(buffer.Append(body.data(), c.bytes / 3, &error));
-    ASSERT_TRUE(buffer.Append(body.data() + c.bytes / 3, c.bytes - c.bytes / 3, &error));
+    ASSERT_TRUE(buffer.Append(body.data(), c.bytes / 3).ok());
+    ASSERT_TRUE(buffer.Append(body.data() + c.bytes / 3, c.bytes - c.bytes / 3).ok());
     EXPECT_EQ(buffer.capacity(), c.capacity) << c.bytes;
     EXPECT_EQ(buffer.Take(), body);
   }

@@ -1,6 +1,5 @@
 #include "net/socket_tcp.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,44 +16,14 @@
 #include "net/socket_code.h"
 #include "testing/closed_port.h"
 #include "testing/log_capture.h"
+#include "testing/tcp_listener.h"
 
 namespace net {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A listening socket on 127.0.0.1 and a free port, made by the test; accepts on request.
-class Listener {
- public:
-  explicit Listener(int backlog = 8) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    EXPECT_EQ(::listen(m_fd, backlog), 0);
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-  }
-  ~Listener() {
-    for (int fd : m_accepted) ::close(fd);
-    ::close(m_fd);
-  }
-  int port() const { return m_port; }
-  // The next connection (blocking); its descriptor stays owned by the listener.
-  int Accept() {
-    const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-    EXPECT_GE(fd, 0);
-    m_accepted.push_back(fd);
-    return fd;
-  }
-
- private:
-  int m_fd = -1;
-  int m_port = 0;
-  std::vector<int> m_accepted;
-};
+using testing_support::TcpListener;
 
 IPEndPoint Loopback(int port) { return {IPAddress::Loopback(), port}; }
 
@@ -80,7 +49,7 @@ class SocketTCPTest : public ::testing::Test {
 };
 
 TEST_F(SocketTCPTest, ConnectsSendsAndReceivesAndSeesThePeerClose) {
-  Listener listener;
+  TcpListener listener;
   ConnectArgs args;
   int completions = 0;
   args.Completed = [&](ConnectArgs& done) {
@@ -151,7 +120,7 @@ TEST_F(SocketTCPTest, ARefusedConnectCompletesWithItsErrorName) {
 
 TEST_F(SocketTCPTest, AConnectThatNeverCompletesTimesOutWithAResult) {
   // A listener with a full backlog drops further handshakes, so their connects stay pending.
-  Listener listener(0);
+  TcpListener listener({.backlog = 0});
   std::vector<std::unique_ptr<SocketTCP>> fillers;
   std::vector<std::unique_ptr<ConnectArgs>> fillerArgs;
   bool full = false;
@@ -242,7 +211,7 @@ TEST_F(SocketTCPTest, DisconnectOfANeverConnectedSocketClosesAndForgetsIt) {
 }
 
 TEST_F(SocketTCPTest, SendOnAFullSendBufferAnswersMinusOne) {
-  Listener listener;
+  TcpListener listener;
   ConnectArgs args;
   auto socket = StartConnect(args, listener.port());
   ASSERT_TRUE(socket->WaitConnect(args, 3000).ok());
@@ -261,7 +230,7 @@ TEST_F(SocketTCPTest, SendOnAFullSendBufferAnswersMinusOne) {
 }
 
 TEST_F(SocketTCPTest, SendToAResetPeerIsAnErrorNotASignal) {
-  Listener listener;
+  TcpListener listener;
   ConnectArgs args;
   auto socket = StartConnect(args, listener.port());
   ASSERT_TRUE(socket->WaitConnect(args, 3000).ok());

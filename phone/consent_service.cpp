@@ -53,7 +53,7 @@ double Delay() {
 
 }  // namespace
 
-const char* CodeText(ConsentCode code) {
+std::string_view CodeText(ConsentCode code) {
   switch (code) {
     case ConsentCode::kOk:
       return "ok";

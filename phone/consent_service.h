@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/result.h"
 
@@ -29,7 +30,7 @@ enum class ConsentCode : int {
 };
 
 // "ok", "consent platform unavailable", ...; "unknown consent code" for other values.
-const char* CodeText(ConsentCode code);
+std::string_view CodeText(ConsentCode code);
 
 enum class ConsentStatus : int { Unknown = 0, Required = 1, NotRequired = 2, Obtained = 3 };
 

@@ -74,7 +74,7 @@ std::string JoinIds(const std::vector<ProductDefinition>& definitions) {
 
 }  // namespace
 
-const char* CodeText(StoreCode code) {
+std::string_view CodeText(StoreCode code) {
   switch (code) {
     case StoreCode::kOk:
       return "ok";
@@ -169,7 +169,7 @@ void ProductService::FetchProducts(std::vector<ProductDefinition> definitions) {
         ProductList found;
         std::vector<ProductDefinition> missing;
         std::optional<std::string> reason = error;
-        if (!reason && !c.m_connected) reason = CodeText(StoreCode::kNotConnected);
+        if (!reason && !c.m_connected) reason = std::string(CodeText(StoreCode::kNotConnected));
         for (const ProductDefinition& d : definitions) {
           std::optional<Product> p = reason ? std::nullopt : ProfileProduct(d);
           if (p)

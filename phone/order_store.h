@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/result.h"
@@ -40,7 +41,7 @@ enum class StoreCode : int {
 };
 
 // "ok", "store unavailable", ...; "unknown store code" for other values.
-const char* CodeText(StoreCode code);
+std::string_view CodeText(StoreCode code);
 
 enum class ProductType : int { Consumable = 0, NonConsumable = 1, Subscription = 2 };
 

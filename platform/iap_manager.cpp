@@ -92,7 +92,7 @@ std::string Qvid() {
 
 }  // namespace
 
-const char* CodeText(IapCode code) {
+std::string_view CodeText(IapCode code) {
   switch (code) {
     case IapCode::kOk:
       return "ok";
@@ -470,8 +470,8 @@ Json IAPManager::LoadQueue() {
   app::LocalDatabaseManager::SetStringDatabase(UnreadableReceiptKey, kept);
   app::LocalDatabaseManager::SetStringDatabase(SaveReceiptKey, "");
   LogError(std::string("IAPManager ") + std::string(SaveReceiptKey) + " " +
-           CodeText(IapCode::kQueueUnreadable) + " (" + status.message() + "): kept under " +
-           std::string(UnreadableReceiptKey) + ", a new queue starts");
+           std::string(CodeText(IapCode::kQueueUnreadable)) + " (" + status.message() +
+           "): kept under " + std::string(UnreadableReceiptKey) + ", a new queue starts");
   return Json::array();
 }
 
@@ -498,7 +498,8 @@ void IAPManager::TrySendPurchaseData() {
     engine::Result<Report> report = FromJson(queue[i]);
     if (!report) {
       LogError("IAPManager TrySendPurchaseData: report " + std::to_string(i) + " " +
-               CodeText(IapCode::kReportUnreadable) + " (" + report.status().message() + "), kept");
+               std::string(CodeText(IapCode::kReportUnreadable)) + " (" +
+               report.status().message() + "), kept");
       continue;
     }
     Log("IAPManager TrySendPurchaseData report " + std::to_string(i) +

@@ -39,7 +39,7 @@ enum class IapCode : int {
 };
 
 // "ok", "stored receipt queue unreadable", ...; "unknown purchase code" for other values.
-const char* CodeText(IapCode code);
+std::string_view CodeText(IapCode code);
 
 // A product as the scripts see it.
 struct CustomProduct {

@@ -1,9 +1,7 @@
 // The client and its connection against a loopback server that speaks the frame format on its
 // own: it parses headers by hand and reads and writes payloads with msgpack-cxx, so nothing of the
 // client's codec is shared with it.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include "rpc/tcp_client.h"
 #include "testing/closed_port.h"
 #include "testing/full_listener.h"
+#include "testing/tcp_listener.h"
 
 namespace rpc {
 namespace {
@@ -76,32 +75,16 @@ class RpcServer {
  public:
   // `receiveBuffer` > 0: the accepted connection's receive buffer size, so that a client's sends
   // fill up and stop half-way.
-  explicit RpcServer(int receiveBuffer = 0) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (receiveBuffer > 0) {
-      setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // A failed bind leaves port 0, which the test then fails to reach.
-    (void)::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-    ::listen(m_listen, 8);
+  explicit RpcServer(int receiveBuffer = 0) : m_listener({.receiveBuffer = receiveBuffer}) {
     m_thread = std::thread([this] { Serve(); });
   }
   ~RpcServer() {
-    ::shutdown(m_listen, SHUT_RDWR);
-    ::close(m_listen);
+    m_listener.Shutdown();
     CloseClient();
     if (m_thread.joinable()) m_thread.join();
   }
 
-  int port() const { return m_port; }
+  int port() const { return m_listener.port(); }
 
   // Waits until `n` frames came in and returns them.
   std::vector<Frame> WaitFrames(std::size_t n) {
@@ -134,7 +117,7 @@ class RpcServer {
   }
 
   void Serve() {
-    const int fd = ::accept(m_listen, nullptr, nullptr);
+    const int fd = m_listener.Accept();
     if (fd < 0) return;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -168,7 +151,7 @@ class RpcServer {
       m_cv.notify_all();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    ::close(fd);
+    m_listener.Close(fd);
     m_client = -1;
   }
 
@@ -181,8 +164,7 @@ class RpcServer {
     if (!out.empty()) (void)!::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
   }
 
-  int m_listen = -1;
-  int m_port = 0;
+  testing_support::TcpListener m_listener;
   std::thread m_thread;
   std::mutex m_mutex;
   std::condition_variable m_cv;

@@ -17,20 +17,18 @@
 #include <utility>
 #include <vector>
 
+#include "testing/tcp_listener.h"
+
 namespace testing_support {
 
 class FullListener {
  public:
-  explicit FullListener(std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+  explicit FullListener(std::chrono::milliseconds bound = std::chrono::seconds(10))
+      : m_listener({.backlog = 1}) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-    ::listen(m_listen, 1);
+    addr.sin_port = htons(static_cast<std::uint16_t>(m_listener.port()));
     for (int i = 0; i < 8 && !m_full; ++i) {
       const auto [length, limit] = Queue();
       if (length > limit) {
@@ -51,12 +49,11 @@ class FullListener {
   }
   ~FullListener() {
     for (const int fd : m_fillers) ::close(fd);
-    ::close(m_listen);
   }
   FullListener(const FullListener&) = delete;
   FullListener& operator=(const FullListener&) = delete;
 
-  int port() const { return m_port; }
+  int port() const { return m_listener.port(); }
   bool full() const { return m_full; }
 
  private:
@@ -65,12 +62,11 @@ class FullListener {
   std::pair<std::uint32_t, std::uint32_t> Queue() const {
     tcp_info info{};
     socklen_t n = sizeof info;
-    ::getsockopt(m_listen, IPPROTO_TCP, TCP_INFO, &info, &n);
+    ::getsockopt(m_listener.fd(), IPPROTO_TCP, TCP_INFO, &info, &n);
     return {info.tcpi_unacked, info.tcpi_sacked};
   }
 
-  int m_listen = -1;
-  int m_port = 0;
+  TcpListener m_listener;
   bool m_full = false;
   std::vector<int> m_fillers;
 };

@@ -1,6 +1,5 @@
 #include "testing/game_server_fixture.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -31,8 +30,6 @@ bool ReadVarint(std::span<const std::uint8_t> bytes, std::size_t& pos, std::uint
 }
 
 std::string ToText(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
 Clock::duration Seconds(double s) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
@@ -155,20 +152,7 @@ ServerFrame DecodeEnvelope(std::span<const std::uint8_t> body) {
   return frame;
 }
 
-GameServerFixture::GameServerFixture(Mode mode) : m_mode(mode) {
-  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  const int one = 1;
-  ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::listen(m_listen, 8) == 0 &&
-      ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    m_port = ntohs(addr.sin_port);
-  }
-  SetNonBlocking(m_listen);
+GameServerFixture::GameServerFixture(Mode mode) : m_mode(mode), m_listener({.nonBlocking = true}) {
   if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
   m_lastDone = Clock::now();
   m_thread = std::thread([this] { Run(); });
@@ -182,7 +166,6 @@ GameServerFixture::~GameServerFixture() {
   Wake();
   m_thread.join();
   if (m_client >= 0) ::close(m_client);
-  ::close(m_listen);
   ::close(m_wake[0]);
   ::close(m_wake[1]);
 }
@@ -312,7 +295,7 @@ void GameServerFixture::Run() {
     int n = 0;
     fds[n++] = {m_wake[0], POLLIN, 0};
     const int listenIdx = m_mode == Mode::kAccept ? n : -1;
-    if (listenIdx >= 0) fds[n++] = {m_listen, POLLIN, 0};
+    if (listenIdx >= 0) fds[n++] = {m_listener.fd(), POLLIN, 0};
     const int clientIdx = m_client >= 0 ? n : -1;
     if (clientIdx >= 0) {
       short events = reading ? POLLIN : 0;
@@ -327,7 +310,7 @@ void GameServerFixture::Run() {
       }
     }
     if (listenIdx >= 0 && (fds[listenIdx].revents & POLLIN)) {
-      const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      const int fd = ::accept4(m_listener.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd >= 0) {
         CloseClient(false);
         const int one = 1;

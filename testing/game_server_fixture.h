@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/tcp_listener.h"
+
 namespace testing_support {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -90,7 +92,7 @@ class GameServerFixture {
   GameServerFixture(const GameServerFixture&) = delete;
   GameServerFixture& operator=(const GameServerFixture&) = delete;
 
-  int port() const { return m_port; }
+  int port() const { return m_listener.port(); }
 
   // Runs for every frame the client sends (on the fixture's thread), after it is recorded.
   void SetResponder(Responder responder);
@@ -134,8 +136,7 @@ class GameServerFixture {
   void CloseClient(bool reset);
 
   Mode m_mode;
-  int m_listen = -1;
-  int m_port = 0;
+  TcpListener m_listener;  // its own accepts are the fixture thread's, connections its own
   int m_wake[2] = {-1, -1};
   std::thread m_thread;
 

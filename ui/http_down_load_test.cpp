@@ -3,19 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/application.h"
 #include "testing/closed_port.h"
+#include "testing/file_server.h"
 #include "testing/log_capture.h"
-#include "testing/loopback_server.h"
 #include "testing/temp_dir.h"
 
 namespace ui {
@@ -47,94 +45,18 @@ bool WaitDone(const HttpDownLoad& d) {
   return true;
 }
 
-// A file server on loopback: "/pkg" holds `content` (HEAD answers its length, GET honours a
-// range); "/missing" answers 404, "/broken" 503. It records what it was asked.
-class FileServer {
+// "/pkg" holds `content` (HEAD answers its length, GET honours a range); "/norange" the same,
+// but every GET answers the whole content, whatever range was asked for; "/gated" the same, whose
+// GETs send their first 3000 bytes, then wait for OpenGate() before the rest; "/missing" answers
+// 404, "/broken" 503.
+class FileServer : public testing_support::FileServer {
  public:
-  explicit FileServer(std::string content) : m_content(std::move(content)) {
-    m_server.routes().Get("/pkg", [this](const httplib::Request& req, httplib::Response& res) {
-      Record(req);
-      res.set_content(m_content, "application/octet-stream");
-    });
-    m_server.routes().Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
-      Record(req);
-      res.status = 404;
-    });
-    m_server.routes().Get("/broken", [this](const httplib::Request& req, httplib::Response& res) {
-      Record(req);
-      res.status = 503;
-    });
-    // Answers every GET with the whole content, whatever range was asked for.
-    m_server.routes().Get("/norange", [this](const httplib::Request& req, httplib::Response& res) {
-      Record(req);
-      if (req.method == "HEAD") {
-        res.set_content(m_content, "application/octet-stream");
-        return;
-      }
-      res.status = 200;
-      res.set_chunked_content_provider("application/octet-stream",
-                                       [this](std::size_t offset, httplib::DataSink& sink) {
-                                         if (offset == 0)
-                                           sink.write(m_content.data(), m_content.size());
-                                         sink.done();
-                                         return true;
-                                       });
-    });
-    // Sends its first 3000 bytes, then waits for Open() before the rest.
-    m_server.routes().Get("/gated", [this](const httplib::Request& req, httplib::Response& res) {
-      Record(req);
-      res.set_content_provider(m_content.size(), "application/octet-stream",
-                               [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                 if (offset >= 3000) {
-                                   std::unique_lock lock(m_mutex);
-                                   m_gateCv.wait_for(lock, 20s, [this] { return m_gateOpen; });
-                                 }
-                                 const std::size_t piece =
-                                     std::min<std::size_t>(1000, m_content.size() - offset);
-                                 return sink.write(m_content.data() + offset, piece);
-                               });
-    });
-    m_server.Start();
+  explicit FileServer(const std::string& content) {
+    for (const char* path : {"/pkg", "/norange", "/gated"}) Put(path, content);
+    IgnoreRange("/norange");
+    GateAfter("/gated", 3000);
+    Fail("/broken", 503);
   }
-  ~FileServer() {
-    Open();
-    m_server.Stop();
-  }
-
-  std::string Url(std::string_view path) const { return m_server.Url(path); }
-  int Count(std::string_view method) {
-    std::lock_guard lock(m_mutex);
-    int n = 0;
-    for (const auto& [m, range] : m_requests) n += m == method;
-    return n;
-  }
-  std::vector<std::string> GetRanges() {
-    std::lock_guard lock(m_mutex);
-    std::vector<std::string> out;
-    for (const auto& [m, range] : m_requests)
-      if (m == "GET") out.push_back(range);
-    return out;
-  }
-  void Open() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_gateOpen = true;
-    }
-    m_gateCv.notify_all();
-  }
-
- private:
-  void Record(const httplib::Request& req) {
-    std::lock_guard lock(m_mutex);
-    m_requests.emplace_back(req.method, req.get_header_value("Range"));
-  }
-
-  std::string m_content;
-  std::mutex m_mutex;
-  std::condition_variable m_gateCv;
-  bool m_gateOpen = false;
-  std::vector<std::pair<std::string, std::string>> m_requests;
-  testing_support::LoopbackServer m_server;
 };
 
 class HttpDownLoadTest : public ::testing::Test {
@@ -187,7 +109,7 @@ TEST_F(HttpDownLoadTest, ResumesFromTheBytesAlreadyStored) {
     EXPECT_EQ(d.downloadProgress(), 1.0f);
     EXPECT_EQ(ReadFile(save), m_content);
     EXPECT_EQ(m_server.Count("GET") - getsBefore, c.gets);
-    if (c.gets > 0) EXPECT_EQ(m_server.GetRanges().back(), c.range);
+    if (c.gets > 0) EXPECT_EQ(m_server.Ranges().back(), c.range);
   }
 }
 
@@ -225,7 +147,7 @@ TEST_F(HttpDownLoadTest, StopEndsTheRunInErrorAndTheNextRunResumes) {
     std::this_thread::sleep_for(1ms);
   ASSERT_GE(d.downloadProgress(), 0.3f);
   d.set_isStop(true);
-  m_server.Open();
+  m_server.OpenGate();
   ASSERT_TRUE(WaitDone(d));
   EXPECT_TRUE(d.error());
   EXPECT_TRUE(d.reLoad());
@@ -243,7 +165,7 @@ TEST_F(HttpDownLoadTest, StopEndsTheRunInErrorAndTheNextRunResumes) {
   EXPECT_FALSE(d.error());
   EXPECT_EQ(d.downloadProgress(), 1.0f);
   EXPECT_EQ(ReadFile(save), m_content);
-  EXPECT_EQ(m_server.GetRanges().back(), "bytes=" + std::to_string(partial.size()) + "-");
+  EXPECT_EQ(m_server.Ranges().back(), "bytes=" + std::to_string(partial.size()) + "-");
 }
 
 TEST_F(HttpDownLoadTest, WithoutReachabilityNothingStarts) {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@
 #include "engine/object.h"
 #include "testing/closed_port.h"
 #include "testing/engine_fixture.h"
+#include "testing/file_server.h"
 #include "testing/log_capture.h"
-#include "testing/loopback_server.h"
 #include "testing/temp_dir.h"
 #include "update/http_download_file.h"
 
@@ -37,72 +36,18 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// A package server on loopback: "/pkg" holds the content (HEAD answers its length, GET honours a
-// range); "/drop" is the same content, but its first GET breaks off after 3000 bytes; "/missing"
-// answers 404, "/broken" 503, "/failing" 500. It records the method and range of each request.
-class PackageServer {
+// "/pkg" holds the content (HEAD answers its length, GET honours a range); "/drop" is the same
+// content, but its first GET breaks off after 3000 bytes; "/missing" answers 404, "/broken" 503,
+// "/failing" 500.
+class PackageServer : public testing_support::FileServer {
  public:
-  explicit PackageServer(std::string content) : m_content(std::move(content)) {
-    auto& routes = m_server.routes();
-    routes.Get("/pkg", [this](const httplib::Request& req, httplib::Response& res) {
-      Record(req);
-      res.set_content(m_content, "application/octet-stream");
-    });
-    routes.Get("/drop", [this](const httplib::Request& req, httplib::Response& res) {
-      const bool drop = Record(req) == 1;
-      res.set_content_provider(
-          m_content.size(), "application/octet-stream",
-          [this, drop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            if (drop && offset >= 3000) return false;  // the connection drops
-            const std::size_t piece = std::min<std::size_t>(1000, length);
-            return sink.write(m_content.data() + offset, piece);
-          });
-    });
-    for (const auto& [path, code] :
-         {std::pair{"/missing", 404}, std::pair{"/broken", 503}, std::pair{"/failing", 500}}) {
-      const int status = code;
-      routes.Get(path, [this, status](const httplib::Request& req, httplib::Response& res) {
-        Record(req);
-        res.status = status;
-      });
-    }
-    m_server.Start();
+  explicit PackageServer(const std::string& content) {
+    Put("/pkg", content);
+    Put("/drop", content);
+    DropNextAfter("/drop", 3000);
+    Fail("/broken", 503);
+    Fail("/failing", 500);
   }
-
-  std::string Url(std::string_view path) const { return m_server.Url(path); }
-  // Requests of a method to a path.
-  int Count(std::string_view method, std::string_view path) {
-    std::lock_guard lock(m_mutex);
-    int n = 0;
-    for (const Request& r : m_requests) n += r.method == method && r.path == path;
-    return n;
-  }
-  std::vector<std::string> Ranges(std::string_view path) {
-    std::lock_guard lock(m_mutex);
-    std::vector<std::string> out;
-    for (const Request& r : m_requests) {
-      if (r.method == "GET" && r.path == path) out.push_back(r.range);
-    }
-    return out;
-  }
-
- private:
-  struct Request {
-    std::string method, path, range;
-  };
-  // The number of GETs of the path so far, this one included.
-  int Record(const httplib::Request& req) {
-    std::lock_guard lock(m_mutex);
-    m_requests.push_back({req.method, req.path, req.get_header_value("Range")});
-    int gets = 0;
-    for (const Request& r : m_requests) gets += r.method == "GET" && r.path == req.path;
-    return gets;
-  }
-
-  std::string m_content;
-  std::mutex m_mutex;
-  std::vector<Request> m_requests;
-  testing_support::LoopbackServer m_server;
 };
 
 class HttpDownloadFileTest : public ::testing::Test {

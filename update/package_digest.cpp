@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <memory>
 
-#include <pugixml.hpp>
-
 #include "engine/log.h"
 #include "engine/player_prefs.h"
 
@@ -32,19 +30,21 @@ bool StartsWithHttps(std::string_view url) {
 
 }  // namespace
 
-std::optional<std::string> TrustedPackageDigest(std::string_view documentText, int fromVersion) {
-  if (documentText.empty()) return std::nullopt;
-  pugi::xml_document doc;
-  if (!doc.load_buffer(documentText.data(), documentText.size())) return std::nullopt;
-  const pugi::xml_node steps =
-      doc.child("update_control").child("version_control").child("resource_version");
-  for (pugi::xml_node step : steps.children("res_info")) {
-    if (step.attribute("from_version").as_int() != fromVersion) continue;
-    const pugi::xml_attribute digest = step.attribute("sha256");
-    if (!digest) return std::nullopt;
-    return Lower(digest.value());
+std::optional<std::string> TrustedPackageDigest(const UpdateControl& control, int fromVersion) {
+  if (!control.m_VersionControl || !control.m_VersionControl->m_ResVersion) return std::nullopt;
+  for (const auto& step : control.m_VersionControl->m_ResVersion->m_ResourceVersionInfoList) {
+    if (step.FromVersion() != fromVersion) continue;
+    if (!step.m_Sha256) return std::nullopt;
+    return Lower(*step.m_Sha256);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> TrustedPackageDigest(std::string_view documentText, int fromVersion) {
+  if (documentText.empty()) return std::nullopt;
+  const auto control = XmlConfigManager::GetXmlByStringText<UpdateControl>(documentText);
+  if (!control) return std::nullopt;
+  return TrustedPackageDigest(*control, fromVersion);
 }
 
 std::optional<std::string> FileSha256(const std::string& path) {

@@ -20,11 +20,15 @@
 #include <string>
 #include <string_view>
 
+#include "update/update_documents.h"
+
 namespace update {
 
-// The "sha256" of the first "res_info" of "resource_version" whose "from_version" is
-// fromVersion, lower-case; none when the document, the step or the attribute is missing (an
-// attribute that is not 64 hex digits counts as given and matches no archive).
+// The "sha256" of the first "res_info" of "resource_version" whose "from_version" reads as
+// fromVersion, lower-case; none when the step or the attribute is missing (an attribute that is
+// not 64 hex digits counts as given and matches no archive).
+std::optional<std::string> TrustedPackageDigest(const UpdateControl& control, int fromVersion);
+// The same over a document text; none as well when the text does not read as the document.
 std::optional<std::string> TrustedPackageDigest(std::string_view documentText, int fromVersion);
 
 // The SHA-256 of the whole file as 64 lower-case hex digits; none when it cannot be read.

@@ -22,6 +22,28 @@
 namespace update {
 namespace fs = std::filesystem;
 
+std::string_view CodeText(StagedInstallCode code) {
+  switch (code) {
+    case StagedInstallCode::kOk:
+      return "success";
+    case StagedInstallCode::kFolderError:
+      return "staging folder error";
+    case StagedInstallCode::kUnsafePath:
+      return "file outside the bundle folder";
+    case StagedInstallCode::kMissingFile:
+      return "file of the new version missing";
+    case StagedInstallCode::kBadFile:
+      return "staged file does not match its list";
+    case StagedInstallCode::kJournalWriteError:
+      return "journal cannot be written";
+    case StagedInstallCode::kJournalUnreadable:
+      return "journal unreadable";
+    case StagedInstallCode::kSwitchFailed:
+      return "staged file cannot be switched in";
+  }
+  return "unknown staged install code";
+}
+
 namespace {
 
 constexpr const char* kResVersionKey = "ResVersionKey";
@@ -37,6 +59,12 @@ std::string BundleFolderBase() {
 }
 
 void Warn(const std::string& text) { engine::Debug::LogWarning("StagedInstall: " + text); }
+
+// The failure `code` with `text`, logged.
+engine::Status Fail(StagedInstallCode code, const std::string& text) {
+  Warn(text);
+  return engine::Failure(code, text);
+}
 
 // Writes `text` to `path` through a temporary file that is synced and renamed into place.
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
@@ -103,74 +131,75 @@ std::string StagedInstall::StagingFolder() { return BundleFolderBase() + ".stagi
 
 std::string StagedInstall::JournalPath() { return BundleFolderBase() + ".journal"; }
 
-bool StagedInstall::Prepare() {
+engine::Status StagedInstall::Prepare() {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::Prepare");
   std::error_code ec;
   // A committed version is finished first: its staged files are the installed version's.
-  if (fs::exists(JournalPath(), ec) && !RollForward()) return false;
+  if (fs::exists(JournalPath(), ec)) {
+    if (engine::Status rolled = RollForward(); !rolled) return rolled;
+  }
   fs::remove_all(StagingFolder(), ec);
   if (ec) {
-    Warn("cannot empty " + StagingFolder() + ": " + ec.message());
-    return false;
+    return Fail(StagedInstallCode::kFolderError,
+                "cannot empty " + StagingFolder() + ": " + ec.message());
   }
   fs::create_directories(StagingFolder(), ec);
   if (ec) {
-    Warn("cannot create " + StagingFolder() + ": " + ec.message());
-    return false;
+    return Fail(StagedInstallCode::kFolderError,
+                "cannot create " + StagingFolder() + ": " + ec.message());
   }
-  return true;
+  return engine::Status::Ok();
 }
 
-bool StagedInstall::VerifyStaged(const DataListInfo& list) {
+engine::Status StagedInstall::VerifyStaged(const DataListInfo& list) {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::VerifyStaged");
   const fs::path staging = StagingFolder();
   std::error_code ec;
   for (const DataInfo& entry : list.FileList) {
     if (entry.StreamFile || entry.DataPath.empty()) continue;
     if (!DataListInfo::IsSafeDataPath(entry.DataPath)) {
-      Warn("the list names a file outside the bundle folder: " + entry.DataPath);
-      return false;
+      return Fail(StagedInstallCode::kUnsafePath,
+                  "the list names a file outside the bundle folder: " + entry.DataPath);
     }
     const fs::path staged = staging / entry.DataPath;
     if (!fs::is_regular_file(staged, ec)) {
       if (DataListInfo::FindLocalFile(entry.DataPath)) continue;
-      Warn("the new version lacks " + entry.DataPath);
-      return false;
+      return Fail(StagedInstallCode::kMissingFile, "the new version lacks " + entry.DataPath);
     }
     std::uint32_t crc = 0;
     try {
       crc = app::Util::ComputeCRC32(staged.string());
     } catch (const std::exception& e) {
-      Warn(e.what());
-      return false;
+      return Fail(StagedInstallCode::kBadFile, e.what());
     }
     if (crc != entry.CRC) {
-      Warn("the unpacked " + entry.DataPath + " does not match its CRC-32 in the list");
-      return false;
+      return Fail(StagedInstallCode::kBadFile,
+                  "the unpacked " + entry.DataPath + " does not match its CRC-32 in the list");
     }
   }
-  return true;
+  return engine::Status::Ok();
 }
 
-bool StagedInstall::Commit(const StagedVersions& versions) {
+engine::Status StagedInstall::Commit(const StagedVersions& versions) {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::Commit");
   nlohmann::json doc = {{kResVersionKey, versions.ResVersion}};
   if (versions.ClientVersion) doc[kClientVersionKey] = *versions.ClientVersion;
   if (!WriteFileAtomically(JournalPath(), doc.dump())) {
-    Warn("cannot write " + JournalPath());
-    return false;
+    return Fail(StagedInstallCode::kJournalWriteError, "cannot write " + JournalPath());
   }
   KillPoint("commit");
-  return true;
+  return engine::Status::Ok();
 }
 
-bool StagedInstall::RollForward() {
+engine::Status StagedInstall::RollForward() {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::RollForward");
   const std::optional<StagedVersions> versions = ReadJournal(JournalPath());
   if (!versions) {
-    Warn("unreadable journal " + JournalPath() + ", the staged version is dropped");
+    engine::Status failure =
+        Fail(StagedInstallCode::kJournalUnreadable,
+             "unreadable journal " + JournalPath() + ", the staged version is dropped");
     Discard();
-    return false;
+    return failure;
   }
   const fs::path staging = StagingFolder();
   const fs::path bundle = app::ResourcesPath::localBundlePath();
@@ -183,8 +212,8 @@ bool StagedInstall::RollForward() {
     if (fs::is_directory(fs::symlink_status(target, ec))) fs::remove_all(target, ec);
     fs::rename(staging / files[i], target, ec);
     if (ec) {
-      Warn("cannot switch " + target.string() + ": " + ec.message());
-      return false;
+      return Fail(StagedInstallCode::kSwitchFailed,
+                  "cannot switch " + target.string() + ": " + ec.message());
     }
     if (i == 0 && files.size() > 1) KillPoint("switch");
   }
@@ -196,7 +225,7 @@ bool StagedInstall::RollForward() {
   KillPoint("cleanup");
   fs::remove_all(staging, ec);
   fs::remove(JournalPath(), ec);
-  return true;
+  return engine::Status::Ok();
 }
 
 void StagedInstall::Discard() {
@@ -207,12 +236,13 @@ void StagedInstall::Discard() {
   fs::remove(JournalPath() + ".tmp", ec);
 }
 
-bool StagedInstall::Recover() {
+engine::Result<bool> StagedInstall::Recover() {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::Recover");
   std::error_code ec;
   if (fs::exists(JournalPath(), ec)) {
     engine::Debug::LogWarning("StagedInstall: finishing the install of " + StagingFolder());
-    return RollForward();
+    if (engine::Status rolled = RollForward(); !rolled) return rolled;
+    return true;
   }
   if (fs::exists(StagingFolder(), ec) || fs::exists(JournalPath() + ".tmp", ec)) {
     engine::Debug::LogWarning("StagedInstall: dropping the unfinished " + StagingFolder());

@@ -18,16 +18,33 @@
 // Recover runs at the start of every update run, before anything reads the bundle folder: a
 // journal is rolled forward, a staging folder without a journal is removed.
 //
-// Main thread only (the unpack worker only writes into the staging folder). Failures are logged;
-// the answers say whether the step was done.
+// Main thread only (the unpack worker only writes into the staging folder). A step that cannot be
+// done answers a failure with one of the codes below, and logs it.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "engine/result.h"
 #include "update/data_list_info.h"
 
 namespace update {
+
+// The staged install's failure codes (0 is success).
+enum class StagedInstallCode : int {
+  kOk = 0,
+  kFolderError = 1,        // the staging folder cannot be emptied or created
+  kUnsafePath = 2,         // the file list names a file outside the bundle folder
+  kMissingFile = 3,        // a file of the new version is neither staged nor installed
+  kBadFile = 4,            // a staged file cannot be read or does not match its CRC-32
+  kJournalWriteError = 5,  // the journal cannot be written
+  kJournalUnreadable = 6,  // the journal is not one of ours (the staged version is dropped)
+  kSwitchFailed = 7,       // a staged file cannot be switched in (the journal is kept)
+};
+
+// "success", "staging folder error", ...; "unknown staged install code" for other values.
+std::string_view CodeText(StagedInstallCode code);
 
 struct StagedVersions {
   int ResVersion = 0;                // recorded as "ResVersionKey"
@@ -41,22 +58,23 @@ class StagedInstall {
   static std::string JournalPath();
 
   // Finishes a committed version, then removes whatever is in the staging folder and creates it
-  // empty. False when it cannot.
-  static bool Prepare();
+  // empty.
+  static engine::Status Prepare();
   // Whether the staged files with the installed ones make up the version of `list`: every entry
-  // that is not a stream file is staged with its CRC-32, or else installed already. Logs the
-  // first entry that fails.
-  static bool VerifyStaged(const DataListInfo& list);
+  // that is not a stream file is staged with its CRC-32, or else installed already. The failure
+  // names the first entry that fails.
+  static engine::Status VerifyStaged(const DataListInfo& list);
   // Writes the journal: from then on the staged version is the installed one.
-  static bool Commit(const StagedVersions& versions);
+  static engine::Status Commit(const StagedVersions& versions);
   // Switches the staged files in, records the versions, removes the staging folder and the
-  // journal. False (and the journal kept, for the next try) when a file cannot be switched.
-  static bool RollForward();
+  // journal. kSwitchFailed (and the journal kept, for the next try) when a file cannot be
+  // switched; kJournalUnreadable (and the staged version dropped) for a journal not of ours.
+  static engine::Status RollForward();
   // Forgets a staged version that was never committed.
   static void Discard();
   // At start: a journal is rolled forward; a staging folder without one is discarded. True when
-  // a version was rolled forward.
-  static bool Recover();
+  // a version was rolled forward, false when there was none; the roll-forward's failure.
+  static engine::Result<bool> Recover();
 };
 
 }  // namespace update

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/resources_path.h"
+#include "app/util.h"
 #include "engine/player_prefs.h"
 #include "testing/log_capture.h"
 #include "update/update_kill_point.h"
@@ -72,7 +73,9 @@ TEST_F(StagedInstallTest, CommittedVersionSwitchesInWholeAndIsRecorded) {
 TEST_F(StagedInstallTest, UncommittedStagingIsDroppedAtStart) {
   InstallOld();
   StageNew();
-  EXPECT_FALSE(StagedInstall::Recover());
+  const engine::Result<bool> recovered = StagedInstall::Recover();
+  ASSERT_TRUE(recovered.ok()) << recovered.message();
+  EXPECT_FALSE(*recovered);
   EXPECT_EQ(Tree(Bundle()), kOld);
   EXPECT_EQ(engine::PlayerPrefs::GetInt("ResVersionKey"), 1);
   EXPECT_FALSE(fs::exists(Staging()));
@@ -82,10 +85,41 @@ TEST_F(StagedInstallTest, UnreadableJournalDropsTheStagedVersion) {
   InstallOld();
   StageNew();
   WriteFile(StagedInstall::JournalPath(), "{not json");
-  EXPECT_FALSE(StagedInstall::Recover());
+  EXPECT_EQ(engine::CodeOf<StagedInstallCode>(StagedInstall::Recover().status()),
+            StagedInstallCode::kJournalUnreadable);
   EXPECT_EQ(Tree(Bundle()), kOld);
   EXPECT_EQ(engine::PlayerPrefs::GetInt("ResVersionKey"), 1);
   EXPECT_FALSE(fs::exists(StagedInstall::JournalPath()));
+}
+
+// The check of a staged version against its list: each entry that is not a stream file is staged
+// with its CRC-32 or installed already; the first one that is not names the failure.
+TEST_F(StagedInstallTest, StagedVersionIsCheckedAgainstItsList) {
+  InstallOld();
+  StageNew();
+  const std::uint32_t newA = app::Util::ComputeCRC32((Staging() / "lua/a.lua").string());
+  struct Case {
+    const char* name;
+    std::vector<DataInfo> entries;
+    StagedInstallCode code;
+  };
+  const Case cases[] = {
+      {"staged and installed", {{"lua/a.lua", newA}, {"ui/b.bundle", 1}}, StagedInstallCode::kOk},
+      {"stream files are not looked at",
+       {{"lua/a.lua", newA}, {"gone.bundle", 0, 0, true}},
+       StagedInstallCode::kOk},
+      {"outside the folder", {{"../x.lua", 0}}, StagedInstallCode::kUnsafePath},
+      {"neither staged nor installed",
+       {{"lua/a.lua", newA}, {"gone.bundle", 0}},
+       StagedInstallCode::kMissingFile},
+      {"wrong CRC-32", {{"lua/a.lua", newA + 1}}, StagedInstallCode::kBadFile},
+  };
+  for (const Case& c : cases) {
+    DataListInfo list;
+    list.FileList = c.entries;
+    EXPECT_EQ(engine::CodeOf<StagedInstallCode>(StagedInstall::VerifyStaged(list)), c.code)
+        << c.name;
+  }
 }
 
 // A roll-forward cut short at each of its points (the process dies there) is finished by the
@@ -103,15 +137,17 @@ TEST_F(StagedInstallTest, RollForwardCutShortIsFinishedAtTheNextStart) {
     });
     EXPECT_THROW(
         {
-          StagedInstall::Commit({.ResVersion = 2});
-          StagedInstall::RollForward();
+          (void)StagedInstall::Commit({.ResVersion = 2});
+          (void)StagedInstall::RollForward();
         },
         Killed);
     SetKillPointHandlerForTesting({});
     const bool mixed = Tree(Bundle()) != kOld && Tree(Bundle()) != kNew;
     if (std::string(point) == "switch") EXPECT_TRUE(mixed);  // the cut left a mix behind
 
-    EXPECT_TRUE(StagedInstall::Recover());
+    const engine::Result<bool> recovered = StagedInstall::Recover();
+    ASSERT_TRUE(recovered.ok()) << recovered.message();
+    EXPECT_TRUE(*recovered);
     EXPECT_EQ(Tree(Bundle()), kNew);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("ResVersionKey"), 2);
     EXPECT_FALSE(fs::exists(Staging()));

@@ -168,8 +168,9 @@ void UpdateController::BeginUpdate() {
   std::error_code ec;
   fs::create_directories(app::ResourcesPath::localBundlePath(), ec);
   if (ec) engine::Debug::Log("CreateDirectory : " + ec.message());
-  // What an earlier run left half installed is finished or dropped before anything reads it.
-  StagedInstall::Recover();
+  // What an earlier run left half installed is finished or dropped before anything reads it (a
+  // failure is logged there, and the run goes on over what is installed).
+  (void)StagedInstall::Recover();
   ReportScreen(UpdateControlState::CC_LoadSrvList, {CCommonMsgCode::MSG_LoadingConfig});
   RetryLoadConfig();
 }

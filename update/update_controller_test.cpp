@@ -1,7 +1,6 @@
 #include "update/update_controller.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +18,7 @@
 #include "engine/package_format.h"
 #include "engine/player_prefs.h"
 #include "testing/engine_fixture.h"
-#include "testing/loopback_server.h"
+#include "testing/file_server.h"
 #include "testing/temp_dir.h"
 #include "update/install_data.h"
 #include "update/package_digest.h"
@@ -82,91 +81,42 @@ std::string FileListBundle(const std::string& json, bool scrambled = true) {
 // archive; counts the requests per path and can drop an archive's transfer part-way.
 class PackageServer {
  public:
-  PackageServer() {
-    m_server.routes().Get(R"(/res/(\d+)/(.+))", [this](const httplib::Request& req,
-                                                       httplib::Response& res) {
-      std::lock_guard lock(m_mutex);
-      const std::string key = req.matches[1].str() + "/" + req.matches[2].str();
-      ++m_counts[req.method + " " + key];
-      if (req.has_header("Range")) m_ranges.push_back(req.get_header_value("Range"));
-      if (auto failing = m_failures.find(key); failing != m_failures.end() && failing->second > 0) {
-        --failing->second;
-        res.status = 500;
-        return;
-      }
-      const auto found = m_files.find(key);
-      if (found == m_files.end()) {
-        res.status = 404;
-        return;
-      }
-      const std::string body = found->second;
-      if (req.method == "GET" && m_dropAfter > 0 && key.ends_with(".7z")) {
-        // One transfer ends after m_dropAfter bytes, as a lost connection does.
-        const std::size_t drop = std::exchange(m_dropAfter, 0);
-        res.set_content_provider(
-            body.size(), "application/octet-stream",
-            [body, drop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-              if (offset >= drop) return false;
-              const std::size_t n = std::min(length, drop - offset);
-              sink.write(body.data() + offset, n);
-              return true;
-            });
-        return;
-      }
-      res.set_content(body, "application/octet-stream");
-    });
-    m_server.Start();
-  }
-
   std::string Root() const { return m_server.Url("/res"); }
-  void Put(const std::string& key, std::string body) {
-    std::lock_guard lock(m_mutex);
-    m_files[key] = std::move(body);
-  }
-  void Remove(const std::string& key) {
-    std::lock_guard lock(m_mutex);
-    m_files.erase(key);
-  }
+  void Put(const std::string& key, std::string body) { m_server.Put(Path(key), std::move(body)); }
+  void Remove(const std::string& key) { m_server.Remove(Path(key)); }
   void Serve(const Package& p, std::optional<std::string> bundle = std::nullopt) {
     const std::string folder = std::to_string(p.to) + "/";
     Put(folder + "filelist.bundle", bundle.value_or(FileListBundle(p.list.ToJson())));
     Put(folder + "readme.xml", "<ReadMeFile><zipSize>" + std::to_string(p.readmeSize) +
                                    "</zipSize><crc>" + std::to_string(p.readmeCrc) +
                                    "</crc></ReadMeFile>");
-    Put(folder + "DataPC.7z", p.archive);
+    m_archive = folder + "DataPC.7z";
+    Put(m_archive, p.archive);
   }
   // The next `times` requests of the path answer 500.
-  void FailNext(const std::string& key, int times) {
-    std::lock_guard lock(m_mutex);
-    m_failures[key] = times;
-  }
-  void DropNextArchiveAfter(std::size_t bytes) {
-    std::lock_guard lock(m_mutex);
-    m_dropAfter = bytes;
-  }
+  void FailNext(const std::string& key, int times) { m_server.Fail(Path(key), 500, times); }
+  // The next transfer of the archive served last ends after `bytes`, as a lost connection does.
+  void DropNextArchiveAfter(std::size_t bytes) { m_server.DropNextAfter(Path(m_archive), bytes); }
+  // Requests of "<method> <key>".
   int Count(const std::string& methodAndKey) {
-    std::lock_guard lock(m_mutex);
-    return m_counts[methodAndKey];
+    const auto space = methodAndKey.find(' ');
+    return m_server.Count(methodAndKey.substr(0, space), Path(methodAndKey.substr(space + 1)));
   }
-  int Requests() {
-    std::lock_guard lock(m_mutex);
-    int total = 0;
-    for (const auto& [key, n] : m_counts) total += n;
-    return total;
-  }
+  int Requests() { return static_cast<int>(m_server.Requests().size()); }
+  // The ranges asked for, in order.
   std::vector<std::string> Ranges() {
-    std::lock_guard lock(m_mutex);
-    return m_ranges;
+    std::vector<std::string> ranges;
+    for (const auto& r : m_server.Requests()) {
+      if (!r.range.empty()) ranges.push_back(r.range);
+    }
+    return ranges;
   }
 
  private:
-  testing_support::LoopbackServer m_server;
-  std::mutex m_mutex;
-  std::map<std::string, std::string> m_files;
-  std::map<std::string, int> m_counts;
-  std::map<std::string, int> m_failures;
-  std::vector<std::string> m_ranges;
-  std::size_t m_dropAfter = 0;
+  static std::string Path(const std::string& key) { return "/res/" + key; }
+
+  testing_support::FileServer m_server;
+  std::string m_archive;
 };
 
 struct DocStep {
@@ -1036,7 +986,7 @@ TEST_F(PackageFlowTest, KilledAtAnyPointStartsNextTimeOnAWholeVersion) {
     test_support::UseDevice(snapshot.path(), m_app.path());
     ServiceManager::ResetForTesting();
     m_listener.clear();
-    StagedInstall::Recover();
+    ASSERT_TRUE(StagedInstall::Recover().ok());
     const Files recovered = Tree(Bundle());
     if (recovered == oldTree) {
       EXPECT_EQ(ResVersion(), kOldRes);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <system_error>
+#include <tuple>
 #include <type_traits>
 
 #include "app/resources_setting.h"
@@ -96,6 +97,197 @@ std::string AppendVersion(const std::string& root, int version) {
   return path;
 }
 
+// ---- the records' fields ----
+//
+// Each record lists its fields once, in document order, as a tuple of the descriptors below;
+// reading, writing and the server list's byte form all walk that list. A descriptor names the
+// element or attribute, points at the member and, for the server list, gives the field number of
+// the byte form (0: not in it).
+
+// An optional text attribute.
+template <class R>
+struct TextAttribute {
+  const char* name;
+  std::optional<std::string> R::*member;
+  int number = 0;
+};
+
+// A number attribute: must hold a number of T when present; always written.
+template <class R, class T>
+struct NumberAttribute {
+  const char* name;
+  T R::*member;
+};
+
+// A number child element: must hold a number of T when present; always written.
+template <class R, class T>
+struct NumberElement {
+  const char* name;
+  T R::*member;
+};
+
+// A text child element; always written.
+template <class R>
+struct TextElement {
+  const char* name;
+  std::string R::*member;
+};
+
+// An optional child record.
+template <class R, class C>
+struct ChildRecord {
+  const char* name;
+  std::optional<C> R::*member;
+};
+
+// A repeated child record, in document order.
+template <class R, class C>
+struct RecordList {
+  const char* name;
+  std::vector<C> R::*member;
+  int number = 0;
+};
+
+template <class R>
+constexpr TextAttribute<R> Text(const char* name, std::optional<std::string> R::*member,
+                                int number = 0) {
+  return {name, member, number};
+}
+template <class R, class T>
+constexpr NumberAttribute<R, T> NumberAttr(const char* name, T R::*member) {
+  return {name, member};
+}
+template <class R, class T>
+constexpr NumberElement<R, T> Number(const char* name, T R::*member) {
+  return {name, member};
+}
+template <class R>
+constexpr TextElement<R> TextChild(const char* name, std::string R::*member) {
+  return {name, member};
+}
+template <class R, class C>
+constexpr ChildRecord<R, C> Child(const char* name, std::optional<C> R::*member) {
+  return {name, member};
+}
+template <class R, class C>
+constexpr RecordList<R, C> List(const char* name, std::vector<C> R::*member, int number = 0) {
+  return {name, member, number};
+}
+
+template <class R>
+struct Fields;
+
+template <>
+struct Fields<ResVersion> {
+  using R = ResVersion;
+  static constexpr auto kList =
+      std::make_tuple(Number("Major", &R::Major), Number("Minor", &R::Minor),
+                      Number("Resource", &R::Resource), TextChild("Release", &R::Release));
+};
+
+template <>
+struct Fields<UpdateControl::VersionInfo> {
+  using R = UpdateControl::VersionInfo;
+  static constexpr auto kList =
+      std::make_tuple(Text("client_version", &R::m_ClientVersion), Text("is_force", &R::m_IsForce),
+                      Text("data_version", &R::m_DataVersion), Text("data_addr", &R::m_DataAddr));
+};
+
+template <>
+struct Fields<UpdateControl::Available> {
+  using R = UpdateControl::Available;
+  static constexpr auto kList = std::make_tuple(Text("client_top", &R::m_ClientTopVersion),
+                                                Text("check_version", &R::m_CheckVersion),
+                                                List("version_info", &R::m_VersionInfoList));
+};
+
+template <>
+struct Fields<UpdateControl::ResourceVersionInfo> {
+  using R = UpdateControl::ResourceVersionInfo;
+  static constexpr auto kList =
+      std::make_tuple(Text("from_version", &R::m_FromVersion), Text("to_version", &R::m_ToVersion),
+                      Text("sha256", &R::m_Sha256));
+};
+
+template <>
+struct Fields<UpdateControl::ResourceVersion> {
+  using R = UpdateControl::ResourceVersion;
+  static constexpr auto kList = std::make_tuple(List("res_info", &R::m_ResourceVersionInfoList));
+};
+
+template <>
+struct Fields<UpdateControl::VersionControl> {
+  using R = UpdateControl::VersionControl;
+  static constexpr auto kList = std::make_tuple(Child("available", &R::m_Available),
+                                                Child("resource_version", &R::m_ResVersion),
+                                                Child("cdn_version", &R::m_CdnVersion));
+};
+
+template <>
+struct Fields<UpdateControl::Platform> {
+  using R = UpdateControl::Platform;
+  static constexpr auto kList =
+      std::make_tuple(Text("key", &R::m_PlatformKey), Text("addr", &R::m_DownloadAddr));
+};
+
+template <>
+struct Fields<UpdateControl::ClientDownload> {
+  using R = UpdateControl::ClientDownload;
+  static constexpr auto kList = std::make_tuple(List("platform", &R::m_PlatformList));
+};
+
+template <>
+struct Fields<UpdateControl> {
+  using R = UpdateControl;
+  static constexpr auto kList = std::make_tuple(NumberAttr("version", &R::m_FileVersion),
+                                                Child("version_control", &R::m_VersionControl),
+                                                Child("client_download", &R::m_ClientDownload));
+};
+
+template <>
+struct Fields<ReadMeFile> {
+  using R = ReadMeFile;
+  static constexpr auto kList =
+      std::make_tuple(Number("zipSize", &R::zipSize), Number("crc", &R::crc));
+};
+
+template <>
+struct Fields<ServerInfo> {
+  using R = ServerInfo;
+  static constexpr auto kList =
+      std::make_tuple(Text("srv_id", &R::m_ServerId, 1), Text("gw_id", &R::m_GatewayId, 2),
+                      Text("shard_id", &R::m_ShardId, 3), Text("state", &R::m_SrvState, 4),
+                      Text("name", &R::m_SrvName, 5), Text("login", &R::m_LoginAddr, 6),
+                      Text("news_addr", &R::m_NewsAddr, 7), Text("game_id", &R::m_GameID, 8));
+};
+
+template <>
+struct Fields<ZoneInfo> {
+  using R = ZoneInfo;
+  static constexpr auto kList =
+      std::make_tuple(Text("id", &R::m_ZoneId, 1), Text("name", &R::m_ZoneName, 2),
+                      Text("type", &R::m_ZoneType, 3), List("server", &R::m_ServerInfo, 4));
+};
+
+template <>
+struct Fields<ServerZoneList> {
+  using R = ServerZoneList;
+  static constexpr auto kList = std::make_tuple(
+      Text("version", &R::m_ListVersion, 1), Text("random_count", &R::m_RandomCount, 2),
+      Text("all_closed", &R::m_AllSrvClosed, 3), Text("login", &R::m_LoginAddr, 4),
+      Text("news_addr", &R::m_NewsAddr, 5), Text("cloud_data_addr", &R::m_CloudDataAddr, 6),
+      List("zone", &R::m_ZoneList, 7), Text("gw_id", &R::m_GatewayId, 8));
+};
+
+// Calls visit(field) for every field of R, in order, until one answers a failure.
+template <class R, class Visit>
+engine::Status ForEachField(Visit&& visit) {
+  engine::Status status = engine::Status::Ok();
+  std::apply([&](const auto&... field) { (void)((status = visit(field), status.ok()) && ...); },
+             Fields<R>::kList);
+  return status;
+}
+
 // ---- reading ----
 
 // The text of an element: its character data, CDATA included.
@@ -109,107 +301,73 @@ std::string ElementText(const pugi::xml_node& node) {
   return text;
 }
 
-std::optional<std::string> Attribute(const pugi::xml_node& node, const char* name) {
-  const pugi::xml_attribute attribute = node.attribute(name);
-  if (!attribute) return std::nullopt;
-  return std::string(attribute.value());
-}
-
 engine::Status BadValue(const pugi::xml_node& node, std::string_view what, std::string_view text) {
   return engine::Failure(UpdateDocCode::kBadValue, std::string(what) + " of <" + node.name() +
                                                        "> is not a number: \"" + std::string(text) +
                                                        "\"");
 }
 
-// A typed child element (absent: the field keeps its default).
-template <class T>
-engine::Status ReadTypedElement(const pugi::xml_node& parent, const char* name, T& field) {
-  const pugi::xml_node child = parent.child(name);
-  if (!child) return engine::Status::Ok();
-  const std::string text = ElementText(child);
-  const auto value = ParseInteger<T>(text);
-  if (!value) return BadValue(parent, std::string("<") + name + ">", text);
-  field = *value;
-  return engine::Status::Ok();
-}
+template <class R>
+engine::Status ReadRecord(const pugi::xml_node& node, R& record);
 
-engine::Status ReadRecord(const pugi::xml_node& root, ResVersion& record) {
-  if (auto s = ReadTypedElement(root, "Major", record.Major); !s) return s;
-  if (auto s = ReadTypedElement(root, "Minor", record.Minor); !s) return s;
-  if (auto s = ReadTypedElement(root, "Resource", record.Resource); !s) return s;
-  if (const pugi::xml_node release = root.child("Release")) record.Release = ElementText(release);
-  return engine::Status::Ok();
-}
+template <class R>
+struct FieldReader {
+  const pugi::xml_node& node;
+  R& record;
 
-UpdateControl::ResourceVersion ReadResourceVersion(const pugi::xml_node& node) {
-  UpdateControl::ResourceVersion record;
-  for (const pugi::xml_node info : node.children("res_info")) {
-    record.m_ResourceVersionInfoList.push_back(
-        {Attribute(info, "from_version"), Attribute(info, "to_version")});
+  engine::Status operator()(const TextAttribute<R>& field) const {
+    if (const pugi::xml_attribute attribute = node.attribute(field.name)) {
+      record.*field.member = std::string(attribute.value());
+    }
+    return engine::Status::Ok();
   }
-  return record;
-}
-
-engine::Status ReadRecord(const pugi::xml_node& root, UpdateControl& record) {
-  if (const pugi::xml_attribute version = root.attribute("version")) {
-    const auto value = ParseInteger<int>(version.value());
-    if (!value) return BadValue(root, "attribute \"version\"", version.value());
-    record.m_FileVersion = *value;
+  template <class T>
+  engine::Status operator()(const NumberAttribute<R, T>& field) const {
+    const pugi::xml_attribute attribute = node.attribute(field.name);
+    if (!attribute) return engine::Status::Ok();
+    const auto value = ParseInteger<T>(attribute.value());
+    if (!value) {
+      return BadValue(node, "attribute \"" + std::string(field.name) + "\"", attribute.value());
+    }
+    record.*field.member = *value;
+    return engine::Status::Ok();
   }
-  if (const pugi::xml_node control = root.child("version_control")) {
-    UpdateControl::VersionControl& vc = record.m_VersionControl.emplace();
-    if (const pugi::xml_node available = control.child("available")) {
-      UpdateControl::Available& a = vc.m_Available.emplace();
-      a.m_ClientTopVersion = Attribute(available, "client_top");
-      a.m_CheckVersion = Attribute(available, "check_version");
-      for (const pugi::xml_node info : available.children("version_info")) {
-        a.m_VersionInfoList.push_back({Attribute(info, "client_version"),
-                                       Attribute(info, "is_force"), Attribute(info, "data_version"),
-                                       Attribute(info, "data_addr")});
+  template <class T>
+  engine::Status operator()(const NumberElement<R, T>& field) const {
+    const pugi::xml_node child = node.child(field.name);
+    if (!child) return engine::Status::Ok();
+    const std::string text = ElementText(child);
+    const auto value = ParseInteger<T>(text);
+    if (!value) return BadValue(node, "<" + std::string(field.name) + ">", text);
+    record.*field.member = *value;
+    return engine::Status::Ok();
+  }
+  engine::Status operator()(const TextElement<R>& field) const {
+    if (const pugi::xml_node child = node.child(field.name)) {
+      record.*field.member = ElementText(child);
+    }
+    return engine::Status::Ok();
+  }
+  template <class C>
+  engine::Status operator()(const ChildRecord<R, C>& field) const {
+    const pugi::xml_node child = node.child(field.name);
+    if (!child) return engine::Status::Ok();
+    return ReadRecord(child, (record.*field.member).emplace());
+  }
+  template <class C>
+  engine::Status operator()(const RecordList<R, C>& field) const {
+    for (const pugi::xml_node child : node.children(field.name)) {
+      if (auto status = ReadRecord(child, (record.*field.member).emplace_back()); !status) {
+        return status;
       }
     }
-    if (const pugi::xml_node res = control.child("resource_version")) {
-      vc.m_ResVersion = ReadResourceVersion(res);
-    }
-    if (const pugi::xml_node cdn = control.child("cdn_version")) {
-      vc.m_CdnVersion = ReadResourceVersion(cdn);
-    }
+    return engine::Status::Ok();
   }
-  if (const pugi::xml_node download = root.child("client_download")) {
-    UpdateControl::ClientDownload& cd = record.m_ClientDownload.emplace();
-    for (const pugi::xml_node platform : download.children("platform")) {
-      cd.m_PlatformList.push_back({Attribute(platform, "key"), Attribute(platform, "addr")});
-    }
-  }
-  return engine::Status::Ok();
-}
+};
 
-engine::Status ReadRecord(const pugi::xml_node& root, ReadMeFile& record) {
-  if (auto s = ReadTypedElement(root, "zipSize", record.zipSize); !s) return s;
-  return ReadTypedElement(root, "crc", record.crc);
-}
-
-engine::Status ReadRecord(const pugi::xml_node& root, ServerZoneList& record) {
-  record.m_ListVersion = Attribute(root, "version");
-  record.m_RandomCount = Attribute(root, "random_count");
-  record.m_AllSrvClosed = Attribute(root, "all_closed");
-  record.m_LoginAddr = Attribute(root, "login");
-  record.m_NewsAddr = Attribute(root, "news_addr");
-  record.m_CloudDataAddr = Attribute(root, "cloud_data_addr");
-  record.m_GatewayId = Attribute(root, "gw_id");
-  for (const pugi::xml_node zone : root.children("zone")) {
-    ZoneInfo& z = record.m_ZoneList.emplace_back();
-    z.m_ZoneId = Attribute(zone, "id");
-    z.m_ZoneName = Attribute(zone, "name");
-    z.m_ZoneType = Attribute(zone, "type");
-    for (const pugi::xml_node server : zone.children("server")) {
-      z.m_ServerInfo.push_back({Attribute(server, "srv_id"), Attribute(server, "gw_id"),
-                                Attribute(server, "shard_id"), Attribute(server, "state"),
-                                Attribute(server, "name"), Attribute(server, "login"),
-                                Attribute(server, "news_addr"), Attribute(server, "game_id")});
-    }
-  }
-  return engine::Status::Ok();
+template <class R>
+engine::Status ReadRecord(const pugi::xml_node& node, R& record) {
+  return ForEachField<R>(FieldReader<R>{node, record});
 }
 
 // Line and column (both from 1) of a byte offset in the text.
@@ -272,90 +430,59 @@ engine::Result<T> ParseDocument(std::string_view text, ParseFault* fault) {
 
 // ---- writing ----
 
-void SetAttribute(pugi::xml_node& node, const char* name, const std::optional<std::string>& text) {
-  if (text) node.append_attribute(name).set_value(text->c_str());
-}
+template <class R>
+void WriteRecord(pugi::xml_node& node, const R& record);
 
 void AddTextElement(pugi::xml_node& parent, const char* name, std::string_view text) {
   parent.append_child(name).append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
 }
 
-void WriteResourceVersion(pugi::xml_node parent, const char* name,
-                          const UpdateControl::ResourceVersion& record) {
-  pugi::xml_node node = parent.append_child(name);
-  for (const auto& info : record.m_ResourceVersionInfoList) {
-    pugi::xml_node entry = node.append_child("res_info");
-    SetAttribute(entry, "from_version", info.m_FromVersion);
-    SetAttribute(entry, "to_version", info.m_ToVersion);
-  }
-}
+template <class R>
+struct FieldWriter {
+  pugi::xml_node& node;
+  const R& record;
 
-void WriteRecord(pugi::xml_node& root, const ResVersion& record) {
-  AddTextElement(root, "Major", std::to_string(record.Major));
-  AddTextElement(root, "Minor", std::to_string(record.Minor));
-  AddTextElement(root, "Resource", std::to_string(record.Resource));
-  AddTextElement(root, "Release", record.Release);
-}
-
-void WriteRecord(pugi::xml_node& root, const UpdateControl& record) {
-  root.append_attribute("version").set_value(record.m_FileVersion);
-  if (const auto& vc = record.m_VersionControl) {
-    pugi::xml_node control = root.append_child("version_control");
-    if (const auto& a = vc->m_Available) {
-      pugi::xml_node available = control.append_child("available");
-      SetAttribute(available, "client_top", a->m_ClientTopVersion);
-      SetAttribute(available, "check_version", a->m_CheckVersion);
-      for (const auto& info : a->m_VersionInfoList) {
-        pugi::xml_node entry = available.append_child("version_info");
-        SetAttribute(entry, "client_version", info.m_ClientVersion);
-        SetAttribute(entry, "is_force", info.m_IsForce);
-        SetAttribute(entry, "data_version", info.m_DataVersion);
-        SetAttribute(entry, "data_addr", info.m_DataAddr);
-      }
+  engine::Status operator()(const TextAttribute<R>& field) const {
+    if (const auto& text = record.*field.member) {
+      node.append_attribute(field.name).set_value(text->c_str());
     }
-    if (vc->m_ResVersion) WriteResourceVersion(control, "resource_version", *vc->m_ResVersion);
-    if (vc->m_CdnVersion) WriteResourceVersion(control, "cdn_version", *vc->m_CdnVersion);
+    return engine::Status::Ok();
   }
-  if (const auto& cd = record.m_ClientDownload) {
-    pugi::xml_node download = root.append_child("client_download");
-    for (const auto& platform : cd->m_PlatformList) {
-      pugi::xml_node entry = download.append_child("platform");
-      SetAttribute(entry, "key", platform.m_PlatformKey);
-      SetAttribute(entry, "addr", platform.m_DownloadAddr);
+  template <class T>
+  engine::Status operator()(const NumberAttribute<R, T>& field) const {
+    node.append_attribute(field.name).set_value(record.*field.member);
+    return engine::Status::Ok();
+  }
+  template <class T>
+  engine::Status operator()(const NumberElement<R, T>& field) const {
+    AddTextElement(node, field.name, std::to_string(record.*field.member));
+    return engine::Status::Ok();
+  }
+  engine::Status operator()(const TextElement<R>& field) const {
+    AddTextElement(node, field.name, record.*field.member);
+    return engine::Status::Ok();
+  }
+  template <class C>
+  engine::Status operator()(const ChildRecord<R, C>& field) const {
+    if (const auto& child = record.*field.member) {
+      pugi::xml_node element = node.append_child(field.name);
+      WriteRecord(element, *child);
     }
+    return engine::Status::Ok();
   }
-}
-
-void WriteRecord(pugi::xml_node& root, const ReadMeFile& record) {
-  AddTextElement(root, "zipSize", std::to_string(record.zipSize));
-  AddTextElement(root, "crc", std::to_string(record.crc));
-}
-
-void WriteRecord(pugi::xml_node& root, const ServerZoneList& record) {
-  SetAttribute(root, "version", record.m_ListVersion);
-  SetAttribute(root, "random_count", record.m_RandomCount);
-  SetAttribute(root, "all_closed", record.m_AllSrvClosed);
-  SetAttribute(root, "login", record.m_LoginAddr);
-  SetAttribute(root, "news_addr", record.m_NewsAddr);
-  SetAttribute(root, "cloud_data_addr", record.m_CloudDataAddr);
-  SetAttribute(root, "gw_id", record.m_GatewayId);
-  for (const ZoneInfo& zone : record.m_ZoneList) {
-    pugi::xml_node z = root.append_child("zone");
-    SetAttribute(z, "id", zone.m_ZoneId);
-    SetAttribute(z, "name", zone.m_ZoneName);
-    SetAttribute(z, "type", zone.m_ZoneType);
-    for (const ServerInfo& server : zone.m_ServerInfo) {
-      pugi::xml_node s = z.append_child("server");
-      SetAttribute(s, "srv_id", server.m_ServerId);
-      SetAttribute(s, "gw_id", server.m_GatewayId);
-      SetAttribute(s, "shard_id", server.m_ShardId);
-      SetAttribute(s, "state", server.m_SrvState);
-      SetAttribute(s, "name", server.m_SrvName);
-      SetAttribute(s, "login", server.m_LoginAddr);
-      SetAttribute(s, "news_addr", server.m_NewsAddr);
-      SetAttribute(s, "game_id", server.m_GameID);
+  template <class C>
+  engine::Status operator()(const RecordList<R, C>& field) const {
+    for (const C& child : record.*field.member) {
+      pugi::xml_node element = node.append_child(field.name);
+      WriteRecord(element, child);
     }
+    return engine::Status::Ok();
   }
+};
+
+template <class R>
+void WriteRecord(pugi::xml_node& node, const R& record) {
+  (void)ForEachField<R>(FieldWriter<R>{node, record});
 }
 
 template <class T>
@@ -383,8 +510,25 @@ void PutBytes(std::string& out, int field, std::string_view bytes) {
   out.append(bytes);
 }
 
-void PutText(std::string& out, int field, const std::optional<std::string>& text) {
-  if (text) PutBytes(out, field, *text);
+// The fields with a number, in list order: texts length-delimited and left out when absent,
+// lists as repeated embedded messages.
+template <class R>
+std::string ProtoBytes(const R& record) {
+  std::string out;
+  (void)ForEachField<R>([&](const auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    if constexpr (std::is_same_v<Field, TextAttribute<R>>) {
+      if (field.number > 0 && record.*field.member)
+        PutBytes(out, field.number, *(record.*field.member));
+    } else if constexpr (requires { field.number; }) {
+      if (field.number > 0) {
+        for (const auto& child : record.*field.member)
+          PutBytes(out, field.number, ProtoBytes(child));
+      }
+    }
+    return engine::Status::Ok();
+  });
+  return out;
 }
 
 }  // namespace
@@ -563,36 +707,7 @@ std::optional<ServerZoneList> ServerZoneList::Load(std::string_view text) {
   return std::move(read).value();
 }
 
-std::string ServerZoneList::ToProtoBytes() const {
-  std::string out;
-  PutText(out, 1, m_ListVersion);
-  PutText(out, 2, m_RandomCount);
-  PutText(out, 3, m_AllSrvClosed);
-  PutText(out, 4, m_LoginAddr);
-  PutText(out, 5, m_NewsAddr);
-  PutText(out, 6, m_CloudDataAddr);
-  for (const ZoneInfo& zone : m_ZoneList) {
-    std::string z;
-    PutText(z, 1, zone.m_ZoneId);
-    PutText(z, 2, zone.m_ZoneName);
-    PutText(z, 3, zone.m_ZoneType);
-    for (const ServerInfo& server : zone.m_ServerInfo) {
-      std::string s;
-      PutText(s, 1, server.m_ServerId);
-      PutText(s, 2, server.m_GatewayId);
-      PutText(s, 3, server.m_ShardId);
-      PutText(s, 4, server.m_SrvState);
-      PutText(s, 5, server.m_SrvName);
-      PutText(s, 6, server.m_LoginAddr);
-      PutText(s, 7, server.m_NewsAddr);
-      PutText(s, 8, server.m_GameID);
-      PutBytes(z, 4, s);
-    }
-    PutBytes(out, 7, z);
-  }
-  PutText(out, 8, m_GatewayId);
-  return out;
-}
+std::string ServerZoneList::ToProtoBytes() const { return ProtoBytes(*this); }
 
 // ---- XmlConfigManager ----
 

@@ -119,6 +119,9 @@ class UpdateControl {
   struct ResourceVersionInfo {
     std::optional<std::string> m_FromVersion;  // "from_version"
     std::optional<std::string> m_ToVersion;    // "to_version"
+    // "sha256": the SHA-256 of the step's archive as hex digits, when the document vouches for
+    // it (update/package_digest.h).
+    std::optional<std::string> m_Sha256;
 
     int FromVersion() const { return ReadNumber(m_FromVersion); }
     int ToVersion() const { return ReadNumber(m_ToVersion); }

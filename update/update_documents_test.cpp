@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/application.h"
 #include "testing/log_capture.h"
 #include "testing/temp_dir.h"
+#include "update/package_digest.h"
 
 namespace update {
 namespace {
@@ -405,6 +407,45 @@ TEST_F(UpdateDocumentsTest, UpdateControlWritesAndReadsBack) {
   EXPECT_EQ(back->m_VersionControl->m_Available->m_VersionInfoList.size(), 5u);
   EXPECT_EQ(back->m_VersionControl->m_Available->m_VersionInfoList[3].m_DataVersion, std::nullopt);
   EXPECT_EQ(back->GetAppAddr(), "https://store.test/ios");
+}
+
+TEST_F(UpdateDocumentsTest, PackageDigestIsTheSha256OfTheFirstStepFromTheVersion) {
+  const auto control = [](const std::string& steps) {
+    return "<update_control><version_control><resource_version>" + steps +
+           "</resource_version><cdn_version><res_info from_version=\"9\" sha256=\"CD\"/>"
+           "</cdn_version></version_control></update_control>";
+  };
+  struct Case {
+    const char* name;
+    std::string document;
+    int fromVersion;
+    std::optional<std::string> digest;
+  };
+  const Case cases[] = {
+      {"lower-cased", control(R"(<res_info from_version="7" to_version="8" sha256="AbC1"/>)"), 7,
+       "abc1"},
+      {"number rule", control(R"(<res_info from_version=" 7 " sha256="ab"/>)"), 7, "ab"},
+      {"first step decides",
+       control(R"(<res_info from_version="7"/><res_info from_version="7" sha256="ab"/>)"), 7,
+       std::nullopt},
+      {"other step", control(R"(<res_info from_version="6" sha256="ab"/>)"), 7, std::nullopt},
+      {"cdn steps do not count", control(""), 9, std::nullopt},
+      {"not a number", control(R"(<res_info from_version="7x" sha256="ab"/>)"), 7, std::nullopt},
+      {"document does not read",
+       "<update_control version=\"x\"><version_control><resource_version><res_info "
+       "from_version=\"7\" sha256=\"ab\"/></resource_version></version_control></update_control>",
+       7, std::nullopt},
+      {"no document", "", 7, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrustedPackageDigest(c.document, c.fromVersion), c.digest) << c.name;
+  }
+
+  // The digest is written back with its step.
+  const auto read = XmlConfigManager::GetXmlByStringText<UpdateControl>(
+      control(R"(<res_info from_version="7" sha256="ab"/>)"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(TrustedPackageDigest(XmlConfigManager::WriteToXmlString(*read), 7), "ab");
 }
 
 // ---- ServerZoneList ----

@@ -317,7 +317,7 @@ void UpdateRes::UnzipSuccess(const std::string& path) {
   }
   // Committed: from here the new version is the installed one, also after a kill (the next
   // start finishes the switch).
-  const bool switched = StagedInstall::RollForward();
+  const bool switched = StagedInstall::RollForward().ok();
   DeleteArchive(path);
   if (!switched) {
     Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
