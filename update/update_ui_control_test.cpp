@@ -17,6 +17,7 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_renderer.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 #include "update/system_language.h"
 #include "update/ui_update_info_panel.h"
 #include "update/update_codes.h"
@@ -576,7 +577,8 @@ TEST_F(UpdateScreenTest, TheDrawnScreenIsWrittenAsAPicture) {
   EXPECT_EQ(shot->GetPixel(5, 5), (engine::Color32{12, 40, 28, 255}));         // the background
   EXPECT_EQ(shot->GetPixel(340, 360), (engine::Color32{245, 240, 225, 255}));  // the box
   std::vector<std::uint8_t> png = shot->EncodeToPNG();
-  const fs::path file = fs::current_path() / "update_screen.png";
+  testing_support::TempDir dir("update_screen");
+  const fs::path file = dir.path() / "update_screen.png";
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   ASSERT_TRUE(fs::exists(file));
