@@ -8,7 +8,7 @@
 namespace assets {
 
 AssetRequestHost::~AssetRequestHost() {
-  if (s_current == this) s_current = nullptr;
+  if (Current() == this) SetCurrent(nullptr);
 }
 
 GCPool<AssetLoadRequest>& AssetLoadRequest::pool() {

@@ -1,12 +1,14 @@
 // AssetRequestHost: what load requests and batches need of the asset manager (starting a
 // request, recording a handed-out asset, tying a reference to a scene object, the weak cache and
-// the free list). The asset manager implements it and installs itself while it lives; without an
-// installed host, requests are neither recorded nor pooled again.
+// the free list). The asset manager implements it and installs itself while it lives (the seam
+// AssetRequestHost.current, filled by that manager); without an installed host, requests are
+// neither recorded nor pooled again.
 //
 // Main thread only. The host is borrowed; whoever installs it uninstalls it before it goes.
 #pragma once
 
 #include "assets/asset_ref.h"
+#include "engine/seam.h"
 
 namespace engine {
 class GameObject;
@@ -31,13 +33,18 @@ class AssetRequestHost {
   // Holds the record on the weak list until the next scene load.
   virtual void WeakCache(const AssetHandle& handle) = 0;
 
-  // The installed host, or null (before the asset manager exists, after it was released).
-  static AssetRequestHost* Current() { return s_current; }
-  // Installs `host` (null uninstalls).
-  static void SetCurrent(AssetRequestHost* host) { s_current = host; }
+  // The installed host (null before the asset manager exists, after it was released).
+  static inline engine::Seam<AssetRequestHost*> current{"AssetRequestHost.current", nullptr};
 
- private:
-  static inline AssetRequestHost* s_current = nullptr;
+  // The installed host, or null.
+  static AssetRequestHost* Current() { return *current; }
+  // Installs `host` (null uninstalls).
+  static void SetCurrent(AssetRequestHost* host) {
+    if (host != nullptr)
+      current.Fill(host);
+    else
+      current.Reset();
+  }
 };
 
 }  // namespace assets

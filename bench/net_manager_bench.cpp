@@ -166,12 +166,12 @@ struct World {
     foundation::LogManager::ResetForTesting();
     net::NetManager::ResetForTesting();
     eng = std::make_unique<engine::Engine>();
-    net::GameSocketClient::funcMessageToBytes = [](int id) {
+    net::GameSocketClient::funcMessageToBytes.Fill([](int id) {
       std::string packet;
       if (!schema::WrapPacket(id, std::nullopt, schema::PassThrough::kNone, &packet))
         return std::vector<std::uint8_t>();
       return std::vector<std::uint8_t>(packet.begin(), packet.end());
-    };
+    });
     net::NetManager* n = net::NetManager::GetInstance();
     n->Register(-3, net::MsgStreamCallbackDelegate(
                         [this](int, int, net::BitMemStream&) { connected = true; }));
@@ -183,7 +183,7 @@ struct World {
   }
   ~World() {
     net::NetManager::ResetForTesting();
-    net::GameSocketClient::funcMessageToBytes = nullptr;
+    net::GameSocketClient::funcMessageToBytes.Reset();
     eng.reset();
     foundation::LogManager::ResetForTesting();
   }

@@ -35,13 +35,13 @@ const google::protobuf::Descriptor* FindTemplateRowType(std::string_view fullTyp
 std::unique_ptr<google::protobuf::Message> NewTemplateRow(const google::protobuf::Descriptor* type);
 
 // Whether a template row class has an XML form: all but the 26 protobuf-only classes. Installed
-// into the schema's XML reader (schema::SetXmlFormCheck), which then reads these rows: root named
+// into the schema's XML reader (schema::xmlFormCheck), which then reads these rows: root named
 // after the class, scalars as attributes, lists and sub-rows as elements named after the field.
 bool HasTemplateXmlForm(const google::protobuf::Descriptor* type);
 
 // The enumeration a plain 32-bit number field of a template row carries (a field that starts at 0,
 // which its enumeration does not declare), or null. Installed into the schema's XML reader
-// (schema::SetXmlCarriedEnum), which then reads such an attribute by enumerator name.
+// (schema::xmlCarriedEnum), which then reads such an attribute by enumerator name.
 const google::protobuf::EnumDescriptor* CarriedTemplateEnum(
     const google::protobuf::FieldDescriptor* field);
 
@@ -53,7 +53,7 @@ const google::protobuf::EnumDescriptor* CarriedTemplateEnum(
 [[nodiscard]] engine::Status DecodeTemplateRow(std::string_view bytes,
                                                google::protobuf::Message* row);
 
-// The configuration store's check of a decoded record (schema::SetGroupRecordCheck): for a
+// The configuration store's check of a decoded record (schema::groupRecordCheck): for a
 // template row, whether every enumeration value is declared (its unknown entries are dropped);
 // true for any other class.
 bool CheckTemplateRecord(google::protobuf::Message& row);

@@ -195,12 +195,9 @@ class TemplateRowStoreTest : public testing_support::EngineTest {
   void SetUp() override {
     schema::GameConfigManager::ResetForTesting();
     schema::ProtoBufInheritSupport::ResetForTesting();
-    schema::SetGroupRecordCheck(&CheckTemplateRecord);
+    schema::groupRecordCheck.Fill(&CheckTemplateRecord);
   }
-  void TearDown() override {
-    schema::GameConfigManager::ResetForTesting();
-    schema::SetGroupRecordCheck(nullptr);
-  }
+  void TearDown() override { schema::GameConfigManager::ResetForTesting(); }
 };
 
 TEST_F(TemplateRowStoreTest, EveryClassComesBackFromAGroupFileByItsTypeName) {
@@ -374,8 +371,8 @@ TEST(TemplateRowText, FollowsDeclarationOrderAndTheValueRules) {
 }
 
 TEST(TemplateRowXml, ReadsTheXmlMappedRowsAndRefusesTheProtobufOnlyOnes) {
-  schema::SetXmlFormCheck(&HasTemplateXmlForm);
-  schema::SetXmlCarriedEnum(&CarriedTemplateEnum);
+  schema::xmlFormCheck.Fill(&HasTemplateXmlForm);
+  schema::xmlCarriedEnum.Fill(&CarriedTemplateEnum);
   struct Case {
     const char* type;
     const char* xml;
@@ -425,8 +422,8 @@ TEST(TemplateRowXml, ReadsTheXmlMappedRowsAndRefusesTheProtobufOnlyOnes) {
     const std::string text = TemplateRowText(*row).value_or("");
     EXPECT_NE(text.find(c.text), std::string::npos) << text;
   }
-  schema::SetXmlFormCheck(nullptr);
-  schema::SetXmlCarriedEnum(nullptr);
+  schema::xmlFormCheck.Reset();
+  schema::xmlCarriedEnum.Reset();
 }
 
 TEST(TemplateRowScripts, TheDescriptorSetHoldsEveryRowFile) {

@@ -151,7 +151,7 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
   app::InstallSeams();
   app::AppFacade::Instance();
   // The update flow's states and progress, as they reach the update screen.
-  update::SetScreenTap(
+  update::screenTap.Fill(
       [](const update::ScreenReport& report) { engine::Debug::Log(TimelineLine(report)); });
   // The first scene: the heartbeat, the UI root, the update screen, the age gate and the
   // start-up proxy, which the gate activates once it has decided the mode (never in Blocked

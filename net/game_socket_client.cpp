@@ -70,7 +70,7 @@ GameSocketClient::GameSocketClient(std::optional<int> netConnectedMsgID,
 
 GameSocketClient::GameSocketClient() : m_RecvFrame(MAX_RECV_MSG_SIZE, kMaxFrameLength) {}
 
-GameSocketClient::GameSocketClient(Flavour flavour, const MessageToBytes* noticeHook,
+GameSocketClient::GameSocketClient(Flavour flavour, const engine::Seam<MessageToBytes>* noticeHook,
                                    std::optional<int> netConnectedMsgID,
                                    std::unique_ptr<ISocketBase> socket)
     : GameSocketClient(netConnectedMsgID, std::move(socket)) {
@@ -78,7 +78,7 @@ GameSocketClient::GameSocketClient(Flavour flavour, const MessageToBytes* notice
   m_NoticeHook = noticeHook;
 }
 
-GameSocketClient::GameSocketClient(Flavour flavour, const MessageToBytes* noticeHook)
+GameSocketClient::GameSocketClient(Flavour flavour, const engine::Seam<MessageToBytes>* noticeHook)
     : GameSocketClient() {
   m_Flavour = flavour;
   m_NoticeHook = noticeHook;
@@ -222,7 +222,7 @@ int GameSocketClient::ProcessNewMessages() {
 }
 
 void GameSocketClient::PushNotice(int messageId) {
-  const MessageToBytes& toBytes = *m_NoticeHook;
+  const MessageToBytes& toBytes = **m_NoticeHook;
   if (!toBytes) {
     if (m_Flavour == Flavour::kEngine) {
       LogError("SocketClient.funcMessageToBytes not implement");

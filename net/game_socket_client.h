@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/seam.h"
 #include "engine/thread_annotations.h"
 #include "net/bit_mem_stream.h"
 #include "net/dns.h"
@@ -45,8 +46,10 @@ class GameSocketClient {
   // Bytes of an envelope body for a message id; used only to build local notices.
   using MessageToBytes = std::function<std::vector<std::uint8_t>(int messageId)>;
 
-  // Installed by the start-up proxy before any connection is made (main thread).
-  static inline MessageToBytes funcMessageToBytes;
+  // Filled by the start-up (the update proxy's envelope) before any connection is made (main
+  // thread).
+  static inline engine::Seam<MessageToBytes> funcMessageToBytes{
+      "GameSocketClient.funcMessageToBytes"};
 
   static constexpr int SEND_QUEUE_SIZE = 20;
   static constexpr int RECV_QUEUE_SIZE = 200;
@@ -146,9 +149,9 @@ class GameSocketClient {
   // worker drives the transport's clock and asks the transport whether it can read, and that it
   // logs a few lines at other levels and through its own notice hook.
   enum class Flavour { kGame, kEngine };
-  GameSocketClient(Flavour flavour, const MessageToBytes* noticeHook,
+  GameSocketClient(Flavour flavour, const engine::Seam<MessageToBytes>* noticeHook,
                    std::optional<int> netConnectedMsgID, std::unique_ptr<ISocketBase> socket);
-  GameSocketClient(Flavour flavour, const MessageToBytes* noticeHook);
+  GameSocketClient(Flavour flavour, const engine::Seam<MessageToBytes>* noticeHook);
   // Ends the worker (a new attempt id, then the bounded join) and closes the transport.
   void StopForRemoval();
 
@@ -217,7 +220,7 @@ class GameSocketClient {
 
   Flavour m_Flavour = Flavour::kGame;
   // The hook that turns a notice id into its body bytes (funcMessageToBytes here).
-  const MessageToBytes* m_NoticeHook = &funcMessageToBytes;
+  const engine::Seam<MessageToBytes>* m_NoticeHook = &funcMessageToBytes;
   // Worker only: when its loop started, for the transport's clock.
   std::chrono::steady_clock::time_point m_LoopStart;
 

@@ -72,11 +72,10 @@ using testing_support::DrainUntil;
 class GameSocketClientTest : public ::testing::Test {
  protected:
   GameSocketClientTest() {
-    GameSocketClient::funcMessageToBytes = [](int id) {
-      return testing_support::EncodeEnvelope(id, std::nullopt, false);
-    };
+    GameSocketClient::funcMessageToBytes.Fill(
+        [](int id) { return testing_support::EncodeEnvelope(id, std::nullopt, false); });
   }
-  ~GameSocketClientTest() override { GameSocketClient::funcMessageToBytes = nullptr; }
+  ~GameSocketClientTest() override { GameSocketClient::funcMessageToBytes.Reset(); }
 
   static bool WorkerEnds(GameSocketClient& client, double seconds = 10) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
@@ -352,7 +351,7 @@ TEST_F(GameSocketClientTest, NoticesNeedTheirIdAndTheEncoder) {
     EXPECT_EQ(m_log.Count("NetConnectedMsgID not has value"), 1);
     EXPECT_EQ(client.ProcessNewMessages(), 0);
   }
-  GameSocketClient::funcMessageToBytes = nullptr;
+  GameSocketClient::funcMessageToBytes.Reset();
   RecordingClient client;
   client.PushNotice(kDisconnected);
   EXPECT_EQ(client.ProcessNewMessages(), 0);

@@ -108,7 +108,6 @@ void NetManager::ResetForTesting() {
   delete m_Inst;
   m_Inst = nullptr;
   s_UtcClock = nullptr;
-  loadServerAddr = nullptr;
 }
 
 void NetManager::SetUtcClockForTesting(std::function<std::int64_t()> clock) {

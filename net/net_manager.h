@@ -66,14 +66,15 @@ class NetManager : public GameSocketClient {
  public:
   static NetManager* GetInstance();
   // Tests only: drops the instance (its worker is stopped first); the next GetInstance() makes a
-  // new one. Also puts the UTC clock and the server-address reload back to their defaults.
+  // new one. Also puts the UTC clock back to the system clock.
   static void ResetForTesting();
 
   ~NetManager() override;
 
   // The server-address reload of the start-up services (filled by the start-up composition):
   // asks for the game server's address again and calls the completion once it is stored.
-  static inline std::function<void(std::function<void()> completion)> loadServerAddr;
+  static inline engine::Seam<std::function<void(std::function<void()> completion)>> loadServerAddr{
+      "NetManager.loadServerAddr"};
   // Tests only: the UTC clock in whole seconds (the system clock when empty).
   static void SetUtcClockForTesting(std::function<std::int64_t()> clock);
 

@@ -81,12 +81,12 @@ class NetManagerTest : public testing_support::EngineTest {
                             RegisterMsgStreamCallbackDelegate);
     app::LuaBinder::Provide("Velotra.Engine.QNNetwork.GameSocketClient", RegisterGameSocketClient);
     // Local notices are envelopes that carry only their id.
-    GameSocketClient::funcMessageToBytes = [](int id) {
+    GameSocketClient::funcMessageToBytes.Fill([](int id) {
       std::string packet;
       if (!schema::WrapPacket(id, std::nullopt, schema::PassThrough::kNone, &packet))
         return bridge::Bytes();
       return bridge::Bytes(packet.begin(), packet.end());
-    };
+    });
     m_manager = engine::GameObject::Create("GameManager")->AddComponent<app::LuaManager>();
     engine::ApplicationFacts facts;
     facts.settings = {{"AppConst", {{"LuaBundleMode", false}}}};
@@ -117,7 +117,6 @@ class NetManagerTest : public testing_support::EngineTest {
   }
   ~NetManagerTest() override {
     NetManager::ResetForTesting();
-    GameSocketClient::funcMessageToBytes = nullptr;
     for (const char* slot :
          {"QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
           "Velotra.Engine.QNNetwork.GameSocketClient"})

@@ -39,10 +39,7 @@ namespace {
 namespace cfg = Velotra::Common::Config;
 using app::LocalDatabaseManager;
 
-NetManagertoLua::Services& TheServices() {
-  static NetManagertoLua::Services services;
-  return services;
-}
+const NetManagertoLua::Services& TheServices() { return *NetManagertoLua::services; }
 
 std::function<std::int64_t()>& TheClock() {
   static std::function<std::int64_t()> clock;
@@ -114,8 +111,6 @@ void PushLoginFinished(bool ok) {
 }
 
 }  // namespace
-
-void NetManagertoLua::SetServices(Services services) { TheServices() = std::move(services); }
 
 const NetManagertoLua::Services& NetManagertoLua::TheServicesForScripts() { return TheServices(); }
 
@@ -736,13 +731,13 @@ void NetManagertoLua::ShowWebView(int urlId) {
   std::shared_ptr<const cfg::PBQuestionnaire> doc =
       config->GetXmlByName<cfg::PBQuestionnaire>("questionnaire");
   if (!doc) return;
-  const Services& services = TheServices();
-  const std::string qvid = services.analyticsQvid ? services.analyticsQvid() : std::string();
+  const Services& hooks = TheServices();
+  const std::string qvid = hooks.analyticsQvid ? hooks.analyticsQvid() : std::string();
   for (const cfg::PBQuestionnaireDetail& row : doc->infos()) {
     if (urlId >= row.id())
       app::LocalDatabaseManager::SetIntDatabase(qvid + ":" + std::to_string(row.id()), 1);
-    if (urlId == row.id() && services.showWebView)
-      services.showWebView(foundation::FLog::Format(row.url(), {qvid}), false, "#FFFFFF");
+    if (urlId == row.id() && hooks.showWebView)
+      hooks.showWebView(foundation::FLog::Format(row.url(), {qvid}), false, "#FFFFFF");
   }
 }
 

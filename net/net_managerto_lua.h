@@ -6,8 +6,8 @@
 // the scripts small services: timers, debug commands, time and scene helpers.
 //
 // It never touches the socket itself. The account SDK, the panel manager and the other services
-// of higher layers are reached through the hooks of Services, which the start-up fills
-// (SetServices); an empty hook answers as that service's absence would.
+// of higher layers are reached through the hooks of Services, which the start-up fills (the seam
+// NetManagertoLua.services); an empty hook answers as that service's absence would.
 //
 // Main thread only. A scene component owned by the engine (added to the manager registry in
 // start-up step 3 under "NetManagertoLua").
@@ -29,6 +29,7 @@
 #include "engine/handle.h"
 #include "engine/result.h"
 #include "engine/routine.h"
+#include "engine/seam.h"
 #include "engine/texture.h"
 #include "engine/ui/ui_components.h"
 #include "schema/proto/hall_debug_messages.pb.h"
@@ -181,9 +182,10 @@ class NetManagertoLua : public engine::MonoBehaviour {
     std::function<bool()> getPortrait;
     std::function<std::string()> gameSceneName;
   };
+  // The hooks, filled by the start-up.
+  static inline engine::Seam<Services> services{"NetManagertoLua.services"};
   // The hooks as the start-up set them, for the script services that forward to them.
   static const Services& TheServicesForScripts();
-  static void SetServices(Services services);
 
   // Tests only: the clock of the connect throttle, in milliseconds since 1970-01-01 UTC
   // (Util::GetTime when empty).

@@ -190,9 +190,9 @@ TEST_F(LoginServicesTest, ForwardingServicesReachTheirHooks) {
   };
   s.registerImageGrayNotice = [&](const std::string& path) { heard.push_back("gray+ " + path); };
   s.unregisterImageGrayNotice = [&](const std::string& path) { heard.push_back("gray- " + path); };
-  NetManagertoLua::SetServices(std::move(s));
+  NetManagertoLua::services.Fill(std::move(s));
   Run(calls);
-  NetManagertoLua::SetServices({});
+  NetManagertoLua::services.Reset();
   EXPECT_EQ(Eval("r"), "true");
   EXPECT_EQ(heard, (std::vector<std::string>{"debug", "restart", "widget+ 7 Panel/Button",
                                              "widget- 7 Panel/Button", "gray+ Panel/Image",
@@ -222,7 +222,7 @@ TEST_F(LoginServicesTest, LoadLevelHandsTheProgressToItsLatestFunctionAsAFractio
   s.setPortrait = [&portrait](bool flag) { portrait = flag; };
   s.getPortrait = [&portrait] { return portrait; };
   s.gameSceneName = [&portrait] { return portrait ? "Portrait_Game" : "Landscape_Game"; };
-  NetManagertoLua::SetServices(std::move(s));
+  NetManagertoLua::services.Fill(std::move(s));
   auto push = [](int percent) {
     app::ClientEventHelper::PushEvent(login_event::kLoadingProgress,
                                       {std::any(percent), std::any(std::string("City"))});
@@ -263,7 +263,7 @@ TEST_F(LoginServicesTest, LoadLevelHandsTheProgressToItsLatestFunctionAsAFractio
   engine::Object::DestroyImmediate(kept);
   push(100);
   EXPECT_EQ(Eval("#second .. ' ' .. #third"), "3 1");
-  NetManagertoLua::SetServices({});
+  NetManagertoLua::services.Reset();
   EXPECT_EQ(Eval("login:GetPortrait()"), "true");  // without the screen utilities
 }
 
@@ -316,9 +316,9 @@ TEST_F(LoginServicesTest, TheQuestionnaireMarksTheRowsUpToItsIdAndOpensItsOwn) {
       EXPECT_EQ(colour, "#FFFFFF");
       opened.push_back(url);
     };
-    NetManagertoLua::SetServices(std::move(s));
+    NetManagertoLua::services.Fill(std::move(s));
     Run("login:ShowWebView(" + std::to_string(c.urlId) + ")");
-    NetManagertoLua::SetServices({});
+    NetManagertoLua::services.Reset();
     for (int id : {1, 2, 3}) {
       int value = 0;
       app::LocalDatabaseManager::GetIntDatabase("qv-7:" + std::to_string(id), value);
@@ -361,7 +361,7 @@ TEST_F(LoginServicesTest, AnalyticsMembersReachTheirSeams) {
     heard.push_back("login " + action + " [" + detail + "]");
   };
   s.firebaseToken = [] { return std::string("tok-1"); };
-  NetManagertoLua::SetServices(std::move(s));
+  NetManagertoLua::services.Fill(std::move(s));
   Run("login:BILogGuid(3, 17)\n"
       "login:BILogPlot(42, true)\n"
       "login:BILogMapTaskClick(5, 9, 1, {101, 102})\n"
@@ -370,7 +370,7 @@ TEST_F(LoginServicesTest, AnalyticsMembersReachTheirSeams) {
       "r1 = login:SetLoginProcessBI('start', 'd')\n"
       "r2 = login:SetLoginProcessBI('start')\n"
       "token = login:FirebaseToken()");
-  NetManagertoLua::SetServices({});
+  NetManagertoLua::services.Reset();
   EXPECT_EQ(heard,
             (std::vector<std::string>{"guid 3 17", "plot 42 skip", "map 5 9 1", "naming Bo 2 ok",
                                       "push daily T S C", "login start [d]", "login start []"}));

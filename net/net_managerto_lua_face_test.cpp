@@ -74,13 +74,10 @@ class FaceTest : public testing_support::EngineTest {
       auto it = cache.find({pid, sub_pid});
       return it == cache.end() ? nullptr : it->second.get();
     };
-    NetManagertoLua::SetServices(std::move(services));
+    NetManagertoLua::services.Fill(std::move(services));
     manager = engine::GameObject::Create("NetManagertoLua")->AddComponent<NetManagertoLua>();
   }
-  ~FaceTest() override {
-    release = true;
-    NetManagertoLua::SetServices({});
-  }
+  ~FaceTest() override { release = true; }
 
   // Steps frames until the face warnings reach `count` (loopback I/O, generous bound).
   bool WaitForWarnings(int count) {

@@ -54,7 +54,7 @@ class LoginTest : public NetManagerTest {
       guest.User = LoginPassportUser{};
       m_login->OnSDKLoginFinished(0, guest);
     };
-    NetManagertoLua::SetServices(std::move(services));
+    NetManagertoLua::services.Fill(std::move(services));
     Lua().DoString(R"(
       local function rec(name)
         return function(...)
@@ -73,7 +73,6 @@ class LoginTest : public NetManagerTest {
   }
   ~LoginTest() override {
     if (m_login) engine::Object::DestroyImmediate(m_login->gameObject());
-    NetManagertoLua::SetServices({});
     NetManagertoLua::SetClockForTesting(nullptr);
     engine::PlayerPrefs::DeleteAll();
   }
@@ -263,7 +262,7 @@ TEST_F(LoginTest, PassportFailuresTellTheScriptsAndABindLogsInAgainAndResetsTheN
   bool reset = false;
   NetManagertoLua::Services services;
   services.resetAccount = [&] { reset = true; };
-  NetManagertoLua::SetServices(std::move(services));
+  NetManagertoLua::services.Fill(std::move(services));
   m_login->SDKLoginGuest(bridge::LuaFunction());
   EXPECT_TRUE(reset);
   EXPECT_EQ(LocalDatabaseManager::GetStringDatabase("login_guest_need_reset"), "false");

@@ -21,8 +21,8 @@ class SocketClient : private GameSocketClient {
  public:
   using GameSocketClient::MessageToBytes;
 
-  // Installed by whoever uses the client before any connection is made (main thread).
-  static inline MessageToBytes funcMessageToBytes;
+  // Filled by whoever uses the client before any connection is made (main thread).
+  static inline engine::Seam<MessageToBytes> funcMessageToBytes{"SocketClient.funcMessageToBytes"};
 
   using GameSocketClient::DEFAULT_RECEIVE_SIZE;
   using GameSocketClient::DEFAULT_SEND_SIZE;

@@ -83,15 +83,15 @@ using testing_support::DrainUntil;
 class SocketClientTest : public ::testing::Test {
  protected:
   SocketClientTest() {
-    SocketClient::funcMessageToBytes = [this](int id) {
+    SocketClient::funcMessageToBytes.Fill([this](int id) {
       {
         std::lock_guard guard(m_Lock);
         m_Events.push_back("notice " + std::to_string(id));
       }
       return testing_support::EncodeEnvelope(id, std::nullopt, false);
-    };
+    });
   }
-  ~SocketClientTest() override { SocketClient::funcMessageToBytes = nullptr; }
+  ~SocketClientTest() override { SocketClient::funcMessageToBytes.Reset(); }
 
   std::vector<std::string> Events() {
     std::lock_guard guard(m_Lock);
@@ -140,7 +140,7 @@ TEST_F(SocketClientTest, SendingWithoutAWorkerLogsOnceAndPostsTheConnectFailedNo
   EXPECT_EQ(m_log.Count("SendSockMsg failed,Socket has not connected yet."), 1);
 
   // Without the hook nothing is posted, and the error says so.
-  SocketClient::funcMessageToBytes = nullptr;
+  SocketClient::funcMessageToBytes.Reset();
   client.SendSockMsg(Request(client, 5, {}));
   EXPECT_EQ(client.ProcessNewMessages(), 0);
   EXPECT_EQ(m_log.Count("SocketClient.funcMessageToBytes not implement"), 1);

@@ -101,12 +101,12 @@ class IapTest : public testing_support::EngineTest {
     facts.settings = nlohmann::json::parse(kProfile);
     engine::Application::Configure(facts);
     IAPManager::SetServices({[] { return std::string("qv-7"); }, [this] { return m_debug; }});
-    net::GameSocketClient::funcMessageToBytes = [](int id) {
+    net::GameSocketClient::funcMessageToBytes.Fill([](int id) {
       std::string packet;
       if (!schema::WrapPacket(id, std::nullopt, schema::PassThrough::kNone, &packet))
         return bridge::Bytes();
       return bridge::Bytes(packet.begin(), packet.end());
-    };
+    });
     m_server.SetResponder([this](const ServerFrame& f, GameServerFixture& s) {
       if (f.id != cfg::SC_MSG_Purchase_Report_Request) return;
       const WireReport r = ReadReport(f);
@@ -129,7 +129,7 @@ class IapTest : public testing_support::EngineTest {
     IAPManager::ResetForTesting();
     IAPManager::SetServices({});
     net::NetManager::ResetForTesting();
-    net::GameSocketClient::funcMessageToBytes = nullptr;
+    net::GameSocketClient::funcMessageToBytes.Reset();
     app::ClientEventManager::ResetForTesting();
     app::AppConst::Reset();
     phone::OrderStore::Reset();

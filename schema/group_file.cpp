@@ -3,7 +3,6 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
-#include <atomic>
 #include <utility>
 
 #include "schema/proto_buf_inherit_support.h"
@@ -222,10 +221,6 @@ engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFin
   return ReadRecordBytes(stream, types, offset, &typeIndex);
 }
 
-namespace {
-std::atomic<GroupRecordCheck> g_groupRecordCheck{nullptr};
-}  // namespace
-
 engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
     engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset,
     const google::protobuf::Descriptor* wanted) {
@@ -245,7 +240,7 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
                                                             "': no row class to decode it as");
   }
   std::shared_ptr<google::protobuf::Message> row(prototype->New());
-  const GroupRecordCheck check = g_groupRecordCheck.load();
+  const GroupRecordCheck check = *groupRecordCheck;
   if (!row->ParseFromString(record->payload) || (check != nullptr && !check(*row))) {
     return engine::Failure(GroupFileCode::kUndecodable,
                            "record at " + std::to_string(offset) + " of group '" +
@@ -253,7 +248,5 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
   }
   return row;
 }
-
-void SetGroupRecordCheck(GroupRecordCheck check) { g_groupRecordCheck.store(check); }
 
 }  // namespace schema

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/result.h"
+#include "engine/seam.h"
 #include "engine/stream.h"
 
 namespace google::protobuf {
@@ -135,9 +136,9 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
     const google::protobuf::Descriptor* wanted);
 
 // A check of a higher layer for the decoded rows of its classes (the template game-data rows: every
-// enumeration value declared, no unknown entries kept), installed at start-up before rows are
+// enumeration value declared, no unknown entries kept), filled by the start-up before rows are
 // read; false fails the record as kUndecodable. Null for none.
 using GroupRecordCheck = bool (*)(google::protobuf::Message& row);
-void SetGroupRecordCheck(GroupRecordCheck check);
+inline engine::Seam<GroupRecordCheck> groupRecordCheck{"schema.groupRecordCheck", nullptr};
 
 }  // namespace schema

@@ -4,7 +4,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -72,12 +71,9 @@ int LineOf(std::string_view xml, std::ptrdiff_t offset) {
                  std::count(xml.begin(), xml.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
-std::atomic<XmlFormCheck> g_xmlFormCheck{nullptr};
-std::atomic<XmlCarriedEnum> g_xmlCarriedEnum{nullptr};
-
 // The number of an enumerator name in a field that carries an enumeration as a plain number.
 std::optional<std::int32_t> CarriedEnumValue(const FieldDescriptor* field, std::string_view value) {
-  const XmlCarriedEnum carried = g_xmlCarriedEnum.load();
+  const XmlCarriedEnum carried = *xmlCarriedEnum;
   const google::protobuf::EnumDescriptor* e = carried != nullptr ? carried(field) : nullptr;
   if (e == nullptr) return std::nullopt;
   const auto* v = e->FindValueByName(std::string(Trim(value)));
@@ -235,13 +231,10 @@ std::ostream& operator<<(std::ostream& os, XmlCode code) {
   return os << name << " (" << static_cast<int>(code) << ")";
 }
 
-void SetXmlFormCheck(XmlFormCheck check) { g_xmlFormCheck.store(check); }
-void SetXmlCarriedEnum(XmlCarriedEnum carried) { g_xmlCarriedEnum.store(carried); }
-
 bool HasXmlForm(const Message& row) {
   const detail::WireRuleEntry* entry = detail::FindEntry(row.GetDescriptor());
   if (entry != nullptr) return entry->xml_row;
-  const XmlFormCheck check = g_xmlFormCheck.load();
+  const XmlFormCheck check = *xmlFormCheck;
   return check != nullptr && check(row.GetDescriptor());
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/result.h"
+#include "engine/seam.h"
 #include "schema/schema_code.h"
 
 namespace schema {
@@ -36,15 +37,16 @@ std::ostream& operator<<(std::ostream& os, XmlCode code);
 bool HasXmlForm(const google::protobuf::Message& row);
 
 // Classes of a higher layer whose XML form has the same shape (the template game-data rows): a
-// check that answers for them, installed at start-up before rows are read; null for none.
+// check that answers for them, filled by the start-up before rows are read (on any thread); null
+// for none.
 using XmlFormCheck = bool (*)(const google::protobuf::Descriptor* type);
-void SetXmlFormCheck(XmlFormCheck check);
+inline engine::Seam<XmlFormCheck> xmlFormCheck{"schema.xmlFormCheck", nullptr};
 
 // The enumeration whose values a plain 32-bit number field of such a class carries (its attribute
-// then holds an enumerator name), or null; installed beside the check. Null for none.
+// then holds an enumerator name), or null; filled beside the check. Null for none.
 using XmlCarriedEnum =
     const google::protobuf::EnumDescriptor* (*)(const google::protobuf::FieldDescriptor* field);
-void SetXmlCarriedEnum(XmlCarriedEnum carried);
+inline engine::Seam<XmlCarriedEnum> xmlCarriedEnum{"schema.xmlCarriedEnum", nullptr};
 
 // Reads the XML document `xml` into `row`. `row` is replaced only on success: on failure it keeps
 // what it held, and the status message reads "line N: ..." for the line at fault.

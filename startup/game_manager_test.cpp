@@ -73,13 +73,13 @@ TEST_F(GameManagerTest, EachFramePumpsTheNetworkTheEventBusAndTheContactPoll) {
   int notices = 0;
   NetManager::GetInstance()->Register(
       -3, net::MsgStreamCallbackDelegate([&](int, int, net::BitMemStream&) { ++notices; }));
-  net::GameSocketClient::funcMessageToBytes = [](int id) {
+  net::GameSocketClient::funcMessageToBytes.Fill([](int id) {
     const std::string text = std::to_string(id);
     std::vector<std::uint8_t> bytes = {0xa2, 0x01, static_cast<std::uint8_t>(text.size() + 2), 0x0a,
                                        static_cast<std::uint8_t>(text.size())};
     bytes.insert(bytes.end(), text.begin(), text.end());
     return bytes;
-  };
+  });
   NetManager::GetInstance()->PushNotice(-3);
   int fired = 0;
   struct Counter {
@@ -94,7 +94,7 @@ TEST_F(GameManagerTest, EachFramePumpsTheNetworkTheEventBusAndTheContactPoll) {
   Step(0.1);
   EXPECT_EQ(fired, 1) << "timed events run from the game manager's frame";
   EXPECT_EQ(notices, 1);
-  net::GameSocketClient::funcMessageToBytes = nullptr;
+  net::GameSocketClient::funcMessageToBytes.Reset();
   EXPECT_EQ(PermissionManager::Instance()->contactPolls(), 2);
   EXPECT_EQ(engine::Application::targetFrameRate(), 60);
   EXPECT_EQ(g->m_FrameCount, 2);
@@ -133,10 +133,10 @@ TEST_F(GameManagerTest, QuitDisconnectsReleasesInOrderAndStopsTheFrameWork) {
   int drained = 0;
   NetManager::GetInstance()->Register(
       -3, net::MsgStreamCallbackDelegate([&](int, int, net::BitMemStream&) { ++drained; }));
-  net::GameSocketClient::funcMessageToBytes = [](int) { return std::vector<std::uint8_t>(); };
+  net::GameSocketClient::funcMessageToBytes.Fill([](int) { return std::vector<std::uint8_t>(); });
   NetManager::GetInstance()->PushNotice(-3);
   StepFrames(3);
-  net::GameSocketClient::funcMessageToBytes = nullptr;
+  net::GameSocketClient::funcMessageToBytes.Reset();
   EXPECT_EQ(drained, 0);
   EXPECT_EQ(g->m_FrameCount, 1);
   EXPECT_EQ(log().Count(LogType::Error, "singleton is released"), 0);

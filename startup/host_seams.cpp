@@ -25,6 +25,7 @@
 #include "assets/object_manager_bindings.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 #include "engine/sprite_atlas.h"
 #include "engine/ui/ui_components.h"
 #include "foundation/async_file_log_sink.h"
@@ -69,6 +70,7 @@
 #include "schema/xml_database.h"
 #include "schema/xml_row.h"
 #include "startup/app_facade.h"
+#include "startup/composers.h"
 #include "startup/game_manager.h"
 #include "startup/game_manager_bindings.h"
 #include "ui/cdn_down_load_manager.h"
@@ -169,18 +171,6 @@ void FitNotch(engine::Component* target) {
   if (height > 0) widgets::NotchFit::Fit(rect, ui::UICamera::uiCamera.get(), height);
 }
 
-// The login manager's scene services: the scene loader and the screen utilities.
-void AddSceneServices(net::NetManagertoLua::Services& s) {
-  s.loadGame = [](const std::string& sceneName) {
-    if (widgets::LoadScence* loader =
-            widgets::LoadScence::IsReleased() ? nullptr : widgets::LoadScence::Instance())
-      loader->LoadGame(sceneName);
-  };
-  s.setPortrait = [](bool portrait) { widgets::GameViewUtils::set_Portrait(portrait); };
-  s.getPortrait = [] { return widgets::GameViewUtils::Portrait(); };
-  s.gameSceneName = [] { return std::string(widgets::GameViewUtils::GameSceneName()); };
-}
-
 // The scene loader's analytics entry and the screen adapters' platform answers (the quality
 // white list waits for the quality settings: the top is not adjustable until then).
 void InstallSceneSeams() {
@@ -275,157 +265,9 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
   });
 }
 
-// The platform services the start-up and hot update use: the account SDK's POST, the studio
-// plugin's packaged files, the tools plugin's free space, the phone's URL opener and the
-// analytics log.
-update::UpdatePlatform UpdateFlowPlatform() {
-  update::UpdatePlatform p;
-  p.post = [](const std::string& url, const nlohmann::json& content,
-              std::function<void(const update::PostResult&)> handler) {
-    platform::YLNetwork* client = platform::YLNetwork::Instance();
-    if (!client) {
-      handler(update::PostResult{});
-      return;
-    }
-    client->POST(url, platform::YLValue(content),
-                 [handler = std::move(handler)](const platform::YLDataResult& answer) {
-                   update::PostResult result;
-                   result.Code = answer.Code;
-                   result.Message = answer.Message.value_or("Net error");
-                   if (answer.Data && answer.Data->is_object())
-                     result.Data = nlohmann::json(*answer.Data);
-                   handler(result);
-                 });
-  };
-  p.pluginToolInstance = [] { platform::PluginTool::instance(); };
-  p.copyAFile = [](const std::string& source, const std::string& destination) {
-    platform::PluginTool::instance().CopyAFile(source, destination);
-  };
-  p.assetFileExist = [](const std::string& path) {
-    return platform::PluginTool::instance().AssetFileExist(path);
-  };
-  p.freeDiskSize = [] { return platform::NativePluginTools::FreeDiskSize(); };
-  p.openURL = [](const std::string& url) { phone::UrlOpener::OpenURL(url); };
-  p.setLoginProcessBI = [](const std::string& action, const std::string& detail) {
-    platform::BILog::SetLoginProcessBI(action, detail);
-  };
-  return p;
-}
-
-// ---- the login manager and the account SDK's facade ----
-
-// The login's reading of the facade's passport answer.
-net::LoginPassportResult ToLoginResult(const platform::YLPassportResult& result) {
-  net::LoginPassportResult out;
-  out.Code = result.Code;
-  out.Message = result.Message.value_or("");
-  if (!result.User) return out;
-  auto social = [](const std::shared_ptr<platform::YLSocialUser>& user)
-      -> std::optional<net::LoginSocialUser> {
-    if (!user) return std::nullopt;
-    return net::LoginSocialUser{user->OpenId.value_or(""), user->Nickname.value_or(""),
-                                user->AvatarUrl.value_or(""), static_cast<int>(user->Type)};
-  };
-  out.User = net::LoginPassportUser{social(result.User->Facebook), social(result.User->Siwa)};
-  return out;
-}
-
-// The login manager's services: the facade's passport (its one handler is the manager's), the
-// device id of the SDK's tools plugin, the phone's region setting, the panel manager's open panels
-// and the age gate's mode.
+// The login manager's script class and Util's text-keyed configuration rows.
 void InstallLoginSeams() {
-  using platform::YLSDK;
-  using platform::YLSDK_Passport;
-  using platform::YLSDK_Utils;
   LuaBinder::Provide("NetManagertoLua", net::RegisterNetManagertoLua);
-  net::NetManagertoLua::Services login;
-  login.addPassportHandler = [](net::NetManagertoLua::Services::PassportHandler handler) {
-    YLSDK_Passport::AddPassportHandler(
-        YLSDK::Instance(), [handler = std::move(handler)](platform::YLPassportHandlerType type,
-                                                          const platform::YLPassportResult& r) {
-          handler(static_cast<int>(type), ToLoginResult(r));
-        });
-  };
-  login.login = [](int type) {
-    YLSDK_Passport::Login(YLSDK::Instance(), static_cast<platform::YLLoginType>(type));
-  };
-  // The facade's account reset does nothing and answers nothing, which would leave the player
-  // waiting for good: the reset is followed by a guest login, whose answer carries on.
-  login.resetAccount = [] {
-    YLSDK_Passport::ResetAccount(YLSDK::Instance());
-    YLSDK_Passport::Login(YLSDK::Instance(), platform::YLLoginType::Guest);
-  };
-  login.bindAccount = [](int type, bool silent) {
-    YLSDK_Passport::BindAccount(YLSDK::Instance(), static_cast<platform::YLSocialType>(type),
-                                silent);
-  };
-  login.offlineUserQvid = []() -> std::optional<std::string> {
-    std::shared_ptr<platform::YLUser> user = YLSDK_Passport::OfflineUser(YLSDK::Instance());
-    if (!user) return std::nullopt;
-    return user->QvId.value_or("");
-  };
-  login.deviceId = [] { return platform::NativePluginTools::getDeviceId(); };
-  login.region = [] { return phone::DeviceRegion::CurrentRegionName(); };
-  login.activePanelNames = []() -> std::vector<std::string> {
-    if (!ui::PanelManager::HasInstance()) return {};
-    return ui::PanelManager::Instance()->GetActivePanelNames().value_or(std::vector<std::string>{});
-  };
-  login.destroyPanel = [](const std::string& name) {
-    if (ui::PanelManager::HasInstance()) ui::PanelManager::Instance()->DestroyPanel(name);
-  };
-  login.ageMode = []() -> std::optional<int> {
-    const platform::AgeGateManager* gate = platform::AgeGateManager::InstanceOrNull();
-    if (gate == nullptr) return std::nullopt;
-    return static_cast<int>(gate->CurrentMode());
-  };
-  login.toggleDebug = [] {
-    if (!AppFacade::HasInstance()) return;
-    if (GameManager* game = AppFacade::Instance().GameManager()) game->isDebug = !game->isDebug;
-  };
-  login.restartApp = [] { platform::NativePluginTools::Restart(); };
-  login.registerWidgetActiveNotice = [](unsigned id, const std::string& path) {
-    return ui::PanelManager::RegisterWidgetActiveNotice(id, path);
-  };
-  login.unregisterWidgetActiveNotice = [](unsigned id, const std::string& path) {
-    ui::PanelManager::UnregisterWidgetActiveNotice(id, path);
-  };
-  login.registerImageGrayNotice = [](const std::string& path) {
-    ui::PanelManager::RegisterImageGrayNotice(path);
-  };
-  login.unregisterImageGrayNotice = [](const std::string& path) {
-    ui::PanelManager::UnregisterImageGrayNotice(path);
-  };
-  login.analyticsQvid = [] { return platform::BILog::qvid; };
-  login.showWebView = [](const std::string& url, bool hidden, const std::string& colour) {
-    YLSDK_Utils::ShowWebView(YLSDK::Instance(), url, hidden, colour, nullptr);
-  };
-  // The analytics log's script events and the push service's token (never logged).
-  login.biLogGuid = [](std::uint32_t group, std::uint32_t task) {
-    platform::BILog::BILogGuid(group, task);
-  };
-  login.biLogPlot = [](int plotId, bool isSkip) { platform::BILog::BILogPlot(plotId, isSkip); };
-  login.biLogMapTaskClick = [](std::uint32_t chapter, const std::string& task,
-                               std::uint32_t isReward) {
-    platform::BILog::BILogMapTaskClick(chapter, task, isReward, {});
-  };
-  login.biLogNaming = [](const std::string& name, int gender, const std::string& result) {
-    platform::BILog::BILogNaming(name, gender, result);
-  };
-  login.biPushMessage = [](const std::string& type, const std::string& title,
-                           const std::string& subTitle, const std::string& content) {
-    platform::BILog::BIPushMessage(type, title, subTitle, content);
-  };
-  login.setLoginProcessBI = [](const std::string& action, const std::string& detail) {
-    platform::BILog::SetLoginProcessBI(action, detail);
-  };
-  login.firebaseToken = [] { return platform::FirebaseManager::MsgToken; };
-  // Face pictures: the panel's object cache entry.
-  login.panelObject = [](int pid, int sub_pid) -> engine::Object* {
-    ui::LuaBehaviour* panel = ui::PanelManager::GetLuaBehaviourByID(pid);
-    return panel ? panel->GetObjById(sub_pid) : nullptr;
-  };
-  AddSceneServices(login);
-  net::NetManagertoLua::SetServices(std::move(login));
   // Util's text-keyed configuration rows, in the localization's current language.
   Util::SetSSheetSource([](std::string_view id, const google::protobuf::Descriptor* type)
                             -> std::shared_ptr<const google::protobuf::Message> {
@@ -516,7 +358,7 @@ void InstallSeams() {
   CsToLuaHelper::SetMessageHandOver([](const std::string& key, std::vector<std::uint8_t> bytes) {
     net::NetManager::GetInstance()->HandOverToLua(key, bytes);
   });
-  net::GameSocketClient::funcMessageToBytes = &update::UpdateProxy::MessageToBytes;
+  ComposeNet();
   LuaBinder::Provide("QNNetwork.NetManager", net::RegisterNetManager);
   LuaBinder::Provide("QNNetwork.NetManager.MsgStreamCallbackDelegate",
                      net::RegisterMsgStreamCallbackDelegate);
@@ -527,28 +369,16 @@ void InstallSeams() {
   LuaBinder::Provide("Velotra.Engine.Http.HttpAccessorManager", net::RegisterHttpAccessorManager);
   LuaBinder::Provide("Velotra.Engine.Http.HttpAccessor.ResponseDelegate",
                      net::RegisterResponseDelegate);
-  // The configuration store resolves stored rows by type name in the generated pool: keep the
-  // template rows' files linked in.
-  static_cast<void>(gamedata::TemplateRowFiles());
-  schema::SetXmlFormCheck(&gamedata::HasTemplateXmlForm);
-  schema::SetXmlCarriedEnum(&gamedata::CarriedTemplateEnum);
-  schema::SetGroupRecordCheck(&gamedata::CheckTemplateRecord);
+  ComposeSchema();
   InstallLoginSeams();
   InstallSceneSeams();
-  // The start-up and hot update: its platform services, the installed resource version for the
-  // frame, the connection's server-node change, the Lua manager for the stop-service notice and
-  // the application frame's start-up for the launcher.
-  update::SetPlatform(UpdateFlowPlatform());
+  // The start-up and hot update: its platform services, the Lua manager for the stop-service
+  // notice and the application frame's start-up for the launcher; the installed resource version
+  // for the frame.
+  ComposeUpdate();
   AppConst::SetLocalResVersionSource([] { return update::ServiceManager::LocalResVersion(); });
   // The login request's user tag: the attribution SDK's current record.
   AppConst::SetAttributionSource([] { return phone::AttributionSdk::ConversionData(); });
-  net::NetManager::loadServerAddr = [](std::function<void()> completion) {
-    update::ServiceManager::GetInstance().LoadServerAddr(std::move(completion));
-  };
-  update::ServiceManager::getLuaManager = []() -> LuaManager* {
-    return AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr;
-  };
-  update::LauncherGame::startUp = [] { return AppFacade::Instance().StartUp(); };
   // The scripts' utilities: the packaged version record, the service manager and the connection's
   // last ping (the other services stay at their defaults until their subsystems are composed).
   UtilServices util;
@@ -633,16 +463,10 @@ void ResetHostForTesting() {
   LuaBinder::Provide("LuaFramework.LuaHelper", {});
   LuaHelper::SetConfigSource({});
   LuaHelper::SetScriptCaller({});
-  net::GameSocketClient::funcMessageToBytes = nullptr;
-  net::NetManager::loadServerAddr = nullptr;
-  update::ResetPlatformForTesting();
   update::ServiceManager::ResetForTesting();
-  update::LauncherGame::startUp = nullptr;
   update::UpdateProxy::ResetForTesting();
-  update::SetScreenTap(nullptr);
   LuaBinder::Provide("ServiceManager", {});
   LuaBinder::Provide("ServiceManager.ServiceDelegate", {});
-  net::NetManagertoLua::SetServices({});
   net::NetManagertoLua::SetClockForTesting(nullptr);
   ResetSceneSeams();
   for (const char* slot :
@@ -674,7 +498,6 @@ void ResetHostForTesting() {
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
   LuaBundleSource::Register(nullptr);
-  assets::AssetRequestHost::SetCurrent(nullptr);
   assets::AssetVelotra::SetLoaderFactoryForTesting(nullptr);
   foundation::LogManager::SetOutputFactories({});
   LuaHotfixSettings::SetKeyInput({});
@@ -695,6 +518,9 @@ void ResetHostForTesting() {
   schema::XmlDatabase::Instance().Reset();
   schema::SheetDatabase::Instance().Reset();
   ui::UIConfigManager::GetInstance()->ResetForTesting();
+
+  // Every seam of the process, whoever filled it.
+  engine::ResetSeams();
 }
 
 }  // namespace app

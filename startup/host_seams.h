@@ -11,19 +11,20 @@
 //   - LogManager::SetOutputFactories (foundation): the log file writer and upload client;
 //   - LuaHelper::SetConfigSource and SetScriptCaller (app): the configuration manager and the Lua
 //     host, for the scripts' data helpers;
-//   - CsToLuaHelper::SetMessageHandOver and GameSocketClient::funcMessageToBytes (app, net): the
-//     game-server connection and the envelope of its local notices;
-//   - NetManagertoLua::SetServices (net): the account SDK's guest login and device id (a guest
-//     passport at once and the engine's device identifier, until the SDK facade is composed),
-//     and the age gate's mode;
+//   - CsToLuaHelper::SetMessageHandOver (app): the game-server connection;
+//   - the connection's seams (ComposeNet, startup/compose_net.cpp): GameSocketClient::
+//     funcMessageToBytes (the envelope of its local notices), NetManager::loadServerAddr (the
+//     service manager's server-address request) and NetManagertoLua::services (the account SDK's
+//     facade, the panel manager, the age gate's mode, the analytics log and the scene services);
 //   - the consent and app-tracking classes of the script registry (platform);
-//   - update::SetPlatform (update): the account SDK's POST, the studio plugin, the free disk
-//     space, the phone's URL opener (the upgrade dialogs' store page) and the analytics log's
-//     login-process step;
+//   - the update flow's seams (ComposeUpdate, startup/compose_update.cpp): update::
+//     platformServices (the account SDK's POST, the studio plugin, the free disk space, the phone's
+//     URL opener for the upgrade dialogs' store page and the analytics log's login-process step),
+//     ServiceManager::getLuaManager and LauncherGame::startUp (the registry's Lua manager and its
+//     start-up);
+//   - the configuration store's seams (ComposeSchema, startup/compose_schema.cpp): the template
+//     rows' XML form, carried enumerations and record check;
 //   - AppConst::SetLocalResVersionSource (app): the update flow's installed resource version;
-//   - NetManager::loadServerAddr (net): the service manager's server-address request;
-//   - ServiceManager::getLuaManager and LauncherGame::startUp (update): the registry's Lua
-//     manager and its start-up;
 //   - Util::SetServices (app): the update flow's version record and service manager, the
 //     connection's ping and the analytics log (the audio manager, the network monitor, the
 //     studio plugin's device calls and the vibration stay at their defaults until they are
@@ -36,7 +37,7 @@
 // here:
 //   - AppConst::SetAttributionSource (app): the attribution service;
 //   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;
-//   - AssetRequestHost::SetCurrent (assets): the asset manager installs itself while it lives.
+//   - AssetRequestHost::current (assets): the asset manager installs itself while it lives.
 //
 // Main thread only.
 #pragma once

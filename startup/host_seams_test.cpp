@@ -33,6 +33,7 @@
 #include "engine/package_format.h"
 #include "engine/player_prefs.h"
 #include "engine/scene_manager.h"
+#include "engine/seam.h"
 #include "engine/sprite_atlas.h"
 #include "engine/texture.h"
 #include "engine/transform.h"
@@ -41,13 +42,16 @@
 #include "foundation/log_client.h"
 #include "foundation/log_manager.h"
 #include "foundation/log_utils.h"
+#include "net/game_socket_client.h"
 #include "net/http_accessor_manager.h"
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "phone/plugin_registry.h"
 #include "phone/url_opener.h"
 #include "platform/age_gate_manager.h"
+#include "schema/group_file.h"
 #include "schema/proto/system_messages.pb.h"
+#include "schema/xml_row.h"
 #include "startup/app_facade.h"
 #include "startup/game_manager.h"
 #include "startup/startup_fixture_test.h"
@@ -394,6 +398,44 @@ TEST_F(HostSeamsTest, TheSceneLoaderAndTheScreenUtilitiesAreJoined) {
   EXPECT_FALSE(static_cast<bool>(widgets::LoadScence::biLogLoading));
 }
 
+// The composers of the connection, the update flow and the configuration store fill their seams
+// in the one start-up call, by their registered names, and the one reset empties them again.
+TEST_F(HostSeamsTest, TheComposersFillTheConnectionUpdateAndConfigurationSeams) {
+  const char* const names[] = {
+      "GameSocketClient.funcMessageToBytes",
+      "NetManager.loadServerAddr",
+      "NetManagertoLua.services",
+      "update.platformServices",
+      "ServiceManager.getLuaManager",
+      "LauncherGame.startUp",
+      "schema.xmlFormCheck",
+      "schema.xmlCarriedEnum",
+      "schema.groupRecordCheck",
+  };
+  auto filled = [&] {
+    std::vector<std::string> out;
+    for (const char* name : names) {
+      const engine::SeamBase* seam = engine::FindSeam(name);
+      if (seam == nullptr) {
+        ADD_FAILURE() << name << " is not registered";
+        continue;
+      }
+      if (seam->Filled()) out.emplace_back(name);
+    }
+    return out;
+  };
+  EXPECT_EQ(filled(), std::vector<std::string>{});
+  InstallSeams();
+  EXPECT_EQ(filled(), std::vector<std::string>(std::begin(names), std::end(names)));
+  // The local notices are the update proxy's envelopes; the configuration store reads the
+  // template rows' XML form.
+  EXPECT_EQ(net::GameSocketClient::funcMessageToBytes(5), update::UpdateProxy::MessageToBytes(5));
+  EXPECT_NE(*schema::xmlFormCheck, nullptr);
+  ResetHostForTesting();
+  EXPECT_EQ(filled(), std::vector<std::string>{});
+  EXPECT_EQ(*schema::xmlFormCheck, nullptr);
+}
+
 TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
   const int filledSlots = LuaBinder::FilledSlots();
   bool handedOver = false;
@@ -446,9 +488,8 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
        [] { return !net::NetManager::GetInstance()->UnRspMsgNames().empty(); }},
       {"the local notice encoder",
        [] {
-         net::GameSocketClient::funcMessageToBytes = [](int) {
-           return std::vector<std::uint8_t>();
-         };
+         net::GameSocketClient::funcMessageToBytes.Fill(
+             [](int) { return std::vector<std::uint8_t>(); });
        },
        [] { return static_cast<bool>(net::GameSocketClient::funcMessageToBytes); }},
       {"the log manager's levels",

@@ -5,15 +5,21 @@
 
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/seam.h"
 
 namespace testing_support {
 namespace {
 class RoutineRunner : public engine::MonoBehaviour {};
 }  // namespace
 
-EngineTest::EngineTest() : m_engine(std::make_unique<engine::Engine>()) {}
+EngineTest::EngineTest() : m_engine(std::make_unique<engine::Engine>()) { engine::ResetSeams(); }
 
-EngineTest::~EngineTest() { m_engine.reset(); }
+// The seams go first: what the engine destroys last must not reach a test's hooks, whose
+// captures may be gone.
+EngineTest::~EngineTest() {
+  engine::ResetSeams();
+  m_engine.reset();
+}
 
 void EngineTest::ResetEngine() {
   m_engine.reset();

@@ -43,10 +43,10 @@ class FileListTest : public ::testing::Test {
     platform.assetFileExist = [this](const std::string& path) {
       return m_packaged.count(path) > 0;
     };
-    SetPlatform(std::move(platform));
+    platformServices.Fill(std::move(platform));
   }
   void TearDown() override {
-    ResetPlatformForTesting();
+    platformServices.Reset();
     app::ResourcesPath::Reset();
     app::ResourcesSetting::Reset();
     engine::Application::Reset();

@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/routine.h"
+#include "engine/seam.h"
 #include "foundation/component_singleton.h"
 
 namespace update {
@@ -19,7 +20,7 @@ class LauncherGame : public engine::MonoBehaviour {
  public:
   // The application frame's start-up routine, which lives above the update flow; the start-up
   // composition fills it. Without it Launch goes straight to LoadScene.
-  static inline std::function<engine::Routine()> startUp;
+  static inline engine::Seam<std::function<engine::Routine()>> startUp{"LauncherGame.startUp"};
 
   // Runs the application frame's start-up and waits for it, then LoadScene.
   virtual engine::Routine Launch();

@@ -18,8 +18,6 @@ using engine::LogType;
 // frames and notes whether the scripts' auto-login was asked for before it ended.
 class LauncherGameTest : public testing_support::EngineTest {
  protected:
-  ~LauncherGameTest() override { LauncherGame::startUp = nullptr; }
-
   static inline int s_frames = 0;
   static inline int s_autoLoginsAtEnd = -1;
   static inline testing_support::LogCapture* s_log = nullptr;
@@ -36,7 +34,7 @@ TEST_F(LauncherGameTest, TheAutoLoginFollowsTheWholeStartUpOnceAndOneFrameLater)
     SCOPED_TRACE(frames);
     s_frames = frames;
     s_autoLoginsAtEnd = -1;
-    LauncherGame::startUp = [] { return StandInStartUp(); };
+    LauncherGame::startUp.Fill([] { return StandInStartUp(); });
     auto* launcher = engine::GameObject::Create("LauncherGame")->AddComponent<LauncherGame>();
     const int before = log().Count(LogType::Log, "AutoLogin is null");
     engine::Coroutine* run = launcher->StartCoroutine(launcher->Launch());

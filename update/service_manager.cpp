@@ -74,7 +74,6 @@ void ServiceManager::ResetForTesting() {
   Shared().reset();
   AliveToken() = std::make_shared<int>(0);
   mResVersion = ResVersion();
-  getLuaManager = nullptr;
 }
 
 // ---- server-address discovery ----

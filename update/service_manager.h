@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/seam.h"
 #include "update/update_documents.h"
 #include "update/update_platform.h"
 
@@ -62,7 +63,8 @@ class ServiceManager {
 
   // The application frame's Lua manager while it exists (the start-up composition fills it);
   // the stop-service answer calls "PlayerDataManager.StopService" through it.
-  static inline std::function<app::LuaManager*()> getLuaManager;
+  static inline engine::Seam<std::function<app::LuaManager*()>> getLuaManager{
+      "ServiceManager.getLuaManager"};
 
   // The completion of the configuration chain; kept through failures, cleared after a success.
   ServiceDelegate m_OnServiceConfLoaded;
@@ -123,7 +125,7 @@ class ServiceManager {
   // "0.0.0.0" below 10000000, else "{v/10000000}.{v%10000000/100000}.{v%100000/1000}.{v%1000}".
   static std::string VersionInt2String(int v);
 
-  // Tests only: forgets the object, the packaged version record and the hook.
+  // Tests only: forgets the object and the packaged version record.
   static void ResetForTesting();
 
  private:

@@ -33,7 +33,6 @@ class ServiceManagerBindingsTest : public testing_support::EngineTest {
   }
   ~ServiceManagerBindingsTest() override {
     ServiceManager::ResetForTesting();
-    ResetPlatformForTesting();
     engine::PlayerPrefs::DeleteAll();
   }
   std::string Eval(const std::string& expr) { return testing_support::LuaEval(m_state.L(), expr); }

@@ -73,13 +73,12 @@ class ServiceManagerTest : public testing_support::EngineTest {
                            std::function<void(const PostResult&)> handler) {
       m_posts.push_back({url, content, std::move(handler)});
     };
-    SetPlatform(std::move(platform));
+    platformServices.Fill(std::move(platform));
     m_screen = CreateUpdateScreen();
     UpdateUIControl::Instance()->mUpdateInfoUI = m_screen.get();
   }
   ~ServiceManagerTest() override {
     ServiceManager::ResetForTesting();
-    ResetPlatformForTesting();
     PlayerPrefs::DeleteAll();
     app::AppConst::Reset();
     app::ResourcesPath::Reset();

@@ -32,11 +32,6 @@ namespace {
 
 constexpr int kModule = 3;  // the game log's module of the update flow
 
-std::function<void(const ScreenReport&)>& ScreenTap() {
-  static std::function<void(const ScreenReport&)> tap;
-  return tap;
-}
-
 UpdateController::ConfigChain& ConfigChainOverride() {
   static UpdateController::ConfigChain chain;
   return chain;
@@ -48,7 +43,7 @@ engine::Handle<UpdateController>& Stored() {
 }
 
 void Tap(std::string operation, UpdateControlState state, const UpdateArgs& args) {
-  if (ScreenTap()) ScreenTap()({std::move(operation), state, args});
+  if (screenTap && *screenTap) screenTap(ScreenReport{std::move(operation), state, args});
 }
 
 void QuitApplication() { engine::Application::Quit(); }
@@ -82,8 +77,6 @@ void ShowScreenDoubleDialog(UpdateArgs args) {
   Tap("ShowDoubleDialog", UpdateControlState::CC_None, args);
   if (UpdateUIControl* screen = UpdateUIControl::Instance()) screen->ShowDoubleDialog(args);
 }
-
-void SetScreenTap(std::function<void(const ScreenReport&)> tap) { ScreenTap() = std::move(tap); }
 
 // ---- the controller and its file lists ----
 

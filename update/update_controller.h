@@ -26,6 +26,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/routine.h"
+#include "engine/seam.h"
 #include "update/data_list_info.h"
 #include "update/update_codes.h"
 
@@ -48,9 +49,9 @@ void ReportScreen(UpdateControlState state, UpdateArgs args);
 void ShowScreenMessage(UpdateArgs args);
 void ShowScreenSingleDialog(UpdateArgs args);
 void ShowScreenDoubleDialog(UpdateArgs args);
-// Sees every screen report of the flow before the screen does (the demo's timeline, tests); an
-// empty function removes it.
-void SetScreenTap(std::function<void(const ScreenReport&)> tap);
+// Sees every screen report of the flow before the screen does; filled by the host program (its
+// timeline).
+inline engine::Seam<std::function<void(const ScreenReport&)>> screenTap{"update.screenTap"};
 
 class UpdateController : public engine::MonoBehaviour {
  public:

@@ -168,8 +168,8 @@ class UpdateFlowTest : public testing_support::EngineTest {
       m_bi.push_back(detail.empty() ? action : action + " " + detail);
     };
     platform.openURL = [this](const std::string& url) { m_opened.push_back(url); };
-    SetPlatform(platform);
-    SetScreenTap([this](const ScreenReport& report) { m_screen.push_back(report); });
+    platformServices.Fill(platform);
+    screenTap.Fill([this](const ScreenReport& report) { m_screen.push_back(report); });
     UpdateController::SetConfigChainForTesting([this](std::function<void(int)> done) {
       ++m_chainRuns;
       int code = 0;
@@ -188,8 +188,6 @@ class UpdateFlowTest : public testing_support::EngineTest {
   void TearDown() override {
     SetKillPointHandlerForTesting({});
     UpdateController::SetConfigChainForTesting({});
-    SetScreenTap({});
-    ResetPlatformForTesting();
     ServiceManager::ResetForTesting();
     test_support::ForgetDevice();
   }
@@ -856,7 +854,7 @@ TEST_F(FirstInstallTest, SpareMembersCheckASizeStartTheCopyAndCopyAFolder) {
   platform.copyAFile = [&](const std::string& from, const std::string& to) {
     copied.emplace_back(from, to);
   };
-  SetPlatform(platform);
+  platformServices.Fill(platform);
   const fs::path target = tree.path() / "out";
   InstallData::DirectoryCopy(source.string(), target.string());
   std::sort(copied.begin(), copied.end());
@@ -1035,7 +1033,7 @@ TEST_F(PackageFlowTest, EveryKillPointIsReachedWhateverTheStepsPace) {
     c.prepare(server);
     std::vector<std::string> reached;
     SetKillPointHandlerForTesting([&](std::string_view point) { reached.emplace_back(point); });
-    SetScreenTap([this](const ScreenReport& report) {
+    screenTap.Fill([this](const ScreenReport& report) {
       m_screen.push_back(report);
       AwaitUnpack();
     });

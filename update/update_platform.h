@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/seam.h"
+
 namespace update {
 
 // The account SDK's answer to a POST: Code 10000 and Message "Net error" on any failure; Data is
@@ -43,9 +45,8 @@ struct UpdatePlatform {
   std::function<void(const std::string& action, const std::string& detail)> setLoginProcessBI;
 };
 
-// The installed services; SetPlatform replaces them (the start-up composition, tests).
-const UpdatePlatform& Platform();
-void SetPlatform(UpdatePlatform platform);
-void ResetPlatformForTesting();
+// The installed services, filled by the start-up composition.
+inline engine::Seam<UpdatePlatform> platformServices{"update.platformServices"};
+inline const UpdatePlatform& Platform() { return *platformServices; }
 
 }  // namespace update

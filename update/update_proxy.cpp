@@ -54,7 +54,7 @@ void UpdateProxy::Start() {
   app::ResourcesSetting::SetPlatform(engine::Application::platform());
   if (mInitialized) return;
   Init();
-  net::GameSocketClient::funcMessageToBytes = &UpdateProxy::MessageToBytes;
+  net::GameSocketClient::funcMessageToBytes.Fill(&UpdateProxy::MessageToBytes);
   ClientEventManager* events = ClientEventManager::Instance();
   if (!events) return;
   events->RegisterEvent(kGameStarted, Delegate::Bind<&UpdateProxy::GameStartEnd>(this));

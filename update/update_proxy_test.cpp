@@ -40,26 +40,23 @@ class UpdateProxyTest : public testing_support::EngineTest {
     platform.post = [this](const std::string&, const nlohmann::json&,
                            std::function<void(const PostResult&)>) { ++m_posts; };
     platform.pluginToolInstance = [this] { ++m_pluginTools; };
-    SetPlatform(std::move(platform));
+    platformServices.Fill(std::move(platform));
     UpdateController::SetConfigChainForTesting(
         [this](std::function<void(int)>) { ++m_chainStarts; });
     s_events.clear();
-    LauncherGame::startUp = [] { return StandInStartUp(); };
+    LauncherGame::startUp.Fill([] { return StandInStartUp(); });
   }
   ~UpdateProxyTest() override {
     UpdateController::SetConfigChainForTesting(nullptr);
-    LauncherGame::startUp = nullptr;
     ResetStatics();
   }
   static void ResetStatics() {
     UpdateProxy::ResetForTesting();
     ServiceManager::ResetForTesting();
-    ResetPlatformForTesting();
     ClientEventManager::ResetForTesting();
     app::LocalizationAssistant::ResetForTesting();
     app::LocalizationAssistant::GameEventID_Language_Change.reset();
     app::ResourcesSetting::Reset();
-    net::GameSocketClient::funcMessageToBytes = nullptr;
     net::NetManager::ResetForTesting();
     foundation::LogUtils::ResetForTesting();
     engine::Application::Reset();
@@ -113,7 +110,7 @@ TEST_F(UpdateProxyTest, TheFirstProxySetsUpOnceAndALaterOneOnlyAsksForTheAddress
   EXPECT_EQ(UpdateUIControl::Instance()->mUpdateInfoUI.get(), m_screen.get());
 
   // A second proxy (the first scene loaded again).
-  net::GameSocketClient::funcMessageToBytes = nullptr;
+  net::GameSocketClient::funcMessageToBytes.Reset();
   app::ResourcesSetting::Reset();
   auto* second = engine::GameObject::Create("UpdateProxy2")->AddComponent<UpdateProxy>();
   EXPECT_EQ(m_posts, 2);
