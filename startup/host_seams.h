@@ -2,17 +2,15 @@
 // the host keeps for the process, for tests.
 //
 // A seam is a registration point through which a lower layer reaches a higher one; the start-up
-// composes the layers by filling it. InstallSeams() installs what the start-up fills today:
-//   - CsToLuaHelper::SetHost (app): the registry's Lua manager and its set-up flag;
-//   - LocalizationAssistant::SetConfigStore (app): the configuration manager (schema) while it
-//     lives;
+// composes the layers by filling it. Each subsystem's composer (startup/composers.h) fills its
+// seams: ComposeApp (startup/compose_app.cpp) the application layer's (CsToLuaHelper's host and
+// message hand-over, LocalizationAssistant's configuration store, LuaHelper's configuration
+// source and script caller, AppConst's resource version and attribution sources, Util's services
+// and text-keyed rows), ComposeFoundation (startup/compose_foundation.cpp) the log manager's
+// output factories. InstallSeams() calls them and installs the rest the start-up fills today:
 //   - the start-up's share of the script registry (LuaBinder::Provide, startup/
 //     game_manager_bindings.h);
-//   - LogManager::SetOutputFactories (foundation): the log file writer and upload client;
-//   - LuaHelper::SetConfigSource and SetScriptCaller (app): the configuration manager and the Lua
-//     host, for the scripts' data helpers;
-//   - CsToLuaHelper::SetMessageHandOver and GameSocketClient::funcMessageToBytes (app, net): the
-//     game-server connection and the envelope of its local notices;
+//   - GameSocketClient::funcMessageToBytes (net): the envelope of the connection's local notices;
 //   - NetManagertoLua::SetServices (net): the account SDK's guest login and device id (a guest
 //     passport at once and the engine's device identifier, until the SDK facade is composed),
 //     and the age gate's mode;
@@ -20,21 +18,17 @@
 //   - update::SetPlatform (update): the account SDK's POST, the studio plugin, the free disk
 //     space, the phone's URL opener (the upgrade dialogs' store page) and the analytics log's
 //     login-process step;
-//   - AppConst::SetLocalResVersionSource (app): the update flow's installed resource version;
 //   - NetManager::loadServerAddr (net): the service manager's server-address request;
 //   - ServiceManager::getLuaManager and LauncherGame::startUp (update): the registry's Lua
 //     manager and its start-up;
-//   - Util::SetServices (app): the update flow's version record and service manager, the
-//     connection's ping and the analytics log (the audio manager, the network monitor, the
-//     studio plugin's device calls and the vibration stay at their defaults until they are
-//     composed).
+//   - the analytics log's tick sources: the game manager's frame rate, the connection's ping and
+//     the open panels.
 // startup/seams_filled_test.cpp lists every slot of the update platform, the login manager's
 // and Util's services, with the reason for each one left empty.
 // The host program calls InstallSeams() before it loads the first scene, since the update flow
 // runs before the registry exists.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it
 // here:
-//   - AppConst::SetAttributionSource (app): the attribution service;
 //   - LuaBundleSource::Register (app): the asset facade installs its own while it lives;
 //   - AssetRequestHost::SetCurrent (assets): the asset manager installs itself while it lives.
 //

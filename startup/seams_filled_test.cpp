@@ -45,7 +45,7 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
   InstallSeams();
   const update::UpdatePlatform& up = update::Platform();
   const net::NetManagertoLua::Services& login = net::NetManagertoLua::TheServicesForScripts();
-  const UtilServices& util = Util::Services();
+  const UtilServices& util = *Util::services;
   const std::vector<Seam> updatePlatform = {
       HOST_SEAM("update::Platform", up, post, ""),
       HOST_SEAM("update::Platform", up, pluginToolInstance, ""),
