@@ -13,19 +13,8 @@
 namespace app {
 namespace {
 
-std::function<int()>& ResVersionSource() {
-  static std::function<int()> source;
-  return source;
-}
-
-std::function<std::optional<nlohmann::json>()>& AttributionSource() {
-  static std::function<std::optional<nlohmann::json>()> source;
-  return source;
-}
-
 int LocalResVersion() {
-  auto& source = ResVersionSource();
-  return source ? source() : 0;
+  return AppConst::localResVersionSource ? AppConst::localResVersionSource() : 0;
 }
 
 std::string ConfigUrl(std::string_view keys, const std::string& host, int port) {
@@ -70,10 +59,9 @@ int ProfilePort(std::string_view name, int fallback) {
 }  // namespace
 
 std::string AppConst::AFConversionData() {
-  auto& source = AttributionSource();
-  if (!source) return {};
+  if (!attributionSource) return {};
   try {
-    std::optional<nlohmann::json> record = source();
+    std::optional<nlohmann::json> record = attributionSource();
     if (!record || record->is_null()) return {};
     std::string json = record->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     engine::Debug::Log("AFConversionData:" + json);
@@ -117,14 +105,6 @@ const std::string& AppConst::SubAppVersion() {
   return _subAppVersion;
 }
 
-void AppConst::SetLocalResVersionSource(std::function<int()> source) {
-  ResVersionSource() = std::move(source);
-}
-
-void AppConst::SetAttributionSource(std::function<std::optional<nlohmann::json>()> source) {
-  AttributionSource() = std::move(source);
-}
-
 void AppConst::ApplyProfile() {
   using engine::Application;
   ResourcesSetting::ApplyProfile();
@@ -157,8 +137,6 @@ void AppConst::Reset() {
   serverPort = DefaultServerPort;
   globalHttpAddr = DefaultGlobalHttpAddr;
   _subAppVersion.clear();
-  ResVersionSource() = nullptr;
-  AttributionSource() = nullptr;
 }
 
 }  // namespace app

@@ -32,6 +32,7 @@
 
 #include "engine/game_object.h"
 #include "engine/handle.h"
+#include "engine/seam.h"
 
 namespace app {
 
@@ -111,18 +112,20 @@ class AppConst {
   static std::string DeleteAccountUrl() { return {}; }
   static std::string ReleaseAccountUrl() { return {}; }
 
-  // Where the installed resource version comes from (the update flow installs its persisted
-  // value); without a source it is 0.
-  static void SetLocalResVersionSource(std::function<int()> source);
-  // Where the attribution record comes from (the attribution SDK's current record, or none);
-  // without a source there is no record.
-  static void SetAttributionSource(std::function<std::optional<nlohmann::json>()> source);
+  // Where the installed resource version comes from (the start-up fills it with the update
+  // flow's persisted value); without a source it is 0.
+  static inline engine::Seam<std::function<int()>> localResVersionSource{
+      "AppConst.localResVersionSource"};
+  // Where the attribution record comes from (the start-up fills it with the attribution SDK's
+  // current record, or none); without a source there is no record.
+  static inline engine::Seam<std::function<std::optional<nlohmann::json>()>> attributionSource{
+      "AppConst.attributionSource"};
 
   // Sets the switches, addresses and store links to the device profile's values, or to their
   // defaults where the profile has none (see the top of this file).
   static void ApplyProfile();
-  // Every value back to its initial state (the run-time fields, the sources and the kept
-  // SubAppVersion included). For tests.
+  // Every value back to its initial state (the run-time fields and the kept SubAppVersion
+  // included; the sources are seams, emptied with the others). For tests.
   static void Reset();
 
  private:

@@ -41,6 +41,7 @@ class LuaConstPathsTest : public ::testing::Test {
   static void ResetAll() {
     engine::Application::Reset();
     AppConst::Reset();
+    engine::ResetSeams();
     ResourcesSetting::Reset();
     ResourcesPath::Reset();
   }
@@ -73,7 +74,7 @@ TEST_F(LuaConstPathsTest, AppConstFieldsConstantsAndProperties) {
   EXPECT_EQ(AppConst::ServerAddr(), "game.example");
   EXPECT_EQ(AppConst::ServerPort(), 9001);
 
-  AppConst::SetLocalResVersionSource([] { return 1020304; });
+  AppConst::localResVersionSource.Fill([] { return 1020304; });
   EXPECT_EQ(Str("AppConst.ResVersion .. ' ' .. AppConst.SubAppVersion"), "1020304 1.0.2.0304");
 
   Run("AppConst.Ticks = 5000000000; AppConst.GameToken = 'tok'; AppConst.AFStatus = 'Organic'");

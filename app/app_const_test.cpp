@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/application_facts.h"
+#include "engine/seam.h"
 #include "testing/log_capture.h"
 
 namespace app {
@@ -23,9 +24,11 @@ class AppConstTest : public ::testing::Test {
   void SetUp() override {
     engine::Application::Reset();
     AppConst::Reset();
+    engine::ResetSeams();
   }
   void TearDown() override {
     AppConst::Reset();
+    engine::ResetSeams();
     engine::Application::Reset();
   }
   static void UseProfile(nlohmann::json settings, std::string identifier = "") {
@@ -35,7 +38,7 @@ class AppConstTest : public ::testing::Test {
     engine::Application::Configure(facts);
   }
   static void UseResVersion(int v) {
-    AppConst::SetLocalResVersionSource([v] { return v; });
+    AppConst::localResVersionSource.Fill([v] { return v; });
   }
   testing_support::LogCapture m_log;
 };
@@ -140,10 +143,10 @@ TEST_F(AppConstTest, ResVersionWithoutSourceIsZero) { EXPECT_EQ(AppConst::ResVer
 TEST_F(AppConstTest, AFConversionData) {
   EXPECT_EQ(AppConst::AFConversionData(), "");  // no attribution source
 
-  AppConst::SetAttributionSource([] { return std::optional<nlohmann::json>(); });
+  AppConst::attributionSource.Fill([] { return std::optional<nlohmann::json>(); });
   EXPECT_EQ(AppConst::AFConversionData(), "");
 
-  AppConst::SetAttributionSource([] {
+  AppConst::attributionSource.Fill([] {
     return std::optional<nlohmann::json>(
         nlohmann::json{{"af_status", "Organic"}, {"is_first_launch", true}});
   });
@@ -152,11 +155,11 @@ TEST_F(AppConstTest, AFConversionData) {
   EXPECT_EQ(m_log.Count(LogType::Log, "AFConversionData:" + expected), 1);
 
   m_log.Clear();
-  AppConst::SetAttributionSource(
+  AppConst::attributionSource.Fill(
       []() -> std::optional<nlohmann::json> { throw std::runtime_error("sdk down"); });
   EXPECT_EQ(AppConst::AFConversionData(), "");
   // Text that is not valid UTF-8 still gives JSON instead of a failure.
-  AppConst::SetAttributionSource([] {
+  AppConst::attributionSource.Fill([] {
     return std::optional<nlohmann::json>(nlohmann::json{{"media", "a\xff"}});
   });
   EXPECT_THAT(AppConst::AFConversionData(), ::testing::StartsWith(R"({"media":"a)"));
@@ -288,7 +291,9 @@ TEST_F(AppConstTest, ResetUndoesRunTimeValues) {
   EXPECT_EQ(AppConst::ServerAddr(), AppConst::DefaultServerHost);
   EXPECT_EQ(AppConst::Ticks, 0);
   EXPECT_EQ(AppConst::GameToken, "");
-  EXPECT_EQ(AppConst::SubAppVersion(), "0.0.0.0000");
+  // The kept version goes too: the next read derives it from the source again.
+  UseResVersion(20010005);
+  EXPECT_EQ(AppConst::SubAppVersion(), "2.0.1.0005");
 }
 
 TEST(ManagerNameTest, RegistryNames) {

@@ -10,13 +10,8 @@
 namespace app {
 namespace {
 
-CsToLuaHelper::Host& Hooks() {
-  static CsToLuaHelper::Host host;
-  return host;
-}
-
 LuaManager* Manager() {
-  if (Hooks().luaManager) return Hooks().luaManager();
+  if (CsToLuaHelper::host->luaManager) return CsToLuaHelper::host->luaManager();
   return engine::Object::FindObjectOfType<LuaManager>(true);
 }
 
@@ -31,21 +26,12 @@ bool Call(std::string_view name, const A&... args) {
   return true;
 }
 
-CsToLuaHelper::MessageHandOver& HandOver() {
-  static CsToLuaHelper::MessageHandOver handOver;
-  return handOver;
-}
-
 }  // namespace
-
-void CsToLuaHelper::SetMessageHandOver(MessageHandOver handOver) {
-  HandOver() = std::move(handOver);
-}
 
 void CsToLuaHelper::SendEncodedToLua(const google::protobuf::MessageLite& message,
                                      std::string_view p_classname) {
   std::string name(p_classname);
-  if (!HandOver()) {
+  if (!messageHandOver || !*messageHandOver) {
     engine::Debug::LogWarning("CsToLuaHelper.SendPBToLua( " + name +
                               " ): no game-server connection to hand the message to");
     return;
@@ -59,11 +45,9 @@ void CsToLuaHelper::SendEncodedToLua(const google::protobuf::MessageLite& messag
     return;
   }
   // A copy: the hand-over may replace itself while it runs.
-  MessageHandOver handOver = HandOver();
+  MessageHandOver handOver = *messageHandOver;
   handOver(name, std::move(bytes));
 }
-
-void CsToLuaHelper::SetHost(Host host) { Hooks() = std::move(host); }
 
 void CsToLuaHelper::SetLoadingparameter(int p_timer, std::string_view p_name, int p_type,
                                         std::string_view p_closepanel) {
@@ -101,7 +85,7 @@ void CsToLuaHelper::ServiceCountDown(std::int64_t p_startTime, std::int64_t p_en
 }
 
 void CsToLuaHelper::InitLocalPushMessage(std::string_view key) {
-  if (Hooks().cancelAllNotifications) Hooks().cancelAllNotifications();
+  if (host->cancelAllNotifications) host->cancelAllNotifications();
   Call("PushMessageDataManager.InitLocalPushMessage", key);
 }
 
@@ -124,7 +108,7 @@ std::string CsToLuaHelper::GetGroupId() {
 }
 
 void CsToLuaHelper::NotifyPause(bool pause) {
-  if (!Hooks().hasSetupManager || !Hooks().hasSetupManager()) return;
+  if (!host->hasSetupManager || !host->hasSetupManager()) return;
   Call("Game.OnApplicationPause", pause);
 }
 

@@ -3,10 +3,11 @@
 // there) and calls it with its arguments; a missing function is skipped.
 //
 // Main thread only. A process-wide plain singleton. It reaches the Lua host and the registry's
-// set-up flag through the hooks of Host (the application facade installs them at start-up);
-// until then the Lua manager is looked up among the scene objects and the set-up flag reads false.
-// SendPBToLua hands host-built messages to the game-server connection through the hand-over the
-// connection registers (SetMessageHandOver); with none registered it logs a warning.
+// set-up flag through the hooks of Host (the start-up fills the seam `host`); until then the Lua
+// manager is looked up among the scene objects and the set-up flag reads false.
+// SendPBToLua hands host-built messages to the game-server connection through the seam
+// `messageHandOver` (the start-up fills it with the connection's); while it is empty it logs a
+// warning.
 #pragma once
 
 #include <google/protobuf/message_lite.h>
@@ -18,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/seam.h"
 #include "foundation/singleton_base.h"
 
 namespace app {
@@ -31,8 +33,8 @@ class CsToLuaHelper : public foundation::SingletonBase<CsToLuaHelper> {
     std::function<bool()> hasSetupManager;         // the registry finished its start-up
     std::function<void()> cancelAllNotifications;  // the SDK push facade's CancelAllNotifications
   };
-  // Replaces the hooks (an empty hook falls back to its default).
-  static void SetHost(Host host);
+  // The hooks (an empty hook falls back to its default).
+  static inline engine::Seam<Host> host{"CsToLuaHelper.host"};
 
   void SetLoadingparameter(int p_timer, std::string_view p_name, int p_type,
                            std::string_view p_closepanel);
@@ -53,11 +55,10 @@ class CsToLuaHelper : public foundation::SingletonBase<CsToLuaHelper> {
   void PushEventToLua(int msgId);
 
   // Hands (class name, encoded message) to the script callback registered under that class name,
-  // as if the message had come from the game server. The game-server connection registers it.
+  // as if the message had come from the game server: the game-server connection's.
   using MessageHandOver =
       std::function<void(const std::string& p_classname, std::vector<std::uint8_t> bytes)>;
-  // Replaces the hand-over (an empty one unregisters it).
-  static void SetMessageHandOver(MessageHandOver handOver);
+  static inline engine::Seam<MessageHandOver> messageHandOver{"CsToLuaHelper.messageHandOver"};
 
   // Encodes `p_value` (a Protocol Buffers message; fields as set, required ones not enforced,
   // like the network layer's stream writer) and hands it over under `p_classname`.

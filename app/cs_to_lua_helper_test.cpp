@@ -30,7 +30,6 @@ class CsToLuaHelperTest : public testing_support::EngineTest {
     m_manager = engine::GameObject::Create("GameManager")->AddComponent<LuaManager>();
   }
   ~CsToLuaHelperTest() override {
-    CsToLuaHelper::SetHost({});
     AppConst::Reset();
     ResourcesPath::Reset();
     ResourcesSetting::Reset();
@@ -87,7 +86,7 @@ TEST_F(CsToLuaHelperTest, EachOperationCallsItsFunctionWithItsArguments) {
   StartState();
   bool pauseAllowed = true;
   int cancels = 0;
-  CsToLuaHelper::SetHost({nullptr, [&] { return pauseAllowed; }, [&] { ++cancels; }});
+  CsToLuaHelper::host.Fill({nullptr, [&] { return pauseAllowed; }, [&] { ++cancels; }});
   struct Case {
     const char* name;
     std::function<void(CsToLuaHelper&)> call;
@@ -133,7 +132,7 @@ TEST_F(CsToLuaHelperTest, EachOperationCallsItsFunctionWithItsArguments) {
 TEST_F(CsToLuaHelperTest, APauseBeforeTheEndOfTheStartUpReachesNoScript) {
   StartState();
   bool setUp = false;
-  CsToLuaHelper::SetHost({nullptr, [&] { return setUp; }, nullptr});
+  CsToLuaHelper::host.Fill({nullptr, [&] { return setUp; }, nullptr});
   helper().NotifyPause(true);
   EXPECT_EQ(Calls(), "");
   setUp = true;
@@ -151,7 +150,7 @@ TEST_F(CsToLuaHelperTest, WithoutAStateEveryOperationFindsNothing) {
   helper().ServiceCountDown(0, 0);
   helper().InitLocalPushMessage("k");
   // No manager at all.
-  CsToLuaHelper::SetHost({[]() -> LuaManager* { return nullptr; }, nullptr, nullptr});
+  CsToLuaHelper::host.Fill({[]() -> LuaManager* { return nullptr; }, nullptr, nullptr});
   EXPECT_EQ(helper().GetGroupId(), "");
   helper().AutoLogin();
   EXPECT_EQ(log().Count(LogType::Log, "AutoLogin is null"), 2);
@@ -178,13 +177,13 @@ TEST_F(CsToLuaHelperTest, MissingFunctionsAndOddResults) {
 // Messages built by the host reach the game-server connection's hand-over as (class name, bytes).
 class SendPBToLuaTest : public ::testing::Test {
  protected:
-  ~SendPBToLuaTest() override { CsToLuaHelper::SetMessageHandOver({}); }
+  ~SendPBToLuaTest() override { engine::ResetSeams(); }
   struct Handed {
     std::string name;
     std::vector<std::uint8_t> bytes;
   };
   void Record() {
-    CsToLuaHelper::SetMessageHandOver(
+    CsToLuaHelper::messageHandOver.Fill(
         [this](const std::string& name, std::vector<std::uint8_t> bytes) {
           m_handed.push_back({name, std::move(bytes)});
         });
@@ -228,7 +227,7 @@ TEST_F(SendPBToLuaTest, WithoutAConnectionItWarnsAndHandsNothing) {
   google::protobuf::Timestamp stamp;
   helper().SendPBToLua(stamp, "PBPing");
   Record();
-  CsToLuaHelper::SetMessageHandOver({});
+  CsToLuaHelper::messageHandOver.Reset();
   helper().SendPBToLua(stamp, "PBPing");
   EXPECT_TRUE(m_handed.empty());
   EXPECT_EQ(m_log.Count(LogType::Warning, "CsToLuaHelper.SendPBToLua( PBPing )"), 2);

@@ -6,10 +6,6 @@
 
 namespace app {
 
-void LocalizationAssistant::SetConfigStore(std::shared_ptr<ILocalizationConfigStore> store) {
-  s_configStore = std::move(store);
-}
-
 int LocalizationAssistant::CurrentLanguageID() const {
   if (m_curLanguage) return *m_curLanguage;
   engine::Debug::LogError(
@@ -57,7 +53,7 @@ void LocalizationAssistant::LearnLanguage(int language) {
   if (m_curLanguage && *m_curLanguage == language) return;
   if (m_curLanguage) {
     const std::optional<std::string> previous = CurrentLanguageName();
-    if (s_configStore) s_configStore->RestSheetDataByBlockName(previous.value_or(""));
+    if (*configStore) (*configStore)->RestSheetDataByBlockName(previous.value_or(""));
   }
   Apply(language);
 }
@@ -73,7 +69,7 @@ void LocalizationAssistant::Apply(int language) {
 void LocalizationAssistant::ReloadPhrases() {
   const std::string document = CurrentLanguageName().value_or("") + "_Language";
   std::optional<LocalTextList> list;
-  if (s_configStore) list = s_configStore->GetLocalTextList(document);
+  if (*configStore) list = (*configStore)->GetLocalTextList(document);
   std::unordered_map<int, std::string> phrases;
   if (list) {
     for (LocalText& entry : list->texts) {

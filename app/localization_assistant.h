@@ -4,8 +4,9 @@
 // sheet data, reloads the phrases and announces the change on the client event bus.
 //
 // Main thread only (a component singleton). The configuration store is reached through the
-// ILocalizationConfigStore that the configuration manager installs when it is set up; until then
-// there is no phrase document and no sheet data to drop. Returned texts are copies.
+// ILocalizationConfigStore of the seam `configStore` (the start-up fills it with the configuration
+// manager's side); while it is empty there is no phrase document and no sheet data to drop.
+// Returned texts are copies.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/enum_name_value.h"
+#include "engine/seam.h"
 #include "foundation/component_singleton.h"
 
 namespace app {
@@ -35,8 +37,8 @@ struct LocalTextList {
 };
 
 // What the localization needs of the configuration store; the configuration manager implements
-// it (GameConfigManager::RestSheetDataByBlockName and GetXmlByName<PBLocalTextList>) and
-// installs it with LocalizationAssistant::SetConfigStore.
+// it (GameConfigManager::RestSheetDataByBlockName and GetXmlByName<PBLocalTextList>) and the
+// start-up fills LocalizationAssistant::configStore with it.
 class ILocalizationConfigStore {
  public:
   virtual ~ILocalizationConfigStore() = default;
@@ -53,8 +55,9 @@ class LocalizationAssistant : public foundation::ComponentSingleton<Localization
   // The event pushed after a switch; the start-up sets it to 5001.
   static inline std::optional<int> GameEventID_Language_Change;
 
-  // Installs (or, with null, removes) the configuration store's side of the localization.
-  static void SetConfigStore(std::shared_ptr<ILocalizationConfigStore> store);
+  // The configuration store's side of the localization (null: none); it outlives its filling.
+  static inline engine::Seam<ILocalizationConfigStore*> configStore{
+      "LocalizationAssistant.configStore"};
 
   // Stores the number; nothing is loaded or announced.
   void set_CurrentLanguage(int language) { m_curLanguage = language; }
@@ -96,8 +99,6 @@ class LocalizationAssistant : public foundation::ComponentSingleton<Localization
   // Sets the number, reloads the phrases and pushes GameEventID_Language_Change.
   void Apply(int language);
   void ReloadPhrases();
-
-  static inline std::shared_ptr<ILocalizationConfigStore> s_configStore;
 
   std::optional<EnumNameValue> m_languageEnum;
   std::unordered_map<int, std::string> m_phrases;

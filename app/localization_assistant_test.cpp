@@ -48,7 +48,7 @@ class LocalizationAssistantTest : public testing_support::EngineTest {
     LocalizationAssistant::ResetForTesting();
     ReflectionHelper::ResetForTesting();
     store = std::make_shared<FakeStore>();
-    LocalizationAssistant::SetConfigStore(store);
+    LocalizationAssistant::configStore.Fill(store.get());
     ClientEventManager::instance()->RegisterEvent(
         5001,
         EventDelegate::FromCallable(
@@ -59,7 +59,6 @@ class LocalizationAssistantTest : public testing_support::EngineTest {
     loc().set_CurrentLanguage(kEnglish);
   }
   void TearDown() override {
-    LocalizationAssistant::SetConfigStore(nullptr);
     LocalizationAssistant::GameEventID_Language_Change.reset();
     LocalizationAssistant::ResetForTesting();
     ClientEventManager::ResetForTesting();
@@ -186,7 +185,7 @@ TEST_F(LocalizationAssistantTest, NoLanguageSetGivesTheErrorValueAndAnUnnamedDoc
 
 TEST_F(LocalizationAssistantTest, WithoutStoreOrEventIdTheSwitchStillCompletes) {
   loc().AddLanguage("Chinese", kChinese);
-  LocalizationAssistant::SetConfigStore(nullptr);
+  LocalizationAssistant::configStore.Reset();
   LocalizationAssistant::GameEventID_Language_Change.reset();
   loc().LearnLanguage(kChinese);
   EXPECT_EQ(loc().CurrentLanguageName(), "Chinese");

@@ -5,11 +5,6 @@
 namespace app {
 namespace {
 
-std::shared_ptr<ILuaBundleSource>& Slot() {
-  static std::shared_ptr<ILuaBundleSource> source;
-  return source;
-}
-
 class FailedBatchImpl : public ILuaBundleBatch {
  public:
   explicit FailedBatchImpl(std::vector<LuaBundleRequest> requests)
@@ -31,10 +26,15 @@ class FailedBatchImpl : public ILuaBundleBatch {
 
 std::shared_ptr<ILuaBundleSource> LuaBundleSource::Register(
     std::shared_ptr<ILuaBundleSource> source) {
-  return std::exchange(Slot(), std::move(source));
+  std::shared_ptr<ILuaBundleSource> previous = std::move(*current);
+  if (source)
+    current.Fill(std::move(source));
+  else
+    current.Reset();
+  return previous;
 }
 
-ILuaBundleSource* LuaBundleSource::Get() { return Slot().get(); }
+ILuaBundleSource* LuaBundleSource::Get() { return current->get(); }
 
 std::shared_ptr<ILuaBundleBatch> LuaBundleSource::FailedBatch(
     std::vector<LuaBundleRequest> requests) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bridge/script_loader.h"
+#include "engine/seam.h"
 
 namespace app {
 
@@ -48,16 +49,20 @@ class ILuaBundleSource {
   virtual std::shared_ptr<ILuaBundleBatch> StartBatch(std::vector<LuaBundleRequest> requests) = 0;
 };
 
-// The registration point the asset facade fills when it starts.
+// The registration point of the source: the asset facade registers its own while it lives.
 class LuaBundleSource {
  public:
-  // Installs the source (null removes it); returns the previous one.
+  // Installs the source (null empties the seam); returns the previous one.
   static std::shared_ptr<ILuaBundleSource> Register(std::shared_ptr<ILuaBundleSource> source);
   static ILuaBundleSource* Get();
 
   // What the Lua host uses when nothing is registered: every batch completes at once with every
   // request failed.
   static std::shared_ptr<ILuaBundleBatch> FailedBatch(std::vector<LuaBundleRequest> requests);
+
+ private:
+  // The registered source; filled by the asset facade (Register).
+  static inline engine::Seam<std::shared_ptr<ILuaBundleSource>> current{"LuaBundleSource.current"};
 };
 
 }  // namespace app

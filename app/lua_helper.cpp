@@ -17,15 +17,9 @@
 namespace app {
 namespace {
 
-LuaHelperConfigSource& Source() {
-  static LuaHelperConfigSource source;
-  return source;
-}
+const LuaHelperConfigSource& Source() { return *LuaHelper::configSource; }
 
-LuaHelper::ScriptCaller& Caller() {
-  static LuaHelper::ScriptCaller caller;
-  return caller;
-}
+const LuaHelper::ScriptCaller& Caller() { return *LuaHelper::scriptCaller; }
 
 LuaConfigData From(std::optional<std::string> bytes, std::string type) {
   if (!bytes) return {};
@@ -33,8 +27,6 @@ LuaConfigData From(std::optional<std::string> bytes, std::string type) {
 }
 
 }  // namespace
-
-void LuaHelper::SetConfigSource(LuaHelperConfigSource source) { Source() = std::move(source); }
 
 const Type* LuaHelper::GetType(std::string_view classname) {
   return ReflectionHelper::GetType(classname);
@@ -169,8 +161,6 @@ std::string LuaHelper::ProductIdsCfgUrl() {
   if (AppConst::HttpPort() != 80) url += ":" + std::to_string(AppConst::HttpPort());
   return url + "/client/config?keys=cfg_pay_productIds";
 }
-
-void LuaHelper::SetScriptCaller(ScriptCaller caller) { Caller() = std::move(caller); }
 
 void LuaHelper::OnProductIdsCfgReponse(std::string_view json) {
   if (json.empty()) return;

@@ -16,6 +16,7 @@
 
 #include "app/reflection_helper.h"
 #include "bridge/lua_ref.h"
+#include "engine/seam.h"
 
 namespace engine {
 class Animation;
@@ -47,8 +48,8 @@ class LuaHelper {
  public:
   LuaHelper() = delete;
 
-  // Installs (or, with an empty source, removes) the configuration store's reads.
-  static void SetConfigSource(LuaHelperConfigSource source);
+  // The configuration store's reads (the start-up fills it with the configuration manager's).
+  static inline engine::Seam<LuaHelperConfigSource> configSource{"LuaHelper.configSource"};
 
   // The registered type of that full class name, or null.
   static const Type* GetType(std::string_view classname);
@@ -87,10 +88,10 @@ class LuaHelper {
   // "cfg_pay_productIds" goes, as JSON text, to the Lua function "StoreManager.GetProductids".
   // A malformed answer is logged as a warning and Lua is not called.
   static void OnProductIdsCfgReponse(std::string_view json);
-  // How the host calls a named Lua function with one text (the start-up installs the Lua
-  // manager's call; none installed: nothing is called).
+  // How the host calls a named Lua function with one text (the start-up fills it with the Lua
+  // manager's call; while it is empty nothing is called).
   using ScriptCaller = std::function<void(std::string_view funcName, const std::string& arg)>;
-  static void SetScriptCaller(ScriptCaller caller);
+  static inline engine::Seam<ScriptCaller> scriptCaller{"LuaHelper.scriptCaller"};
 };
 
 }  // namespace app

@@ -59,7 +59,7 @@ class LuaHelperTest : public testing_support::EngineTest {
     foundation::LogManager::ResetForTesting();
     LocalizationAssistant::ResetForTesting();
     ClientEventManager::ResetForTesting();
-    LuaHelper::SetConfigSource(m_config.Source());
+    LuaHelper::configSource.Fill(m_config.Source());
     m_state = std::make_unique<bridge::LuaState>();
     bridge::Binder b(*m_state);
     b.BeginModule("Engine");
@@ -72,7 +72,6 @@ class LuaHelperTest : public testing_support::EngineTest {
   }
   void TearDown() override {
     m_state.reset();
-    LuaHelper::SetConfigSource({});
     ClientEventManager::ResetForTesting();
     LocalizationAssistant::ResetForTesting();
     foundation::LogManager::ResetForTesting();
@@ -224,7 +223,7 @@ TEST_F(LuaHelperTest, ProductIdsAddressLeavesOutPort80) {
 // Only an answer holding data.cfg_pay_productIds reaches the scripts, as JSON text.
 TEST_F(LuaHelperTest, ProductIdsAnswer) {
   std::vector<std::string> calls;
-  LuaHelper::SetScriptCaller([&](std::string_view fn, const std::string& arg) {
+  LuaHelper::scriptCaller.Fill([&](std::string_view fn, const std::string& arg) {
     calls.push_back(std::string(fn) + " " + arg);
   });
   struct Case {
@@ -249,7 +248,6 @@ TEST_F(LuaHelperTest, ProductIdsAnswer) {
               c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
     EXPECT_EQ(log().Count(LogType::Warning, "OnProductIdsCfgReponse"), c.warnings);
   }
-  LuaHelper::SetScriptCaller({});
 }
 
 }  // namespace

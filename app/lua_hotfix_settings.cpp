@@ -12,10 +12,7 @@
 namespace app {
 namespace {
 
-LuaHotfixSettings::KeyInput& Keys() {
-  static LuaHotfixSettings::KeyInput input;
-  return input;
-}
+const LuaHotfixSettings::KeyInput& Keys() { return *LuaHotfixSettings::keyInput; }
 
 bool GetKey(KeyCode key) { return key != KeyCode::None && Keys().getKey && Keys().getKey(key); }
 bool GetKeyDown(KeyCode key) {
@@ -43,8 +40,6 @@ void AddLuaFiles(const std::string& dir, std::vector<std::string>* out) {
 }
 
 }  // namespace
-
-void LuaHotfixSettings::SetKeyInput(KeyInput input) { Keys() = std::move(input); }
 
 LuaHotfixSettings& LuaHotfixSettings::instance() {
   // The application's built-in resources would provide the stored record; the host has none.

@@ -4,7 +4,7 @@
 // `instance()` loads the record once by the name "LuaHotfixSettings" from the application's
 // built-in resources; the headless host ships none, so the instance holds the defaults below.
 // The keys are read through a key-state seam: the headless host has no keyboard, so no key is
-// ever down unless a test (or a future input layer) installs one with SetKeyInput.
+// ever down unless a test (or a future input layer) fills the seam `keyInput`.
 //
 // Main thread only. The instance is owned by the process; GetReloadFiles returns a new list.
 #pragma once
@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/seam.h"
 
 namespace app {
 
@@ -25,8 +27,8 @@ class LuaHotfixSettings {
     std::function<bool(KeyCode)> getKey;      // held
     std::function<bool(KeyCode)> getKeyDown;  // went down in this frame
   };
-  // Replaces the key-state seam (empty functions: no key is down).
-  static void SetKeyInput(KeyInput input);
+  // The key-state seam (empty functions: no key is down).
+  static inline engine::Seam<KeyInput> keyInput{"LuaHotfixSettings.keyInput"};
 
   // The record loaded once by the name "LuaHotfixSettings" (the defaults in the headless host).
   static LuaHotfixSettings& instance();

@@ -28,7 +28,7 @@ class LuaHotfixSettingsTest : public ::testing::Test {
     m_luaDir = m_root.generic_string() + "/client-code/LuaFramework/Lua";
   }
   ~LuaHotfixSettingsTest() override {
-    LuaHotfixSettings::SetKeyInput({});
+    engine::ResetSeams();
     engine::Application::Reset();
   }
   void Touch(const std::string& relative) {
@@ -111,8 +111,8 @@ TEST_F(LuaHotfixSettingsTest, HotfixKeyCombinations) {
     std::set<KeyCode> held = c.held, down = c.down;
     // A key that went down is held too.
     held.insert(down.begin(), down.end());
-    LuaHotfixSettings::SetKeyInput({[held](KeyCode k) { return held.count(k) > 0; },
-                                    [down](KeyCode k) { return down.count(k) > 0; }});
+    LuaHotfixSettings::keyInput.Fill({[held](KeyCode k) { return held.count(k) > 0; },
+                                      [down](KeyCode k) { return down.count(k) > 0; }});
     LuaHotfixSettings s;
     s.shortcut_1 = c.k1;
     s.shortcut_2 = c.k2;

@@ -81,7 +81,6 @@ class LuaHostTest : public testing_support::EngineTest {
   }
   ~LuaHostTest() override {
     if (LuaManager* m = m_manager.get()) engine::Object::DestroyImmediate(m->gameObject());
-    LuaBundleSource::Register(nullptr);
     LuaManager::OutLog = false;
     AppConst::Reset();
     ResourcesPath::Reset();

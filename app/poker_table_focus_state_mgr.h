@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/seam.h"
 
 namespace app {
 
@@ -21,7 +22,7 @@ class PokerTableFocusStateMgr : public engine::MonoBehaviour {
   // Replaces the call into the scripts (tests); empty: the call goes to the Lua host found among
   // the scene objects (a missing function is skipped there; no Lua host, nothing is called).
   using LuaFlagCall = std::function<void(std::string_view function, bool flag)>;
-  static inline LuaFlagCall callLuaFunc;
+  static inline engine::Seam<LuaFlagCall> callLuaFunc{"PokerTableFocusStateMgr.callLuaFunc"};
 
   void OnApplicationPause(bool paused) override;
   void OnDestroy() override;

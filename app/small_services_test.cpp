@@ -299,9 +299,8 @@ class ComponentServicesTest : public testing_support::EngineTest {};
 
 TEST_F(ComponentServicesTest, PokerTableForwardsPauseAndClearsBgCountOnDestroy) {
   std::vector<std::pair<std::string, bool>> calls;
-  PokerTableFocusStateMgr::callLuaFunc = [&](std::string_view fn, bool flag) {
-    calls.emplace_back(std::string(fn), flag);
-  };
+  PokerTableFocusStateMgr::callLuaFunc.Fill(
+      [&](std::string_view fn, bool flag) { calls.emplace_back(std::string(fn), flag); });
   auto* table = engine::GameObject::Create("table")->AddComponent<PokerTableFocusStateMgr>();
   PokerTableFocusStateMgr::BgCount = 3;
   engine().Pause(true);
@@ -316,7 +315,7 @@ TEST_F(ComponentServicesTest, PokerTableForwardsPauseAndClearsBgCountOnDestroy) 
   EXPECT_EQ(PokerTableFocusStateMgr::BgCount, 0);
 
   // Without scripts nothing is called and nothing fails.
-  PokerTableFocusStateMgr::callLuaFunc = nullptr;
+  PokerTableFocusStateMgr::callLuaFunc.Reset();
   engine::GameObject::Create("table2")->AddComponent<PokerTableFocusStateMgr>();
   engine().Pause(true);
   EXPECT_EQ(calls.size(), 2u);

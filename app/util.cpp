@@ -87,22 +87,12 @@ void AppendPng(void* context, void* data, int size) {
 
 }  // namespace
 
-void Util::SetServices(UtilServices services) { s_services = std::move(services); }
-
-const UtilServices& Util::Services() { return s_services; }
-
-void Util::Reset() {
-  s_services = {};
-  mLocalPBDataPath.clear();
-  s_sheetSource = nullptr;
-}
-
-void Util::SetSSheetSource(SSheetRowSource source) { s_sheetSource = std::move(source); }
+void Util::Reset() { mLocalPBDataPath.clear(); }
 
 std::shared_ptr<const google::protobuf::Message> Util::SSheetRow(
     std::string_view id, const google::protobuf::Descriptor* type) {
-  if (!s_sheetSource || type == nullptr) return nullptr;
-  std::shared_ptr<const google::protobuf::Message> row = s_sheetSource(id, type);
+  if (!*sSheetSource || type == nullptr) return nullptr;
+  std::shared_ptr<const google::protobuf::Message> row = (*sSheetSource)(id, type);
   // The store may hold a row of another class under the key.
   if (!row || row->GetDescriptor() != type) return nullptr;
   return row;
@@ -175,16 +165,14 @@ void Util::SetLocalData_Int(std::string_view key, int value) { DB::SetIntDatabas
 // ---- versions, device and platform ----
 
 std::string Util::GetCurAPPVersion() {
-  return s_services.appVersion ? s_services.appVersion() : std::string();
+  return services->appVersion ? services->appVersion() : std::string();
 }
-int Util::GetCurAPPVersionInt() {
-  return s_services.appVersionInt ? s_services.appVersionInt() : 0;
-}
+int Util::GetCurAPPVersionInt() { return services->appVersionInt ? services->appVersionInt() : 0; }
 int Util::GetCurResourceVersion() {
-  return s_services.resourceVersion ? s_services.resourceVersion() : 0;
+  return services->resourceVersion ? services->resourceVersion() : 0;
 }
 std::string Util::GetVersion() {
-  return s_services.serviceVersion ? s_services.serviceVersion() : std::string();
+  return services->serviceVersion ? services->serviceVersion() : std::string();
 }
 
 std::optional<std::string> Util::GetCurLanuage() {
@@ -217,38 +205,38 @@ bool Util::IsWifi() {
 }
 
 void Util::GetNetState(int& netState, int& pingValue) {
-  netState = s_services.netState ? s_services.netState() : 0;
-  pingValue = s_services.pingValue ? s_services.pingValue() : 0;
+  netState = services->netState ? services->netState() : 0;
+  pingValue = services->pingValue ? services->pingValue() : 0;
 }
 
-float Util::GetBattery() { return s_services.battery ? s_services.battery() : 100.0f; }
+float Util::GetBattery() { return services->battery ? services->battery() : 100.0f; }
 
 bool Util::AppIsExist(const std::string& packageName) {
-  return s_services.appIsExist ? s_services.appIsExist(packageName) : false;
+  return services->appIsExist ? services->appIsExist(packageName) : false;
 }
 
 // ---- audio and vibration ----
 
 void Util::PlayBgMusic(const std::string& p_name) {
-  if (s_services.playBgMusic) s_services.playBgMusic(p_name);
+  if (services->playBgMusic) services->playBgMusic(p_name);
 }
 void Util::StopBgAudio() {
-  if (s_services.stopBgAudio) s_services.stopBgAudio();
+  if (services->stopBgAudio) services->stopBgAudio();
 }
 void Util::PlayEffSound(const std::string& name) {
-  if (s_services.playEffSound) s_services.playEffSound(name);
+  if (services->playEffSound) services->playEffSound(name);
 }
 void Util::StopEffSound(const std::string& name) {
-  if (s_services.stopEffSound) s_services.stopEffSound(name);
+  if (services->stopEffSound) services->stopEffSound(name);
 }
 void Util::StopAllEffSound() {
-  if (s_services.stopAllEffSound) s_services.stopAllEffSound();
+  if (services->stopAllEffSound) services->stopAllEffSound();
 }
 void Util::ChangeAudioVolume(float volume) {
-  if (s_services.changeAudioVolume) s_services.changeAudioVolume(volume);
+  if (services->changeAudioVolume) services->changeAudioVolume(volume);
 }
 void Util::Vibrate() {
-  if (s_services.vibrate) s_services.vibrate();
+  if (services->vibrate) services->vibrate();
 }
 
 // ---- conversions, random numbers and text checks ----
@@ -519,36 +507,36 @@ void Util::LogException(int modeType, std::string_view str) {
 }
 
 void Util::LogBILog(const std::string& msg_type, const std::string& str) {
-  if (s_services.biLog) s_services.biLog(msg_type, str);
+  if (services->biLog) services->biLog(msg_type, str);
 }
 
 void Util::InitRoleInfo(const std::string& _qvid, const std::string& _role_id,
                         const std::string& _role_name, int _server_id, int _role_level) {
-  if (s_services.initRoleInfo)
-    s_services.initRoleInfo(_qvid, _role_id, _role_name, _server_id, _role_level);
+  if (services->initRoleInfo)
+    services->initRoleInfo(_qvid, _role_id, _role_name, _server_id, _role_level);
 }
 
 void Util::SetRoleName(const std::string& name) {
-  if (s_services.setRoleName) s_services.setRoleName(name);
+  if (services->setRoleName) services->setRoleName(name);
 }
 
 void Util::SetRoleLevel(int level) {
-  if (s_services.setRoleLevel) s_services.setRoleLevel(level);
+  if (services->setRoleLevel) services->setRoleLevel(level);
 }
 
 // ---- clipboard and service configuration ----
 
 void Util::CopyToClipboard(const std::string& str) {
-  if (s_services.copyToClipboard) s_services.copyToClipboard(str);
+  if (services->copyToClipboard) services->copyToClipboard(str);
 }
 std::string Util::ClipBoard() { return ClipBordUtil::ClipBoard(); }
 void Util::set_ClipBoard(std::string text) { ClipBordUtil::set_ClipBoard(std::move(text)); }
 
 void Util::StartLoadServiceConf(std::function<void(std::vector<std::uint8_t>)> done) {
-  if (!s_services.startLoadServiceConf) return;
-  s_services.startLoadServiceConf([done = std::move(done)](int) {
+  if (!services->startLoadServiceConf) return;
+  services->startLoadServiceConf([done = std::move(done)](int) {
     std::optional<std::vector<std::uint8_t>> bytes;
-    if (s_services.serverListInfoBytes) bytes = s_services.serverListInfoBytes();
+    if (services->serverListInfoBytes) bytes = services->serverListInfoBytes();
     if (done) done(bytes ? std::move(*bytes) : std::vector<std::uint8_t>{});
   });
 }

@@ -22,6 +22,7 @@
 
 #include "engine/game_object.h"
 #include "engine/math.h"
+#include "engine/seam.h"
 #include "engine/texture.h"
 #include "engine/transform.h"
 
@@ -82,11 +83,9 @@ class Util {
   static constexpr std::string_view m_MusicVolumeKey = "MusicVolume";
   static constexpr std::string_view m_SFXVolumeKey = "SFXVolume";
 
-  // Installs (or, with an empty set, removes) the services of higher layers.
-  static void SetServices(UtilServices services);
-  // The installed services.
-  static const UtilServices& Services();
-  // No services and no remembered PBDataPath. For tests.
+  // The services of higher layers (the start-up fills them).
+  static inline engine::Seam<UtilServices> services{"Util.services"};
+  // No remembered PBDataPath. For tests.
   static void Reset();
 
   // ---- persisted settings (the local database; booleans as 1 and 0, volumes as texts) ----
@@ -227,8 +226,8 @@ class Util {
   static void ClearMemory() {}
 
   // ---- configuration ----
-  // Installs (or, with an empty one, removes) the configuration store's row source.
-  static void SetSSheetSource(SSheetRowSource source);
+  // The configuration store's row source (the start-up fills it).
+  static inline engine::Seam<SSheetRowSource> sSheetSource{"Util.sSheetSource"};
   // The row of class T under that text key in the current language; null on a miss, for a row
   // of another class, or without the store.
   template <class T>
@@ -244,9 +243,7 @@ class Util {
   static ObjectPoolManager* Pools();
   static engine::GameObject* Instance(std::string_view pool, int id);
 
-  static inline UtilServices s_services;
   static inline std::string mLocalPBDataPath;
-  static inline SSheetRowSource s_sheetSource;
 };
 
 }  // namespace app

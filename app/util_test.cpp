@@ -303,7 +303,7 @@ TEST_F(UtilTest, ServicesOfHigherLayersAreReachedThroughTheSeam) {
   s.startLoadServiceConf = [&](std::function<void(int)> done) { pending = std::move(done); };
   s.serverListInfoBytes = [] { return std::optional<std::vector<std::uint8_t>>({1, 0, 2}); };
   s.appVersion = [] { return std::string("1.2.3"); };
-  Util::SetServices(std::move(s));
+  Util::services.Fill(std::move(s));
   Util::StartLoadServiceConf([&](std::vector<std::uint8_t> b) { got = std::move(b); });
   ASSERT_TRUE(pending);
   pending(-22505);  // any code hands the list over
@@ -318,8 +318,8 @@ TEST_F(UtilTest, TextKeyedConfigurationRowsOfTheAskedClass) {
   auto stamp = std::make_shared<google::protobuf::Timestamp>();
   stamp->set_seconds(42);
   std::vector<std::string> asked;
-  Util::SetSSheetSource([&](std::string_view id, const google::protobuf::Descriptor* type)
-                            -> std::shared_ptr<const google::protobuf::Message> {
+  Util::sSheetSource.Fill([&](std::string_view id, const google::protobuf::Descriptor* type)
+                              -> std::shared_ptr<const google::protobuf::Message> {
     asked.push_back(std::string(id) + " " + type->full_name());
     if (id == "k1") return stamp;
     return nullptr;
@@ -332,7 +332,7 @@ TEST_F(UtilTest, TextKeyedConfigurationRowsOfTheAskedClass) {
   EXPECT_EQ(asked,
             (std::vector<std::string>{"k1 google.protobuf.Timestamp", "k1 google.protobuf.Duration",
                                       "k2 google.protobuf.Timestamp"}));
-  Util::Reset();
+  Util::sSheetSource.Reset();
   EXPECT_EQ(Util::GetSSheetById<google::protobuf::Timestamp>("k1"), nullptr);
 }
 
@@ -374,7 +374,7 @@ TEST_F(UtilLuaTest, ScriptsCallUtilThroughTheRegistry) {
   std::function<void(int)> pending;
   s.startLoadServiceConf = [&](std::function<void(int)> done) { pending = std::move(done); };
   s.serverListInfoBytes = [] { return std::optional<std::vector<std::uint8_t>>({65, 0, 66}); };
-  Util::SetServices(std::move(s));
+  Util::services.Fill(std::move(s));
   testing_support::LuaRun(m_state.L(), "Util.StartLoadServiceConf(function(b) list = b end)");
   ASSERT_TRUE(pending);
   pending(0);

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"
+#include "engine/seam.h"
 #include "foundation/flog.h"
 #include "foundation/log_manager.h"
 
@@ -43,6 +44,7 @@ struct World {
     engine::Application::Configure(facts);
     engine::PlayerPrefs::Open(dir.string());
     LogManager::ResetForTesting();
+    engine::ResetSeams();
     eng = std::make_unique<engine::Engine>();
   }
   ~World() {
@@ -72,7 +74,7 @@ BENCHMARK(BM_FLogFormattedLevelOff);
 
 void BM_FLogLineToMemoryOutput(benchmark::State& state) {
   World world;
-  LogManager::SetOutputFactories(
+  LogManager::outputFactories.Fill(
       {nullptr, [] { return std::unique_ptr<foundation::ILogFileSink>(new MemorySink()); }});
   LogManager* m = LogManager::Instance();
   m->ManualInit("Bench", "http://127.0.0.1/", "app", nullptr, nullptr, false);

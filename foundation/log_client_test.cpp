@@ -207,11 +207,11 @@ TEST_F(LogClientTest, SuccessRule) {
 TEST_F(LogClientTest, OwnFailureLinesAreNotUploaded) {
   LogServer server;
   server.Answer(200, "not json");  // each attempt logs an exception line on module -1
-  LogManager::SetOutputFactories({[](bool, const LogClientOptions&) -> std::unique_ptr<ILogClient> {
-                                    return std::make_unique<LogClient>(1, 5000, 10, 15000, 1000,
-                                                                       1000);
-                                  },
-                                  {}});
+  LogManager::outputFactories.Fill(
+      {[](bool, const LogClientOptions&) -> std::unique_ptr<ILogClient> {
+         return std::make_unique<LogClient>(1, 5000, 10, 15000, 1000, 1000);
+       },
+       {}});
   ASSERT_TRUE(
       LogManager::Instance()->ManualInit("Poker", server.Url(), "app", nullptr, nullptr, false));
   auto* client = static_cast<LogClient*>(LogManager::Instance()->LogClient());
@@ -308,9 +308,9 @@ class RecordingSink : public ILogFileSink {
 // A missing address or id: an error line through the log manager, and no address is kept.
 TEST_F(LogClientTest, SetUpRefusesMissingAddressOrId) {
   auto texts = std::make_shared<std::vector<std::string>>();
-  LogManager::SetOutputFactories({{}, [texts]() -> std::unique_ptr<ILogFileSink> {
-                                    return std::make_unique<RecordingSink>(texts);
-                                  }});
+  LogManager::outputFactories.Fill({{}, [texts]() -> std::unique_ptr<ILogFileSink> {
+                                      return std::make_unique<RecordingSink>(texts);
+                                    }});
   ASSERT_TRUE(LogManager::Instance()->ManualInit("Poker", "", "", nullptr, nullptr, false));
   LogManager::Instance()->OnSetting({}, LogManager::kAllLevels, LogOutput_Mode_File, false);
   struct Case {

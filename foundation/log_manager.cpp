@@ -52,7 +52,6 @@ struct Core {
   int hookAny = 0;
   bool terminateInstalled = false;
   std::terminate_handler previousTerminate = nullptr;
-  LogManager::OutputFactories factories;
 };
 
 Core& C() {
@@ -479,10 +478,6 @@ void LogManager::OnUnhandledException(std::string_view message) {
   }
 }
 
-void LogManager::SetOutputFactories(OutputFactories factories) {
-  C().factories = std::move(factories);
-}
-
 void LogManager::ResetForTesting() {
   Core& c = C();
   // A live instance is released now: left to the engine's teardown, its release would mark the
@@ -508,7 +503,6 @@ void LogManager::ResetForTesting() {
   c.outputKey.clear();
   c.engineKey.clear();
   c.pathPrefix.clear();
-  c.factories = {};
   c.state = kNone;
   ComponentSingleton<LogManager>::ResetForTesting();
 }
@@ -567,7 +561,8 @@ bool LogManager::ManualInit(const std::string& projectName, const std::string& s
 
   std::unique_ptr<ILogClient> client;
   c.mainThreadId = isNoThread ? 0 : CurrentManagedThreadId();
-  if (c.factories.makeClient) client = c.factories.makeClient(isNoThread, LogClientOptions{});
+  if (outputFactories->makeClient)
+    client = outputFactories->makeClient(isNoThread, LogClientOptions{});
   if (client) {
     client->SetUp(serverUrl, appid, iOSSetNoBackupFlag);
     client->SetQvid(engine::SystemInfo::deviceName());
@@ -580,8 +575,8 @@ bool LogManager::ManualInit(const std::string& projectName, const std::string& s
     c.disabledModules = 0;
   }
   std::unique_ptr<ILogFileSink> sink;
-  if (!isNoThread && c.factories.makeFileSink) {
-    sink = c.factories.makeFileSink();
+  if (!isNoThread && outputFactories->makeFileSink) {
+    sink = outputFactories->makeFileSink();
     if (sink) sink->Init(c.pathPrefix, 0);
   }
   {

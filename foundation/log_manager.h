@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/seam.h"
 #include "foundation/component_singleton.h"
 #include "foundation/log_outputs.h"
 
@@ -108,14 +109,14 @@ class LogManager : public ComponentSingleton<LogManager> {
   bool EngineLogOpen() const;
 
   // How ManualInit makes its outputs. The upload client and the file writer are separate
-  // components; whoever links them installs their factories before the set-up. Without a
+  // components; the start-up fills the seam with their factories before the set-up. Without a
   // factory the output does not exist and its lines are dropped.
   struct OutputFactories {
     std::function<std::unique_ptr<ILogClient>(bool isNoThread, const LogClientOptions& options)>
         makeClient;
     std::function<std::unique_ptr<ILogFileSink>()> makeFileSink;
   };
-  static void SetOutputFactories(OutputFactories factories);
+  static inline engine::Seam<OutputFactories> outputFactories{"LogManager.outputFactories"};
 
   // The facade's entry (any thread): on the main thread, creates the manager on first use when
   // an engine exists; filters and writes; `framed` adds "[Type{0}] " as Log does. Another thread

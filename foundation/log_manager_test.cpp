@@ -95,7 +95,7 @@ class LogManagerTest : public testing_support::EngineTest {
     engine::PlayerPrefs::Open(m_dir.string());
     m_client = std::make_shared<ClientRecord>();
     m_sink = std::make_shared<SinkRecord>();
-    LogManager::SetOutputFactories(
+    LogManager::outputFactories.Fill(
         {[c = m_client](bool isNoThread, const LogClientOptions&) -> std::unique_ptr<ILogClient> {
            c->isNoThread = isNoThread;
            return std::make_unique<MemoryClient>(c);

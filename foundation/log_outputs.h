@@ -4,8 +4,8 @@
 //
 // Both outputs are called from any thread (every thread that logs) and must be safe for
 // concurrent use; their set-up and release run on the main thread. The log manager owns the
-// outputs it creates (through LogManager::SetOutputFactories) and releases them when it is
-// released.
+// outputs it creates (through the factories of LogManager::outputFactories) and releases them
+// when it is released.
 #pragma once
 
 #include <functional>

@@ -124,7 +124,6 @@ class NetManagerTest : public testing_support::EngineTest {
     foundation::LogManager::ResetForTesting();
     foundation::LogManager::s_browser = false;
     app::ClientEventManager::ResetForTesting();
-    app::CsToLuaHelper::SetHost({});
     app::AppConst::Reset();
     app::ResourcesPath::Reset();
     app::ResourcesSetting::Reset();

@@ -309,7 +309,7 @@ TEST_F(NetManagerTest, ALuaHandlersErrorIsLoggedWithItsTextUnderItsIdOrKey) {
 
 TEST_F(NetManagerTest, ChannelsAndWaitingFunctionsReachTheirScripts) {
   net().RegisterCsToLua("PBRoleInfo", Global("OnKey"));
-  app::CsToLuaHelper::SetMessageHandOver(
+  app::CsToLuaHelper::messageHandOver.Fill(
       [](const std::string& key, std::vector<std::uint8_t> bytes) {
         NetManager::GetInstance()->HandOverToLua(key, bytes);
       });
@@ -319,7 +319,7 @@ TEST_F(NetManagerTest, ChannelsAndWaitingFunctionsReachTheirScripts) {
   EXPECT_EQ(Calls(), "key PBRoleInfo " + Encode(message));
   app::CsToLuaHelper::GetInstance()->SendPBToLua(message, "NoSuchKey");
   EXPECT_EQ(Calls(), "");
-  app::CsToLuaHelper::SetMessageHandOver({});
+  app::CsToLuaHelper::messageHandOver.Reset();
 
   std::vector<std::string> got;
   net().RegisteLuaToCs<cfg::PBTimeSyncResponse>(

@@ -6,6 +6,8 @@
 
 namespace app {
 
+void ComposeApp();
+void ComposeFoundation();
 void ComposeNet();
 void ComposeSchema();
 void ComposeUpdate();

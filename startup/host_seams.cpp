@@ -100,63 +100,6 @@
 namespace app {
 namespace {
 
-// The localization's side of the configuration store: the manager while it lives.
-class LocalizationConfigStore : public ILocalizationConfigStore {
- public:
-  void RestSheetDataByBlockName(const std::string& block_name) override {
-    if (schema::GameConfigManager* config = Manager()) config->RestSheetDataByBlockName(block_name);
-  }
-  std::optional<LocalTextList> GetLocalTextList(const std::string& xmlName) override {
-    schema::GameConfigManager* config = Manager();
-    if (!config) return std::nullopt;
-    auto source = config->GetXmlByName<Velotra::Common::Config::PBLocalTextList>(xmlName);
-    if (!source) return std::nullopt;
-    LocalTextList list;
-    list.language_type = source->language_type();
-    for (const auto& text : source->texts()) {
-      list.texts.push_back(LocalText{text.text_id(), text.text(), text.path()});
-    }
-    return list;
-  }
-
- private:
-  static schema::GameConfigManager* Manager() {
-    return schema::GameConfigManager::HasInstance() ? schema::GameConfigManager::Instance()
-                                                    : nullptr;
-  }
-};
-
-schema::GameConfigManager* ConfigManager() {
-  return schema::GameConfigManager::HasInstance() ? schema::GameConfigManager::Instance() : nullptr;
-}
-
-// The scripts' raw configuration reads, from the configuration manager while it lives.
-LuaHelperConfigSource LuaHelperConfig() {
-  LuaHelperConfigSource s;
-  s.getXml = [](std::string_view name, std::string* type) -> std::optional<std::string> {
-    auto* c = ConfigManager();
-    return c ? c->GetXMLBytes(name, type) : std::nullopt;
-  };
-  s.getISheet = [](std::uint32_t id, std::string* type) -> std::optional<std::string> {
-    auto* c = ConfigManager();
-    return c ? c->GetISheetBytes(id, type) : std::nullopt;
-  };
-  s.getSSheet = [](std::string_view language, std::string_view key,
-                   std::string* type) -> std::optional<std::string> {
-    auto* c = ConfigManager();
-    return c ? c->GetSheetBytesLanguage(language, key, type) : std::nullopt;
-  };
-  s.getMessageCode = [](std::int32_t code, std::string* type) -> std::optional<std::string> {
-    auto* c = ConfigManager();
-    return c ? c->GetSheetBytes(schema::GameConfigManager::MsgCodeSheetNameString, code, type)
-             : std::nullopt;
-  };
-  s.restSheetDataByBlockName = [](std::string_view name) {
-    if (auto* c = ConfigManager()) c->RestSheetDataByBlockName(name);
-  };
-  return s;
-}
-
 // ---- scene loading and screen adaptation ----
 
 // LuaHelper.FitNotch.
@@ -265,28 +208,14 @@ void RegisterLuaHelperWithGetters(bridge::Binder& binder) {
   });
 }
 
-// The login manager's script class and Util's text-keyed configuration rows.
-void InstallLoginSeams() {
-  LuaBinder::Provide("NetManagertoLua", net::RegisterNetManagertoLua);
-  // Util's text-keyed configuration rows, in the localization's current language.
-  Util::SetSSheetSource([](std::string_view id, const google::protobuf::Descriptor* type)
-                            -> std::shared_ptr<const google::protobuf::Message> {
-    schema::GameConfigManager* config = ConfigManager();
-    if (config == nullptr || !LocalizationAssistant::HasInstance()) return nullptr;
-    std::optional<std::string> language = LocalizationAssistant::Instance()->CurrentLanguageName();
-    if (!language) return nullptr;
-    return config->SSheetMessage(id, *language, type);
-  });
-}
+// The login manager's script class.
+void InstallLoginSeams() { LuaBinder::Provide("NetManagertoLua", net::RegisterNetManagertoLua); }
 
 }  // namespace
 
 void InstallSeams() {
-  CsToLuaHelper::SetHost({
-      [] { return AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr; },
-      [] { return AppFacade::HasInstance() && AppFacade::Instance().hasSetupManager; },
-      {},  // the account SDK's notifications do nothing
-  });
+  ComposeApp();
+  ComposeFoundation();
   ProvideStartupLuaBindings();
   // The UI components the widget operations drive, by class name for the panel templates.
   widgets::RegisterUIWidgetComponents();
@@ -309,19 +238,6 @@ void InstallSeams() {
         res->LoadPartical(name, std::move(cb), owner);
     };
   };
-  // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
-  // them.
-  foundation::LogManager::SetOutputFactories(
-      {[](bool isNoThread,
-          const foundation::LogClientOptions& o) -> std::unique_ptr<foundation::ILogClient> {
-         if (isNoThread) return std::make_unique<foundation::LogClient_NoThread>();
-         return std::make_unique<foundation::LogClient>(o.concurrency, o.timeout, o.interval,
-                                                        o.cacheInterval, o.cacheLimit,
-                                                        o.eventQueueLimit);
-       },
-       []() -> std::unique_ptr<foundation::ILogFileSink> {
-         return std::make_unique<foundation::AsyncFileLogSink>();
-       }});
   platform::ProvideAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings();
   // The purchase service: its script classes, and the login manager's account id for its reports.
@@ -346,18 +262,7 @@ void InstallSeams() {
   LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", ui::RegisterLoadWebImageMgr);
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr",
                      ui::RegisterLoadWebImageMgrSingleton);
-  LocalizationAssistant::SetConfigStore(std::make_shared<LocalizationConfigStore>());
-  LuaHelper::SetConfigSource(LuaHelperConfig());
-  LuaHelper::SetScriptCaller([](std::string_view funcName, const std::string& arg) {
-    if (!AppFacade::HasInstance()) return;
-    if (LuaManager* lua = AppFacade::Instance().LuaManager()) lua->CallLuaFunc(funcName, arg);
-  });
   LuaBinder::Provide("LuaFramework.LuaHelper", RegisterLuaHelperWithGetters);
-  // The game-server connection: host-built messages reach the scripts through it, and its local
-  // notices (connected, connect failed, disconnected) are envelopes that carry only their id.
-  CsToLuaHelper::SetMessageHandOver([](const std::string& key, std::vector<std::uint8_t> bytes) {
-    net::NetManager::GetInstance()->HandOverToLua(key, bytes);
-  });
   ComposeNet();
   LuaBinder::Provide("QNNetwork.NetManager", net::RegisterNetManager);
   LuaBinder::Provide("QNNetwork.NetManager.MsgStreamCallbackDelegate",
@@ -373,40 +278,10 @@ void InstallSeams() {
   InstallLoginSeams();
   InstallSceneSeams();
   // The start-up and hot update: its platform services, the Lua manager for the stop-service
-  // notice and the application frame's start-up for the launcher; the installed resource version
-  // for the frame.
+  // notice and the application frame's start-up for the launcher.
   ComposeUpdate();
-  AppConst::SetLocalResVersionSource([] { return update::ServiceManager::LocalResVersion(); });
-  // The login request's user tag: the attribution SDK's current record.
-  AppConst::SetAttributionSource([] { return phone::AttributionSdk::ConversionData(); });
-  // The scripts' utilities: the packaged version record, the service manager and the connection's
-  // last ping (the other services stay at their defaults until their subsystems are composed).
-  UtilServices util;
-  util.appVersion = [] { return update::ServiceManager::PackResVersion().AppVersionTxt(); };
-  util.appVersionInt = [] { return update::ServiceManager::AppVersion(); };
-  util.resourceVersion = [] { return update::ServiceManager::PackResVersion().ResVersionInt(); };
-  util.serviceVersion = [] { return update::ServiceManager::GetInstance().ResVersionString(); };
-  util.startLoadServiceConf = [](std::function<void(int)> done) {
-    update::ServiceManager::GetInstance().StartLoadServiceConf(std::move(done));
-  };
-  util.pingValue = [] { return net::NetManager::GetInstance()->PingValue; };
-  util.serverListInfoBytes = []() -> std::optional<std::vector<std::uint8_t>> {
-    std::optional<std::string> bytes =
-        update::ServiceManager::GetInstance().GetServerListInfoBytes();
-    if (!bytes) return std::nullopt;
-    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
-  };
-  // The analytics log: Util's text events and role, and what its tick reads (the game manager's
-  // frame rate, the connection's ping and the panel manager's open panels).
-  util.biLog = [](const std::string& msgType, const std::string& msg) {
-    platform::BILog::Log(msgType, msg);
-  };
-  util.initRoleInfo = [](const std::string& qvid, const std::string& roleId,
-                         const std::string& roleName, int serverId, int roleLevel) {
-    platform::BILog::InitRoleInfo(qvid, roleId, roleName, serverId, roleLevel);
-  };
-  util.setRoleName = [](const std::string& name) { platform::BILog::SetRoleName(name); };
-  util.setRoleLevel = [](int level) { platform::BILog::SetRoleLevel(level); };
+  // What the analytics log's tick reads: the game manager's frame rate, the connection's ping and
+  // the panel manager's open panels.
   platform::BILog::SetTickSources(
       {[] {
          if (!AppFacade::HasInstance()) return 0.0f;
@@ -419,7 +294,6 @@ void InstallSeams() {
          return ui::PanelManager::Instance()->GetActivePanelNames().value_or(
              std::vector<std::string>{});
        }});
-  Util::SetServices(std::move(util));
   LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
   LuaBinder::Provide("ServiceManager.ServiceDelegate",
                      update::RegisterServiceManagerServiceDelegate);
@@ -457,12 +331,8 @@ void ResetHostForTesting() {
   widgets::UIParticle::getParticleManagerFakeNum = nullptr;
 
   // The seams, whoever filled them.
-  CsToLuaHelper::SetHost({});
-  CsToLuaHelper::SetMessageHandOver({});
   LuaBinder::Provide("LuaFramework.GameManager", {});
   LuaBinder::Provide("LuaFramework.LuaHelper", {});
-  LuaHelper::SetConfigSource({});
-  LuaHelper::SetScriptCaller({});
   update::ServiceManager::ResetForTesting();
   update::UpdateProxy::ResetForTesting();
   LuaBinder::Provide("ServiceManager", {});
@@ -495,17 +365,11 @@ void ResetHostForTesting() {
   widgets::UISpine::loadSpineRes = nullptr;
   widgets::UIParticle::loadParticleRes = nullptr;
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr", {});
-  LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
-  LuaBundleSource::Register(nullptr);
   assets::AssetVelotra::SetLoaderFactoryForTesting(nullptr);
-  foundation::LogManager::SetOutputFactories({});
-  LuaHotfixSettings::SetKeyInput({});
-  PokerTableFocusStateMgr::callLuaFunc = nullptr;
   engine::SpriteAtlasManager::ResetForTesting();
 
-  // The application layer's process-wide values (AppConst's also empties its version and
-  // attribution sources).
+  // The application layer's process-wide values.
   AppConst::Reset();
   ResourcesPath::Reset();
   ResourcesSetting::Reset();

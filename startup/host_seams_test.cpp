@@ -450,7 +450,7 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
        [&] { return AppFacade::HasInstance() || LuaBinder::FilledSlots() > filledSlots; }},
       {"the message hand-over",
        [&] {
-         CsToLuaHelper::SetMessageHandOver(
+         CsToLuaHelper::messageHandOver.Fill(
              [&](const std::string&, std::vector<std::uint8_t>) { handedOver = true; });
        },
        [&] {
@@ -460,7 +460,7 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
          return handedOver;
        }},
       {"the resource version source",
-       [] { AppConst::SetLocalResVersionSource([] { return 1020003; }); },
+       [] { AppConst::localResVersionSource.Fill([] { return 1020003; }); },
        [] { return AppConst::ResVersion() == "1020003"; }},
       {"the Lua bundle source", [] { LuaBundleSource::Register(std::make_shared<NoBundles>()); },
        [] { return LuaBundleSource::Get() != nullptr; }},
@@ -468,12 +468,12 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
        [] { return assets::AssetRequestHost::Current() != nullptr; }},
       {"the hot-reload keys",
        [] {
-         LuaHotfixSettings::SetKeyInput(
+         LuaHotfixSettings::keyInput.Fill(
              {[](KeyCode) { return true; }, [](KeyCode) { return true; }});
        },
        [] { return LuaHotfixSettings::instance().HasPressedHotfixKey(); }},
       {"the poker table's call into the scripts",
-       [] { PokerTableFocusStateMgr::callLuaFunc = [](std::string_view, bool) {}; },
+       [] { PokerTableFocusStateMgr::callLuaFunc.Fill([](std::string_view, bool) {}); },
        [] { return static_cast<bool>(PokerTableFocusStateMgr::callLuaFunc); }},
       {"the panel set-up's hooks",
        [] {
@@ -506,7 +506,7 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
            *type = "T";
            return "x";
          };
-         LuaHelper::SetConfigSource(source);
+         LuaHelper::configSource.Fill(source);
        },
        [] { return LuaHelper::GetXMLData("a").bytes == "x"; }},
       {"the script logger's types and sinks",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/util.h"
+#include "engine/seam.h"
 #include "net/net_managerto_lua.h"
 #include "startup/host_seams.h"
 #include "startup/startup_fixture_test.h"
@@ -45,7 +46,7 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
   InstallSeams();
   const update::UpdatePlatform& up = update::Platform();
   const net::NetManagertoLua::Services& login = net::NetManagertoLua::TheServicesForScripts();
-  const UtilServices& util = Util::Services();
+  const UtilServices& util = *Util::services;
   const std::vector<Seam> updatePlatform = {
       HOST_SEAM("update::Platform", up, post, ""),
       HOST_SEAM("update::Platform", up, pluginToolInstance, ""),
@@ -129,6 +130,41 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
       }
     }
   }
+}
+
+// The seams of the application layer and the foundation, by their registry names: the composers
+// fill each one, or it is named with who fills it instead; the one reset empties them all.
+TEST_F(SeamsFilledTest, TheComposersFillTheApplicationAndFoundationSeams) {
+  struct Case {
+    std::string_view name;
+    // Who fills it instead of the start-up; empty: the start-up must.
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"AppConst.attributionSource", ""},
+      {"AppConst.localResVersionSource", ""},
+      {"CsToLuaHelper.host", ""},
+      {"CsToLuaHelper.messageHandOver", ""},
+      {"LocalizationAssistant.configStore", ""},
+      {"LuaHelper.configSource", ""},
+      {"LuaHelper.scriptCaller", ""},
+      {"Util.services", ""},
+      {"Util.sSheetSource", ""},
+      {"LogManager.outputFactories", ""},
+      {"LuaBundleSource.current", "the asset facade registers its own while it lives"},
+      {"LuaHotfixSettings.keyInput", "the headless host has no keyboard"},
+      {"PokerTableFocusStateMgr.callLuaFunc",
+       "empty, the call goes to the Lua host among the scene objects"},
+  };
+  InstallSeams();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::SeamBase* seam = engine::FindSeam(c.name);
+    ASSERT_NE(seam, nullptr) << "no seam of that name";
+    EXPECT_EQ(seam->Filled(), c.reason.empty());
+  }
+  ResetHostForTesting();
+  for (const Case& c : cases) EXPECT_FALSE(engine::FindSeam(c.name)->Filled()) << c.name;
 }
 
 #undef HOST_SEAM

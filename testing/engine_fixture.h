@@ -1,4 +1,5 @@
-// EngineTest: a gtest fixture with a fresh engine per test and the engine's log captured.
+// EngineTest: a gtest fixture with a fresh engine per test and the engine's log captured. Every
+// process-wide seam is emptied when the fixture is made and again when it goes.
 //
 // Main thread only. The fixture owns the engine and the capture; the log capture outlives the
 // engine, so lines logged while the engine tears down are captured too.

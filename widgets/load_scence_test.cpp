@@ -50,7 +50,7 @@ class LoadScenceTest : public testing_support::EngineTest {
     m_lua = host->AddComponent<app::LuaManager>();
     RunRoutine(m_lua->InitStart(true));
     m_lua->lua()->DoString("shown = {} function ShowPanel(name) shown[#shown + 1] = name end");
-    app::CsToLuaHelper::SetHost({[this] { return m_lua; }, [] { return true; }, nullptr});
+    app::CsToLuaHelper::host.Fill({[this] { return m_lua; }, [] { return true; }, nullptr});
     app::ClientEventManager::Instance()->RegisterEvent(
         LoadScence::GameEventID_LoadingProgress,
         app::EventDelegate::FromCallable(
@@ -68,7 +68,6 @@ class LoadScenceTest : public testing_support::EngineTest {
   ~LoadScenceTest() override {
     LoadScence::biLogLoading = nullptr;
     LoadScence::ResetForTesting();
-    app::CsToLuaHelper::SetHost({});
     app::ResourcesSetting::Reset();
     app::ResourcesPath::Reset();
     app::AppConst::Reset();
