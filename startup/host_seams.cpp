@@ -25,6 +25,7 @@
 #include "assets/object_manager_bindings.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 #include "engine/sprite_atlas.h"
 #include "engine/ui/ui_components.h"
 #include "foundation/async_file_log_sink.h"
@@ -69,6 +70,7 @@
 #include "schema/xml_database.h"
 #include "schema/xml_row.h"
 #include "startup/app_facade.h"
+#include "startup/composers.h"
 #include "startup/game_manager.h"
 #include "startup/game_manager_bindings.h"
 #include "ui/cdn_down_load_manager.h"
@@ -181,27 +183,7 @@ void AddSceneServices(net::NetManagertoLua::Services& s) {
   s.gameSceneName = [] { return std::string(widgets::GameViewUtils::GameSceneName()); };
 }
 
-// The scene loader's analytics entry and the screen adapters' platform answers (the quality
-// white list waits for the quality settings: the top is not adjustable until then).
-void InstallSceneSeams() {
-  widgets::LoadScence::biLogLoading = [](std::string_view scene, float seconds) {
-    platform::BILog::BILogLoading(scene, seconds);
-  };
-  widgets::RegisterScreenAdapters();
-  widgets::ScreenAdaptHooks::isNotchScreen = [] {
-    return platform::NativePluginTools::IsNotchScreen();
-  };
-  widgets::ScreenAdaptHooks::offsetSafeArea = [] {
-    return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea());
-  };
-  widgets::ScreenAdaptHooks::statusBarHidden = [](bool hidden) {
-    return platform::NativePluginTools::StatusBarHidden(hidden);
-  };
-}
-
 void ResetSceneSeams() {
-  widgets::LoadScence::biLogLoading = nullptr;
-  widgets::ScreenAdaptHooks::Reset();
   widgets::GameViewUtils::ResetForTesting();
   ui::UICamera::uiCamera = nullptr;
 }
@@ -446,27 +428,7 @@ void InstallSeams() {
       {},  // the account SDK's notifications do nothing
   });
   ProvideStartupLuaBindings();
-  // The UI components the widget operations drive, by class name for the panel templates.
-  widgets::RegisterUIWidgetComponents();
-  ui::PanelManager::installViewLoaders = [] {
-    widgets::UITexture::loadTextureRes = [](const std::string& name,
-                                            std::function<void(engine::Texture2D*)> cb,
-                                            engine::RawImage* raw) {
-      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
-        res->LoadTexture(name, std::move(cb), raw);
-    };
-    widgets::UISpine::loadSpineRes = [](const std::string& name, widgets::UISpine::SpineLoaded cb,
-                                        engine::GameObject* owner) {
-      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
-        res->LoadSpine(name, std::move(cb), owner);
-    };
-    widgets::UIParticle::loadParticleRes = [](const std::string& name,
-                                              widgets::UIParticle::ParticleLoaded cb,
-                                              engine::GameObject* owner) {
-      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
-        res->LoadPartical(name, std::move(cb), owner);
-    };
-  };
+  ComposeUi();
   // The log manager's outputs; only its full set-up (ManualInit, not run by the start-up) makes
   // them.
   foundation::LogManager::SetOutputFactories(
@@ -482,15 +444,10 @@ void InstallSeams() {
        }});
   platform::ProvideAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings();
-  // The purchase service: its script classes, and the login manager's account id for its reports.
+  // The purchase service's script classes; its services and the analytics log's tick sources
+  // come from the platform's composer.
   platform::ProvideIapLuaBindings();
-  platform::IAPManager::SetServices({[]() -> std::string {
-                                       if (!AppFacade::HasInstance()) return {};
-                                       net::NetManagertoLua* login =
-                                           AppFacade::Instance().NetManager();
-                                       return login ? login->GetUID() : std::string();
-                                     },
-                                     {}});
+  ComposePlatform();
   LuaBinder::Provide("Velotra.Common.ObjectInstance", assets::RegisterObjectInstance);
   LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_ObjectManager",
@@ -534,7 +491,7 @@ void InstallSeams() {
   schema::SetXmlCarriedEnum(&gamedata::CarriedTemplateEnum);
   schema::SetGroupRecordCheck(&gamedata::CheckTemplateRecord);
   InstallLoginSeams();
-  InstallSceneSeams();
+  ComposeWidgets();
   // The start-up and hot update: its platform services, the installed resource version for the
   // frame, the connection's server-node change, the Lua manager for the stop-service notice and
   // the application frame's start-up for the launcher.
@@ -566,8 +523,7 @@ void InstallSeams() {
     if (!bytes) return std::nullopt;
     return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
   };
-  // The analytics log: Util's text events and role, and what its tick reads (the game manager's
-  // frame rate, the connection's ping and the panel manager's open panels).
+  // The analytics log: Util's text events and role.
   util.biLog = [](const std::string& msgType, const std::string& msg) {
     platform::BILog::Log(msgType, msg);
   };
@@ -577,18 +533,6 @@ void InstallSeams() {
   };
   util.setRoleName = [](const std::string& name) { platform::BILog::SetRoleName(name); };
   util.setRoleLevel = [](int level) { platform::BILog::SetRoleLevel(level); };
-  platform::BILog::SetTickSources(
-      {[] {
-         if (!AppFacade::HasInstance()) return 0.0f;
-         GameManager* game = AppFacade::Instance().GameManager();
-         return game ? game->FPS() : 0.0f;
-       },
-       [] { return net::NetManager::GetInstance()->PingValue; },
-       []() -> std::vector<std::string> {
-         if (!ui::PanelManager::HasInstance()) return {};
-         return ui::PanelManager::Instance()->GetActivePanelNames().value_or(
-             std::vector<std::string>{});
-       }});
   Util::SetServices(std::move(util));
   LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
   LuaBinder::Provide("ServiceManager.ServiceDelegate",
@@ -615,16 +559,12 @@ void ResetHostForTesting() {
   phone::PluginRegistry::Instance().Reset();
   phone::UrlOpener::Reset();
 
-  // The hooks of the panel set-up (its release clears them too).
-  ui::PanelManager::callLuaFuncAdapter = nullptr;
-  ui::PanelManager::getCameraScale = nullptr;
-  ui::PanelManager::getGetHeadPosition = nullptr;
+  // The panel set-up's event ids and statics.
   ui::PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
   ui::PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
   ui::LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
   ui::LuaBehaviour::GameEventID_Game_UIShowClose.reset();
   ui::PanelManager::ResetStaticsForTesting();
-  widgets::UIParticle::getParticleManagerFakeNum = nullptr;
 
   // The seams, whoever filled them.
   CsToLuaHelper::SetHost({});
@@ -654,7 +594,6 @@ void ResetHostForTesting() {
   platform::WithdrawAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings(false);
   platform::ProvideIapLuaBindings(false);
-  platform::IAPManager::SetServices({});
   platform::GoogleCmpManager::ResetForTesting();
   platform::AgeGateManager::SetClockForTesting(nullptr);
   phone::ConsentService::Reset();
@@ -666,10 +605,6 @@ void ResetHostForTesting() {
   LuaBinder::Provide("CdnDownLoadManager", {});
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager", {});
   LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", {});
-  ui::PanelManager::installViewLoaders = nullptr;
-  widgets::UITexture::loadTextureRes = nullptr;
-  widgets::UISpine::loadSpineRes = nullptr;
-  widgets::UIParticle::loadParticleRes = nullptr;
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr", {});
   LocalizationAssistant::SetConfigStore(nullptr);
   LocalizationAssistant::GameEventID_Language_Change.reset();
@@ -695,6 +630,9 @@ void ResetHostForTesting() {
   schema::XmlDatabase::Instance().Reset();
   schema::SheetDatabase::Instance().Reset();
   ui::UIConfigManager::GetInstance()->ResetForTesting();
+
+  // Every seam, whoever filled it.
+  engine::ResetSeams();
 }
 
 }  // namespace app

@@ -30,6 +30,8 @@
 //     composed).
 // startup/seams_filled_test.cpp lists every slot of the update platform, the login manager's
 // and Util's services, with the reason for each one left empty.
+// The seams of the panels (ui/), the widgets (widgets/) and the platform services (platform/) are
+// filled by their composers (startup/composers.h), which InstallSeams() calls.
 // The host program calls InstallSeams() before it loads the first scene, since the update flow
 // runs before the registry exists.
 // The other seams are filled by their subsystems; when one is built, the start-up installs it

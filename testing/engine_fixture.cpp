@@ -5,15 +5,19 @@
 
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/seam.h"
 
 namespace testing_support {
 namespace {
 class RoutineRunner : public engine::MonoBehaviour {};
 }  // namespace
 
-EngineTest::EngineTest() : m_engine(std::make_unique<engine::Engine>()) {}
+EngineTest::EngineTest() : m_engine(std::make_unique<engine::Engine>()) { engine::ResetSeams(); }
 
-EngineTest::~EngineTest() { m_engine.reset(); }
+EngineTest::~EngineTest() {
+  m_engine.reset();
+  engine::ResetSeams();
+}
 
 void EngineTest::ResetEngine() {
   m_engine.reset();
