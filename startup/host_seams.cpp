@@ -81,7 +81,6 @@
 #include "ui/panel_manager_bindings.h"
 #include "ui/ui_camera.h"
 #include "ui/ui_config_manager.h"
-#include "ui/ui_res_mgr.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
 #include "update/service_manager_bindings.h"
@@ -91,11 +90,6 @@
 #include "widgets/game_view_utils.h"
 #include "widgets/load_scence.h"
 #include "widgets/notch_fit.h"
-#include "widgets/screen_adapters.h"
-#include "widgets/ui_particle.h"
-#include "widgets/ui_spine.h"
-#include "widgets/ui_texture.h"
-#include "widgets/ui_widget_components.h"
 
 namespace app {
 namespace {
@@ -183,7 +177,7 @@ void AddSceneServices(net::NetManagertoLua::Services& s) {
   s.gameSceneName = [] { return std::string(widgets::GameViewUtils::GameSceneName()); };
 }
 
-void ResetSceneSeams() {
+void ResetSceneState() {
   widgets::GameViewUtils::ResetForTesting();
   ui::UICamera::uiCamera = nullptr;
 }
@@ -584,7 +578,7 @@ void ResetHostForTesting() {
   LuaBinder::Provide("ServiceManager.ServiceDelegate", {});
   net::NetManagertoLua::SetServices({});
   net::NetManagertoLua::SetClockForTesting(nullptr);
-  ResetSceneSeams();
+  ResetSceneState();
   for (const char* slot :
        {"NetManagertoLua", "QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
         "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
