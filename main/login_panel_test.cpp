@@ -41,7 +41,7 @@ class LoginPanelTest : public main_test::PackedContentTest {
     };
   }
   ~LoginPanelTest() override {
-    ui::PanelManager::callLuaFuncAdapter = nullptr;
+    ui::PanelManager::callLuaFuncAdapter.Reset();
     if (ui::PanelManager* p = ui::PanelManager::Instance()) p->Release();
   }
 };
@@ -72,7 +72,7 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   ASSERT_TRUE(RunRoutine(m_lua->InitStart(true)));
   ui::PanelManager* panels = ui::PanelManager::Instance();
   panels->Initialize();
-  ui::PanelManager::callLuaFuncAdapter = m_lua.get();
+  ui::PanelManager::callLuaFuncAdapter.Fill(m_lua.get());
   m_lua->RequireFile("Logic/Game");
   m_lua->CallLuaFunc("Game.OnInitOK");
   ASSERT_TRUE(StepFramesUntil([&] { return !panels->IsUILoading(); }, 100));

@@ -24,10 +24,7 @@ namespace {
 
 namespace cfg = Velotra::Common::Config;
 
-BILog::TickSources& Sources() {
-  static BILog::TickSources sources;
-  return sources;
-}
+const BILog::TickSources& Sources() { return *BILog::tickSources; }
 
 float Now() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
 
@@ -63,8 +60,6 @@ std::int32_t Milliseconds(float seconds) {
 }
 
 }  // namespace
-
-void BILog::SetTickSources(TickSources sources) { Sources() = std::move(sources); }
 
 // ---- set-up and role ----
 
@@ -316,7 +311,6 @@ void BILog::ResetForTesting() {
   heartBeatPanelList.clear();
   interfacePanelList.clear();
   isPanelListLoaded = false;
-  Sources() = {};
 }
 
 }  // namespace platform

@@ -29,6 +29,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/seam.h"
+
 namespace platform {
 
 struct BILog {
@@ -67,7 +69,8 @@ struct BILog {
     std::function<int()> ping;                                   // the connection's last ping
     std::function<std::vector<std::string>()> activePanelNames;  // the panel manager's open ones
   };
-  static void SetTickSources(TickSources sources);
+  // Filled by the start-up (startup/compose_platform.cpp); an empty source reads 0 / none.
+  static inline engine::Seam<TickSources> tickSources{"BILog.tickSources"};
 
   // ---- set-up and role ----
   // Session id (milliseconds since 1970-01-01 UTC, decimal), the application version text and

@@ -212,10 +212,10 @@ TEST(BILogSectionTest, BucketsAreLowerBoundsOfTheirSection) {
 TEST_F(BILogEventsTest, TheTickSendsHeartbeatsEveryTenSecondsAndPerformanceEverySixty) {
   BILog::qvid = "q-3";
   BILog::heartBeatPanelList = {"p_loginPanel", "p_citymainPanel"};
-  BILog::SetTickSources({[] { return 37.9f; }, [] { return 123; },
-                         [] {
-                           return std::vector<std::string>{"p_x", "p_citymainPanel"};
-                         }});
+  BILog::tickSources.Fill({[] { return 37.9f; }, [] { return 123; },
+                           [] {
+                             return std::vector<std::string>{"p_x", "p_citymainPanel"};
+                           }});
   for (int frame = 0; frame < 520; ++frame) {  // 130 s in frames of 0.25 s
     Step(0.25);
     BILog::BILogTick();

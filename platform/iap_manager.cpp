@@ -23,10 +23,7 @@ using Json = nlohmann::ordered_json;
 // Stored reports are flat objects inside one array.
 constexpr int kQueueDepth = 4;
 
-IAPManager::Services& TheServices() {
-  static IAPManager::Services services;
-  return services;
-}
+const IAPManager::Services& TheServices() { return *IAPManager::services; }
 
 void Log(const std::string& line) { engine::Debug::Log(line); }
 void LogError(const std::string& line) { engine::Debug::LogError(line); }
@@ -108,8 +105,6 @@ std::string MaskedSecret(std::string_view secret) {
   if (secret.empty()) return {};
   return "<masked, " + std::to_string(secret.size()) + " chars>";
 }
-
-void IAPManager::SetServices(Services services) { TheServices() = std::move(services); }
 
 const std::vector<std::string>& IAPManager::Subscriptions() {
   static const std::vector<std::string> ids = {"com.quintaraz.ombrelune.subscription_59.99",

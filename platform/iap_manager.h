@@ -25,6 +25,7 @@
 #include "app/client_event.h"
 #include "engine/result.h"
 #include "engine/routine.h"
+#include "engine/seam.h"
 #include "foundation/component_singleton.h"
 #include "phone/order_store.h"
 #include "schema/proto/gift_bag_messages.pb.h"
@@ -68,13 +69,13 @@ class IAPManager : public foundation::ComponentSingleton<IAPManager> {
   // The failure reason of reports built from an order: the store's "unknown".
   static constexpr int kUnknownFailureReason = 10;
 
-  // What the service needs of higher layers (filled by the start-up composition; an empty hook
-  // answers the empty text / false).
+  // What the service needs of higher layers (filled by the start-up, startup/
+  // compose_platform.cpp; an empty hook answers the empty text / false).
   struct Services {
     std::function<std::string()> qvid;  // the login manager's account id
     std::function<bool()> isDebug;      // the application's debug flag
   };
-  static void SetServices(Services services);
+  static inline engine::Seam<Services> services{"IAPManager.services"};
 
   // Lua-facing.
   void AddProduct(const std::vector<std::string>& storeIDs, ProductsCallback callback);

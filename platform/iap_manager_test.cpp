@@ -100,7 +100,7 @@ class IapTest : public testing_support::EngineTest {
     engine::ApplicationFacts facts;
     facts.settings = nlohmann::json::parse(kProfile);
     engine::Application::Configure(facts);
-    IAPManager::SetServices({[] { return std::string("qv-7"); }, [this] { return m_debug; }});
+    IAPManager::services.Fill({[] { return std::string("qv-7"); }, [this] { return m_debug; }});
     net::GameSocketClient::funcMessageToBytes.Fill([](int id) {
       std::string packet;
       if (!schema::WrapPacket(id, std::nullopt, schema::PassThrough::kNone, &packet))
@@ -127,7 +127,6 @@ class IapTest : public testing_support::EngineTest {
   ~IapTest() override {
     if (IAPManager::HasInstance()) IAPManager::ReleaseSingle();
     IAPManager::ResetForTesting();
-    IAPManager::SetServices({});
     net::NetManager::ResetForTesting();
     net::GameSocketClient::funcMessageToBytes.Reset();
     app::ClientEventManager::ResetForTesting();

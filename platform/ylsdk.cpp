@@ -12,8 +12,6 @@ namespace {
 
 struct PassportSlots {
   YLPassportCallback callback;
-  YLSDK_Passport::AppleProvider apple;
-  YLSDK_Passport::SocialProvider social;
 };
 
 PassportSlots& Slots() {
@@ -36,14 +34,6 @@ void YLSDK_Passport::AddPassportHandler(YLSDK& /*sdk*/, YLPassportCallback callb
 }
 
 const YLPassportCallback& YLSDK_Passport::Callback() { return Slots().callback; }
-
-void YLSDK_Passport::SetAppleProvider(AppleProvider provider) {
-  Slots().apple = std::move(provider);
-}
-
-void YLSDK_Passport::SetSocialProvider(SocialProvider provider) {
-  Slots().social = std::move(provider);
-}
 
 void YLSDK_Passport::Login(YLSDK& /*sdk*/, YLLoginType type) {
   HOST_ASSERT_MAIN_THREAD("YLSDK_Passport::Login");
@@ -68,10 +58,10 @@ void YLSDK_Passport::Login(YLSDK& /*sdk*/, YLLoginType type) {
       return;
     }
     case YLLoginType::SIWA:
-      if (slots.apple) slots.apple(slots.callback);
+      if (appleProvider) appleProvider(slots.callback);
       return;
     case YLLoginType::FB:
-      if (slots.social) slots.social(false, slots.callback);
+      if (socialProvider) socialProvider(false, slots.callback);
       return;
     default:
       return;
@@ -81,7 +71,7 @@ void YLSDK_Passport::Login(YLSDK& /*sdk*/, YLLoginType type) {
 void YLSDK_Passport::BindAccount(YLSDK& /*sdk*/, YLSocialType /*type*/, bool /*silent*/) {
   HOST_ASSERT_MAIN_THREAD("YLSDK_Passport::BindAccount");
   PassportSlots& slots = Slots();
-  if (slots.social) slots.social(true, slots.callback);
+  if (socialProvider) socialProvider(true, slots.callback);
 }
 
 }  // namespace platform

@@ -7,10 +7,10 @@
 // Every result of a login reaches the one passport callback (AddPassportHandler), whatever the
 // provider: the guest login answers at once with the device id of the native tools bridge as
 // account id; Sign in with Apple and the social login go to their providers, which are plugged in
-// with SetAppleProvider() and SetSocialProvider() (without one such a login gives no answer).
+// through the seams appleProvider and socialProvider (without one such a login gives no answer).
 //
 // Main thread only. Instance() is created once on first use (safe from any thread); the callback
-// slot and the providers are process-wide; ResetForTesting() empties them.
+// slot and the providers are process-wide; ResetForTesting() empties the callback slot.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "engine/seam.h"
 #include "platform/yl_records.h"
 
 namespace platform {
@@ -76,8 +77,9 @@ class YLSDK_Passport {
   static bool IsConnected(YLSDK& sdk, YLSocialType type) { return true; }
   static void Disconnect(YLSDK& sdk, YLSocialType type) {}
 
-  static void SetAppleProvider(AppleProvider provider);
-  static void SetSocialProvider(SocialProvider provider);
+  // The providers of Sign in with Apple and of the social login; nothing fills them yet.
+  static inline engine::Seam<AppleProvider> appleProvider{"YLSDK_Passport.appleProvider"};
+  static inline engine::Seam<SocialProvider> socialProvider{"YLSDK_Passport.socialProvider"};
   // The stored callback (empty before AddPassportHandler).
   static const YLPassportCallback& Callback();
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/seam.h"
 #include "phone/plugin_registry.h"
 #include "platform/native_plugin_tools.h"
 #include "testing/log_capture.h"
@@ -26,9 +27,11 @@ class YLSDKTest : public ::testing::Test {
     phone::PluginRegistry::Instance().Reset();
     NativePluginTools::ResetForTesting();
     YLSDK::ResetForTesting();
+    engine::ResetSeams();
   }
   ~YLSDKTest() override {
     YLSDK::ResetForTesting();
+    engine::ResetSeams();
     phone::PluginRegistry::Instance().Reset();
     engine::Application::Reset();
   }
@@ -69,13 +72,13 @@ TEST_F(YLSDKTest, ProvidersGetTheStoredCallback) {
   YLSDK& sdk = YLSDK::Instance();
   Listen();
   std::vector<std::string> calls;
-  YLSDK_Passport::SetAppleProvider([&](YLPassportCallback cb) {
+  YLSDK_Passport::appleProvider.Fill([&](YLPassportCallback cb) {
     calls.push_back("apple");
     YLPassportResult r;
     r.Code = YLCode::Social_Apple_AppleRevoked;
     cb(YLPassportHandlerType::Login, r);
   });
-  YLSDK_Passport::SetSocialProvider([&](bool bind, YLPassportCallback cb) {
+  YLSDK_Passport::socialProvider.Fill([&](bool bind, YLPassportCallback cb) {
     calls.push_back(bind ? "social bind" : "social login");
     if (cb) cb(YLPassportHandlerType::Login, YLPassportResult());
   });

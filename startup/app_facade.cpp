@@ -272,30 +272,30 @@ void AppFacade::SetUpPanelResManager() {
   }
   PanelManager* panels = PanelResManager();
   if (panels) panels->Initialize();
-  PanelManager::callLuaFuncAdapter = LuaManager();
+  PanelManager::callLuaFuncAdapter.Fill(LuaManager());
   if (panels) panels->onSetPanelActive = &BILog::BILogInterface;
   LuaBehaviour::GameEventID_Game_UIFadePlay = 3020;
   LuaBehaviour::GameEventID_Game_UIShowClose = 3017;
   PanelManager::GameEventID_Task_GuideImageGrayChange = 9407;
   PanelManager::GameEventID_Task_GuideObjActiveChange = 9408;
-  widgets::UIParticle::getParticleManagerFakeNum = [] {
+  widgets::UIParticle::getParticleManagerFakeNum.Fill([] {
     assets::ParticleManager* particles = assets::ParticleManager::Instance();
     return particles ? assets::ParticleManager::FakeNum : 0;
-  };
-  PanelManager::getCameraScale = [] { return widgets::GameViewUtils::CameraScale(); };
-  PanelManager::getGetHeadPosition = nullptr;
+  });
+  PanelManager::getCameraScale.Fill([] { return widgets::GameViewUtils::CameraScale(); });
+  PanelManager::getGetHeadPosition.Reset();
 }
 
 void AppFacade::ReleasePanelResManager() {
-  PanelManager::callLuaFuncAdapter = nullptr;
+  PanelManager::callLuaFuncAdapter.Reset();
   if (PanelManager* panels = m_PanelMgr.get()) panels->onSetPanelActive = nullptr;
   LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
   LuaBehaviour::GameEventID_Game_UIShowClose.reset();
   PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
   PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
-  widgets::UIParticle::getParticleManagerFakeNum = nullptr;
-  PanelManager::getCameraScale = nullptr;
-  PanelManager::getGetHeadPosition = nullptr;
+  widgets::UIParticle::getParticleManagerFakeNum.Reset();
+  PanelManager::getCameraScale.Reset();
+  PanelManager::getGetHeadPosition.Reset();
 }
 
 std::string AppFacade::GetConfPath(const std::string& name) {

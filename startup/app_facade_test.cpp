@@ -216,7 +216,7 @@ TEST_F(AppFacadeTest, PanelSetUpInstallsTheHooksAndItsReleaseClearsThem) {
   PanelManager* panels = facade.PanelResManager();
   ASSERT_NE(panels, nullptr);
   EXPECT_NE(panels->checkTimer(), nullptr);
-  EXPECT_EQ(PanelManager::callLuaFuncAdapter,
+  EXPECT_EQ(*PanelManager::callLuaFuncAdapter,
             static_cast<ICallLuaFuncAdapter*>(facade.LuaManager()));
   EXPECT_TRUE(static_cast<bool>(panels->onSetPanelActive));
   EXPECT_EQ(LuaBehaviour::GameEventID_Game_UIFadePlay, 3020);
@@ -231,7 +231,7 @@ TEST_F(AppFacadeTest, PanelSetUpInstallsTheHooksAndItsReleaseClearsThem) {
 
   facade.Release();  // runs the release callback of the panel manager's wrapper
   EXPECT_EQ(facade.ManagerCount(), 0u);
-  EXPECT_EQ(PanelManager::callLuaFuncAdapter, nullptr);
+  EXPECT_EQ(*PanelManager::callLuaFuncAdapter, nullptr);
   EXPECT_FALSE(static_cast<bool>(panels->onSetPanelActive));
   EXPECT_FALSE(LuaBehaviour::GameEventID_Game_UIFadePlay.has_value());
   EXPECT_FALSE(LuaBehaviour::GameEventID_Game_UIShowClose.has_value());

@@ -9,7 +9,10 @@ namespace app {
 void ComposeApp();
 void ComposeFoundation();
 void ComposeNet();
+void ComposePlatform();
 void ComposeSchema();
+void ComposeUi();
 void ComposeUpdate();
+void ComposeWidgets();
 
 }  // namespace app

@@ -81,7 +81,6 @@
 #include "ui/panel_manager_bindings.h"
 #include "ui/ui_camera.h"
 #include "ui/ui_config_manager.h"
-#include "ui/ui_res_mgr.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
 #include "update/service_manager_bindings.h"
@@ -91,11 +90,6 @@
 #include "widgets/game_view_utils.h"
 #include "widgets/load_scence.h"
 #include "widgets/notch_fit.h"
-#include "widgets/screen_adapters.h"
-#include "widgets/ui_particle.h"
-#include "widgets/ui_spine.h"
-#include "widgets/ui_texture.h"
-#include "widgets/ui_widget_components.h"
 
 namespace app {
 namespace {
@@ -114,27 +108,7 @@ void FitNotch(engine::Component* target) {
   if (height > 0) widgets::NotchFit::Fit(rect, ui::UICamera::uiCamera.get(), height);
 }
 
-// The scene loader's analytics entry and the screen adapters' platform answers (the quality
-// white list waits for the quality settings: the top is not adjustable until then).
-void InstallSceneSeams() {
-  widgets::LoadScence::biLogLoading = [](std::string_view scene, float seconds) {
-    platform::BILog::BILogLoading(scene, seconds);
-  };
-  widgets::RegisterScreenAdapters();
-  widgets::ScreenAdaptHooks::isNotchScreen = [] {
-    return platform::NativePluginTools::IsNotchScreen();
-  };
-  widgets::ScreenAdaptHooks::offsetSafeArea = [] {
-    return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea());
-  };
-  widgets::ScreenAdaptHooks::statusBarHidden = [](bool hidden) {
-    return platform::NativePluginTools::StatusBarHidden(hidden);
-  };
-}
-
-void ResetSceneSeams() {
-  widgets::LoadScence::biLogLoading = nullptr;
-  widgets::ScreenAdaptHooks::Reset();
+void ResetSceneState() {
   widgets::GameViewUtils::ResetForTesting();
   ui::UICamera::uiCamera = nullptr;
 }
@@ -217,38 +191,13 @@ void InstallSeams() {
   ComposeApp();
   ComposeFoundation();
   ProvideStartupLuaBindings();
-  // The UI components the widget operations drive, by class name for the panel templates.
-  widgets::RegisterUIWidgetComponents();
-  ui::PanelManager::installViewLoaders = [] {
-    widgets::UITexture::loadTextureRes = [](const std::string& name,
-                                            std::function<void(engine::Texture2D*)> cb,
-                                            engine::RawImage* raw) {
-      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
-        res->LoadTexture(name, std::move(cb), raw);
-    };
-    widgets::UISpine::loadSpineRes = [](const std::string& name, widgets::UISpine::SpineLoaded cb,
-                                        engine::GameObject* owner) {
-      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
-        res->LoadSpine(name, std::move(cb), owner);
-    };
-    widgets::UIParticle::loadParticleRes = [](const std::string& name,
-                                              widgets::UIParticle::ParticleLoaded cb,
-                                              engine::GameObject* owner) {
-      if (ui::UIResMgr* res = ui::UIResMgr::IsReleased() ? nullptr : ui::UIResMgr::Instance())
-        res->LoadPartical(name, std::move(cb), owner);
-    };
-  };
+  ComposeUi();
   platform::ProvideAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings();
-  // The purchase service: its script classes, and the login manager's account id for its reports.
+  // The purchase service's script classes; its services and the analytics log's tick sources
+  // come from the platform's composer.
   platform::ProvideIapLuaBindings();
-  platform::IAPManager::SetServices({[]() -> std::string {
-                                       if (!AppFacade::HasInstance()) return {};
-                                       net::NetManagertoLua* login =
-                                           AppFacade::Instance().NetManager();
-                                       return login ? login->GetUID() : std::string();
-                                     },
-                                     {}});
+  ComposePlatform();
   LuaBinder::Provide("Velotra.Common.ObjectInstance", assets::RegisterObjectInstance);
   LuaBinder::Provide("Velotra.Common.ObjectManager", assets::RegisterObjectManager);
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_ObjectManager",
@@ -276,24 +225,10 @@ void InstallSeams() {
                      net::RegisterResponseDelegate);
   ComposeSchema();
   InstallLoginSeams();
-  InstallSceneSeams();
+  ComposeWidgets();
   // The start-up and hot update: its platform services, the Lua manager for the stop-service
   // notice and the application frame's start-up for the launcher.
   ComposeUpdate();
-  // What the analytics log's tick reads: the game manager's frame rate, the connection's ping and
-  // the panel manager's open panels.
-  platform::BILog::SetTickSources(
-      {[] {
-         if (!AppFacade::HasInstance()) return 0.0f;
-         GameManager* game = AppFacade::Instance().GameManager();
-         return game ? game->FPS() : 0.0f;
-       },
-       [] { return net::NetManager::GetInstance()->PingValue; },
-       []() -> std::vector<std::string> {
-         if (!ui::PanelManager::HasInstance()) return {};
-         return ui::PanelManager::Instance()->GetActivePanelNames().value_or(
-             std::vector<std::string>{});
-       }});
   LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
   LuaBinder::Provide("ServiceManager.ServiceDelegate",
                      update::RegisterServiceManagerServiceDelegate);
@@ -319,16 +254,12 @@ void ResetHostForTesting() {
   phone::PluginRegistry::Instance().Reset();
   phone::UrlOpener::Reset();
 
-  // The hooks of the panel set-up (its release clears them too).
-  ui::PanelManager::callLuaFuncAdapter = nullptr;
-  ui::PanelManager::getCameraScale = nullptr;
-  ui::PanelManager::getGetHeadPosition = nullptr;
+  // The panel set-up's event ids and statics.
   ui::PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
   ui::PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
   ui::LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
   ui::LuaBehaviour::GameEventID_Game_UIShowClose.reset();
   ui::PanelManager::ResetStaticsForTesting();
-  widgets::UIParticle::getParticleManagerFakeNum = nullptr;
 
   // The seams, whoever filled them.
   LuaBinder::Provide("LuaFramework.GameManager", {});
@@ -338,7 +269,7 @@ void ResetHostForTesting() {
   LuaBinder::Provide("ServiceManager", {});
   LuaBinder::Provide("ServiceManager.ServiceDelegate", {});
   net::NetManagertoLua::SetClockForTesting(nullptr);
-  ResetSceneSeams();
+  ResetSceneState();
   for (const char* slot :
        {"NetManagertoLua", "QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
         "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
@@ -348,7 +279,6 @@ void ResetHostForTesting() {
   platform::WithdrawAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings(false);
   platform::ProvideIapLuaBindings(false);
-  platform::IAPManager::SetServices({});
   platform::GoogleCmpManager::ResetForTesting();
   platform::AgeGateManager::SetClockForTesting(nullptr);
   phone::ConsentService::Reset();
@@ -360,10 +290,6 @@ void ResetHostForTesting() {
   LuaBinder::Provide("CdnDownLoadManager", {});
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager", {});
   LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", {});
-  ui::PanelManager::installViewLoaders = nullptr;
-  widgets::UITexture::loadTextureRes = nullptr;
-  widgets::UISpine::loadSpineRes = nullptr;
-  widgets::UIParticle::loadParticleRes = nullptr;
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr", {});
   LocalizationAssistant::GameEventID_Language_Change.reset();
   assets::AssetVelotra::SetLoaderFactoryForTesting(nullptr);

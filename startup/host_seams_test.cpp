@@ -381,7 +381,7 @@ TEST_F(HostSeamsTest, AScriptsLevelLoadReportsItsProgressAsFractions) {
 TEST_F(HostSeamsTest, TheSceneLoaderAndTheScreenUtilitiesAreJoined) {
   InstallSeams();
   EXPECT_TRUE(static_cast<bool>(widgets::LoadScence::biLogLoading));
-  EXPECT_TRUE(widgets::ScreenAdaptHooks::offsetSafeArea != nullptr);
+  EXPECT_TRUE(static_cast<bool>(widgets::ScreenAdaptHooks::offsetSafeArea));
   const auto& services = net::NetManagertoLua::TheServicesForScripts();
   ASSERT_TRUE(services.setPortrait && services.getPortrait && services.gameSceneName &&
               services.loadGame);
@@ -477,8 +477,8 @@ TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
        [] { return static_cast<bool>(PokerTableFocusStateMgr::callLuaFunc); }},
       {"the panel set-up's hooks",
        [] {
-         ui::PanelManager::getCameraScale = [] { return 2.0f; };
-         widgets::UIParticle::getParticleManagerFakeNum = [] { return 50; };
+         ui::PanelManager::getCameraScale.Fill([] { return 2.0f; });
+         widgets::UIParticle::getParticleManagerFakeNum.Fill([] { return 50; });
        },
        [] {
          return ui::PanelManager::getCameraScale || widgets::UIParticle::getParticleManagerFakeNum;

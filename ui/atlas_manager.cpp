@@ -8,17 +8,17 @@ namespace ui {
 
 void AtlasManager::OnInit() {
   m_RenderTextureAtlases.clear();
-  UIIcon::loadRenderTextureAtlas = [](const std::string& group, bool isurl) {
+  UIIcon::loadRenderTextureAtlas.Fill([](const std::string& group, bool isurl) {
     AtlasManager* mgr = AtlasManager::IsReleased() ? nullptr : AtlasManager::Instance();
     return mgr ? mgr->LoadRenderTextureAtlas(group, isurl) : nullptr;
-  };
+  });
   m_checker = std::make_unique<AtlasChecker>();
 }
 
 void AtlasManager::OnRelease() {
   ReleaseAllAtlas();
   m_checker.reset();
-  UIIcon::loadRenderTextureAtlas = nullptr;
+  UIIcon::loadRenderTextureAtlas.Reset();
 }
 
 void AtlasManager::Update() {

@@ -14,7 +14,7 @@
 namespace ui {
 namespace {
 
-app::ICallLuaFuncAdapter* Adapter() { return PanelManager::callLuaFuncAdapter; }
+app::ICallLuaFuncAdapter* Adapter() { return *PanelManager::callLuaFuncAdapter; }
 
 bool IsPanelName(const std::string& name) { return name.starts_with("p_"); }
 

@@ -134,7 +134,7 @@ class UITest : public testing_support::EngineTest {
     m_info->panel_list = std::make_shared<UIPanelInfoList>();
     m_info->func_list = std::make_shared<UIFuncList>();
     UIConfigManager::GetInstance()->Init(m_info);
-    PanelManager::callLuaFuncAdapter = &lua;
+    PanelManager::callLuaFuncAdapter.Fill(&lua);
     LuaBehaviour::GameEventID_Game_UIShowClose = 3017;
     LuaBehaviour::GameEventID_Game_UIFadePlay = 3020;
     PanelManager::GameEventID_Task_GuideObjActiveChange = 9408;
@@ -143,7 +143,7 @@ class UITest : public testing_support::EngineTest {
     panels->Initialize();
   }
   void TearDownUI() {
-    PanelManager::callLuaFuncAdapter = nullptr;
+    PanelManager::callLuaFuncAdapter.Reset();
     LuaBehaviour::GameEventID_Game_UIShowClose.reset();
     LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
     PanelManager::GameEventID_Task_GuideObjActiveChange.reset();

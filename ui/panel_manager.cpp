@@ -66,7 +66,7 @@ engine::Routine PanelManager::CheckPanelTimer() {
 
 void PanelManager::OnRelease() {
   DestroyAllPanel();
-  callLuaFuncAdapter = nullptr;
+  callLuaFuncAdapter.Reset();
   onSetPanelActive = nullptr;
 }
 
@@ -76,7 +76,6 @@ void PanelManager::ResetStaticsForTesting() {
   registeredWidgetActivePathDic.reset();
   registeredImageGrayPathList.reset();
   OutFactoryLog = true;
-  worldToUIWorld = nullptr;
   LuaBehaviour::m_lastClick = 0;
   LuaBehaviour::OutLog = true;
 }
@@ -187,12 +186,12 @@ void PanelManager::PreLoadPanel(const std::string& panelName) {
 }
 
 void PanelManager::CallLuaLoadUI(const std::string& panelName) {
-  if (!callLuaFuncAdapter) {
+  if (*callLuaFuncAdapter == nullptr) {
     engine::Debug::LogError("PanelManager.CallLuaLoadUI callLuaFuncAdapter is null");
     return;
   }
   std::string controller = ControllerName(panelName);
-  callLuaFuncAdapter->CallLuaFunc("showPanel", controller);
+  (*callLuaFuncAdapter)->CallLuaFunc("showPanel", controller);
 }
 
 bool PanelManager::IsActive(const std::string& panelName) const {

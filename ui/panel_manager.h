@@ -19,6 +19,7 @@
 
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/seam.h"
 #include "engine/transform.h"
 #include "foundation/component_singleton.h"
 #include "ui/lua_behaviour.h"
@@ -41,9 +42,15 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
 
   static inline std::optional<int> GameEventID_Task_GuideImageGrayChange;
   static inline std::optional<int> GameEventID_Task_GuideObjActiveChange;
-  static inline app::ICallLuaFuncAdapter* callLuaFuncAdapter = nullptr;
-  static inline std::function<float()> getCameraScale;
-  static inline std::function<std::optional<engine::Vector3>(unsigned)> getGetHeadPosition;
+  // The scripts' side of the panels; filled by the registry's panel set-up while the Lua manager
+  // lives, emptied by the release.
+  static inline engine::Seam<app::ICallLuaFuncAdapter*> callLuaFuncAdapter{
+      "PanelManager.callLuaFuncAdapter", nullptr};
+  // The game view's camera scale; filled by the registry's panel set-up.
+  static inline engine::Seam<std::function<float()>> getCameraScale{"PanelManager.getCameraScale"};
+  // An entity's head position; nothing fills it.
+  static inline engine::Seam<std::function<std::optional<engine::Vector3>(unsigned)>>
+      getGetHeadPosition{"PanelManager.getGetHeadPosition"};
   static inline std::vector<engine::Handle<LuaBehaviour>> m_UIWindows;
   static inline int nullNumber = 0;
   static inline std::optional<std::map<unsigned, std::string>> registeredWidgetActivePathDic;
@@ -361,7 +368,8 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   static void SetSubPidPos2EntityHead(int pid, int subPid, unsigned entityId);
   // From a world position to the UI world: projected to the screen with the main camera and
   // back with the UI camera. Empty while either camera is missing.
-  static inline std::function<engine::Vector3(engine::Vector3)> worldToUIWorld;
+  static inline engine::Seam<std::function<engine::Vector3(engine::Vector3)>> worldToUIWorld{
+      "PanelManager.worldToUIWorld"};
 
   // --- Recycled lists (panel form only) ---------------------------------------------------------
   // Every item object becomes an item of the panel (its subpid); luafunc learns which data
@@ -435,9 +443,10 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   // UITexture entry (SetMatRT: through its material texture); nothing when either is missing.
   static void SetRT(LuaBehaviour* t_lua, int compid, const std::string& Rt_name);
   static void SetMatRT(LuaBehaviour* t_lua, int compid, const std::string& Rt_name);
-  // Installs the view components' static loaders (texture, spine, particle); set by the
-  // start-up composition, called by Initialize.
-  static inline std::function<void()> installViewLoaders;
+  // Installs the view components' static loaders (texture, spine, particle); filled by the
+  // start-up (startup/compose_ui.cpp), called by Initialize.
+  static inline engine::Seam<std::function<void()>> installViewLoaders{
+      "PanelManager.installViewLoaders"};
   // --- end of image, icon and texture operations ------------------------------------------
 
   template <class T>

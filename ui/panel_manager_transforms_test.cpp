@@ -30,7 +30,6 @@ class TransformOperationsTest : public WidgetTest {
   engine::RectTransform* rectOf(const std::string& path) {
     return Get<engine::RectTransform>(path);
   }
-  void TearDown() override { PanelManager::getCameraScale = nullptr; }
 };
 
 TEST_F(TransformOperationsTest, ObjOperationsOnTheAnchoredPosition) {
@@ -190,13 +189,13 @@ TEST_F(TransformOperationsTest, ScaleWithTheGameViewCamera) {
     float expect;
   };
   for (const Case& c : std::vector<Case>{{1.6f, 1.3f}, {0.8f, 1}, {1, 1}, {3, 2}}) {
-    PanelManager::getCameraScale = [c] { return c.cameraScale; };
+    PanelManager::getCameraScale.Fill([c] { return c.cameraScale; });
     Run("PM.SetUIScaleWithGameView(pid, txt, 1, 1, 1)");
     Vector3 s = At("txt")->transform()->localScale();
     EXPECT_NEAR(s.x, c.expect, 1e-5) << c.cameraScale;
     EXPECT_NEAR(s.z, c.expect, 1e-5) << c.cameraScale;
   }
-  PanelManager::getCameraScale = nullptr;
+  PanelManager::getCameraScale.Reset();
   Run("PM.SetUIScaleWithGameView(pid, txt, 5, 5, 5)");
   EXPECT_EQ(log().Count("PanelManager.SetUIScaleWithGameView getCameraScale is null"), 1);
   EXPECT_NEAR(At("txt")->transform()->localScale().x, 2, 1e-5);

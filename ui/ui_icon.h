@@ -16,6 +16,7 @@
 #include "engine/graphics.h"
 #include "engine/handle.h"
 #include "engine/object_template.h"
+#include "engine/seam.h"
 #include "engine/ui/ui_components.h"
 #include "ui/render_texture_atlas.h"
 
@@ -26,8 +27,9 @@ class UIIcon : public engine::Behaviour, public engine::ITemplateData {
   static constexpr const char* kWebTextureGroup = "webtexture";
   static constexpr const char* kLerpShader = "Custom/UI/UIColorLerp";
 
-  // The atlas provider (group, isurl) -> atlas, installed by the atlas manager.
-  static inline std::function<RenderTextureAtlas*(const std::string&, bool)> loadRenderTextureAtlas;
+  // The atlas provider (group, isurl) -> atlas, filled by the atlas manager while it lives.
+  static inline engine::Seam<std::function<RenderTextureAtlas*(const std::string&, bool)>>
+      loadRenderTextureAtlas{"UIIcon.loadRenderTextureAtlas"};
 
   std::string mGroup = "common";
   bool m_isurl = false;

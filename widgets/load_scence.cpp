@@ -34,7 +34,6 @@ void LoadScence::ResetForTesting() {
   foundation::ComponentSingleton<LoadScence>::ResetForTesting();
   builtInScenes().clear();
   s_builtInScenesReady = false;
-  loadPackageScene = nullptr;
 }
 
 void LoadScence::LoadGame(const std::string& p_level) {

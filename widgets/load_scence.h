@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/routine.h"
+#include "engine/seam.h"
 #include "foundation/component_singleton.h"
 
 namespace widgets {
@@ -32,13 +33,14 @@ class LoadScence : public foundation::ComponentSingleton<LoadScence> {
   static constexpr int GameEventID_LoadingProgress = 3015;
 
   // BILog.BILogLoading (scene name, seconds since the load began); nothing is logged when empty.
-  static inline std::function<void(std::string_view scene, float seconds)> biLogLoading;
+  static inline engine::Seam<std::function<void(std::string_view scene, float seconds)>>
+      biLogLoading{"LoadScence.biLogLoading"};
   // The package loader of the package path: SceneResMgr.LoadScene (scene, completion, no
   // arguments) when empty. The completion is expected once when the load ends.
   using PackageCompletion =
       std::function<void(const std::string& loadName, bool success, const std::vector<std::any>&)>;
-  static inline std::function<void(const std::string& scene, PackageCompletion done)>
-      loadPackageScene;
+  static inline engine::Seam<std::function<void(const std::string& scene, PackageCompletion done)>>
+      loadPackageScene{"LoadScence.loadPackageScene"};
 
   // Starts loading the scene; returns at once. Several loads may run at once.
   void LoadGame(const std::string& p_level);

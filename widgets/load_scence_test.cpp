@@ -59,14 +59,13 @@ class LoadScenceTest : public testing_support::EngineTest {
               m_events.push_back({e.GetParameter<int>(0), e.GetParameter<std::string>(1)});
             },
             "test", "progress"));
-    LoadScence::biLogLoading = [this](std::string_view scene, float seconds) {
+    LoadScence::biLogLoading.Fill([this](std::string_view scene, float seconds) {
       m_loadings.push_back({std::string(scene), seconds});
-    };
+    });
     m_loader = LoadScence::Instance();
     log().Clear();
   }
   ~LoadScenceTest() override {
-    LoadScence::biLogLoading = nullptr;
     LoadScence::ResetForTesting();
     app::ResourcesSetting::Reset();
     app::ResourcesPath::Reset();
@@ -166,11 +165,11 @@ TEST_F(LoadScenceTest, EngineScenesCountOnePerFrameToAHundredAndShowTheirStartPa
 TEST_F(LoadScenceTest, BuiltInScenesGoThroughTheEngineEvenWithContentPackages) {
   SceneList(kAllScenes);
   int packageLoads = 0;
-  LoadScence::loadPackageScene = [&packageLoads](const std::string&,
-                                                 LoadScence::PackageCompletion done) {
-    ++packageLoads;
-    done("", true, {});
-  };
+  LoadScence::loadPackageScene.Fill(
+      [&packageLoads](const std::string&, LoadScence::PackageCompletion done) {
+        ++packageLoads;
+        done("", true, {});
+      });
   app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_AssetBundle;
   m_loader->LoadGame("Arena");
   StepUntilLogged();
@@ -189,8 +188,8 @@ TEST_F(LoadScenceTest, BuiltInScenesGoThroughTheEngineEvenWithContentPackages) {
 TEST_F(LoadScenceTest, WithoutContentPackagesEveryNameGoesToTheEngine) {
   SceneList(kAllScenes);
   int packageLoads = 0;
-  LoadScence::loadPackageScene = [&packageLoads](const std::string&,
-                                                 LoadScence::PackageCompletion) { ++packageLoads; };
+  LoadScence::loadPackageScene.Fill(
+      [&packageLoads](const std::string&, LoadScence::PackageCompletion) { ++packageLoads; });
   app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_Local;
   m_loader->LoadGame("Harbor");  // not a known scene: refused, logged, nothing waits
   StepFrames(5);
@@ -208,10 +207,11 @@ TEST_F(LoadScenceTest, PackageScenesCountWhileLoadingAndFinishOnePerFrame) {
   SceneList(kAllScenes);
   LoadScence::PackageCompletion pending;
   std::string asked;
-  LoadScence::loadPackageScene = [&](const std::string& scene, LoadScence::PackageCompletion done) {
-    asked = scene;
-    pending = std::move(done);
-  };
+  LoadScence::loadPackageScene.Fill(
+      [&](const std::string& scene, LoadScence::PackageCompletion done) {
+        asked = scene;
+        pending = std::move(done);
+      });
   m_loader->LoadGame("City_Pkg");
   EXPECT_EQ(Displays(), std::vector<int>{0});  // at once
   EXPECT_TRUE(asked.empty());                  // asked on the next frame
@@ -232,9 +232,8 @@ TEST_F(LoadScenceTest, PackageScenesCountWhileLoadingAndFinishOnePerFrame) {
 TEST_F(LoadScenceTest, APackageLoadThatTakesLongStaysBelowAHundredUntilLoaded) {
   SceneList({"Start"});
   LoadScence::PackageCompletion pending;
-  LoadScence::loadPackageScene = [&](const std::string&, LoadScence::PackageCompletion done) {
-    pending = std::move(done);
-  };
+  LoadScence::loadPackageScene.Fill(
+      [&](const std::string&, LoadScence::PackageCompletion done) { pending = std::move(done); });
   m_loader->LoadGame("City");
   StepFrames(150);
   EXPECT_EQ(Displays(), Range(0, 99));  // no value pushed twice, none above 99
@@ -250,9 +249,10 @@ TEST_F(LoadScenceTest, APackageLoadThatTakesLongStaysBelowAHundredUntilLoaded) {
 TEST_F(LoadScenceTest, OverlappingPackageLoadsEachWaitForTheirOwnScene) {
   SceneList({"Start"});
   std::map<std::string, LoadScence::PackageCompletion> pending;
-  LoadScence::loadPackageScene = [&](const std::string& scene, LoadScence::PackageCompletion done) {
-    pending[scene] = std::move(done);
-  };
+  LoadScence::loadPackageScene.Fill(
+      [&](const std::string& scene, LoadScence::PackageCompletion done) {
+        pending[scene] = std::move(done);
+      });
   m_loader->LoadGame("Harbor");
   Step();
   m_loader->LoadGame("Docks");
@@ -291,9 +291,8 @@ TEST_F(LoadScenceTest, PanelsStillLoadingHoldTheLastStep) {
   // Package path: the request repeats every frame until nothing is loading.
   m_events.clear();
   m_loadings.clear();
-  LoadScence::loadPackageScene = [](const std::string&, LoadScence::PackageCompletion done) {
-    done("LaunchGame", true, {});
-  };
+  LoadScence::loadPackageScene.Fill(
+      [](const std::string&, LoadScence::PackageCompletion done) { done("LaunchGame", true, {}); });
   m_loader->LoadGame("LaunchGame");
   ASSERT_TRUE(StepFramesUntil([&] { return m_events.size() == 100; }, 400));
   panels->m_LoadingUI = {"p_loginPanel"};

@@ -30,13 +30,6 @@ engine::RectTransform* RectOf(const engine::Component& c) {
 
 }  // namespace
 
-void ScreenAdaptHooks::Reset() {
-  isNotchScreen = nullptr;
-  offsetSafeArea = nullptr;
-  statusBarHidden = nullptr;
-  qualityWhiteList = nullptr;
-}
-
 // --- CameraAdjust, CanvasScale ------------------------------------------------------------------
 
 void CameraAdjust::Start() {

@@ -22,25 +22,27 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object_template.h"
+#include "engine/seam.h"
 #include "engine/ui/ui_components.h"
 
 namespace widgets {
 
 struct ScreenAdaptHooks {
   // NativePluginTools.IsNotchScreen.
-  static inline std::function<bool()> isNotchScreen;
+  static inline engine::Seam<std::function<bool()>> isNotchScreen{"ScreenAdaptHooks.isNotchScreen"};
   // NativePluginTools.GetOffsetSafeArea, in pixels.
-  static inline std::function<int()> offsetSafeArea;
+  static inline engine::Seam<std::function<int()>> offsetSafeArea{
+      "ScreenAdaptHooks.offsetSafeArea"};
   // NativePluginTools.StatusBarHidden (hidden): asks to show or hide the status bar and answers
   // whether the screen has a notch.
-  static inline std::function<bool(bool hidden)> statusBarHidden;
+  static inline engine::Seam<std::function<bool(bool hidden)>> statusBarHidden{
+      "ScreenAdaptHooks.statusBarHidden"};
   // GameQualitySetting.GetQualityWhiteList: the stored quality white-list flag.
-  static inline std::function<bool()> qualityWhiteList;
+  static inline engine::Seam<std::function<bool()>> qualityWhiteList{
+      "ScreenAdaptHooks.qualityWhiteList"};
 
   static bool IsNotchScreen() { return isNotchScreen && isNotchScreen(); }
   static int OffsetSafeArea() { return offsetSafeArea ? offsetSafeArea() : 0; }
-  // Tests only: every hook empty.
-  static void Reset();
 };
 
 // On its own camera: a perspective camera gets a field of view of 75; an orthographic camera's
@@ -152,8 +154,8 @@ class ItemSizeAdapter : public engine::MonoBehaviour {
 // world, z = 0) and resets its local scale to 1. Nothing installs a provider.
 class UIEntityPos : public engine::MonoBehaviour {
  public:
-  static inline std::function<std::optional<engine::Vector3>(unsigned entityId)>
-      s_GetEntityHeadPosHandler;
+  static inline engine::Seam<std::function<std::optional<engine::Vector3>(unsigned entityId)>>
+      s_GetEntityHeadPosHandler{"UIEntityPos.s_GetEntityHeadPosHandler"};
 
   void set_entity_id(int id) { m_EntityId = id; }
   int entityId() const { return m_EntityId; }

@@ -25,13 +25,10 @@ class ScreenAdaptersTest : public testing_support::EngineTest {
  protected:
   ScreenAdaptersTest() {
     GameViewUtils::ResetForTesting();
-    ScreenAdaptHooks::Reset();
     SetScreen(1080, 2400);
   }
   ~ScreenAdaptersTest() override {
     GameViewUtils::ResetForTesting();
-    ScreenAdaptHooks::Reset();
-    UIEntityPos::s_GetEntityHeadPosHandler = nullptr;
     engine::Application::Reset();
   }
 
@@ -47,8 +44,8 @@ class ScreenAdaptersTest : public testing_support::EngineTest {
     GameViewUtils::set_CameraScale(0);
   }
   static void Notch(bool notch, int offset) {
-    ScreenAdaptHooks::isNotchScreen = [notch] { return notch; };
-    ScreenAdaptHooks::offsetSafeArea = [offset] { return offset; };
+    ScreenAdaptHooks::isNotchScreen.Fill([notch] { return notch; });
+    ScreenAdaptHooks::offsetSafeArea.Fill([offset] { return offset; });
   }
   // An inactive object with a rectangle, so fields can be set before its adapter wakes.
   static GameObject* Element(const std::string& name, engine::Transform* parent = nullptr) {
@@ -114,7 +111,7 @@ TEST_F(ScreenAdaptersTest, UIAdjustMovesOrStretchesByTypeWhenTheScreenIsTall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.type)) + (c.topAdjustable ? " top" : ""));
-    ScreenAdaptHooks::qualityWhiteList = [&c] { return c.topAdjustable; };
+    ScreenAdaptHooks::qualityWhiteList.Fill([&c] { return c.topAdjustable; });
     GameObject* go = Element("adjust");
     auto* rt = go->GetComponent<RectTransform>();
     GameObject* top = Element("top", go->transform());
@@ -154,7 +151,7 @@ TEST_F(ScreenAdaptersTest, UIAdjustMovesOrStretchesByTypeWhenTheScreenIsTall) {
 
 TEST_F(ScreenAdaptersTest, UIAdjustOnAStandardScreenHidesItsBarsOnly) {
   SetScreen(1536, 2048);
-  ScreenAdaptHooks::qualityWhiteList = [] { return true; };
+  ScreenAdaptHooks::qualityWhiteList.Fill([] { return true; });
   GameObject* go = Element("adjust");
   auto* rt = go->GetComponent<RectTransform>();
   rt->anchoredPosition = {5, 100};
@@ -175,12 +172,12 @@ TEST_F(ScreenAdaptersTest, UIAdjustOnIPhoneAsksTheStatusBarAndCanFillTheScreen) 
   facts.platform = engine::RuntimePlatform::IPhonePlayer;
   engine::Application::Configure(facts);
   int asked = 0;
-  ScreenAdaptHooks::statusBarHidden = [&asked](bool hidden) {
+  ScreenAdaptHooks::statusBarHidden.Fill([&asked](bool hidden) {
     EXPECT_FALSE(hidden);
     ++asked;
     return true;
-  };
-  ScreenAdaptHooks::qualityWhiteList = [] { return false; };
+  });
+  ScreenAdaptHooks::qualityWhiteList.Fill([] { return false; });
   GameObject* go = Element("adjust");
   auto* rt = go->GetComponent<RectTransform>();
   rt->anchorMin = {0, 0};
@@ -324,10 +321,10 @@ TEST_F(ScreenAdaptersTest, UIEntityPosPlacesOverTheHeadOnlyWithAProvider) {
   EXPECT_EQ(label->transform()->localScale(), (engine::Vector3{4, 4, 4}));
 
   unsigned asked = 0;
-  UIEntityPos::s_GetEntityHeadPosHandler = [&asked](unsigned id) {
+  UIEntityPos::s_GetEntityHeadPosHandler.Fill([&asked](unsigned id) {
     asked = id;
     return std::optional<engine::Vector3>(engine::Vector3{1, 2, 5});
-  };
+  });
   Step();
   EXPECT_EQ(asked, 7u);
   // (1, 2) at 100 pixels per unit is 100, 200 pixels off the centre; the UI camera maps a pixel

@@ -48,21 +48,21 @@ class SpineParticleTest : public WidgetTest {
     data->AddAnimation("idle", 1.0f);
     data->AddAnimation("attack", 0.5f);
     data->AddSkin("gold");
-    UISpine::loadSpineRes = [this, data](const std::string& name, UISpine::SpineLoaded done,
-                                         engine::GameObject*) {
-      loads.push_back(name);
-      if (!holdLoads)
-        done(data);
-      else
-        held = [done, data] { done(data); };
-    };
+    UISpine::loadSpineRes.Fill(
+        [this, data](const std::string& name, UISpine::SpineLoaded done, engine::GameObject*) {
+          loads.push_back(name);
+          if (!holdLoads)
+            done(data);
+          else
+            held = [done, data] { done(data); };
+        });
     m_spark = engine::GameObject::Create("spark");
     m_spark->AddComponent<engine::ParticleSystem>();
     m_spark->AddComponent<engine::MeshRenderer>();
     m_spark->SetActive(false);
-    UIParticle::getParticleManagerFakeNum = [] { return 50; };
-    UIParticle::loadParticleRes = [this](const std::string&, UIParticle::ParticleLoaded done,
-                                         engine::GameObject*) { done(m_spark); };
+    UIParticle::getParticleManagerFakeNum.Fill([] { return 50; });
+    UIParticle::loadParticleRes.Fill([this](const std::string&, UIParticle::ParticleLoaded done,
+                                            engine::GameObject*) { done(m_spark); });
     engine::BuiltinResources::AddClip("Anim/pop", 0.25f, false);
     Run(R"(
       hero = reg("UISpine", "hero"); fx = reg("UIParticle", "fx"); bar = reg("FollowItem", "bar")
@@ -71,12 +71,7 @@ class SpineParticleTest : public WidgetTest {
       ispine = PM.GetPanelComponent(pid, item, "UISpine", "")
     )");
   }
-  ~SpineParticleTest() override {
-    UISpine::loadSpineRes = nullptr;
-    UIParticle::loadParticleRes = nullptr;
-    UIParticle::getParticleManagerFakeNum = nullptr;
-    engine::BuiltinResources::ClearForTesting();
-  }
+  ~SpineParticleTest() override { engine::BuiltinResources::ClearForTesting(); }
 
   UISpine* Spine() { return Get<UISpine>("hero"); }
   engine::SkeletonGraphic* Graphic() { return Get<engine::SkeletonGraphic>("hero"); }
@@ -259,7 +254,10 @@ TEST_F(SpineParticleTest, ParticlesLoadNothingWithoutABudget) {
   for (const Case& c : cases) {
     if (engine::GameObject* e = Get<UIParticle>("fx")->effect())
       engine::Object::DestroyImmediate(e);
-    UIParticle::getParticleManagerFakeNum = c.budget;
+    if (c.budget)
+      UIParticle::getParticleManagerFakeNum.Fill(c.budget);
+    else
+      UIParticle::getParticleManagerFakeNum.Reset();
     int before = log().Count("UIParticle.SetParticle getParticleManagerFakeNum is null");
     Run("PM.SetParticle(pid, fx, 'spark')");
     EXPECT_EQ(Get<UIParticle>("fx")->effect() != nullptr, c.loads);
@@ -315,24 +313,22 @@ TEST_F(SpineParticleTest, FollowerClearsAndHeadPlacementNeedsCamerasAndAGetter) 
   const char* warning = "PanelManager.SetSubPidPos2EntityHead getGetHeadPosition is null";
   Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");  // no cameras: stops at once
   EXPECT_EQ(log().Count(warning), 0);
-  ui::PanelManager::worldToUIWorld = [](engine::Vector3 v) {
+  ui::PanelManager::worldToUIWorld.Fill([](engine::Vector3 v) {
     return engine::Vector3{v.x * 2, v.y * 2, v.z};
-  };
+  });
   Run("PM.SetSubPidPos2EntityHead(pid, 999, 7)");  // no such item
   EXPECT_EQ(log().Count(warning), 0);
   Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");
   EXPECT_EQ(log().Count(warning), 1);
-  ui::PanelManager::getGetHeadPosition = [](unsigned id) -> std::optional<engine::Vector3> {
+  ui::PanelManager::getGetHeadPosition.Fill([](unsigned id) -> std::optional<engine::Vector3> {
     if (id == 7) return engine::Vector3{10, 20, 5};
     return std::nullopt;
-  };
+  });
   Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");
   engine::Vector3 p = At("item")->transform()->position();
   EXPECT_NEAR(p.x, 20, 2.0001);
   EXPECT_NEAR(p.y, 40, 2.0001);
   EXPECT_EQ(p.z, 0);
-  ui::PanelManager::worldToUIWorld = nullptr;
-  ui::PanelManager::getGetHeadPosition = nullptr;
 }
 
 }  // namespace

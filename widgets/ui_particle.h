@@ -13,18 +13,20 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/handle.h"
+#include "engine/seam.h"
 #include "ui/widget_components.h"
 
 namespace widgets {
 
 class UIParticle : public engine::MonoBehaviour, public ui::IUIParticle {
  public:
-  static inline std::function<int()> getParticleManagerFakeNum;
+  static inline engine::Seam<std::function<int()>> getParticleManagerFakeNum{
+      "UIParticle.getParticleManagerFakeNum"};
   using ParticleLoaded = std::function<void(engine::GameObject*)>;
   // (effect name, callback with the effect template, owner object or null).
   using ParticleLoader =
       std::function<void(const std::string&, ParticleLoaded, engine::GameObject* owner)>;
-  static inline ParticleLoader loadParticleRes;
+  static inline engine::Seam<ParticleLoader> loadParticleRes{"UIParticle.loadParticleRes"};
 
   void SetParticle(const std::string& name,
                    std::function<void(engine::GameObject*)> callback) override;

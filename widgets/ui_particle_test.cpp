@@ -24,19 +24,14 @@ class UIParticleLoadTest : public ui::testing_ui::UITest {
     spark = m_loader->AddTemplate("Assets/Arts/ui/particle/spark", "ui/particle/spark");
     spark->AddComponent<engine::ParticleSystem>();
     m_loader->AddText("Assets/Arts/ui/particle/broken", "ui/particle/broken");
-    UIParticle::getParticleManagerFakeNum = [] { return 50; };
-    UIParticle::loadParticleRes = [](const std::string& name, UIParticle::ParticleLoaded done,
-                                     engine::GameObject* owner) {
-      ui::UIResMgr::Instance()->LoadPartical(name, std::move(done), owner);
-    };
+    UIParticle::getParticleManagerFakeNum.Fill([] { return 50; });
+    UIParticle::loadParticleRes.Fill(
+        [](const std::string& name, UIParticle::ParticleLoaded done, engine::GameObject* owner) {
+          ui::UIResMgr::Instance()->LoadPartical(name, std::move(done), owner);
+        });
     go = engine::GameObject::Create("fx");
     fx = go->AddComponent<UIParticle>();
   }
-  ~UIParticleLoadTest() override {
-    UIParticle::loadParticleRes = nullptr;
-    UIParticle::getParticleManagerFakeNum = nullptr;
-  }
-
   engine::GameObject* spark = nullptr;
   engine::GameObject* go = nullptr;
   UIParticle* fx = nullptr;

@@ -14,6 +14,7 @@
 
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/seam.h"
 #include "engine/skeleton.h"
 #include "ui/widget_components.h"
 
@@ -25,7 +26,7 @@ class UISpine : public engine::MonoBehaviour, public ui::IUISpine {
   // (skeleton name, callback with the skeleton data, owner object).
   using SpineLoader =
       std::function<void(const std::string&, SpineLoaded, engine::GameObject* owner)>;
-  static inline SpineLoader loadSpineRes;
+  static inline engine::Seam<SpineLoader> loadSpineRes{"UISpine.loadSpineRes"};
 
   void SetSpine(const std::string& spineName, std::function<void()> callback) override;
   void SetSkin(const std::string& skinName) override;

@@ -25,14 +25,13 @@ class UISpineLoadTest : public ui::testing_ui::UITest {
     hero = AddSkeleton("hero");
     villain = AddSkeleton("villain");
     m_loader->AddText("Assets/Arts/ui/spine/broken", "ui/spine/broken");
-    UISpine::loadSpineRes = [](const std::string& name, UISpine::SpineLoaded done,
-                               engine::GameObject* owner) {
-      ui::UIResMgr::Instance()->LoadSpine(name, std::move(done), owner);
-    };
+    UISpine::loadSpineRes.Fill(
+        [](const std::string& name, UISpine::SpineLoaded done, engine::GameObject* owner) {
+          ui::UIResMgr::Instance()->LoadSpine(name, std::move(done), owner);
+        });
     go = engine::GameObject::Create("spine");
     spine = go->AddComponent<UISpine>();
   }
-  ~UISpineLoadTest() override { UISpine::loadSpineRes = nullptr; }
 
   engine::SkeletonDataAsset* AddSkeleton(const std::string& name) {
     auto data = std::make_unique<engine::SkeletonDataAsset>(name);

@@ -12,6 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/graphics.h"
+#include "engine/seam.h"
 #include "engine/ui/ui_components.h"
 #include "ui/widget_components.h"
 
@@ -22,7 +23,7 @@ class UITexture : public engine::Behaviour, public ui::IUITexture {
   // (texture name, callback with the texture, the raw image); empty: nothing loads.
   using TextureLoader = std::function<void(
       const std::string&, std::function<void(engine::Texture2D*)>, engine::RawImage*)>;
-  static inline TextureLoader loadTextureRes;
+  static inline engine::Seam<TextureLoader> loadTextureRes{"UITexture.loadTextureRes"};
 
   void SetTexture(const std::string& texName, std::function<void()> callback) override;
   void ShowTexture(engine::Texture* texture) override;

@@ -18,7 +18,6 @@ class UITextureTest : public testing_support::EngineTest {
     raw = go->AddComponent<engine::RawImage>();
     tex = go->AddComponent<UITexture>();
   }
-  ~UITextureTest() override { UITexture::loadTextureRes = nullptr; }
   engine::GameObject* go = nullptr;
   engine::RawImage* raw = nullptr;
   UITexture* tex = nullptr;
@@ -30,13 +29,13 @@ TEST_F(UITextureTest, TexturesComeThroughTheInstalledLoader) {
   EXPECT_EQ(called, 0);
   engine::Texture2D picture(2, 2, "picture");
   std::string asked;
-  UITexture::loadTextureRes = [&](const std::string& name,
-                                  std::function<void(engine::Texture2D*)> cb,
-                                  engine::RawImage* target) {
+  UITexture::loadTextureRes.Fill([&](const std::string& name,
+                                     std::function<void(engine::Texture2D*)> cb,
+                                     engine::RawImage* target) {
     asked = name;
     EXPECT_EQ(target, raw);
     cb(name == "missing" ? nullptr : &picture);
-  };
+  });
   tex->SetTexture("missing", [&] { ++called; });
   EXPECT_EQ(called, 0);
   EXPECT_EQ(raw->texture.get(), nullptr);

@@ -1,0 +1,40 @@
+// The platform services' seams: the purchase service's account id (the login manager's) for its
+// reports, and what the analytics log's tick reads (the game manager's frame rate, the
+// connection's ping and the panel manager's open panels).
+#include <string>
+#include <vector>
+
+#include "net/net_manager.h"
+#include "net/net_managerto_lua.h"
+#include "platform/bi_log.h"
+#include "platform/iap_manager.h"
+#include "startup/app_facade.h"
+#include "startup/composers.h"
+#include "startup/game_manager.h"
+#include "ui/panel_manager.h"
+
+namespace app {
+
+void ComposePlatform() {
+  platform::IAPManager::services.Fill({[]() -> std::string {
+                                         if (!AppFacade::HasInstance()) return {};
+                                         net::NetManagertoLua* login =
+                                             AppFacade::Instance().NetManager();
+                                         return login ? login->GetUID() : std::string();
+                                       },
+                                       {}});
+  platform::BILog::tickSources.Fill(
+      {[] {
+         if (!AppFacade::HasInstance()) return 0.0f;
+         GameManager* game = AppFacade::Instance().GameManager();
+         return game ? game->FPS() : 0.0f;
+       },
+       [] { return net::NetManager::GetInstance()->PingValue; },
+       []() -> std::vector<std::string> {
+         if (!ui::PanelManager::HasInstance()) return {};
+         return ui::PanelManager::Instance()->GetActivePanelNames().value_or(
+             std::vector<std::string>{});
+       }});
+}
+
+}  // namespace app
