@@ -400,42 +400,6 @@ TEST_F(HostSeamsTest, TheSceneLoaderAndTheScreenUtilitiesAreJoined) {
 
 // The composers of the connection, the update flow and the configuration store fill their seams
 // in the one start-up call, by their registered names, and the one reset empties them again.
-TEST_F(HostSeamsTest, TheComposersFillTheConnectionUpdateAndConfigurationSeams) {
-  const char* const names[] = {
-      "GameSocketClient.funcMessageToBytes",
-      "NetManager.loadServerAddr",
-      "NetManagertoLua.services",
-      "update.platformServices",
-      "ServiceManager.getLuaManager",
-      "LauncherGame.startUp",
-      "schema.xmlFormCheck",
-      "schema.xmlCarriedEnum",
-      "schema.groupRecordCheck",
-  };
-  auto filled = [&] {
-    std::vector<std::string> out;
-    for (const char* name : names) {
-      const engine::SeamBase* seam = engine::FindSeam(name);
-      if (seam == nullptr) {
-        ADD_FAILURE() << name << " is not registered";
-        continue;
-      }
-      if (seam->Filled()) out.emplace_back(name);
-    }
-    return out;
-  };
-  EXPECT_EQ(filled(), std::vector<std::string>{});
-  InstallSeams();
-  EXPECT_EQ(filled(), std::vector<std::string>(std::begin(names), std::end(names)));
-  // The local notices are the update proxy's envelopes; the configuration store reads the
-  // template rows' XML form.
-  EXPECT_EQ(net::GameSocketClient::funcMessageToBytes(5), update::UpdateProxy::MessageToBytes(5));
-  EXPECT_NE(*schema::xmlFormCheck, nullptr);
-  ResetHostForTesting();
-  EXPECT_EQ(filled(), std::vector<std::string>{});
-  EXPECT_EQ(*schema::xmlFormCheck, nullptr);
-}
-
 TEST_F(HostSeamsTest, TheOneResetTakesBackEverySeamAndStatic) {
   const int filledSlots = LuaBinder::FilledSlots();
   bool handedOver = false;

@@ -1,20 +1,29 @@
-// The real start-up fills every slot of the services it composes: the update flow's platform,
-// the login manager's services and the scripts' utilities. A slot left empty on purpose is
-// listed with the reason; once it is filled, its reason goes.
+// The real start-up fills every seam the seam registry lists, and every slot of the services it
+// composes (the update flow's platform, the login manager's services and the scripts'
+// utilities). A seam or slot left empty on purpose is listed with the reason; once it is filled,
+// its reason goes.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/util.h"
 #include "engine/seam.h"
+#include "net/game_socket_client.h"
 #include "net/net_managerto_lua.h"
+#include "platform/bi_log.h"
+#include "platform/iap_manager.h"
+#include "schema/xml_row.h"
 #include "startup/host_seams.h"
 #include "startup/startup_fixture_test.h"
+#include "ui/panel_manager.h"
 #include "update/update_platform.h"
+#include "update/update_proxy.h"
 
 namespace app {
 namespace {
@@ -132,39 +141,70 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
   }
 }
 
-// The seams of the application layer and the foundation, by their registry names: the composers
-// fill each one, or it is named with who fills it instead; the one reset empties them all.
-TEST_F(SeamsFilledTest, TheComposersFillTheApplicationAndFoundationSeams) {
-  struct Case {
-    std::string_view name;
-    // Who fills it instead of the start-up; empty: the start-up must.
-    std::string_view reason;
-  };
-  const Case cases[] = {
-      {"AppConst.attributionSource", ""},
-      {"AppConst.localResVersionSource", ""},
-      {"CsToLuaHelper.host", ""},
-      {"CsToLuaHelper.messageHandOver", ""},
-      {"LocalizationAssistant.configStore", ""},
-      {"LuaHelper.configSource", ""},
-      {"LuaHelper.scriptCaller", ""},
-      {"Util.services", ""},
-      {"Util.sSheetSource", ""},
-      {"LogManager.outputFactories", ""},
+// Every seam the registry lists, by its name: the real start-up fills it, or the table says who
+// fills it instead or why it stays empty (a row whose seam is filled, or that names no seam, is
+// stale and fails). The one reset empties them all.
+TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
+  constexpr std::string_view kPanelSetUp = "filled by the registry's panel set-up while it lives";
+  constexpr std::string_view kViewLoaders = "filled by the panel set-up (installViewLoaders)";
+  constexpr std::string_view kNoHeadPositions = "nothing provides an entity's head position yet";
+  // The seams the start-up leaves empty, with the reason.
+  const std::map<std::string, std::string_view, std::less<>> leftEmpty = {
       {"LuaBundleSource.current", "the asset facade registers its own while it lives"},
+      {"AssetRequestHost.current", "the asset manager installs itself while it lives"},
       {"LuaHotfixSettings.keyInput", "the headless host has no keyboard"},
       {"PokerTableFocusStateMgr.callLuaFunc",
        "empty, the call goes to the Lua host among the scene objects"},
+      {"update.screenTap", "the host program fills it: its timeline of the update flow"},
+      {"PanelManager.callLuaFuncAdapter", kPanelSetUp},
+      {"PanelManager.getCameraScale", kPanelSetUp},
+      {"UIParticle.getParticleManagerFakeNum", kPanelSetUp},
+      {"PanelManager.getGetHeadPosition", kNoHeadPositions},
+      {"UIEntityPos.s_GetEntityHeadPosHandler", kNoHeadPositions},
+      {"PanelManager.worldToUIWorld", "nothing projects the world to the UI yet"},
+      {"UIIcon.loadRenderTextureAtlas", "filled by the atlas manager while it lives"},
+      {"UITexture.loadTextureRes", kViewLoaders},
+      {"UISpine.loadSpineRes", kViewLoaders},
+      {"UIParticle.loadParticleRes", kViewLoaders},
+      {"LoadScence.loadPackageScene", "empty loads content-package scenes through SceneResMgr"},
+      {"ScreenAdaptHooks.qualityWhiteList", "the quality settings are not built yet"},
+      {"YLSDK_Passport.appleProvider", "the Sign in with Apple provider is not built yet"},
+      {"YLSDK_Passport.socialProvider", "the social login provider is not built yet"},
   };
+  const std::vector<engine::SeamState> before = engine::ListSeams();
+  ASSERT_FALSE(before.empty());
+  for (const engine::SeamState& seam : before) EXPECT_FALSE(seam.filled) << seam.name;
+
   InstallSeams();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const engine::SeamBase* seam = engine::FindSeam(c.name);
-    ASSERT_NE(seam, nullptr) << "no seam of that name";
-    EXPECT_EQ(seam->Filled(), c.reason.empty());
+  std::set<std::string, std::less<>> listed;
+  for (const engine::SeamState& seam : engine::ListSeams()) {
+    listed.insert(seam.name);
+    const auto reason = leftEmpty.find(seam.name);
+    if (reason == leftEmpty.end()) {
+      EXPECT_TRUE(seam.filled) << seam.name << " is left empty by the start-up";
+    } else {
+      EXPECT_FALSE(seam.filled) << seam.name << " is filled: its reason goes";
+    }
   }
+  for (const auto& [name, reason] : leftEmpty)
+    EXPECT_TRUE(listed.contains(name)) << name << " is not a seam of the registry";
+
+  // What some of them hold: the local notices are the update proxy's envelopes, the configuration
+  // store reads the template rows' XML form, the purchase service's debug flag stays empty (it
+  // reads the application constants' flag), and the view loaders come with the panel set-up.
+  EXPECT_EQ(net::GameSocketClient::funcMessageToBytes(5), update::UpdateProxy::MessageToBytes(5));
+  EXPECT_NE(*schema::xmlFormCheck, nullptr);
+  EXPECT_TRUE(platform::IAPManager::services->qvid);
+  EXPECT_FALSE(platform::IAPManager::services->isDebug);
+  EXPECT_TRUE(platform::BILog::tickSources->fps && platform::BILog::tickSources->ping &&
+              platform::BILog::tickSources->activePanelNames);
+  ui::PanelManager::Instance()->Initialize();
+  for (std::string_view name :
+       {"UITexture.loadTextureRes", "UISpine.loadSpineRes", "UIParticle.loadParticleRes"})
+    EXPECT_TRUE(engine::FindSeam(name)->Filled()) << name;
+
   ResetHostForTesting();
-  for (const Case& c : cases) EXPECT_FALSE(engine::FindSeam(c.name)->Filled()) << c.name;
+  for (const engine::SeamState& seam : engine::ListSeams()) EXPECT_FALSE(seam.filled) << seam.name;
 }
 
 #undef HOST_SEAM
