@@ -29,6 +29,18 @@
 namespace app {
 namespace {
 
+// The login manager's login types (net::YLLoginType) are the passport's of the same names and
+// values, which knows more of them; this is the one place that joins the two. A type the scripts
+// pass by number goes on as it is, and the passport answers one it does not know.
+static_assert(
+    static_cast<int>(net::YLLoginType::Auto) == static_cast<int>(platform::YLLoginType::Auto) &&
+    static_cast<int>(net::YLLoginType::Guest) == static_cast<int>(platform::YLLoginType::Guest) &&
+    static_cast<int>(net::YLLoginType::FB) == static_cast<int>(platform::YLLoginType::FB) &&
+    static_cast<int>(net::YLLoginType::SIWA) == static_cast<int>(platform::YLLoginType::SIWA));
+platform::YLLoginType PassportLoginType(int loginManagerType) {
+  return static_cast<platform::YLLoginType>(loginManagerType);
+}
+
 // The login manager's scene services: the scene loader and the screen utilities.
 void AddSceneServices(net::NetManagertoLua::Services& s) {
   s.loadGame = [](const std::string& sceneName) {
@@ -72,14 +84,13 @@ net::NetManagertoLua::Services LoginServices() {
           handler(static_cast<int>(type), ToLoginResult(r));
         });
   };
-  login.login = [](int type) {
-    YLSDK_Passport::Login(YLSDK::Instance(), static_cast<platform::YLLoginType>(type));
-  };
+  login.login = [](int type) { YLSDK_Passport::Login(YLSDK::Instance(), PassportLoginType(type)); };
   // The facade's account reset does nothing and answers nothing, which would leave the player
   // waiting for good: the reset is followed by a guest login, whose answer carries on.
   login.resetAccount = [] {
     YLSDK_Passport::ResetAccount(YLSDK::Instance());
-    YLSDK_Passport::Login(YLSDK::Instance(), platform::YLLoginType::Guest);
+    YLSDK_Passport::Login(YLSDK::Instance(),
+                          PassportLoginType(static_cast<int>(net::YLLoginType::Guest)));
   };
   login.bindAccount = [](int type, bool silent) {
     YLSDK_Passport::BindAccount(YLSDK::Instance(), static_cast<platform::YLSocialType>(type),
