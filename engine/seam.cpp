@@ -11,7 +11,6 @@ namespace {
 struct Registry {
   Mutex mutex;
   std::vector<SeamBase*> seams HOST_GUARDED_BY(mutex);
-  std::vector<const ProcessState*> states HOST_GUARDED_BY(mutex);
 };
 
 Registry& TheRegistry() {
@@ -65,47 +64,6 @@ void ResetSeams() {
     }
     seam->Reset();
   }
-}
-
-ProcessState::ProcessState(std::string_view name, int rank, void (*reset)())
-    : m_name(name), m_rank(rank), m_reset(reset) {
-  Registry& r = TheRegistry();
-  MutexLock lock(r.mutex);
-  r.states.push_back(this);
-}
-
-ProcessState::~ProcessState() {
-  Registry& r = TheRegistry();
-  MutexLock lock(r.mutex);
-  std::erase(r.states, this);
-}
-
-namespace {
-
-std::vector<const ProcessState*> StatesInOrder() {
-  std::vector<const ProcessState*> states;
-  {
-    Registry& r = TheRegistry();
-    MutexLock lock(r.mutex);
-    states = r.states;
-  }
-  std::stable_sort(states.begin(), states.end(), [](const ProcessState* a, const ProcessState* b) {
-    return a->Rank() < b->Rank();
-  });
-  return states;
-}
-
-}  // namespace
-
-void ResetProcessState() {
-  for (const ProcessState* state : StatesInOrder()) state->Reset();
-  ResetSeams();
-}
-
-std::vector<std::string> ListProcessStates() {
-  std::vector<std::string> names;
-  for (const ProcessState* state : StatesInOrder()) names.emplace_back(state->Name());
-  return names;
 }
 
 }  // namespace engine

@@ -15,10 +15,6 @@
 // `ListSeams()` names each with whether it is filled, and `ResetSeams()` empties all of them at
 // once (the tests' reset between scenarios).
 //
-// Process-wide state that is not a seam (a singleton, a cache of the process) registers a reset
-// of its own with `ProcessState`; `ResetProcessState()` runs those in the order of their ranks and
-// then empties every seam, so one call returns the whole process to its start.
-//
 // Main thread: seams are filled and reset on the main thread before or between the frames that
 // read them, like the statics they replace. The registry itself is guarded, so a seam may be
 // constructed or destroyed on any thread (a function-local static, say).
@@ -101,29 +97,5 @@ std::vector<SeamState> ListSeams();
 const SeamBase* FindSeam(std::string_view name);
 // Every seam back to its declared value, not filled.
 void ResetSeams();
-
-// A reset of process-wide state that is not a seam. Lower ranks run first; equal ranks in the
-// order of registration. `name` must outlive the registration (a literal).
-class ProcessState {
- public:
-  ProcessState(std::string_view name, int rank, void (*reset)());
-  ~ProcessState();
-  ProcessState(const ProcessState&) = delete;
-  ProcessState& operator=(const ProcessState&) = delete;
-
-  std::string_view Name() const { return m_name; }
-  int Rank() const { return m_rank; }
-  void Reset() const { m_reset(); }
-
- private:
-  std::string_view m_name;
-  int m_rank;
-  void (*m_reset)();
-};
-
-// Every registered state's reset in rank order, then ResetSeams().
-void ResetProcessState();
-// The registered states' names in the order ResetProcessState() runs them.
-std::vector<std::string> ListProcessStates();
 
 }  // namespace engine

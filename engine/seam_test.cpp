@@ -71,27 +71,5 @@ TEST(Seam, AResetThatEndsAnotherSeamIsSafe) {
   EXPECT_FALSE(outer.Filled());
 }
 
-std::vector<std::string>* g_order = nullptr;
-
-TEST(ProcessState, ResetsRunByRankThenTheSeamsEmpty) {
-  std::vector<std::string> order;
-  g_order = &order;
-  ProcessState late{"SeamTest.late", 20, [] { g_order->push_back("late"); }};
-  ProcessState early{"SeamTest.early", 10, [] { g_order->push_back("early"); }};
-  ProcessState alsoEarly{"SeamTest.alsoEarly", 10, [] { g_order->push_back("alsoEarly"); }};
-  Seam<int> seam{"SeamTest.afterStates"};
-  seam.Fill(1);
-
-  ResetProcessState();
-  EXPECT_EQ(order, (std::vector<std::string>{"early", "alsoEarly", "late"}));
-  EXPECT_FALSE(seam.Filled());
-
-  std::vector<std::string> names = ListProcessStates();
-  auto at = [&](std::string_view n) { return std::find(names.begin(), names.end(), n); };
-  EXPECT_LT(at("SeamTest.early"), at("SeamTest.alsoEarly"));
-  EXPECT_LT(at("SeamTest.alsoEarly"), at("SeamTest.late"));
-  g_order = nullptr;
-}
-
 }  // namespace
 }  // namespace engine
