@@ -506,6 +506,8 @@ int LuaBinder::FilledSlots() {
   return filled;
 }
 
+void LuaBinder::ResetForTesting() { Tree() = BuildTree(); }
+
 int LuaBinder::EmptySlots() {
   int filled = 0, empty = 0;
   Count(Tree(), filled, empty);

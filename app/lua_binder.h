@@ -54,6 +54,8 @@ class LuaBinder {
   // How many slots are filled and how many wait for their classes.
   static int FilledSlots();
   static int EmptySlots();
+  // Tests only: the tree as it is built, every slot that Provide() filled empty again.
+  static void ResetForTesting();
 };
 
 }  // namespace app

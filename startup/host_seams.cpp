@@ -261,36 +261,16 @@ void ResetHostForTesting() {
   ui::LuaBehaviour::GameEventID_Game_UIShowClose.reset();
   ui::PanelManager::ResetStaticsForTesting();
 
-  // The seams, whoever filled them.
-  LuaBinder::Provide("LuaFramework.GameManager", {});
-  LuaBinder::Provide("LuaFramework.LuaHelper", {});
+  // The script registry as it is built (every slot the start-up provided empty again), and the
+  // state the update flow, the platform services and the panels keep.
+  LuaBinder::ResetForTesting();
   update::ServiceManager::ResetForTesting();
   update::UpdateProxy::ResetForTesting();
-  LuaBinder::Provide("ServiceManager", {});
-  LuaBinder::Provide("ServiceManager.ServiceDelegate", {});
   net::NetManagertoLua::SetClockForTesting(nullptr);
   ResetSceneState();
-  for (const char* slot :
-       {"NetManagertoLua", "QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
-        "QNNetwork.NetManager.MsgLuaCallbackDelegate", "QNNetwork.NetManager.MsgCallbackDelegate",
-        "Velotra.Engine.QNNetwork.GameSocketClient", "Velotra.Engine.Http.HttpAccessorManager",
-        "Velotra.Engine.Http.HttpAccessor.ResponseDelegate"})
-    LuaBinder::Provide(slot, {});
-  platform::WithdrawAccountSdkLuaBindings();
-  platform::ProvideConsentLuaBindings(false);
-  platform::ProvideIapLuaBindings(false);
   platform::GoogleCmpManager::ResetForTesting();
   platform::AgeGateManager::SetClockForTesting(nullptr);
   phone::ConsentService::Reset();
-  LuaBinder::Provide("Velotra.Common.ObjectInstance", {});
-  LuaBinder::Provide("Velotra.Common.ObjectManager", {});
-  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_ObjectManager", {});
-  LuaBinder::Provide("Velotra.Common.ObjectInstance.ObjectLoadedComplete", {});
-  ui::ProvideUILuaBindings(false);
-  LuaBinder::Provide("CdnDownLoadManager", {});
-  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager", {});
-  LuaBinder::Provide("Velotra.Common.Resource.LoadWebImageMgr", {});
-  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr", {});
   LocalizationAssistant::GameEventID_Language_Change.reset();
   assets::AssetVelotra::SetLoaderFactoryForTesting(nullptr);
   engine::SpriteAtlasManager::ResetForTesting();
