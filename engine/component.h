@@ -150,6 +150,7 @@ ComponentType& ComponentType::Of() {
     ComponentType t;
     t.name = detail::DemangleTypeName(typeid(T).name());
     t.create = []() -> Component* { return new T(); };
+    t.isTransform = std::is_base_of_v<Transform, T>;
     using Fn = void (Component::*)();
     if (!std::is_same_v<decltype(&T::Start), Fn>) t.callbacks |= kStart;
     if (!std::is_same_v<decltype(&T::FixedUpdate), Fn>) t.callbacks |= kFixedUpdate;

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Component;
+class Transform;
 
 struct ComponentType {
   enum Callback : std::uint8_t {
@@ -27,6 +28,8 @@ struct ComponentType {
   Component* (*create)() = nullptr;
   // Callback bits of the overridden per-frame callbacks.
   std::uint8_t callbacks = 0;
+  // A kind of transform (the plain one or one derived from it, such as a rectangle).
+  bool isTransform = false;
 
   bool Overrides(Callback c) const { return (callbacks & c) != 0; }
 

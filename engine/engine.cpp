@@ -350,7 +350,7 @@ Component* Engine::AddComponent(GameObject* go, const ComponentType& type) {
   Component* c = type.create();
   c->m_gameObject = go;
   c->m_type = &type;
-  if (auto* t = dynamic_cast<Transform*>(c)) return ReplaceTransform(go, t);
+  if (type.isTransform) return ReplaceTransform(go, static_cast<Transform*>(c));
   go->m_components.push_back(c);
   SyncComponent(c);
   return c;
