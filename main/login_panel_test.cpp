@@ -41,7 +41,6 @@ class LoginPanelTest : public main_test::PackedContentTest {
     };
   }
   ~LoginPanelTest() override {
-    ui::PanelManager::callLuaFuncAdapter.Reset();
     if (ui::PanelManager* p = ui::PanelManager::Instance()) p->Release();
   }
 };
