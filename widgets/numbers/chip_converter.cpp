@@ -200,6 +200,8 @@ int UnitExponent(char letter) {
 
 }  // namespace
 
+bool ParseWholeAmount(std::string_view text, std::int64_t* out) { return ParseWhole(text, out); }
+
 const std::vector<std::string>& ChipConverter::units() { return Units(); }
 
 bool ChipConverter::SetUnits(std::vector<std::string> letters) {

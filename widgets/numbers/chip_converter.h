@@ -61,6 +61,10 @@ class ChipConverter {
                        const std::string& unit);
 };
 
+// A whole signed 64-bit number (white space around it and a leading sign allowed); false for any
+// other text, a number beyond 64 bits included.
+bool ParseWholeAmount(std::string_view text, std::int64_t* out);
+
 // Shows one amount in the text component on its object, as plain decimal digits.
 class ChipInfo : public engine::MonoBehaviour {
  public:
