@@ -10,6 +10,7 @@
 #include "widgets/numbers/chip_converter.h"
 #include "widgets/numbers/number_scroll_tx.h"
 #include "widgets/numbers/text_sp.h"
+#include "widgets/numbers/ui_image_language.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
@@ -41,6 +42,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<ChipInfo>("ChipInfo");
   engine::ComponentRegistry::Register<NumberScrollTx>("NumberScrollTx");
   engine::ComponentRegistry::Register<TextSP>("TextSP");
+  engine::ComponentRegistry::Register<UIImage_Language>("UIImage_Language");
 }
 
 }  // namespace widgets
