@@ -7,6 +7,7 @@
 #include "widgets/event_trigger_listener.h"
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
+#include "widgets/numbers/auto_fade_text.h"
 #include "widgets/numbers/chip_converter.h"
 #include "widgets/numbers/number_scroll_tx.h"
 #include "widgets/numbers/text_sp.h"
@@ -43,6 +44,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<NumberScrollTx>("NumberScrollTx");
   engine::ComponentRegistry::Register<TextSP>("TextSP");
   engine::ComponentRegistry::Register<UIImage_Language>("UIImage_Language");
+  engine::ComponentRegistry::Register<AutoFadeText>("AutoFadeText");
 }
 
 }  // namespace widgets
