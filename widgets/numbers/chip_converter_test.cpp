@@ -7,6 +7,10 @@
 #include <limits>
 #include <string>
 
+#include "engine/game_object.h"
+#include "engine/ui/ui_components.h"
+#include "testing/engine_fixture.h"
+
 namespace widgets {
 namespace {
 
@@ -194,6 +198,18 @@ TEST_F(ChipConverterTest, ShorterUnitListsLowerTheStepCap) {
   EXPECT_FALSE(ChipConverter::SetUnits({}));
   EXPECT_FALSE(ChipConverter::SetUnits({"KK"}));
   EXPECT_EQ(ChipConverter::units().size(), 1U);
+}
+
+class ChipInfoTest : public testing_support::EngineTest {};
+
+TEST_F(ChipInfoTest, ShowsThePlainNumber) {
+  engine::GameObject* go = engine::GameObject::Create("chip");
+  auto* text = go->AddComponent<engine::Text>();
+  auto* info = go->AddComponent<ChipInfo>();
+  info->SetNum(-1234567);
+  EXPECT_EQ(text->text, "-1234567");
+  info->SetNum(kMin);
+  EXPECT_EQ(text->text, "-9223372036854775808");
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ std::string ConvertTo(bridge::LuaVarArgs a) {
   if (a.count == 2) {
     if (SignedAt(L, i, &s) && lua_type(L, i + 1) == LUA_TNUMBER) {
       const double kmbt = lua_tonumber(L, i + 1);
-      const int k = kmbt >= 2147483647.0    ? 2147483647
-                    : kmbt <= -2147483648.0 ? -2147483647 - 1
-                                            : static_cast<int>(kmbt);
+      // Truncated to 32 bits; out of range (and NaN) as the most negative value.
+      const int k =
+          kmbt >= -2147483648.0 && kmbt < 2147483648.0 ? static_cast<int>(kmbt) : -2147483647 - 1;
       return ChipConverter::ConvertTo(s, k);
     }
     if (bridge::ReadUInt64(L, i, &u) && lua_type(L, i + 1) == LUA_TBOOLEAN)

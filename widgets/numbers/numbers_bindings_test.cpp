@@ -67,6 +67,8 @@ TEST_F(NumbersBindingsTest, ConverterOverloadsAndTheirErrors) {
       {"ChipConverter.ConvertTo(1234567)", "1.23M"},
       {"ChipConverter.ConvertTo(12345, 6)", "12,345"},
       {"ChipConverter.ConvertTo(12345, 6.9)", "12,345"},
+      {"ChipConverter.ConvertTo(12345, 0/0)", "12.34K"},
+      {"ChipConverter.ConvertTo(12345, 1e300)", "12.34K"},
       {"ChipConverter.ConvertTo(999, false)", "0.99K"},
       {"ChipConverter.ConvertTo(999998, true)", "999,998"},
       {"ChipConverter.ConvertTo('1000')", "1K"},
