@@ -78,7 +78,10 @@ TEST_F(TextSPTest, CountsAlongAStraightLineToTheGoal) {
       // Monotonic toward the goal, about 1/50 of the way per step.
       if (c.goal > start) EXPECT_GE(now, last);
       if (c.goal < start) EXPECT_LE(now, last);
-      if (sp->isRunning && steps == 25) EXPECT_NEAR(now, start + (c.goal - start) / 2, 60);
+      if (sp->isRunning && steps == 25) {
+        const std::int64_t half = start + (c.goal - start) / 2;
+        EXPECT_LE(now > half ? now - half : half - now, 60);
+      }
       last = now;
     }
     EXPECT_FALSE(sp->isRunning);
