@@ -78,6 +78,11 @@ std::string Grouped(bool negative, std::uint64_t v) {
 // The threshold 10^KMBT as the single-precision value it is held in; false when that value is
 // beyond every 64-bit amount (so every amount is below it).
 bool Threshold(int KMBT, std::uint64_t* out) {
+  if (KMBT >= 20) return false;
+  if (KMBT < 0) {
+    *out = 0;  // below 1: nothing is below it
+    return true;
+  }
   const float t = static_cast<float>(std::pow(10.0, KMBT));
   if (!(t < 18446744073709551616.0F)) return false;
   *out = static_cast<std::uint64_t>(t);
