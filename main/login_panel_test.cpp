@@ -102,6 +102,13 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   std::ofstream(m_data / "Screenshot.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   EXPECT_GT(fs::file_size(m_data / "Screenshot.png"), 1000u);
+  // The lobby's chips on the panel: the compact form, then rolled to the amount after a win.
+  m_lua->CallLuaFunc("Game.ShowChips", 0);
+  EXPECT_EQ(log().Count("Logic/Game: chips 1.23M"), 1);
+  ASSERT_TRUE(StepFramesUntil(
+      [&] { return log().Count("Logic/Game: chips rolled to 2.50M (2,500,000)") == 1; }, 200));
+  EXPECT_EQ(ui::PanelManager::GetPanelCompomentObj(0, 4)->GetComponent<engine::Text>()->text,
+            "2.50M");
   EXPECT_TRUE(engine::UIInput::Click(guest));
   EXPECT_EQ(log().Count("p_loginPanel: guest login clicked"), 1);
   EXPECT_EQ(log().Count("p_loginPanel: OnDisable"), 1);

@@ -4,10 +4,12 @@
 // adjustable until then).
 #include <string_view>
 
+#include "app/lua_binder.h"
 #include "platform/bi_log.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
 #include "widgets/load_scence.h"
+#include "widgets/numbers/numbers_bindings.h"
 #include "widgets/screen_adapters.h"
 #include "widgets/ui_widget_components.h"
 
@@ -24,6 +26,9 @@ void ComposeWidgets() {
       [] { return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea()); });
   widgets::ScreenAdaptHooks::statusBarHidden.Fill(
       [](bool hidden) { return platform::NativePluginTools::StatusBarHidden(hidden); });
+  LuaBinder::Provide("NumberScrollTx", widgets::RegisterNumberScrollTx);
+  LuaBinder::Provide("ChipConverter", widgets::RegisterChipConverter);
+  LuaBinder::Provide("TextSP", widgets::RegisterTextSP);
 }
 
 }  // namespace app

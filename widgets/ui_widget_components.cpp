@@ -7,6 +7,11 @@
 #include "widgets/event_trigger_listener.h"
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
+#include "widgets/numbers/auto_fade_text.h"
+#include "widgets/numbers/chip_converter.h"
+#include "widgets/numbers/number_scroll_tx.h"
+#include "widgets/numbers/text_sp.h"
+#include "widgets/numbers/ui_image_language.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
@@ -35,6 +40,11 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
   engine::ComponentRegistry::Register<AvatarRtManager>("AvatarRtManager");
+  engine::ComponentRegistry::Register<ChipInfo>("ChipInfo");
+  engine::ComponentRegistry::Register<NumberScrollTx>("NumberScrollTx");
+  engine::ComponentRegistry::Register<TextSP>("TextSP");
+  engine::ComponentRegistry::Register<UIImage_Language>("UIImage_Language");
+  engine::ComponentRegistry::Register<AutoFadeText>("AutoFadeText");
 }
 
 }  // namespace widgets
