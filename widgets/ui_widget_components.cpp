@@ -8,7 +8,7 @@
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/res_anim_controller.h"
-#include "widgets/sprite_graphic.h"
+#include "widgets/text/sprite_graphic.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
 #include "widgets/ui_texture.h"
