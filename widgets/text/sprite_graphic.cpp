@@ -1,23 +1,28 @@
-#include "widgets/sprite_graphic.h"
+#include "widgets/text/sprite_graphic.h"
 
 #include "engine/game_object.h"
-#include "engine/transform.h"
-#include "engine/ui/ui_components.h"
+#include "engine/ui/canvas_renderer.h"
 
 namespace widgets {
 
-std::vector<std::string> SpriteGraphic::QuadNames() const {
-  auto* text = GetComponentInParent<engine::Text>(true);
-  std::vector<std::string> names;
-  if (!text) return names;
-  static constexpr std::string_view kQuad = "<quad name=";
-  const std::string& s = text->text;
-  for (std::size_t at = s.find(kQuad); at != std::string::npos; at = s.find(kQuad, at)) {
-    at += kQuad.size();
-    std::size_t end = s.find_first_of(" />", at);
-    names.push_back(s.substr(at, end == std::string::npos ? std::string::npos : end - at));
-  }
-  return names;
+engine::Texture2D* SpriteGraphic::mainTexture() const {
+  const SpriteAsset* asset = m_spriteAsset.get();
+  if (asset && asset->texSource) return asset->texSource.get();
+  return engine::Texture2D::whiteTexture();
+}
+
+void SpriteGraphic::UpdateMaterial() {
+  auto* renderer = GetComponent<engine::CanvasRenderer>();
+  if (!renderer) renderer = gameObject()->AddComponent<engine::CanvasRenderer>();
+  renderer->SetMaterial(materialForRendering());
+  renderer->SetTexture(mainTexture());
+}
+
+void SpriteGraphic::OnPopulateMesh(engine::VertexHelper&) {}
+
+void SpriteGraphic::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
+  engine::Graphic::CopyFrom(source, map);
+  m_spriteAsset = static_cast<const SpriteGraphic&>(source).m_spriteAsset;
 }
 
 }  // namespace widgets
