@@ -4,11 +4,13 @@
 // adjustable until then).
 #include <string_view>
 
+#include "app/lua_binder.h"
 #include "platform/bi_log.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
 #include "widgets/load_scence.h"
 #include "widgets/screen_adapters.h"
+#include "widgets/text/spine_atlas_font_bindings.h"
 #include "widgets/ui_widget_components.h"
 
 namespace app {
@@ -18,6 +20,7 @@ void ComposeWidgets() {
   widgets::LoadScence::biLogLoading.Fill(
       [](std::string_view scene, float seconds) { platform::BILog::BILogLoading(scene, seconds); });
   widgets::RegisterScreenAdapters();
+  LuaBinder::Provide("SpineAtlasFont", widgets::RegisterSpineAtlasFont);
   widgets::ScreenAdaptHooks::isNotchScreen.Fill(
       [] { return platform::NativePluginTools::IsNotchScreen(); });
   widgets::ScreenAdaptHooks::offsetSafeArea.Fill(
