@@ -8,8 +8,7 @@ namespace engine {
 void VertexHelper::AddUIVertexQuad(const std::array<UIVertex, 4>& quad) {
   const int start = currentVertCount();
   for (const UIVertex& v : quad) m_verts.push_back(v);
-  AddTriangle(start, start + 1, start + 2);
-  AddTriangle(start + 2, start + 3, start);
+  for (int i : {start, start + 1, start + 2, start + 2, start + 3, start}) m_indices.push_back(i);
 }
 
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {
@@ -34,6 +33,15 @@ void CanvasRenderer::SetVertices(const VertexHelper& vh) {
   ++m_meshSets;
 }
 
+void CanvasRenderer::TakeVertices(VertexHelper& vh) {
+  m_uiVerts.swap(vh.m_verts);
+  m_uiIndices.swap(vh.m_indices);
+  vh.Clear();
+  m_hasMesh = false;
+  m_mesh.Clear();
+  ++m_meshSets;
+}
+
 void CanvasRenderer::SetMesh(const UIMeshData& mesh) {
   m_uiVerts.clear();
   m_uiIndices.clear();
@@ -52,13 +60,15 @@ void CanvasRenderer::Clear() {
 Graphic* BaseMeshEffect::graphic() const { return GetComponent<Graphic>(); }
 
 void RebuildGraphicMesh(Graphic& graphic) {
-  VertexHelper vh;
+  // One builder for every rebuild (main thread only), so its storage is reused.
+  static VertexHelper vh;
+  vh.Clear();
   graphic.OnPopulateMesh(vh);
   for (BaseMeshEffect* effect : graphic.GetComponents<BaseMeshEffect>())
     if (effect->isActiveAndEnabled()) effect->ModifyMesh(vh);
   auto* renderer = graphic.GetComponent<CanvasRenderer>();
   if (!renderer) renderer = graphic.gameObject()->AddComponent<CanvasRenderer>();
-  renderer->SetVertices(vh);
+  renderer->TakeVertices(vh);
 }
 
 }  // namespace engine

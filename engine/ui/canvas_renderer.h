@@ -55,12 +55,20 @@ class VertexHelper {
     m_verts.clear();
     m_indices.clear();
   }
+  void Reserve(int vertices) {
+    m_verts.reserve(static_cast<std::size_t>(vertices));
+    m_indices.reserve(static_cast<std::size_t>(vertices) * 3 / 2);
+  }
   int currentVertCount() const { return static_cast<int>(m_verts.size()); }
   int currentIndexCount() const { return static_cast<int>(m_indices.size()); }
   void PopulateUIVertex(UIVertex& v, int i) const { v = m_verts[static_cast<std::size_t>(i)]; }
   void SetUIVertex(const UIVertex& v, int i) { m_verts[static_cast<std::size_t>(i)] = v; }
   void AddVert(const UIVertex& v) { m_verts.push_back(v); }
-  void AddTriangle(int a, int b, int c) { m_indices.insert(m_indices.end(), {a, b, c}); }
+  void AddTriangle(int a, int b, int c) {
+    m_indices.push_back(a);
+    m_indices.push_back(b);
+    m_indices.push_back(c);
+  }
   // Four vertices (upper left, upper right, lower right, lower left as the text generator gives
   // them) and the triangles (0, 1, 2) and (2, 3, 0) over them.
   void AddUIVertexQuad(const std::array<UIVertex, 4>& quad);
@@ -72,6 +80,7 @@ class VertexHelper {
   const std::vector<int>& indices() const { return m_indices; }
 
  private:
+  friend class CanvasRenderer;
   std::vector<UIVertex> m_verts;
   std::vector<int> m_indices;
 };
@@ -81,6 +90,9 @@ class VertexHelper {
 class CanvasRenderer final : public Component {
  public:
   void SetVertices(const VertexHelper& vh);
+  // As SetVertices, taking the builder's storage (the builder is left with the old storage,
+  // cleared).
+  void TakeVertices(VertexHelper& vh);
   void SetMesh(const UIMeshData& mesh);
   void Clear();
   void SetTexture(Texture2D* texture) { m_texture = texture; }

@@ -124,7 +124,6 @@ void InlieText::LateUpdate() {
 
 void InlieText::OnPopulateMesh(engine::VertexHelper& vh) {
   vh.Clear();
-  m_drawn.clear();
   auto* rt = GetComponent<engine::RectTransform>();
   const engine::Vector2 extents = rt ? rt->size() : engine::Vector2{};
   const engine::TextGenerationSettings settings = GetGenerationSettings(extents);
@@ -139,17 +138,22 @@ void InlieText::OnPopulateMesh(engine::VertexHelper& vh) {
   const engine::Vector2 offset = PixelAdjustPoint(ref) - ref;
   const bool shift = offset.x * offset.x + offset.y * offset.y >= 1e-10f;
 
-  m_verts = m_generator.verts();
-  const int count = static_cast<int>(m_verts.size());
+  const std::vector<engine::UIVertex>& verts = m_generator.verts();
+  const int count = static_cast<int>(verts.size());
   const int n = count - 4;
   const float unitsPerPixel = 1 / pixelsPerUnit();
-  for (const SpriteTagInfor& tag : listTagInfor)
-    for (int v = 4 * tag.index; v < 4 * (tag.index + tag.Length) && v < count; ++v)
-      if (v != 0) m_verts[static_cast<std::size_t>(v)].uv0 = {0, 0, 0, 0};
+  vh.Reserve(n + 8);
+  // Placeholders are blanked on the way out: the tags come in string order.
+  std::size_t tag = 0;
   for (int i = 0; i < n; ++i) {
     const int k = i & 3;
     engine::UIVertex& t = m_TempVerts[static_cast<std::size_t>(k)];
-    t = m_verts[static_cast<std::size_t>(i)];
+    t = verts[static_cast<std::size_t>(i)];
+    while (tag < listTagInfor.size() &&
+           i >= 4 * (listTagInfor[tag].index + listTagInfor[tag].Length))
+      ++tag;
+    if (i != 0 && tag < listTagInfor.size() && i >= 4 * listTagInfor[tag].index)
+      t.uv0 = {0, 0, 0, 0};
     t.position = t.position * unitsPerPixel;
     if (shift) {
       t.position.x += offset.x;
@@ -157,8 +161,7 @@ void InlieText::OnPopulateMesh(engine::VertexHelper& vh) {
     }
     if (k == 3) vh.AddUIVertexQuad(m_TempVerts);
   }
-  m_drawn = vh.vertices();
-  ComputeQuads(m_drawn);
+  ComputeQuads(vh.vertices());
   DrawSprite();
   AddLinkBoxes(vh, settings);
 }
@@ -229,6 +232,7 @@ void InlieText::AddLinkBoxes(engine::VertexHelper& vh,
     }
     h.boxes.push_back({x0, y0, x1 - x0, y1 - y0});
   }
+  if (m_HrefInfos.empty()) return;
   m_underline.Populate("_", settings);
   const auto& tpl = m_underline.verts();
   if (tpl.size() < 4) return;
@@ -247,6 +251,12 @@ void InlieText::AddLinkBoxes(engine::VertexHelper& vh,
       vh.AddUIVertexQuad(m_TempVerts);
     }
   }
+}
+
+const std::vector<engine::UIVertex>& InlieText::drawnVertices() const {
+  static const std::vector<engine::UIVertex> kNone;
+  auto* r = GetComponent<engine::CanvasRenderer>();
+  return r ? r->uiVertices() : kNone;
 }
 
 bool InlieText::ClickAt(engine::Vector2 local) {

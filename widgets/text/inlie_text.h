@@ -74,8 +74,9 @@ class InlieText : public engine::Text, public engine::IPointerHandler {
   bool ClickAt(engine::Vector2 local);
   // Draws listSprite as the picture mesh on the sprite graphic.
   void DrawSprite();
-  // The vertices handed to the renderer by the last mesh population.
-  const std::vector<engine::UIVertex>& drawnVertices() const { return m_drawn; }
+  // The vertices handed to the renderer by the last mesh rebuild (the characters' quads, then
+  // the underlines).
+  const std::vector<engine::UIVertex>& drawnVertices() const;
 
  private:
   void RewriteLinks();
@@ -86,8 +87,6 @@ class InlieText : public engine::Text, public engine::IPointerHandler {
   HrefClickEvent m_OnHrefClick;
   engine::TextGenerator m_generator;
   engine::TextGenerator m_underline;
-  std::vector<engine::UIVertex> m_verts;
-  std::vector<engine::UIVertex> m_drawn;
   int m_rebuiltAt = -1;
 };
 
