@@ -8,6 +8,8 @@
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/res_anim_controller.h"
+#include "widgets/text/inlie_text.h"
+#include "widgets/text/spine_atlas_font.h"
 #include "widgets/text/sprite_graphic.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
@@ -24,6 +26,8 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<VoiceButtonEX>("VoiceButtonEX");
   engine::ComponentRegistry::Register<AutoFitTextSize>("AutoFitTextSize");
   engine::ComponentRegistry::Register<SpriteGraphic>("SpriteGraphic");
+  engine::ComponentRegistry::Register<InlieText>("InlieText");
+  engine::ComponentRegistry::Register<SpineAtlasFont>("SpineAtlasFont");
   engine::ComponentRegistry::Register<GridLayoutGroupEx>("GridLayoutGroupEx");
   engine::ComponentRegistry::Register<UISpine>("UISpine");
   engine::ComponentRegistry::Register<UIParticle>("UIParticle");

@@ -88,6 +88,7 @@ void InlieText::RewriteLinks() {
   }
   b.append(raw.substr(last));
   m_OutputText = b;
+  m_rewrittenFrom = text;
   if (found && !GetComponent<TestClickInlineText>())
     gameObject()->AddComponent<TestClickInlineText>();
 }
@@ -117,6 +118,9 @@ void InlieText::ParsePictureTags() {
 }
 
 void InlieText::LateUpdate() {
+  // A text written without marking the vertices (a layout's data, a widget operation) is
+  // rewritten here.
+  if (text != m_rewrittenFrom) SetVerticesDirty();
   if (m_rebuiltAt == verticesDirtyCount) return;
   m_rebuiltAt = verticesDirtyCount;
   engine::RebuildGraphicMesh(*this);
@@ -276,6 +280,11 @@ void InlieText::OnPointer(engine::PointerEvent kind, const engine::PointerEventD
           GetComponent<engine::RectTransform>(), data.position, nullptr, local))
     return;
   ClickAt(local);
+}
+
+void InlieText::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
+  engine::Text::CopyFrom(source, map);
+  AnimNum = static_cast<const InlieText&>(source).AnimNum;
 }
 
 void InlieText::Update() {

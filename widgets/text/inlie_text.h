@@ -69,6 +69,7 @@ class InlieText : public engine::Text, public engine::IPointerHandler {
   void SetVerticesDirty() override;
   void OnPopulateMesh(engine::VertexHelper& vh) override;
   void OnPointer(engine::PointerEvent kind, const engine::PointerEventData& data) override;
+  void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
   // The link under a point in the text's local space: raises onHrefClick for the first box
   // (links in order, boxes in order) that holds it; false when none does.
   bool ClickAt(engine::Vector2 local);
@@ -88,6 +89,7 @@ class InlieText : public engine::Text, public engine::IPointerHandler {
   engine::TextGenerator m_generator;
   engine::TextGenerator m_underline;
   int m_rebuiltAt = -1;
+  std::string m_rewrittenFrom;
 };
 
 class TestClickInlineText : public engine::Behaviour {
