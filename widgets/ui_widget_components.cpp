@@ -8,9 +8,11 @@
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/res_anim_controller.h"
+#include "widgets/text/font_gradient.h"
 #include "widgets/text/inlie_text.h"
 #include "widgets/text/spine_atlas_font.h"
 #include "widgets/text/sprite_graphic.h"
+#include "widgets/text/typewriter_effect.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
 #include "widgets/ui_texture.h"
@@ -28,6 +30,9 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<SpriteGraphic>("SpriteGraphic");
   engine::ComponentRegistry::Register<InlieText>("InlieText");
   engine::ComponentRegistry::Register<SpineAtlasFont>("SpineAtlasFont");
+  engine::ComponentRegistry::Register<FontGradient>("FontGradient");
+  engine::ComponentRegistry::Register<TypewriterEffect>("TypewriterEffect");
+  engine::ComponentRegistry::Register<WordSpace>("WordSpace");
   engine::ComponentRegistry::Register<GridLayoutGroupEx>("GridLayoutGroupEx");
   engine::ComponentRegistry::Register<UISpine>("UISpine");
   engine::ComponentRegistry::Register<UIParticle>("UIParticle");
