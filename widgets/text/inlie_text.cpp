@@ -57,40 +57,41 @@ void InlieText::OnEnable() {
   SetVerticesDirty();
 }
 
-void InlieText::SetVerticesDirty() {
-  engine::Text::SetVerticesDirty();
-  RewriteLinks();
-  ParsePictureTags();
-}
-
-void InlieText::RewriteLinks() {
+const std::string& RewriteLinkMarkup(std::string_view raw, bool colored,
+                                     std::vector<TextHrefInfo>& links) {
   std::string& b = TextBuilder();
   b.clear();
-  m_HrefInfos.clear();
-  std::string_view raw = text;
+  links.clear();
   std::size_t last = 0;
   int chars = 0;  // characters in the builder
-  bool found = false;
-  for (auto m = FindColorLink(raw, 0); m; m = FindColorLink(raw, m->position + m->length)) {
+  auto find = [colored](std::string_view s, std::size_t from) {
+    return colored ? FindColorLink(s, from) : FindPlainLink(s, from);
+  };
+  for (auto m = find(raw, 0); m; m = find(raw, m->position + m->length)) {
     std::string_view before = raw.substr(last, m->position - last);
     b.append(before);
     chars += engine::TextGenerator::CharacterCount(before);
-    std::string_view open = LinkColorTag(MarkupInteger(m->color));
+    std::string_view open = colored ? LinkColorTag(MarkupInteger(m->color)) : "<color=blue>";
     b.append(open);
     chars += static_cast<int>(open.size());
     const int linkChars = engine::TextGenerator::CharacterCount(m->text);
-    m_HrefInfos.push_back({4 * chars, 4 * (chars + linkChars) - 1, std::string(m->name), {}});
+    links.push_back({4 * chars, 4 * (chars + linkChars) - 1, std::string(m->name), {}});
     b.append(m->text);
     b.append("</color>");
     chars += linkChars + 8;
     last = m->position + m->length;
-    found = true;
   }
   b.append(raw.substr(last));
-  m_OutputText = b;
+  return b;
+}
+
+void InlieText::SetVerticesDirty() {
+  engine::Text::SetVerticesDirty();
+  m_OutputText = RewriteLinkMarkup(text, true, m_HrefInfos);
   m_rewrittenFrom = text;
-  if (found && !GetComponent<TestClickInlineText>())
+  if (!m_HrefInfos.empty() && !GetComponent<TestClickInlineText>())
     gameObject()->AddComponent<TestClickInlineText>();
+  ParsePictureTags();
 }
 
 void InlieText::ParsePictureTags() {
@@ -167,7 +168,7 @@ void InlieText::OnPopulateMesh(engine::VertexHelper& vh) {
   }
   ComputeQuads(vh.vertices());
   DrawSprite();
-  AddLinkBoxes(vh, settings);
+  AddLinkBoxes(vh, m_HrefInfos, m_underline, settings, fontSize);
 }
 
 void InlieText::ComputeQuads(const std::vector<engine::UIVertex>& verts) {
@@ -213,11 +214,12 @@ void InlieText::DrawSprite() {
   m_spriteGraphic->UpdateMaterial();
 }
 
-void InlieText::AddLinkBoxes(engine::VertexHelper& vh,
-                             const engine::TextGenerationSettings& settings) {
+void AddLinkBoxes(engine::VertexHelper& vh, std::vector<TextHrefInfo>& links,
+                  engine::TextGenerator& underline, const engine::TextGenerationSettings& settings,
+                  int fontSize) {
   const int count = vh.currentVertCount();
   engine::UIVertex p;
-  for (HrefInfo& h : m_HrefInfos) {
+  for (TextHrefInfo& h : links) {
     h.boxes.clear();
     if (h.startIndex >= count) continue;
     vh.PopulateUIVertex(p, h.startIndex);
@@ -236,25 +238,39 @@ void InlieText::AddLinkBoxes(engine::VertexHelper& vh,
     }
     h.boxes.push_back({x0, y0, x1 - x0, y1 - y0});
   }
-  if (m_HrefInfos.empty()) return;
-  m_underline.Populate("_", settings);
-  const auto& tpl = m_underline.verts();
+  if (links.empty()) return;
+  underline.Populate("_", settings);
+  const auto& tpl = underline.verts();
+  std::array<engine::UIVertex, 4> quad{};
   if (tpl.size() < 4) return;
   const float band = 0.2f * static_cast<float>(fontSize);
-  for (const HrefInfo& h : m_HrefInfos) {
+  for (const TextHrefInfo& h : links) {
     if (h.startIndex >= count) continue;
     for (const engine::Rect& box : h.boxes) {
       const engine::Vector3 start{box.x, box.y, 0}, end{box.x + box.width, box.y, 0};
       const std::array<engine::Vector3, 4> pos{start, end, end + engine::Vector3{0, band, 0},
                                                start + engine::Vector3{0, band, 0}};
       for (std::size_t k = 0; k < 4; ++k) {
-        m_TempVerts[k] = tpl[k];
-        m_TempVerts[k].position = pos[k];
-        m_TempVerts[k].color = {0, 0, 255, 255};
+        quad[k] = tpl[k];
+        quad[k].position = pos[k];
+        quad[k].color = {0, 0, 255, 255};
       }
-      vh.AddUIVertexQuad(m_TempVerts);
+      vh.AddUIVertexQuad(quad);
     }
   }
+}
+
+const TextHrefInfo* LinkAt(const std::vector<TextHrefInfo>& links, engine::Vector2 local) {
+  for (const TextHrefInfo& h : links)
+    for (const engine::Rect& b : h.boxes)
+      if (b.xMin() <= local.x && local.x < b.xMax() && b.yMin() <= local.y && local.y < b.yMax())
+        return &h;
+  return nullptr;
+}
+
+bool ScreenToLocal(const engine::Component& c, engine::Vector2 screen, engine::Vector2& local) {
+  return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+      c.GetComponent<engine::RectTransform>(), screen, nullptr, local);
 }
 
 const std::vector<engine::UIVertex>& InlieText::drawnVertices() const {
@@ -264,22 +280,15 @@ const std::vector<engine::UIVertex>& InlieText::drawnVertices() const {
 }
 
 bool InlieText::ClickAt(engine::Vector2 local) {
-  for (const HrefInfo& h : m_HrefInfos)
-    for (const engine::Rect& b : h.boxes)
-      if (b.xMin() <= local.x && local.x < b.xMax() && b.yMin() <= local.y && local.y < b.yMax()) {
-        m_OnHrefClick.Invoke(h.name);
-        return true;
-      }
-  return false;
+  const TextHrefInfo* h = LinkAt(m_HrefInfos, local);
+  if (h) m_OnHrefClick.Invoke(h->name);
+  return h != nullptr;
 }
 
 void InlieText::OnPointer(engine::PointerEvent kind, const engine::PointerEventData& data) {
   if (kind != engine::PointerEvent::Click || !raycastTarget) return;
   engine::Vector2 local;
-  if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
-          GetComponent<engine::RectTransform>(), data.position, nullptr, local))
-    return;
-  ClickAt(local);
+  if (ScreenToLocal(*this, data.position, local)) ClickAt(local);
 }
 
 void InlieText::CopyFrom(const engine::Component& source, engine::CloneMap& map) {

@@ -34,14 +34,35 @@ namespace widgets {
 // The colour tag that opens a link of colour number `number`.
 std::string_view LinkColorTag(int number);
 
+// One link of a rich text: the vertex indexes of its text's first and last vertex, its name and
+// its boxes in the text's local space, one per line the text spans.
+struct TextHrefInfo {
+  int startIndex = 0;
+  int endIndex = 0;
+  std::string name;
+  std::vector<engine::Rect> boxes;
+};
+
+// The link rewriting shared by the rich texts: every link of `raw` (the coloured form when
+// `colored`, else the plain form, always blue) becomes its colour tag, its text and "</color>";
+// `links` gets one record per link. Returns the rewritten text (one builder shared by all
+// texts).
+const std::string& RewriteLinkMarkup(std::string_view raw, bool colored,
+                                     std::vector<TextHrefInfo>& links);
+// The link boxes over the mesh's vertices (a new box when a vertex lies left of the box) and
+// their blue underlines, bands 0.2 × font size high on the box bottoms, made from the first four
+// vertices of "_" laid out with the settings.
+void AddLinkBoxes(engine::VertexHelper& vh, std::vector<TextHrefInfo>& links,
+                  engine::TextGenerator& underline, const engine::TextGenerationSettings& settings,
+                  int fontSize);
+// The first box (links in order, boxes in order) that holds the point, or null.
+const TextHrefInfo* LinkAt(const std::vector<TextHrefInfo>& links, engine::Vector2 local);
+// The point of the screen position in the rectangle's local space (no camera: an overlay).
+bool ScreenToLocal(const engine::Component& c, engine::Vector2 screen, engine::Vector2& local);
+
 class InlieText : public engine::Text, public engine::IPointerHandler {
  public:
-  struct HrefInfo {
-    int startIndex = 0;
-    int endIndex = 0;
-    std::string name;
-    std::vector<engine::Rect> boxes;
-  };
+  using HrefInfo = TextHrefInfo;
   using HrefClickEvent = engine::UIEvent<std::string>;
 
   std::vector<InlineSpriteInfor> listSprite;
@@ -80,10 +101,8 @@ class InlieText : public engine::Text, public engine::IPointerHandler {
   const std::vector<engine::UIVertex>& drawnVertices() const;
 
  private:
-  void RewriteLinks();
   void ParsePictureTags();
   void ComputeQuads(const std::vector<engine::UIVertex>& verts);
-  void AddLinkBoxes(engine::VertexHelper& vh, const engine::TextGenerationSettings& settings);
 
   HrefClickEvent m_OnHrefClick;
   engine::TextGenerator m_generator;
