@@ -9,9 +9,11 @@
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/text/font_gradient.h"
+#include "widgets/text/inlie_sprite_text.h"
 #include "widgets/text/inlie_text.h"
 #include "widgets/text/spine_atlas_font.h"
 #include "widgets/text/sprite_graphic.h"
+#include "widgets/text/test_text.h"
 #include "widgets/text/typewriter_effect.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
@@ -33,6 +35,10 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<FontGradient>("FontGradient");
   engine::ComponentRegistry::Register<TypewriterEffect>("TypewriterEffect");
   engine::ComponentRegistry::Register<WordSpace>("WordSpace");
+  engine::ComponentRegistry::Register<TestText>("TestText");
+  engine::ComponentRegistry::Register<InlieSpriteText>("InlieSpriteText");
+  engine::ComponentRegistry::Register<SpriteGraphicManager>("SpriteGraphicManager");
+  engine::ComponentRegistry::Register<InlineSpriteManager>("InlineSpriteManager");
   engine::ComponentRegistry::Register<GridLayoutGroupEx>("GridLayoutGroupEx");
   engine::ComponentRegistry::Register<UISpine>("UISpine");
   engine::ComponentRegistry::Register<UIParticle>("UIParticle");
