@@ -11,6 +11,7 @@
 #include "widgets/text/font_gradient.h"
 #include "widgets/text/inlie_sprite_text.h"
 #include "widgets/text/inlie_text.h"
+#include "widgets/text/mult_text.h"
 #include "widgets/text/spine_atlas_font.h"
 #include "widgets/text/sprite_graphic.h"
 #include "widgets/text/test_text.h"
@@ -36,6 +37,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<TypewriterEffect>("TypewriterEffect");
   engine::ComponentRegistry::Register<WordSpace>("WordSpace");
   engine::ComponentRegistry::Register<TestText>("TestText");
+  engine::ComponentRegistry::Register<MultText>("MultText");
   engine::ComponentRegistry::Register<InlieSpriteText>("InlieSpriteText");
   engine::ComponentRegistry::Register<SpriteGraphicManager>("SpriteGraphicManager");
   engine::ComponentRegistry::Register<InlineSpriteManager>("InlineSpriteManager");
