@@ -5,12 +5,6 @@
 
 namespace engine {
 
-void VertexHelper::AddUIVertexQuad(const std::array<UIVertex, 4>& quad) {
-  const int start = currentVertCount();
-  for (const UIVertex& v : quad) m_verts.push_back(v);
-  for (int i : {start, start + 1, start + 2, start + 2, start + 3, start}) m_indices.push_back(i);
-}
-
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {
   stream.clear();
   stream.reserve(m_indices.size());

@@ -71,7 +71,11 @@ class VertexHelper {
   }
   // Four vertices (upper left, upper right, lower right, lower left as the text generator gives
   // them) and the triangles (0, 1, 2) and (2, 3, 0) over them.
-  void AddUIVertexQuad(const std::array<UIVertex, 4>& quad);
+  void AddUIVertexQuad(const std::array<UIVertex, 4>& quad) {
+    const int start = currentVertCount();
+    for (const UIVertex& v : quad) m_verts.push_back(v);
+    for (int i : {start, start + 1, start + 2, start + 2, start + 3, start}) m_indices.push_back(i);
+  }
   // The vertices as a triangle list: each index of the index list gives one list vertex.
   void GetUIVertexStream(std::vector<UIVertex>& stream) const;
   // Vertices and indices from a triangle list (each list vertex becomes a vertex).
