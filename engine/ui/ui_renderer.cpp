@@ -168,11 +168,11 @@ class Painter {
                    float alpha) {
     Font& f = TheFont();
     if (!f.ok) return;
-    for (std::size_t q = 0; q + 3 < verts.size(); q += 4) {
+    for (std::size_t q0 = 0; q0 + 3 < verts.size(); q0 += 4) {
       bool glyph = true;
-      for (std::size_t k = 0; k < 4; ++k) glyph = glyph && verts[q + k].uv0[3] > 0;
+      for (std::size_t k = 0; k < 4; ++k) glyph = glyph && verts[q0 + k].uv0[3] > 0;
       if (!glyph) continue;
-      const UIVertex& ll = verts[q + 3];
+      const UIVertex& ll = verts[q0 + 3];
       const int cp = static_cast<int>(ll.uv0[2]);
       const float size = ll.uv0[3];
       float scale = stbtt_ScaleForPixelHeight(&f.info, size);
@@ -183,6 +183,31 @@ class Painter {
       int gw = 0, gh = 0, gx = 0, gy = 0;
       unsigned char* bitmap =
           stbtt_GetCodepointBitmap(&f.info, scale, scale, cp, &gw, &gh, &gx, &gy);
+      // A quad of another size than the glyph's cell (an underline made of "_") shows the
+      // glyph's picture stretched over the quad, as a font atlas region would be.
+      Box q{1e30f, 1e30f, -1e30f, -1e30f};
+      for (std::size_t k = 0; k < 4; ++k) {
+        const Vector3& p = verts[q0 + k].position;
+        q = {std::min(q.x0, ox + p.x), std::min(q.y0, oy + p.y), std::max(q.x1, ox + p.x),
+             std::max(q.y1, oy + p.y)};
+      }
+      int adv = 0, lsb = 0;
+      stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);
+      const float cellW = static_cast<float>(adv) * scale;
+      const float cellH = static_cast<float>(ascent - descent) * scale;
+      if (gw > 0 && gh > 0 &&
+          (std::fabs(q.x1 - q.x0 - cellW) > 0.5f || std::fabs(q.y1 - q.y0 - cellH) > 0.5f)) {
+        const Box c = q.Intersect(clip);
+        const float w = q.x1 - q.x0, h = q.y1 - q.y0;
+        for (int y = static_cast<int>(std::floor(c.y0)); w > 0 && h > 0 && y < c.y1; ++y)
+          for (int x = static_cast<int>(std::floor(c.x0)); x < c.x1; ++x) {
+            const int i = std::clamp(static_cast<int>((x + 0.5f - q.x0) / w * gw), 0, gw - 1);
+            const int j = std::clamp(static_cast<int>((q.y1 - y - 0.5f) / h * gh), 0, gh - 1);
+            Blend(x, y, ll.color, alpha * bitmap[j * gw + i] / 255.0f);
+          }
+        stbtt_FreeBitmap(bitmap, nullptr);
+        continue;
+      }
       for (int j = 0; j < gh; ++j) {
         for (int i = 0; i < gw; ++i) {
           int x = static_cast<int>(penX) + gx + i;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,18 @@ TEST_F(InlieTextTest, LinksBecomeColouredTextWithBoxesAndUnderlines) {
   EXPECT_EQ(u[0].position, (engine::Vector3{box.x, box.y, 0}));
   EXPECT_EQ(u[2].position, (engine::Vector3{box.x + box.width, box.y + 4, 0}));
   EXPECT_EQ(u[0].color, (engine::Color32{0, 0, 255, 255}));
+  // Drawn as a blue band: in an 800 × 200 picture the text's rectangle hangs from the middle
+  // (its pivot, the upper left, at the pixel (400, 100) from the bottom left).
+  {
+    auto pic = engine::UIRenderer::Render(800, 200);
+    const int x = 400 + static_cast<int>(box.x + box.width / 2);
+    const int y = 100 + static_cast<int>(std::floor(box.y + 2));
+    const engine::Color32 band = pic->GetPixel(x, 200 - 1 - y);
+    EXPECT_EQ(band.r, 0);
+    EXPECT_GT(band.b, 200);
+    const engine::Color32 under = pic->GetPixel(x, 200 - 1 - (y - 6));  // below the band
+    EXPECT_LT(under.b, 100);
+  }
   // Clicks: inside the box the name, outside nothing; the text got its click logger.
   std::vector<std::string> clicked;
   text->onHrefClick().AddListener([&](const std::string& name) { clicked.push_back(name); });
