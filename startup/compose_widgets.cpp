@@ -11,6 +11,7 @@
 #include "widgets/load_scence.h"
 #include "widgets/numbers/numbers_bindings.h"
 #include "widgets/screen_adapters.h"
+#include "widgets/text/spine_atlas_font_bindings.h"
 #include "widgets/ui_widget_components.h"
 
 namespace app {
@@ -20,6 +21,7 @@ void ComposeWidgets() {
   widgets::LoadScence::biLogLoading.Fill(
       [](std::string_view scene, float seconds) { platform::BILog::BILogLoading(scene, seconds); });
   widgets::RegisterScreenAdapters();
+  LuaBinder::Provide("SpineAtlasFont", widgets::RegisterSpineAtlasFont);
   widgets::ScreenAdaptHooks::isNotchScreen.Fill(
       [] { return platform::NativePluginTools::IsNotchScreen(); });
   widgets::ScreenAdaptHooks::offsetSafeArea.Fill(

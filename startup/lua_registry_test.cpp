@@ -65,7 +65,6 @@ const EmptySlot kEmptySlots[] = {
     {"RobotVideo", "UI components, effects and media: video players"},
     {"BatteryManager", "platform services: small platform helpers"},
     {"VideoCtrl", "UI components, effects and media: video players"},
-    {"SpineAtlasFont", "UI components, effects and media: atlas picture font"},
     {"SystemShareManager", "platform services: small platform helpers"},
     {"UISort", "UI components, effects and media: effect sorting"},
     {"UIDrag", "UI components, effects and media: buttons and pointer input"},

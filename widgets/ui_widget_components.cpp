@@ -13,7 +13,14 @@
 #include "widgets/numbers/text_sp.h"
 #include "widgets/numbers/ui_image_language.h"
 #include "widgets/res_anim_controller.h"
-#include "widgets/sprite_graphic.h"
+#include "widgets/text/font_gradient.h"
+#include "widgets/text/inlie_sprite_text.h"
+#include "widgets/text/inlie_text.h"
+#include "widgets/text/mult_text.h"
+#include "widgets/text/spine_atlas_font.h"
+#include "widgets/text/sprite_graphic.h"
+#include "widgets/text/test_text.h"
+#include "widgets/text/typewriter_effect.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
 #include "widgets/ui_texture.h"
@@ -29,6 +36,16 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<VoiceButtonEX>("VoiceButtonEX");
   engine::ComponentRegistry::Register<AutoFitTextSize>("AutoFitTextSize");
   engine::ComponentRegistry::Register<SpriteGraphic>("SpriteGraphic");
+  engine::ComponentRegistry::Register<InlieText>("InlieText");
+  engine::ComponentRegistry::Register<SpineAtlasFont>("SpineAtlasFont");
+  engine::ComponentRegistry::Register<FontGradient>("FontGradient");
+  engine::ComponentRegistry::Register<TypewriterEffect>("TypewriterEffect");
+  engine::ComponentRegistry::Register<WordSpace>("WordSpace");
+  engine::ComponentRegistry::Register<TestText>("TestText");
+  engine::ComponentRegistry::Register<MultText>("MultText");
+  engine::ComponentRegistry::Register<InlieSpriteText>("InlieSpriteText");
+  engine::ComponentRegistry::Register<SpriteGraphicManager>("SpriteGraphicManager");
+  engine::ComponentRegistry::Register<InlineSpriteManager>("InlineSpriteManager");
   engine::ComponentRegistry::Register<GridLayoutGroupEx>("GridLayoutGroupEx");
   engine::ComponentRegistry::Register<UISpine>("UISpine");
   engine::ComponentRegistry::Register<UIParticle>("UIParticle");

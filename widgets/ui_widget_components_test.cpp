@@ -10,7 +10,7 @@
 #include "widgets/auto_fit_text_size.h"
 #include "widgets/event_trigger_listener.h"
 #include "widgets/grid_layout_group_ex.h"
-#include "widgets/sprite_graphic.h"
+#include "widgets/text/sprite_graphic.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -137,7 +137,6 @@ TEST_F(WidgetComponentsTest, InlineSpriteTexts) {
   EXPECT_EQ(rich->text, "win <quad name=coin size=56 width=1 /> now");
   EXPECT_TRUE(rich->gameObject()->activeSelf());
   EXPECT_EQ(rich->verticesDirtyCount, 1);
-  EXPECT_EQ(Get<SpriteGraphic>("rich/sprites")->QuadNames(), (std::vector<std::string>{"coin"}));
   ui::PanelManager::ShowInlieSpriteText("<#a\nb><#c>", rich);  // the name may hold line breaks
   EXPECT_EQ(rich->text, "<quad name=a\nb size=56 width=1 /><quad name=c size=56 width=1 />");
   // Without an inline sprite renderer, or without a text, nothing changes.

@@ -28,6 +28,9 @@
 
 namespace engine {
 
+class VertexHelper;
+struct TextGenerationSettings;
+
 // A list of listeners of a widget event. Listeners added or removed while it runs take effect
 // the next time; an exception from a listener passes to the caller of Invoke.
 template <class... Args>
@@ -106,6 +109,9 @@ class Graphic : public Behaviour, public ITemplateData {
   Material* AdoptMaterial(std::unique_ptr<Material> own);
   // The shared default UI material ("UI/Default"), alive for the whole process.
   static Material* defaultMaterial();
+  // Fills the builder with the graphic's mesh when the mesh is rebuilt
+  // (engine/ui/canvas_renderer.h RebuildGraphicMesh); nothing by default.
+  virtual void OnPopulateMesh(VertexHelper& vh);
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 
@@ -141,9 +147,20 @@ class Text : public Graphic {
   int alignment = 0;
   // How often the text was asked to rebuild its vertices (inline sprites place their quads then).
   int verticesDirtyCount = 0;
-  void SetVerticesDirty() { ++verticesDirtyCount; }
+  virtual void SetVerticesDirty() { ++verticesDirtyCount; }
+  bool supportRichText = true;
+  bool alignByGeometry = false;
+  bool resizeTextForBestFit = false;
+  float lineSpacing = 1;
   // Width of the text on one line at its font size, measured with the UI font (0 without one).
   float preferredWidth() const;
+  // The settings the text lays its string out with in a rectangle of `extents`.
+  TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+  // Pixels per unit of the canvas (1 here).
+  float pixelsPerUnit() const { return 1; }
+  // The text's string laid out in its rectangle, four vertices per character (the last four of
+  // the generator are not drawn).
+  void OnPopulateMesh(VertexHelper& vh) override;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 };

@@ -26,6 +26,11 @@ class UIRenderer {
   // Width of `text` (UTF-8, one line) at `size` pixels; 0 without a font (the first call without
   // one tries kDefaultFont).
   static float MeasureText(const std::string& text, int size);
+  // Advance of one code point at `size` pixels (0 without a font).
+  static float GlyphAdvance(int codePoint, float size);
+  // Ascent (above the baseline, positive), descent (below, negative) and line gap at `size`
+  // pixels; false (all 0) without a font.
+  static bool LineMetrics(float size, float& ascent, float& descent, float& gap);
 };
 
 }  // namespace engine
