@@ -4,7 +4,7 @@
 #include "widgets/auto_fit_text_size.h"
 #include "widgets/avatar_rt_manager.h"
 #include "widgets/base_anim_controller.h"
-#include "widgets/event_trigger_listener.h"
+#include "widgets/input/event_trigger_listener.h"
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/res_anim_controller.h"
