@@ -4,9 +4,12 @@
 // adjustable until then).
 #include <string_view>
 
+#include "app/lua_binder.h"
 #include "platform/bi_log.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
+#include "widgets/input/pointer_input_bindings.h"
+#include "widgets/input/prize_wheel_bindings.h"
 #include "widgets/load_scence.h"
 #include "widgets/screen_adapters.h"
 #include "widgets/ui_widget_components.h"
@@ -24,6 +27,17 @@ void ComposeWidgets() {
       [] { return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea()); });
   widgets::ScreenAdaptHooks::statusBarHidden.Fill(
       [](bool hidden) { return platform::NativePluginTools::StatusBarHidden(hidden); });
+  // The drag forwarders, the animation-event bridges and the prize wheel.
+  LuaBinder::Provide("UIDrag", widgets::RegisterUIDrag);
+  LuaBinder::Provide("PressAndDrag", widgets::RegisterPressAndDrag);
+  LuaBinder::Provide("PressAndDrag.OnDragEventHandler", widgets::RegisterPressAndDragDelegates);
+  LuaBinder::Provide("UIAnimEvent", widgets::RegisterUIAnimEvent);
+  LuaBinder::Provide("AniFinishCallBack", widgets::RegisterAniFinishCallBack);
+  LuaBinder::Provide("AniFinishCallBack.OnFinishCallback",
+                     widgets::RegisterAniFinishCallBackDelegates);
+  LuaBinder::Provide("SpinRoot", widgets::RegisterSpinRoot);
+  LuaBinder::Provide("SpinRoot.OnFinishCallback", widgets::RegisterSpinRootDelegates);
+  LuaBinder::Provide("SpinArrow", widgets::RegisterSpinArrow);
 }
 
 }  // namespace app
