@@ -10,9 +10,9 @@
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
-#include "widgets/avatar_rt_manager.h"
 #include "widgets/ui_texture.h"
 #include "widgets/ui_widget_components.h"
+#include "widgets/views/avatar_rt_manager.h"
 
 namespace widgets {
 namespace {

@@ -1,13 +1,8 @@
 #include "widgets/ui_widget_components.h"
 
 #include "engine/component_registry.h"
-#include "widgets/auto_fit_text_size.h"
-#include "widgets/avatar_rt_manager.h"
-#include "widgets/base_anim_controller.h"
-#include "widgets/input/event_trigger_listener.h"
-#include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
-#include "widgets/res_anim_controller.h"
+#include "widgets/input/event_trigger_listener.h"
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
@@ -15,6 +10,11 @@
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
+#include "widgets/views/auto_fit_text_size.h"
+#include "widgets/views/avatar_rt_manager.h"
+#include "widgets/views/base_anim_controller.h"
+#include "widgets/views/follow_item.h"
+#include "widgets/views/res_anim_controller.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -29,6 +29,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIParticle>("UIParticle");
   engine::ComponentRegistry::Register<BaseAnimController>("BaseAnimController");
   engine::ComponentRegistry::Register<ResAnimController>("ResAnimController");
+  engine::ComponentRegistry::Register<FloatTextAnimController>("FloatTextAnimController");
   engine::ComponentRegistry::Register<FollowItem>("FollowItem");
   engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
