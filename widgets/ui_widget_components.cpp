@@ -2,7 +2,14 @@
 
 #include "engine/component_registry.h"
 #include "widgets/grid_layout_group_ex.h"
+#include "widgets/input/ani_finish_call_back.h"
 #include "widgets/input/event_trigger_listener.h"
+#include "widgets/input/mask_image.h"
+#include "widgets/input/press_and_drag.h"
+#include "widgets/input/spin_arrow.h"
+#include "widgets/input/spin_root.h"
+#include "widgets/input/ui_anim_event.h"
+#include "widgets/input/ui_drag.h"
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
@@ -36,6 +43,15 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
   engine::ComponentRegistry::Register<AvatarRtManager>("AvatarRtManager");
+  // Buttons, pointer input, the guide mask and the prize wheel.
+  engine::ComponentRegistry::Register<UIDrag>("UIDrag");
+  engine::ComponentRegistry::Register<PressAndDrag>("PressAndDrag");
+  engine::ComponentRegistry::Register<UIAnimEvent>("UIAnimEvent");
+  engine::ComponentRegistry::Register<AniFinishCallBack>("AniFinishCallBack");
+  engine::ComponentRegistry::Register<MaskImage>("MaskImage");
+  engine::ComponentRegistry::Register<SpinRoot>("SpinRoot");
+  engine::ComponentRegistry::Register<SpinArrow>("SpinArrow");
+  engine::ComponentRegistry::Register<SpinColider>("SpinColider");
 }
 
 }  // namespace widgets
