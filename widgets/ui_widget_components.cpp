@@ -3,6 +3,7 @@
 #include "engine/component_registry.h"
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/input/ani_finish_call_back.h"
+#include "widgets/input/button_base.h"
 #include "widgets/input/event_trigger_listener.h"
 #include "widgets/input/mask_image.h"
 #include "widgets/input/press_and_drag.h"
@@ -10,6 +11,7 @@
 #include "widgets/input/spin_root.h"
 #include "widgets/input/ui_anim_event.h"
 #include "widgets/input/ui_drag.h"
+#include "widgets/input/ui_drag_ojbect.h"
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
@@ -52,6 +54,12 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<SpinRoot>("SpinRoot");
   engine::ComponentRegistry::Register<SpinArrow>("SpinArrow");
   engine::ComponentRegistry::Register<SpinColider>("SpinColider");
+  engine::ComponentRegistry::Register<GameUI::ButtonBase>("ButtonBase");
+  engine::ComponentRegistry::Register<GameUI::ButtonColor>("ButtonColor");
+  engine::ComponentRegistry::Register<GameUI::ButtonScale>("ButtonScale");
+  engine::ComponentRegistry::Register<GameUI::ButtonTween>("ButtonTween");
+  engine::ComponentRegistry::Register<UIButtonEffect>("UIButtonEffect");
+  engine::ComponentRegistry::Register<UIDragOjbect>("UIDragOjbect");
 }
 
 }  // namespace widgets
