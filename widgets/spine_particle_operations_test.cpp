@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/legacy_animation.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
 #include "engine/skeleton.h"
+#include "ui/ui_camera.h"
 #include "ui/widget_fixture_test.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
@@ -313,9 +315,14 @@ TEST_F(SpineParticleTest, FollowerClearsAndHeadPlacementNeedsCamerasAndAGetter) 
   const char* warning = "PanelManager.SetSubPidPos2EntityHead getGetHeadPosition is null";
   Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");  // no cameras: stops at once
   EXPECT_EQ(log().Count(warning), 0);
-  ui::PanelManager::worldToUIWorld.Fill([](engine::Vector3 v) {
-    return engine::Vector3{v.x * 2, v.y * 2, v.z};
-  });
+  // The main camera sees 10 world units high, the UI camera 20: the UI world is twice as large.
+  engine::GameObject* mainCam = engine::GameObject::Create("Main Camera");
+  mainCam->AddComponent<engine::Camera>()->orthographicSize = 5;
+  Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");  // no UI camera yet
+  EXPECT_EQ(log().Count(warning), 0);
+  engine::GameObject* uiCam = engine::GameObject::Create("UICamera");
+  uiCam->AddComponent<engine::Camera>()->orthographicSize = 10;
+  uiCam->AddComponent<ui::UICamera>();
   Run("PM.SetSubPidPos2EntityHead(pid, 999, 7)");  // no such item
   EXPECT_EQ(log().Count(warning), 0);
   Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");
