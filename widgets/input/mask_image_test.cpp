@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/graphics.h"
 #include "engine/particle_system.h"
 #include "engine/ui/ui_components.h"
 #include "testing/engine_fixture.h"
 #include "widgets/input/event_trigger_listener.h"
 #include "widgets/ui_particle.h"
+#include "widgets/views/avatar_rt_manager.h"
 
 namespace widgets {
 namespace {
@@ -294,6 +297,33 @@ TEST_F(MaskImageTest, TapOnTheMaskBurstsTheLightCircleThenItsIdleEffectReturns) 
   mask->Hide();
   EXPECT_FALSE(mask->showCircleEff);
   EXPECT_TRUE(mask->particleRoot->transform()->children().empty());
+}
+
+// A panel holding a guide mask and an avatar camera, opened and closed 1,000 times: the mask's
+// material copy and the camera's render texture go with each closing.
+TEST_F(MaskImageTest, PanelOpenedAndClosedAThousandTimesLeavesNoMaterialOrRenderTexture) {
+  for (int i = 0; i < 1000; ++i) {
+    engine::GameObject* panel = engine::GameObject::Create("p_guidePanel");
+    panel->transform()->SetParent(canvas->transform(), false);
+    panel->AddComponent<engine::RectTransform>();
+    engine::GameObject* maskGo = Node(panel, "mask");
+    Node(maskGo, "center");
+    auto* m = maskGo->AddComponent<MaskImage>();
+    engine::GameObject* cam = Node(panel, "AvatarCam");
+    cam->SetActive(false);
+    cam->AddComponent<engine::Camera>();
+    cam->AddComponent<AvatarRtManager>()->textureSize = {8, 8};
+    cam->SetActive(true);
+    engine::Handle<engine::Material> material(m->maskMaterial());
+    engine::Handle<engine::RenderTexture> rt(cam->GetComponent<AvatarRtManager>()->m_rendertexture);
+    ASSERT_TRUE(material && rt);
+    ASSERT_TRUE(m->ShowMaskRect(target, 1));
+    Step();
+    engine::Object::Destroy(panel);
+    Step();
+    ASSERT_FALSE(material) << i;
+    ASSERT_FALSE(rt) << i;
+  }
 }
 
 }  // namespace
