@@ -8,6 +8,7 @@
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
+#include "engine/ui/ui_renderer.h"
 
 namespace engine {
 
@@ -39,6 +40,12 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
   return {(screen.x - static_cast<float>(Screen::width()) / 2) / ppu + eye.x,
           (screen.y - static_cast<float>(Screen::height()) / 2) / ppu + eye.y, eye.z + screen.z};
 }
+
+void Camera::Render() const {
+  if (targetTexture) UIRenderer::RenderCamera(*this);
+}
+
+void Camera::LateUpdate() { Render(); }
 
 void Camera::ReadTemplateData(const nlohmann::json& d) {
   if (auto it = d.find("orthographic"); it != d.end() && it->is_boolean())

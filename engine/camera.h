@@ -9,6 +9,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/component.h"
+#include "engine/graphics.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object_template.h"
 
@@ -24,6 +26,9 @@ class Camera : public Behaviour, public ITemplateData {
   float orthographicSize = 5;
   // Vertical field of view in degrees (perspective).
   float fieldOfView = 60;
+  // The render texture it renders into instead of the screen (borrowed), or none. A camera
+  // with one draws the UI trees whose canvas names it into it at the end of each frame.
+  Handle<RenderTexture> targetTexture;
 
   // The first active and enabled camera on an object named "Main Camera", or null.
   static Camera* main();
@@ -33,6 +38,10 @@ class Camera : public Behaviour, public ITemplateData {
   // of 0 or less as if they were at distance 1.
   Vector3 WorldToScreenPoint(Vector3 world) const;
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
+
+  // Draws into the target texture (engine/ui/ui_renderer.h), when there is one.
+  void Render() const;
+  void LateUpdate() override;
 
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;

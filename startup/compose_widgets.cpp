@@ -8,6 +8,8 @@
 #include "platform/bi_log.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
+#include "widgets/input/pointer_input_bindings.h"
+#include "widgets/input/prize_wheel_bindings.h"
 #include "widgets/load_scence.h"
 #include "widgets/numbers/numbers_bindings.h"
 #include "widgets/screen_adapters.h"
@@ -31,6 +33,17 @@ void ComposeWidgets() {
   LuaBinder::Provide("NumberScrollTx", widgets::RegisterNumberScrollTx);
   LuaBinder::Provide("ChipConverter", widgets::RegisterChipConverter);
   LuaBinder::Provide("TextSP", widgets::RegisterTextSP);
+  // The drag forwarders, the animation-event bridges and the prize wheel.
+  LuaBinder::Provide("UIDrag", widgets::RegisterUIDrag);
+  LuaBinder::Provide("PressAndDrag", widgets::RegisterPressAndDrag);
+  LuaBinder::Provide("PressAndDrag.OnDragEventHandler", widgets::RegisterPressAndDragDelegates);
+  LuaBinder::Provide("UIAnimEvent", widgets::RegisterUIAnimEvent);
+  LuaBinder::Provide("AniFinishCallBack", widgets::RegisterAniFinishCallBack);
+  LuaBinder::Provide("AniFinishCallBack.OnFinishCallback",
+                     widgets::RegisterAniFinishCallBackDelegates);
+  LuaBinder::Provide("SpinRoot", widgets::RegisterSpinRoot);
+  LuaBinder::Provide("SpinRoot.OnFinishCallback", widgets::RegisterSpinRootDelegates);
+  LuaBinder::Provide("SpinArrow", widgets::RegisterSpinArrow);
 }
 
 }  // namespace app

@@ -42,9 +42,6 @@ const EmptySlot kEmptySlots[] = {
     {"GoldParticleSystem", "UI components, effects and media: coin fly-in and particle paths"},
     {"FaceUnityManager", "platform services: face effects"},
     {"AgoraManager", "platform services: voice and video chat"},
-    {"SpinArrow", "UI components, effects and media: prize wheel"},
-    {"SpinRoot", "UI components, effects and media: prize wheel"},
-    {"AniFinishCallBack", "UI components, effects and media: buttons and pointer input"},
     {"UIMeshHelper", "UI components, effects and media: UI mesh"},
     {"UISceneObjectHelper", "UI components, effects and media: UI mesh"},
     {"PigIcon", "UI components, effects and media: video players"},
@@ -57,8 +54,6 @@ const EmptySlot kEmptySlots[] = {
     {"GoldFlyInManager", "UI components, effects and media: coin fly-in and particle paths"},
     {"PassCardScrollView", "UI components, effects and media: page views"},
     {"UIPageView", "UI components, effects and media: page views"},
-    {"UIAnimEvent", "UI components, effects and media: buttons and pointer input"},
-    {"PressAndDrag", "UI components, effects and media: buttons and pointer input"},
     {"FrameUtil", "UI components, effects and media: small utilities"},
     {"IronSourceManager", "platform services: ad mediation"},
     {"PermissionManager", "platform services: runtime permissions"},
@@ -67,7 +62,6 @@ const EmptySlot kEmptySlots[] = {
     {"VideoCtrl", "UI components, effects and media: video players"},
     {"SystemShareManager", "platform services: small platform helpers"},
     {"UISort", "UI components, effects and media: effect sorting"},
-    {"UIDrag", "UI components, effects and media: buttons and pointer input"},
     {"CMSManager", "platform services: small platform helpers"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
@@ -200,11 +194,6 @@ const EmptySlot kEmptySlots[] = {
     {"UIWarpLoopContent.OnInitializeItem",
      "UI components, effects and media: looping centred list"},
     {"UIWarpLoopContent.OnSelectIndex", "UI components, effects and media: looping centred list"},
-    {"SpinRoot.OnFinishCallback", "UI components, effects and media: prize wheel"},
-    {"AniFinishCallBack.OnFinishCallback",
-     "UI components, effects and media: buttons and pointer input"},
-    {"PressAndDrag.OnDragEventHandler",
-     "UI components, effects and media: buttons and pointer input"},
 };
 
 struct Slot {

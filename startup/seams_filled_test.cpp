@@ -161,7 +161,6 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
       {"UIParticle.getParticleManagerFakeNum", kPanelSetUp},
       {"PanelManager.getGetHeadPosition", kNoHeadPositions},
       {"UIEntityPos.s_GetEntityHeadPosHandler", kNoHeadPositions},
-      {"PanelManager.worldToUIWorld", "nothing projects the world to the UI yet"},
       {"UIIcon.loadRenderTextureAtlas", "filled by the atlas manager while it lives"},
       {"UITexture.loadTextureRes", kViewLoaders},
       {"UISpine.loadSpineRes", kViewLoaders},

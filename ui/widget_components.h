@@ -102,7 +102,8 @@ class IAnimController {
   static constexpr const char* kBaseClassName = "BaseAnimController";
   static constexpr const char* kResClassName = "ResAnimController";
   virtual ~IAnimController() = default;
-  virtual void SetAnimClip(const std::string& name) = 0;
+  // The animation component that plays it (added when missing), or null.
+  virtual engine::Behaviour* SetAnimClip(const std::string& name) = 0;
   virtual void Play() = 0;
   virtual void Stop() = 0;
   virtual void SetCallBack(std::function<void()> callback) = 0;

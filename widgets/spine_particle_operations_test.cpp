@@ -7,17 +7,19 @@
 #include <vector>
 
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/legacy_animation.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
 #include "engine/skeleton.h"
+#include "ui/ui_camera.h"
 #include "ui/widget_fixture_test.h"
-#include "widgets/base_anim_controller.h"
-#include "widgets/follow_item.h"
-#include "widgets/res_anim_controller.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
 #include "widgets/ui_widget_components.h"
+#include "widgets/views/base_anim_controller.h"
+#include "widgets/views/follow_item.h"
+#include "widgets/views/res_anim_controller.h"
 
 namespace widgets {
 namespace {
@@ -277,7 +279,7 @@ TEST_F(SpineParticleTest, FrameAnimationsCallBackWhenTheyEndOrAtOnceWithoutAnObj
   Run("PM.PlayBaseResAnim(pid, anim, 'wave', note('wave'))");
   auto* base = Get<BaseAnimController>("anim");
   ASSERT_NE(base, nullptr);
-  EXPECT_EQ(base->stateName(), "wave");
+  EXPECT_EQ(base->m_AnimName, "wave");
   StepFrames(20);
   EXPECT_EQ(Eval("#calls"), "2");
   StepFrames(20);
@@ -302,20 +304,25 @@ TEST_F(SpineParticleTest, FrameAnimationsCallBackWhenTheyEndOrAtOnceWithoutAnObj
 
 TEST_F(SpineParticleTest, FollowerClearsAndHeadPlacementNeedsCamerasAndAGetter) {
   auto* follow = Get<FollowItem>("bar");
-  follow->worldOffset = {1, 2, 3};
-  follow->target = At("plainobj")->transform();
+  follow->m_worldOffset = {1, 2, 3};
+  follow->m_target = At("plainobj")->transform();
   Run("PM.SetHpBarFollowItem(pid, bar, 4); PM.ClearFollowItem(-1, bar)");
-  EXPECT_EQ(follow->worldOffset.y, 2);
+  EXPECT_EQ(follow->m_worldOffset.y, 2);
   Run("PM.ClearFollowItem(pid, bar)");
-  EXPECT_EQ(follow->worldOffset.y, 0);
-  EXPECT_FALSE(follow->target);
+  EXPECT_EQ(follow->m_worldOffset.y, 0);
+  EXPECT_FALSE(follow->m_target);
 
   const char* warning = "PanelManager.SetSubPidPos2EntityHead getGetHeadPosition is null";
   Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");  // no cameras: stops at once
   EXPECT_EQ(log().Count(warning), 0);
-  ui::PanelManager::worldToUIWorld.Fill([](engine::Vector3 v) {
-    return engine::Vector3{v.x * 2, v.y * 2, v.z};
-  });
+  // The main camera sees 10 world units high, the UI camera 20: the UI world is twice as large.
+  engine::GameObject* mainCam = engine::GameObject::Create("Main Camera");
+  mainCam->AddComponent<engine::Camera>()->orthographicSize = 5;
+  Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");  // no UI camera yet
+  EXPECT_EQ(log().Count(warning), 0);
+  engine::GameObject* uiCam = engine::GameObject::Create("UICamera");
+  uiCam->AddComponent<engine::Camera>()->orthographicSize = 10;
+  uiCam->AddComponent<ui::UICamera>();
   Run("PM.SetSubPidPos2EntityHead(pid, 999, 7)");  // no such item
   EXPECT_EQ(log().Count(warning), 0);
   Run("PM.SetSubPidPos2EntityHead(pid, item, 7)");

@@ -1,18 +1,22 @@
 #include "widgets/ui_widget_components.h"
 
 #include "engine/component_registry.h"
-#include "widgets/auto_fit_text_size.h"
-#include "widgets/avatar_rt_manager.h"
-#include "widgets/base_anim_controller.h"
-#include "widgets/event_trigger_listener.h"
-#include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
+#include "widgets/input/ani_finish_call_back.h"
+#include "widgets/input/button_base.h"
+#include "widgets/input/event_trigger_listener.h"
+#include "widgets/input/mask_image.h"
+#include "widgets/input/press_and_drag.h"
+#include "widgets/input/spin_arrow.h"
+#include "widgets/input/spin_root.h"
+#include "widgets/input/ui_anim_event.h"
+#include "widgets/input/ui_drag.h"
+#include "widgets/input/ui_drag_ojbect.h"
 #include "widgets/numbers/auto_fade_text.h"
 #include "widgets/numbers/chip_converter.h"
 #include "widgets/numbers/number_scroll_tx.h"
 #include "widgets/numbers/text_sp.h"
 #include "widgets/numbers/ui_image_language.h"
-#include "widgets/res_anim_controller.h"
 #include "widgets/text/font_gradient.h"
 #include "widgets/text/inlie_sprite_text.h"
 #include "widgets/text/inlie_text.h"
@@ -27,6 +31,11 @@
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
+#include "widgets/views/auto_fit_text_size.h"
+#include "widgets/views/avatar_rt_manager.h"
+#include "widgets/views/base_anim_controller.h"
+#include "widgets/views/follow_item.h"
+#include "widgets/views/res_anim_controller.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -51,6 +60,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIParticle>("UIParticle");
   engine::ComponentRegistry::Register<BaseAnimController>("BaseAnimController");
   engine::ComponentRegistry::Register<ResAnimController>("ResAnimController");
+  engine::ComponentRegistry::Register<FloatTextAnimController>("FloatTextAnimController");
   engine::ComponentRegistry::Register<FollowItem>("FollowItem");
   engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
@@ -62,6 +72,21 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<TextSP>("TextSP");
   engine::ComponentRegistry::Register<UIImage_Language>("UIImage_Language");
   engine::ComponentRegistry::Register<AutoFadeText>("AutoFadeText");
+  // Buttons, pointer input, the guide mask and the prize wheel.
+  engine::ComponentRegistry::Register<UIDrag>("UIDrag");
+  engine::ComponentRegistry::Register<PressAndDrag>("PressAndDrag");
+  engine::ComponentRegistry::Register<UIAnimEvent>("UIAnimEvent");
+  engine::ComponentRegistry::Register<AniFinishCallBack>("AniFinishCallBack");
+  engine::ComponentRegistry::Register<MaskImage>("MaskImage");
+  engine::ComponentRegistry::Register<SpinRoot>("SpinRoot");
+  engine::ComponentRegistry::Register<SpinArrow>("SpinArrow");
+  engine::ComponentRegistry::Register<SpinColider>("SpinColider");
+  engine::ComponentRegistry::Register<GameUI::ButtonBase>("ButtonBase");
+  engine::ComponentRegistry::Register<GameUI::ButtonColor>("ButtonColor");
+  engine::ComponentRegistry::Register<GameUI::ButtonScale>("ButtonScale");
+  engine::ComponentRegistry::Register<GameUI::ButtonTween>("ButtonTween");
+  engine::ComponentRegistry::Register<UIButtonEffect>("UIButtonEffect");
+  engine::ComponentRegistry::Register<UIDragOjbect>("UIDragOjbect");
 }
 
 }  // namespace widgets

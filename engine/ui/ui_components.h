@@ -182,7 +182,18 @@ struct PointerEventData {
   Vector2 delta;
 };
 
-enum class PointerEvent { Down, Up, Enter, Exit, Click, BeginDrag, Drag, EndDrag, Select };
+enum class PointerEvent {
+  Down,
+  Up,
+  Enter,
+  Exit,
+  Click,
+  BeginDrag,
+  Drag,
+  EndDrag,
+  Select,
+  UpdateSelected
+};
 
 // Implemented by components that react to pointer events on their object.
 class IPointerHandler {

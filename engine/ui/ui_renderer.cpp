@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/transform.h"
@@ -294,6 +295,16 @@ class Painter {
 };
 
 // Whether the tree holds a rectangle anywhere.
+// The enabled camera with a target texture that the root's canvas names, or null: such a tree
+// is drawn into that texture, not on the screen.
+const Camera* TargetCameraOf(const Transform* root) {
+  const Canvas* canvas = root->GetComponent<Canvas>();
+  if (!canvas || canvas->worldCamera.empty()) return nullptr;
+  GameObject* go = GameObject::Find(canvas->worldCamera);
+  const Camera* cam = go ? go->GetComponent<Camera>() : nullptr;
+  return cam && cam->isActiveAndEnabled() && cam->targetTexture ? cam : nullptr;
+}
+
 bool HoldsUI(const Transform* t) {
   if (t->GetComponent<RectTransform>()) return true;
   for (const Transform* c : t->children())
@@ -328,9 +339,16 @@ std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
   auto pic = std::make_unique<Texture2D>(width, height, "Screenshot");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pic->SetPixel(x, y, {0, 0, 0, 255});
+  Painter painter(*pic);
+  Box screen{0, 0, float(width), float(height)};
+  for (const Transform* root : RootsFor(nullptr)) painter.Draw(root, screen, screen, 1);
+  return pic;
+}
+
+std::vector<const Transform*> UIRenderer::RootsFor(const Camera* camera) {
   std::vector<const Transform*> roots;
   for (const Transform* t : Object::FindObjectsOfType<Transform>())
-    if (!t->parent() && HoldsUI(t)) roots.push_back(t);
+    if (!t->parent() && HoldsUI(t) && TargetCameraOf(t) == camera) roots.push_back(t);
   std::stable_sort(roots.begin(), roots.end(), [](const Transform* a, const Transform* b) {
     auto order = [](const Transform* t) {
       const Canvas* c = t->GetComponent<Canvas>();
@@ -338,10 +356,18 @@ std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
     };
     return order(a) < order(b);
   });
-  Painter painter(*pic);
-  Box screen{0, 0, float(width), float(height)};
-  for (const Transform* root : roots) painter.Draw(root, screen, screen, 1);
-  return pic;
+  return roots;
+}
+
+void UIRenderer::RenderCamera(const Camera& camera) {
+  RenderTexture* target = camera.targetTexture.get();
+  if (!target || !target->IsCreated()) return;
+  EnsureFont();
+  for (int y = 0; y < target->height(); ++y)
+    for (int x = 0; x < target->width(); ++x) target->SetPixel(x, y, {0, 0, 0, 0});
+  Painter painter(*target);
+  Box box{0, 0, float(target->width()), float(target->height())};
+  for (const Transform* root : RootsFor(&camera)) painter.Draw(root, box, box, 1);
 }
 
 float UIRenderer::GlyphAdvance(int codePoint, float size) {

@@ -9,10 +9,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/texture.h"
 
 namespace engine {
+
+class Camera;
+class Transform;
 
 class UIRenderer {
  public:
@@ -22,7 +26,12 @@ class UIRenderer {
   static bool LoadFont(const std::string& path);
   // The UI of the loaded scenes drawn into a width × height picture (both 1..8192), over
   // opaque black. Without a font loaded, the first call tries kDefaultFont.
+  // Trees whose root canvas names (worldCamera) an enabled camera with a target texture are not
+  // drawn on the screen: that camera draws them into its texture.
   static std::unique_ptr<Texture2D> Render(int width, int height);
+  // The trees whose root canvas names this camera, drawn into its target texture over
+  // transparent black; nothing without a target texture or one not on the device.
+  static void RenderCamera(const Camera& camera);
   // Width of `text` (UTF-8, one line) at `size` pixels; 0 without a font (the first call without
   // one tries kDefaultFont).
   static float MeasureText(const std::string& text, int size);
@@ -31,6 +40,10 @@ class UIRenderer {
   // Ascent (above the baseline, positive), descent (below, negative) and line gap at `size`
   // pixels; false (all 0) without a font.
   static bool LineMetrics(float size, float& ascent, float& descent, float& gap);
+
+ private:
+  // The root trees drawn by `camera` (null: on the screen), by sorting order.
+  static std::vector<const Transform*> RootsFor(const Camera* camera);
 };
 
 }  // namespace engine
