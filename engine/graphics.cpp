@@ -27,6 +27,7 @@ std::map<std::string, BuiltIn>& BuiltIns() {
     add("Custom/UI/UIColorLerp", {"_MainTex", "_Lerp", "_Color"});
     add("Custom/grayShader", {"_MainTex"});
     add("UI/Default", {"_MainTex", "_Color"});
+    add("Spine/SkeletonGraphic", {"_MainTex", "_GrayLerp"});
     return t;
   }();
   return *table;
@@ -49,9 +50,19 @@ void Shaders::SetPresentForTesting(const std::string& name, bool present) {
   if (it != BuiltIns().end()) it->second.present = present;
 }
 
+namespace {
+int g_liveMaterials = 0;
+}  // namespace
+
 Material::Material(const Shader* shader)
     : Object(Kind::Plain, shader ? shader->name() : std::string()),
-      m_shader(shader ? shader->name() : std::string()) {}
+      m_shader(shader ? shader->name() : std::string()) {
+  ++g_liveMaterials;
+}
+
+Material::~Material() { --g_liveMaterials; }
+
+int Material::liveCount() { return g_liveMaterials; }
 
 Material::Material(const Material& source)
     : Object(Kind::Plain, source.name()),
@@ -59,7 +70,9 @@ Material::Material(const Material& source)
       m_shader(source.m_shader),
       m_floats(source.m_floats),
       m_vectors(source.m_vectors),
-      m_colors(source.m_colors) {}
+      m_colors(source.m_colors) {
+  ++g_liveMaterials;
+}
 
 bool Material::HasProperty(const std::string& name) const {
   if (m_floats.contains(name) || m_vectors.contains(name) || m_colors.contains(name)) return true;

@@ -42,6 +42,9 @@ class Material final : public Object {
   explicit Material(const Shader* shader);
   // A copy with the same shader, properties and main texture.
   explicit Material(const Material& source);
+  ~Material() override;
+  // Materials alive in the process now (what leaks shows here).
+  static int liveCount();
 
   const std::string& shaderName() const { return m_shader; }
   // Whether the shader declares the property or it was set on this material.

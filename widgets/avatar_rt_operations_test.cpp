@@ -11,7 +11,7 @@
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
 #include "widgets/avatar_rt_manager.h"
-#include "widgets/ui_texture.h"
+#include "widgets/views/ui_texture.h"
 #include "widgets/ui_widget_components.h"
 
 namespace widgets {

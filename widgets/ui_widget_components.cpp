@@ -9,12 +9,15 @@
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
-#include "widgets/ui_particle.h"
-#include "widgets/ui_spine.h"
-#include "widgets/ui_texture.h"
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
+#include "widgets/views/fx_setting.h"
+#include "widgets/views/gold_fly_in_manager.h"
+#include "widgets/views/particle_paths.h"
+#include "widgets/views/ui_particle.h"
+#include "widgets/views/ui_spine.h"
+#include "widgets/views/ui_texture.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -35,6 +38,21 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
   engine::ComponentRegistry::Register<AvatarRtManager>("AvatarRtManager");
+  engine::ComponentRegistry::Register<UIParticleCallback>("UIParticleCallback");
+  engine::ComponentRegistry::Register<GoldFlyInManager>("GoldFlyInManager");
+  engine::ComponentRegistry::Register<GoldParticleSystem>("GoldParticleSystem");
+  engine::ComponentRegistry::Register<ParticleSystemFly>("ParticleSystemFly");
+  engine::ComponentRegistry::Register<GoldFlyIn>("GoldFlyIn");
+  engine::ComponentRegistry::Register<ParticlePath>("ParticlePath");
+  engine::ComponentRegistry::Register<ParticleSystemPlayer>("ParticleSystemPlayer");
+  engine::ComponentRegistry::Register<ParticleInfo>("ParticleInfo");
+  engine::ComponentRegistry::Register<UIChipPlayParticle>("UIChipPlayParticle");
+  engine::ComponentRegistry::Register<RendeQueueUpdate>("RendeQueueUpdate");
+  engine::ComponentRegistry::Register<FxSetting>("FxSetting");
+  engine::ComponentRegistry::Register<UISort>("UISort");
+  engine::ComponentRegistry::Register<BaseLayer>("BaseLayer");
+  engine::ComponentRegistry::Register<BaseLayerManager>("BaseLayerManager");
+  engine::ComponentRegistry::Register<UIRendererOrder>("UIRendererOrder");
 }
 
 }  // namespace widgets
