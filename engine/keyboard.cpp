@@ -20,7 +20,7 @@ bool Keyboard::GetKeyDown(KeyCode key) {
 }
 
 void Keyboard::PressForTesting(KeyCode key) {
-  DownFrames()[static_cast<int>(key)] = Time::frameCount();
+  DownFrames()[static_cast<int>(key)] = Time::frameCount() + 1;
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // Keyboard: the desktop keyboard's key-down of the current frame. A device without a keyboard
-// never reports one; tests press keys for the frame they are in.
+// never reports one; tests press a key for the next frame they step.
 //
 // Main thread only.
 #pragma once
@@ -11,7 +11,7 @@ enum class KeyCode { A, D, Space };
 struct Keyboard {
   // Whether the key went down in this frame.
   static bool GetKeyDown(KeyCode key);
-  // The key goes down in the current frame (Time::frameCount) only.
+  // The key goes down in the next frame stepped (Time::frameCount + 1) only.
   static void PressForTesting(KeyCode key);
 };
 

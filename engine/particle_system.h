@@ -74,8 +74,9 @@ class ParticleSystem final : public Component {
   // systems too when asked.
   void Simulate(float t, bool withChildren, bool restart);
   bool isPlaying() const { return m_playing; }
-  // Playing or with live particles.
-  bool IsAlive() const { return m_playing || !m_particles.empty(); }
+  // Playing or with live particles (the engine's "is alive" of a particle system; Object::IsAlive
+  // stays the object's own).
+  bool IsEmittingOrLive() const { return m_playing || !m_particles.empty(); }
   int particleCount() const { return static_cast<int>(m_particles.size()); }
   // Copies up to `size` live particles into `out`; answers how many.
   int GetParticles(Particle* out, int size) const;

@@ -139,6 +139,10 @@ void SkeletonGraphic::Initialize(bool /*overwrite*/) {
   m_skin.clear();
 }
 
+Material* SkeletonGraphic::materialForRendering() const {
+  return material ? material.get() : defaultMaterial();
+}
+
 Material* SkeletonGraphic::defaultMaterial() {
   static auto* shared = new Material(Shaders::Find("Spine/SkeletonGraphic"));
   return shared;

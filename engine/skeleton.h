@@ -127,7 +127,8 @@ class SkeletonGraphic final : public Behaviour {
   Tint color;
   // The graphic's material (borrowed); null draws with defaultMaterial().
   Handle<Material> material;
-  Material* materialForRendering() const { return material ? material.get() : defaultMaterial(); }
+  // The material shown: its own, else the shared default one (engine/graphics.h).
+  Material* materialForRendering() const;
   // The shared default skeleton material ("Spine/SkeletonGraphic"), alive for the whole process.
   static Material* defaultMaterial();
   // Builds the skeleton anew from the current data: empty tracks, default skin.

@@ -1,5 +1,6 @@
 #include "widgets/ui_widget_components.h"
 
+#include "assets/particle_info.h"
 #include "engine/component_registry.h"
 #include "widgets/auto_fit_text_size.h"
 #include "widgets/avatar_rt_manager.h"
@@ -12,10 +13,10 @@
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
-#include "widgets/views/fx_setting.h"
 #include "widgets/views/gold_fly_in_manager.h"
 #include "widgets/views/particle_paths.h"
 #include "widgets/views/ui_particle.h"
+#include "widgets/views/ui_sort.h"
 #include "widgets/views/ui_spine.h"
 #include "widgets/views/ui_texture.h"
 #include "widgets/voice_button_ex.h"
@@ -45,10 +46,10 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<GoldFlyIn>("GoldFlyIn");
   engine::ComponentRegistry::Register<ParticlePath>("ParticlePath");
   engine::ComponentRegistry::Register<ParticleSystemPlayer>("ParticleSystemPlayer");
-  engine::ComponentRegistry::Register<ParticleInfo>("ParticleInfo");
+  engine::ComponentRegistry::Register<assets::ParticleInfo>("ParticleInfo");
   engine::ComponentRegistry::Register<UIChipPlayParticle>("UIChipPlayParticle");
   engine::ComponentRegistry::Register<RendeQueueUpdate>("RendeQueueUpdate");
-  engine::ComponentRegistry::Register<FxSetting>("FxSetting");
+  engine::ComponentRegistry::Register<assets::FxSetting>("FxSetting");
   engine::ComponentRegistry::Register<UISort>("UISort");
   engine::ComponentRegistry::Register<BaseLayer>("BaseLayer");
   engine::ComponentRegistry::Register<BaseLayerManager>("BaseLayerManager");

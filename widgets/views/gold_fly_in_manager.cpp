@@ -45,7 +45,7 @@ bool ParticleSystemFly::m_playing() const {
 
 void ParticleSystemFly::Update() {
   engine::ParticleSystem* system = m_System.get();
-  if (!system || !system->IsAlive()) return;
+  if (!system || !system->IsEmittingOrLive()) return;
   InitializeIfNeeded();
   const int count = system->GetParticles(m_Particles.data(), static_cast<int>(m_Particles.size()));
   for (int i = 0; i < count; ++i) {

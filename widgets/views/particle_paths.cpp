@@ -96,34 +96,6 @@ void ParticleSystemPlayer::SetStartColor(std::array<float, 4> color) {
   if (engine::ParticleSystem* system = m_ParticleSystem()) system->startColor = color;
 }
 
-// --- ParticleInfo --------------------------------------------------------------------------------
-
-void ParticleInfo::DoAction() {
-  for (const auto& go : m_StopList)
-    if (go) go->SetActive(false);
-  for (const auto& go : m_OpenList)
-    if (go) go->SetActive(true);
-}
-
-void ParticleInfo::Reset() {
-  for (const auto& go : m_StopList)
-    if (go) go->SetActive(true);
-  for (const auto& go : m_OpenList)
-    if (go) go->SetActive(false);
-}
-
-void ParticleInfo::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
-  MonoBehaviour::CopyFrom(source, map);
-  const auto& s = static_cast<const ParticleInfo&>(source);
-  IsDynamic = s.IsDynamic;
-  duration = s.duration;
-  m_DelayOpen = s.m_DelayOpen;
-  m_StopList.clear();
-  m_OpenList.clear();
-  for (const auto& go : s.m_StopList) m_StopList.push_back(map.Map(go));
-  for (const auto& go : s.m_OpenList) m_OpenList.push_back(map.Map(go));
-}
-
 // --- UIChipPlayParticle --------------------------------------------------------------------------
 
 void UIChipPlayParticle::Awake() {

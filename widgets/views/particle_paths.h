@@ -4,8 +4,7 @@
 // - ParticlePath: steers each particle of its system along precomputed waypoints, one segment per
 //   `Time` seconds;
 // - ParticleSystemPlayer: the start colour of its system, from Lua;
-// - ParticleInfo: objects switched when an effect's delayed part begins (DoAction) and back
-// (Reset);
+// (ParticleInfo, read by the particle instances, is in assets/particle_info.h.)
 // - UIChipPlayParticle: plays the effects under "start_02" one after another;
 // - RendeQueueUpdate: the sorting layer "UI" and an order for a renderer tree.
 //
@@ -59,19 +58,6 @@ class ParticleSystemPlayer : public engine::MonoBehaviour {
 
  private:
   engine::Handle<engine::ParticleSystem> _particleSystem;
-};
-
-class ParticleInfo : public engine::MonoBehaviour {
- public:
-  bool IsDynamic = false;
-  float duration = 2;
-  std::vector<engine::Handle<engine::GameObject>> m_StopList;
-  std::vector<engine::Handle<engine::GameObject>> m_OpenList;
-  float m_DelayOpen = 0;
-
-  void DoAction();
-  void Reset();
-  void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
 };
 
 class UIChipPlayParticle : public engine::MonoBehaviour {

@@ -1,6 +1,5 @@
-// Effect quality switch and sorting:
-// - FxSetting: parts of an effect shown only at the particle levels their bit mask names
-//   (bit n: level n; ApplyFx toggles, ApplyFx2Low destroys what is not shown);
+// Sorting of UI and effects (the effects' quality switch, FxSetting, sits with the particle
+// instances that apply it: assets/particle_info.h):
 // - UISort: gives its subtree a sorting layer and order, as an overriding canvas or on every
 //   active renderer below it, optionally with a UI raycaster; applied when enabled;
 // - BaseLayer / BaseLayerManager: shift the sorting orders of a subtree by one base value while
@@ -18,21 +17,6 @@
 #include "engine/handle.h"
 
 namespace widgets {
-
-class FxSetting : public engine::MonoBehaviour {
- public:
-  enum class FxLevel { Start = -1, Low = 0, Med = 1, High = 2, End = 3 };
-  struct FxConf {
-    engine::Handle<engine::GameObject> go;
-    int fxlevel = 0;
-    bool IsPlay(int level) const;
-  };
-  std::vector<FxConf> mFxConfList;
-
-  void ApplyFx(int level);
-  void ApplyFx2Low(int level);
-  void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
-};
 
 class UISort : public engine::MonoBehaviour {
  public:

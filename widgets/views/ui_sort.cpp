@@ -1,4 +1,4 @@
-#include "widgets/views/fx_setting.h"
+#include "widgets/views/ui_sort.h"
 
 #include "engine/object.h"
 #include "engine/particle_system.h"
@@ -8,44 +8,6 @@
 #include "engine/ui/ui_components.h"
 
 namespace widgets {
-namespace {
-
-int Bit(int level) {
-  // Level mod 32 as the shift of a 32-bit mask (a negative level wraps the same way).
-  return ((level % 32) + 32) % 32;
-}
-
-}  // namespace
-
-bool FxSetting::FxConf::IsPlay(int level) const {
-  return ((static_cast<unsigned>(fxlevel) >> Bit(level)) & 1u) != 0;
-}
-
-void FxSetting::ApplyFx(int level) {
-  for (const FxConf& conf : mFxConfList)
-    if (engine::GameObject* go = conf.go.get()) go->SetActive(conf.IsPlay(level));
-}
-
-void FxSetting::ApplyFx2Low(int level) {
-  for (FxConf& conf : mFxConfList) {
-    engine::GameObject* go = conf.go.get();
-    if (!go) continue;
-    if (conf.IsPlay(level)) {
-      go->SetActive(true);
-    } else {
-      engine::Object::Destroy(go);
-      conf.go = nullptr;
-    }
-  }
-}
-
-void FxSetting::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
-  MonoBehaviour::CopyFrom(source, map);
-  mFxConfList.clear();
-  for (const FxConf& conf : static_cast<const FxSetting&>(source).mFxConfList)
-    mFxConfList.push_back({map.Map(conf.go), conf.fxlevel});
-}
-
 void UISort::OnEnable() {
   if (isRaycast && !GetComponent<engine::GraphicRaycaster>())
     gameObject()->AddComponent<engine::GraphicRaycaster>();
