@@ -50,19 +50,9 @@ void Shaders::SetPresentForTesting(const std::string& name, bool present) {
   if (it != BuiltIns().end()) it->second.present = present;
 }
 
-namespace {
-int g_liveMaterials = 0;
-}  // namespace
-
 Material::Material(const Shader* shader)
     : Object(Kind::Plain, shader ? shader->name() : std::string()),
-      m_shader(shader ? shader->name() : std::string()) {
-  ++g_liveMaterials;
-}
-
-Material::~Material() { --g_liveMaterials; }
-
-int Material::liveCount() { return g_liveMaterials; }
+      m_shader(shader ? shader->name() : std::string()) {}
 
 Material::Material(const Material& source)
     : Object(Kind::Plain, source.name()),
@@ -70,9 +60,7 @@ Material::Material(const Material& source)
       m_shader(source.m_shader),
       m_floats(source.m_floats),
       m_vectors(source.m_vectors),
-      m_colors(source.m_colors) {
-  ++g_liveMaterials;
-}
+      m_colors(source.m_colors) {}
 
 bool Material::HasProperty(const std::string& name) const {
   if (m_floats.contains(name) || m_vectors.contains(name) || m_colors.contains(name)) return true;

@@ -186,10 +186,10 @@ class Painter {
     if (auto* raw = go->GetComponent<RawImage>(); raw && raw->enabled() && showGraphic) {
       auto* tex = dynamic_cast<const Texture2D*>(raw->texture.get());
       const Rect& uv = raw->uvRect;
-      // A material of its own that carries "_Lerp" draws the grey blend.
+      // A material whose "_Lerp" was set draws the grey blend (unset: the shaders' full colour).
       const Material* m = raw->material.get();
       const float lerp =
-          m && m->HasProperty("_Lerp") ? std::clamp(m->GetFloat("_Lerp"), 0.0f, 1.0f) : 1.0f;
+          m && m->HasFloat("_Lerp") ? std::clamp(m->GetFloat("_Lerp"), 0.0f, 1.0f) : 1.0f;
       Fill(box, clip, raw->color, alpha, tex,
            tex ? Rect{uv.x * float(tex->width()), uv.y * float(tex->height()),
                       uv.width * float(tex->width()), uv.height * float(tex->height())}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -273,6 +274,46 @@ TEST_F(BezierTest, PathParticlesCrossEachSegmentInTimeAndDieAtTheLastWaypoint) {
   GameObject* bare = GameObject::Create("bare");
   bare->AddComponent<engine::ParticleSystem>();
   EXPECT_FALSE(bare->AddComponent<ParticlePath>()->IsPath);
+}
+
+TEST_F(BezierTest, ChipEffectsPlayInTurnAndRenderersTakeTheUILayer) {
+  GameObject* chip = GameObject::Create("chip");
+  chip->SetActive(false);
+  GameObject* start = GameObject::Create("start_02", chip->transform());
+  std::vector<engine::ParticleSystem*> systems;
+  for (const char* name : {"a", "plain", "b"}) {
+    GameObject* go = GameObject::Create(name, start->transform());
+    systems.push_back(std::string(name) == "plain" ? nullptr
+                                                   : go->AddComponent<engine::ParticleSystem>());
+  }
+  auto* player = chip->AddComponent<UIChipPlayParticle>();
+  chip->SetActive(true);
+  ASSERT_EQ(player->m_ListParticles.size(), 3u);
+  EXPECT_FALSE(systems[0]->gameObject()->activeSelf()) << "switched off when enabled";
+  const std::vector<int> order = {0, 1, 2, 0};  // wraps after the last entry
+  for (int expected : order) {
+    EXPECT_EQ(player->m_Index, expected);
+    player->DoPlayParticles();
+    if (engine::ParticleSystem* ps = systems[static_cast<size_t>(expected)]) {
+      EXPECT_TRUE(ps->gameObject()->activeSelf());
+      EXPECT_TRUE(ps->isPlaying());
+    }
+  }
+  EXPECT_EQ(systems[0]->calls().back(), "Play");
+  chip->SetActive(false);
+  chip->SetActive(true);
+  EXPECT_EQ(player->m_Index, 0) << "restarts when enabled again";
+
+  for (bool recursive : {false, true}) {
+    GameObject* root = GameObject::Create("root");
+    auto* own = root->AddComponent<engine::ParticleSystemRenderer>();
+    auto* below = GameObject::Create("child", root->transform())
+                      ->AddComponent<engine::ParticleSystemRenderer>();
+    RendeQueueUpdate::SetRendeQueue(root, 12, 3100, recursive);
+    EXPECT_EQ(own->sortingLayerName(), "UI");
+    EXPECT_EQ(own->sortingOrder(), 12);
+    EXPECT_EQ(below->sortingOrder(), recursive ? 12 : 0) << recursive;
+  }
 }
 
 }  // namespace

@@ -176,16 +176,18 @@ TEST_F(UISpinePlayTest, TheShadowIsFlippedWhenTheViewIsTurnedHalfARound) {
 }
 
 TEST_F(UISpinePlayTest, GreyUsesOneOwnCopyFreedWithTheView) {
-  engine::SkeletonGraphic::defaultMaterial();  // the shared default lives for the whole process
-  const int before = engine::Material::liveCount();
   UISpine* spine = Make();
+  spine->SetGray(true);
+  engine::Handle<engine::Material> grey(spine->grayMaterial());
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(grey->GetFloat("_GrayLerp"), 0);
+  EXPECT_EQ(grey->shaderName(), "Spine/SkeletonGraphic") << "a copy of the graphic's material";
   for (int i = 0; i < 100; ++i) spine->SetGray(i % 2 == 0);
-  EXPECT_EQ(engine::Material::liveCount(), before + 1);
-  EXPECT_EQ(graphic->material.get(), spine->grayMaterial());
-  EXPECT_EQ(spine->grayMaterial()->GetFloat("_GrayLerp"), 1);
-  EXPECT_EQ(spine->grayMaterial()->shaderName(), "Spine/SkeletonGraphic");
+  EXPECT_EQ(spine->grayMaterial(), grey.get()) << "one copy, reused";
+  EXPECT_EQ(graphic->material.get(), grey.get());
+  EXPECT_EQ(grey->GetFloat("_GrayLerp"), 1);
   engine::Object::DestroyImmediate(spine);
-  EXPECT_EQ(engine::Material::liveCount(), before);
+  EXPECT_FALSE(grey) << "freed with the view";
   EXPECT_FALSE(graphic->material) << "the graphic is not left on a freed material";
 }
 

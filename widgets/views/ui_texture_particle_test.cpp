@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/graphics.h"
 #include "engine/particle_system.h"
+#include "engine/skeleton.h"
 #include "engine/texture.h"
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
@@ -16,6 +17,7 @@
 #include "testing/engine_fixture.h"
 #include "testing/log_capture.h"
 #include "widgets/views/ui_particle.h"
+#include "widgets/views/ui_spine.h"
 #include "widgets/views/ui_texture.h"
 
 namespace widgets {
@@ -77,19 +79,24 @@ TEST_F(UITextureViewTest, LoadsShowTheTextureAndCallBackOnlyWhenOneCame) {
 }
 
 TEST_F(UITextureViewTest, EachLerpIsAFreshCopyAndTheOldOneIsFreed) {
-  engine::Graphic::defaultMaterial();  // the shared default lives for the whole process
-  const int before = engine::Material::liveCount();
-  std::vector<const engine::Material*> seen;
+  std::vector<engine::Handle<engine::Material>> copies;
   for (float v : {0.0f, 1.0f, 0.25f}) {
     view->Lerp(v);
-    seen.push_back(raw->material.get());
     EXPECT_EQ(raw->material->GetFloat("_Lerp"), v);
+    copies.emplace_back(raw->material.get());
   }
-  EXPECT_NE(seen[0], seen[1]);
-  EXPECT_NE(seen[1], seen[2]);
-  for (int i = 0; i < 1000; ++i) view->Lerp(static_cast<float>(i % 2));
+  EXPECT_FALSE(copies[0]) << "the copy replaced is freed";
+  EXPECT_FALSE(copies[1]);
+  ASSERT_TRUE(copies[2]);
+  for (int i = 0; i < 1000; ++i) {
+    view->Lerp(static_cast<float>(i % 2));
+    copies.emplace_back(raw->material.get());
+  }
   view->SetTextureMaterial("unused");
-  EXPECT_EQ(engine::Material::liveCount(), before + 1) << "only the copy shown lives";
+  EXPECT_EQ(raw->material->GetFloat("_Lerp"), 1) << "a copy of the current one";
+  int live = 0;
+  for (const auto& copy : copies) live += copy ? 1 : 0;
+  EXPECT_EQ(live, 0) << "only the copy shown lives";
 
   view->SetGreyColor(0.5f, 0.25f, 1, 1);
   EXPECT_EQ(raw->material->GetColor("_Color")[1], 0.25f);
@@ -97,9 +104,10 @@ TEST_F(UITextureViewTest, EachLerpIsAFreshCopyAndTheOldOneIsFreed) {
   EXPECT_TRUE(raw->material->HasProperty("_Color"));
   view->SetMaterialAttributeByAttributeName("_Nope", 3);
   EXPECT_FALSE(raw->material->HasProperty("_Nope"));
+  engine::Handle<engine::Material> last(raw->material.get());
   engine::Object::DestroyImmediate(go);
   StepFrames(2);
-  EXPECT_EQ(engine::Material::liveCount(), before);
+  EXPECT_FALSE(last);
 }
 
 TEST_F(UITextureViewTest, TheSoftwareDrawingShowsTheGreyBlend) {
@@ -121,6 +129,34 @@ TEST_F(UITextureViewTest, TheSoftwareDrawingShowsTheGreyBlend) {
     std::unique_ptr<engine::Texture2D> pic = engine::UIRenderer::Render(4, 4);
     EXPECT_EQ(pic->GetPixel(1, 1), c.pixel) << c.lerp;
   }
+}
+
+// The views of a panel made and destroyed a thousand times leave no material behind.
+TEST_F(UITextureViewTest, AThousandViewsComeAndGoWithoutLeavingMaterials) {
+  std::vector<engine::Handle<engine::Material>> made;
+  for (int i = 0; i < 1000; ++i) {
+    engine::GameObject* panel = engine::GameObject::Create("panel");
+    engine::GameObject* skin = engine::GameObject::Create("skeleton", panel->transform());
+    skin->AddComponent<engine::SkeletonGraphic>();
+    auto* spine = skin->AddComponent<UISpine>();
+    engine::GameObject* pic = engine::GameObject::Create("texture", panel->transform());
+    auto* image = pic->AddComponent<engine::RawImage>();
+    auto* tex = pic->AddComponent<UITexture>();
+    spine->SetGray(true);
+    spine->SetGray(false);
+    made.emplace_back(spine->grayMaterial());
+    tex->Lerp(0);
+    made.emplace_back(image->material.get());
+    tex->Lerp(1);
+    tex->SetTextureMaterial("");
+    made.emplace_back(image->material.get());
+    engine::Object::Destroy(panel);
+    Step();
+  }
+  StepFrames(2);
+  int live = 0;
+  for (const auto& m : made) live += m ? 1 : 0;
+  EXPECT_EQ(live, 0);
 }
 
 // A particle view whose loader answers at once with an effect template holding a particle system
