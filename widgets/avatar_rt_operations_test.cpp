@@ -11,8 +11,8 @@
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
 #include "widgets/avatar_rt_manager.h"
-#include "widgets/views/ui_texture.h"
 #include "widgets/ui_widget_components.h"
+#include "widgets/views/ui_texture.h"
 
 namespace widgets {
 namespace {
