@@ -87,8 +87,4 @@ void Animator::CopyFrom(const Component& source, CloneMap& map) {
   m_speed = s.m_speed;
 }
 
-void Renderer::CopyFrom(const Component& source, CloneMap&) {
-  m_sortingOrder = static_cast<const Renderer&>(source).m_sortingOrder;
-}
-
 }  // namespace engine

@@ -21,6 +21,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/renderer.h"
 
 namespace engine {
 
@@ -107,16 +108,6 @@ class Animator final : public Behaviour {
   float m_speed = 1;
   AnimatorStateInfo m_state;
   std::vector<std::string> m_calls;
-};
-
-class Renderer final : public Component {
- public:
-  int sortingOrder() const { return m_sortingOrder; }
-  void set_sortingOrder(int order) { m_sortingOrder = order; }
-  void CopyFrom(const Component& source, CloneMap& map) override;
-
- private:
-  int m_sortingOrder = 0;
 };
 
 }  // namespace engine

@@ -27,6 +27,7 @@ std::map<std::string, BuiltIn>& BuiltIns() {
     add("Custom/UI/UIColorLerp", {"_MainTex", "_Lerp", "_Color"});
     add("Custom/grayShader", {"_MainTex"});
     add("UI/Default", {"_MainTex", "_Color"});
+    add("Spine/SkeletonGraphic", {"_MainTex", "_GrayLerp"});
     return t;
   }();
   return *table;

@@ -48,6 +48,8 @@ class Material final : public Object {
   bool HasProperty(const std::string& name) const;
   void SetFloat(const std::string& name, float value) { m_floats[name] = value; }
   float GetFloat(const std::string& name) const;
+  // Whether the float was set on this material (not only declared by its shader).
+  bool HasFloat(const std::string& name) const { return m_floats.contains(name); }
   void SetVector(const std::string& name, Vector4 value) { m_vectors[name] = value; }
   Vector4 GetVector(const std::string& name) const;
   void SetColor(const std::string& name, Vector4 rgba) { m_colors[name] = rgba; }

@@ -15,9 +15,9 @@
 #include "ui/panel_manager.h"
 #include "ui/panel_manager_bindings.h"
 #include "ui/ui_res_mgr.h"
-#include "widgets/ui_particle.h"
-#include "widgets/ui_spine.h"
-#include "widgets/ui_texture.h"
+#include "widgets/views/ui_particle.h"
+#include "widgets/views/ui_spine.h"
+#include "widgets/views/ui_texture.h"
 
 namespace app {
 

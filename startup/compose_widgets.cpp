@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "app/lua_binder.h"
+#include "assets/particle_info.h"
 #include "platform/bi_log.h"
+#include "platform/game_quality.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
 #include "widgets/input/pointer_input_bindings.h"
@@ -15,11 +17,15 @@
 #include "widgets/screen_adapters.h"
 #include "widgets/text/spine_atlas_font_bindings.h"
 #include "widgets/ui_widget_components.h"
+#include "widgets/views/view_bindings.h"
 
 namespace app {
 
 void ComposeWidgets() {
   widgets::RegisterUIWidgetComponents();
+  widgets::ProvideViewLuaBindings();
+  // The effects' quality level, read by the particle instances when an effect has loaded.
+  assets::GameQuality::particleLevel.Fill([] { return platform::GameQuality::ParticleLevel; });
   widgets::LoadScence::biLogLoading.Fill(
       [](std::string_view scene, float seconds) { platform::BILog::BILogLoading(scene, seconds); });
   widgets::RegisterScreenAdapters();

@@ -39,7 +39,6 @@ constexpr const char* kDebugger = "the Lua debugger's inspection module (not in 
 
 const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
-    {"GoldParticleSystem", "UI components, effects and media: coin fly-in and particle paths"},
     {"FaceUnityManager", "platform services: face effects"},
     {"AgoraManager", "platform services: voice and video chat"},
     {"UIMeshHelper", "UI components, effects and media: UI mesh"},
@@ -51,7 +50,6 @@ const EmptySlot kEmptySlots[] = {
     {"Vibration", "platform services: the device-vibration plugin"},
     {"UIScrollViewAssister", "UI components, effects and media: scroll lists"},
     {"QGradBlurAnim", "UI components, effects and media: material effects"},
-    {"GoldFlyInManager", "UI components, effects and media: coin fly-in and particle paths"},
     {"PassCardScrollView", "UI components, effects and media: page views"},
     {"UIPageView", "UI components, effects and media: page views"},
     {"FrameUtil", "UI components, effects and media: small utilities"},
@@ -61,11 +59,9 @@ const EmptySlot kEmptySlots[] = {
     {"BatteryManager", "platform services: small platform helpers"},
     {"VideoCtrl", "UI components, effects and media: video players"},
     {"SystemShareManager", "platform services: small platform helpers"},
-    {"UISort", "UI components, effects and media: effect sorting"},
     {"CMSManager", "platform services: small platform helpers"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
-    {"ParticleSystemPlayer", "UI components, effects and media: coin fly-in and particle paths"},
     {"LoadWebVideoMgr", "UI components, effects and media: web video cache"},
     {"YLSDK_facebook", "platform services: social login"},
     {"ZendeskManager", "platform services: the support desk"},

@@ -12,9 +12,9 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_renderer.h"
 #include "ui/widget_fixture_test.h"
-#include "widgets/ui_texture.h"
 #include "widgets/ui_widget_components.h"
 #include "widgets/views/avatar_rt_manager.h"
+#include "widgets/views/ui_texture.h"
 
 namespace widgets {
 namespace {

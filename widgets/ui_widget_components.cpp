@@ -1,5 +1,6 @@
 #include "widgets/ui_widget_components.h"
 
+#include "assets/particle_info.h"
 #include "engine/component_registry.h"
 #include "widgets/grid_layout_group_ex.h"
 #include "widgets/input/ani_finish_call_back.h"
@@ -25,9 +26,6 @@
 #include "widgets/text/sprite_graphic.h"
 #include "widgets/text/test_text.h"
 #include "widgets/text/typewriter_effect.h"
-#include "widgets/ui_particle.h"
-#include "widgets/ui_spine.h"
-#include "widgets/ui_texture.h"
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
@@ -35,7 +33,13 @@
 #include "widgets/views/avatar_rt_manager.h"
 #include "widgets/views/base_anim_controller.h"
 #include "widgets/views/follow_item.h"
+#include "widgets/views/gold_fly_in_manager.h"
+#include "widgets/views/particle_paths.h"
 #include "widgets/views/res_anim_controller.h"
+#include "widgets/views/ui_particle.h"
+#include "widgets/views/ui_sort.h"
+#include "widgets/views/ui_spine.h"
+#include "widgets/views/ui_texture.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -87,6 +91,21 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<GameUI::ButtonTween>("ButtonTween");
   engine::ComponentRegistry::Register<UIButtonEffect>("UIButtonEffect");
   engine::ComponentRegistry::Register<UIDragOjbect>("UIDragOjbect");
+  engine::ComponentRegistry::Register<UIParticleCallback>("UIParticleCallback");
+  engine::ComponentRegistry::Register<GoldFlyInManager>("GoldFlyInManager");
+  engine::ComponentRegistry::Register<GoldParticleSystem>("GoldParticleSystem");
+  engine::ComponentRegistry::Register<ParticleSystemFly>("ParticleSystemFly");
+  engine::ComponentRegistry::Register<GoldFlyIn>("GoldFlyIn");
+  engine::ComponentRegistry::Register<ParticlePath>("ParticlePath");
+  engine::ComponentRegistry::Register<ParticleSystemPlayer>("ParticleSystemPlayer");
+  engine::ComponentRegistry::Register<assets::ParticleInfo>("ParticleInfo");
+  engine::ComponentRegistry::Register<UIChipPlayParticle>("UIChipPlayParticle");
+  engine::ComponentRegistry::Register<RendeQueueUpdate>("RendeQueueUpdate");
+  engine::ComponentRegistry::Register<assets::FxSetting>("FxSetting");
+  engine::ComponentRegistry::Register<UISort>("UISort");
+  engine::ComponentRegistry::Register<BaseLayer>("BaseLayer");
+  engine::ComponentRegistry::Register<BaseLayerManager>("BaseLayerManager");
+  engine::ComponentRegistry::Register<UIRendererOrder>("UIRendererOrder");
 }
 
 }  // namespace widgets

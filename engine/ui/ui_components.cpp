@@ -121,6 +121,7 @@ void Canvas::CopyFrom(const Component& source, CloneMap& map) {
   Behaviour::CopyFrom(source, map);
   const auto& s = static_cast<const Canvas&>(source);
   sortingOrder = s.sortingOrder;
+  sortingLayerName = s.sortingLayerName;
   overrideSorting = s.overrideSorting;
   worldCamera = s.worldCamera;
 }

@@ -80,6 +80,7 @@ class RectTransform : public Transform, public ITemplateData {
 class Canvas : public Behaviour, public ITemplateData {
  public:
   int sortingOrder = 0;
+  std::string sortingLayerName = "Default";
   bool overrideSorting = false;
   // Name of the camera that renders it; empty for an overlay canvas.
   std::string worldCamera;

@@ -10,6 +10,7 @@
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/graphics.h"
 #include "engine/object.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas_renderer.h"
@@ -87,9 +88,10 @@ class Painter {
     m_pic.SetPixel(x, row, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), 255});
   }
 
-  // Fills the box (clipped), sampling `tex` over it when given.
-  void Fill(const Box& b, const Box& clip, Color32 tint, float alpha, const Texture2D* tex,
-            Rect uv) {
+  // Fills the box (clipped), sampling `tex` over it when given; `lerp` below 1 blends each pixel
+  // towards its grey (0: all grey), as the colour-lerp materials' "_Lerp" does.
+  void Fill(const Box& b, const Box& clip, Color32 tint, float alpha, const Texture2D* tex, Rect uv,
+            float lerp = 1) {
     Box c = b.Intersect(clip);
     int x0 = static_cast<int>(std::floor(c.x0)), x1 = static_cast<int>(std::ceil(c.x1));
     int y0 = static_cast<int>(std::floor(c.y0)), y1 = static_cast<int>(std::ceil(c.y1));
@@ -107,6 +109,13 @@ class Painter {
                  static_cast<std::uint8_t>(s.g * tint.g / 255),
                  static_cast<std::uint8_t>(s.b * tint.b / 255),
                  static_cast<std::uint8_t>(s.a * tint.a / 255)};
+        }
+        if (lerp < 1) {
+          const float grey = 0.299f * col.r + 0.587f * col.g + 0.114f * col.b;
+          auto toward = [grey, lerp](std::uint8_t v) {
+            return static_cast<std::uint8_t>(std::lround(grey + (v - grey) * lerp));
+          };
+          col = {toward(col.r), toward(col.g), toward(col.b), col.a};
         }
         Blend(x, y, col, alpha);
       }
@@ -268,10 +277,15 @@ class Painter {
     if (auto* raw = go->GetComponent<RawImage>(); raw && raw->enabled() && showGraphic) {
       auto* tex = dynamic_cast<const Texture2D*>(raw->texture.get());
       const Rect& uv = raw->uvRect;
+      // A material whose "_Lerp" was set draws the grey blend (unset: the shaders' full colour).
+      const Material* m = raw->material.get();
+      const float lerp =
+          m && m->HasFloat("_Lerp") ? std::clamp(m->GetFloat("_Lerp"), 0.0f, 1.0f) : 1.0f;
       Fill(box, clip, raw->color, alpha, tex,
            tex ? Rect{uv.x * float(tex->width()), uv.y * float(tex->height()),
                       uv.width * float(tex->width()), uv.height * float(tex->height())}
-               : Rect{});
+               : Rect{},
+           lerp);
     }
     const auto* mesh = go->GetComponent<CanvasRenderer>();
     Vector2 pivot{0.5f, 0.5f};

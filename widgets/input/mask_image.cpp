@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -11,7 +14,7 @@
 #include "engine/time.h"
 #include "engine/ui/screen_space.h"
 #include "widgets/input/event_trigger_listener.h"
-#include "widgets/ui_particle.h"
+#include "widgets/views/ui_particle.h"
 
 namespace widgets {
 
@@ -277,7 +280,6 @@ void MaskImage::Hide() {
       DestroyChildren(p);
     }
     showCircleEff = false;
-    m_burstPlaying = false;
   }
   gameObject()->SetActive(false);
   isShow = false;
@@ -328,26 +330,21 @@ void MaskImage::PlayEffect(const char* name) {
   UIParticle* p = particleRoot.get();
   if (!p) return;
   DestroyChildren(p);
-  m_burstPlaying = false;
   if (!showCircleEff) return;
-  m_burstPlaying = std::string_view(name) == kBurstEffect;
-  engine::Handle<UIParticle> root(p);
-  p->SetParticle(name, [root](engine::GameObject*) {
-    if (UIParticle* loaded = root.get()) loaded->Play();
-  });
+  // The burst's stop brings the idle circle back; the mask may be gone by then.
+  std::function<void()> onStop;
+  if (std::string_view(name) == kBurstEffect) {
+    engine::Handle<MaskImage> self(this);
+    onStop = [self] {
+      if (MaskImage* mask = self.get()) mask->PlayEffect(kIdleEffect);
+    };
+  }
+  p->SetParticle(name, std::move(onStop));
+  // Our particle systems do not play on their own when they are made: the loaded copy is started.
+  p->Play();
 }
 
 void MaskImage::Update() {
-  // The burst has stopped: the idle circle comes back.
-  if (m_burstPlaying) {
-    UIParticle* p = particleRoot.get();
-    engine::GameObject* fx = p ? p->effect() : nullptr;
-    bool playing = false;
-    if (fx)
-      for (auto* ps : fx->GetComponentsInChildren<engine::ParticleSystem>(true))
-        playing = playing || ps->isPlaying();
-    if (fx && !playing) PlayEffect(kIdleEffect);
-  }
   if (!isShow) return;
   if (engine::RectTransform* target = targetRect.get()) {
     ReadCorners(target);

@@ -129,7 +129,6 @@ class MaskImage : public engine::Image,
 
   engine::Material* m_material = nullptr;
   bool m_hiding = false;
-  bool m_burstPlaying = false;
 };
 
 }  // namespace widgets

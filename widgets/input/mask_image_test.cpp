@@ -16,8 +16,8 @@
 #include "engine/ui/ui_components.h"
 #include "testing/engine_fixture.h"
 #include "widgets/input/event_trigger_listener.h"
-#include "widgets/ui_particle.h"
 #include "widgets/views/avatar_rt_manager.h"
+#include "widgets/views/ui_particle.h"
 
 namespace widgets {
 namespace {
@@ -276,7 +276,10 @@ TEST_F(MaskImageTest, PointerTapsFromTheFirstShrinkingFrameAndRestartsOnANewInde
 TEST_F(MaskImageTest, TapOnTheMaskBurstsTheLightCircleThenItsIdleEffectReturns) {
   std::vector<std::string> loads;
   engine::GameObject* fx = engine::GameObject::Create("fx");
-  fx->AddComponent<engine::ParticleSystem>()->set_duration(0.1f);
+  fx->AddComponent<engine::RectTransform>();
+  auto* burst = fx->AddComponent<engine::ParticleSystem>();
+  burst->set_duration(0.1f);
+  burst->stopAction = engine::ParticleSystemStopAction::Callback;  // the stop is reported
   UIParticle::getParticleManagerFakeNum.Fill([] { return 50; });
   UIParticle::loadParticleRes.Fill(
       [&](const std::string& name, UIParticle::ParticleLoaded done, engine::GameObject*) {

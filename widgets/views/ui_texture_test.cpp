@@ -1,4 +1,4 @@
-#include "widgets/ui_texture.h"
+#include "widgets/views/ui_texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The skeleton widget over the UI resource loader's skeleton loads, against the asset manager
 // on the in-memory package loader.
-#include "widgets/ui_spine.h"
+#include "widgets/views/ui_spine.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ class UISpineLoadTest : public ui::testing_ui::UITest {
           ui::UIResMgr::Instance()->LoadSpine(name, std::move(done), owner);
         });
     go = engine::GameObject::Create("spine");
+    go->AddComponent<engine::SkeletonGraphic>();
     spine = go->AddComponent<UISpine>();
   }
 
@@ -103,13 +104,14 @@ TEST_F(UISpineLoadTest, TheWidgetShowsTheSkeletonAndPlaysWhatWasAskedBefore) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->animation, "idle");
 
-  // A failed load leaves the skeleton shown and calls nothing.
+  // A failed load without a built-in fallback goes through the same completion: nothing shown,
+  // the done callback runs.
   testing_support::LogCapture log;
   spine->SetSpine("broken", [&] { ++ready; });
   StepFrames(5);
   EXPECT_EQ(log.Count("load ui spine failed.broken"), 1);
-  EXPECT_EQ(ready, 1);
-  EXPECT_EQ(Shown(), hero);
+  EXPECT_EQ(ready, 2);
+  EXPECT_EQ(Shown(), nullptr);
 }
 
 TEST_F(UISpineLoadTest, AnotherSkeletonTakesTheOwnersReferenceFromTheOldOne) {

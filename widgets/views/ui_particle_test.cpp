@@ -1,6 +1,6 @@
 // The particle widget over the UI resource loader's effect loads, against the asset manager on
 // the in-memory package loader.
-#include "widgets/ui_particle.h"
+#include "widgets/views/ui_particle.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ class UIParticleLoadTest : public ui::testing_ui::UITest {
  protected:
   UIParticleLoadTest() {
     spark = m_loader->AddTemplate("Assets/Arts/ui/particle/spark", "ui/particle/spark");
+    spark->AddComponent<engine::RectTransform>();
     spark->AddComponent<engine::ParticleSystem>();
     m_loader->AddText("Assets/Arts/ui/particle/broken", "ui/particle/broken");
     UIParticle::getParticleManagerFakeNum.Fill([] { return 50; });
@@ -74,22 +75,24 @@ TEST_F(UIParticleLoadTest, NamesLoadTheEffectOrLogAndAnswerNone) {
 }
 
 TEST_F(UIParticleLoadTest, TheWidgetAttachesACopyAndAFailedLoadAttachesNothing) {
-  engine::GameObject* attached = nullptr;
-  fx->SetParticle("spark", [&](engine::GameObject* copy) { attached = copy; });
-  StepFramesUntil([&] { return attached != nullptr; }, 20);
-  ASSERT_NE(fx->effect(), nullptr);
-  EXPECT_EQ(attached, fx->effect());
+  int stops = 0;
+  fx->SetParticle("spark", [&] { ++stops; });
+  StepFramesUntil([&] { return fx->effect() != nullptr; }, 20);
+  engine::GameObject* attached = fx->effect();
+  ASSERT_NE(attached, nullptr);
   EXPECT_NE(attached, spark) << "a copy, not the template";
   EXPECT_EQ(attached->transform()->parent(), go->transform());
-  EXPECT_NE(attached->GetComponent<engine::ParticleSystem>(), nullptr);
+  EXPECT_TRUE(attached->activeSelf());
+  ASSERT_NE(fx->particleSystem(), nullptr);
+  EXPECT_NE(attached->GetComponent<UIParticleCallback>(), nullptr);
 
   testing_support::LogCapture log;
-  int calls = 0;
-  fx->SetParticle("broken", [&](engine::GameObject*) { ++calls; });
+  fx->SetParticle("broken", nullptr);
   StepFrames(5);
   EXPECT_EQ(log.Count("load ui particle failed.broken"), 1);
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(log.Count("p_particle is null!!!"), 1);
   EXPECT_EQ(fx->effect(), attached) << "the shown effect stays";
+  EXPECT_EQ(stops, 0);
 }
 
 }  // namespace
