@@ -6,7 +6,8 @@
 #include "widgets/base_anim_controller.h"
 #include "widgets/event_trigger_listener.h"
 #include "widgets/follow_item.h"
-#include "widgets/grid_layout_group_ex.h"
+#include "widgets/input/grid_layout_group_ex.h"
+#include "widgets/input/voice_button_ex.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
@@ -15,7 +16,6 @@
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
-#include "widgets/voice_button_ex.h"
 
 namespace widgets {
 

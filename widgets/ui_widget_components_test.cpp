@@ -9,9 +9,9 @@
 #include "ui/widget_fixture_test.h"
 #include "widgets/auto_fit_text_size.h"
 #include "widgets/event_trigger_listener.h"
-#include "widgets/grid_layout_group_ex.h"
+#include "widgets/input/grid_layout_group_ex.h"
+#include "widgets/input/voice_button_ex.h"
 #include "widgets/sprite_graphic.h"
-#include "widgets/voice_button_ex.h"
 
 namespace widgets {
 namespace {

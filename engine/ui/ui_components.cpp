@@ -373,25 +373,6 @@ void ScrollRect::CopyFrom(const Component& source, CloneMap& map) {
   m_contentPath = s.m_contentPath;
 }
 
-void LayoutGroup::ReadTemplateData(const nlohmann::json& d) { ReadFloat(d, "spacing", spacing); }
-
-void LayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
-  Behaviour::CopyFrom(source, map);
-  spacing = static_cast<const LayoutGroup&>(source).spacing;
-}
-
-void GridLayoutGroup::ReadTemplateData(const nlohmann::json& d) {
-  LayoutGroup::ReadTemplateData(d);
-  ReadVector2(d, "cellSize", cellSize);
-  ReadVector2(d, "spacing", gridSpacing);
-}
-
-void GridLayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
-  LayoutGroup::CopyFrom(source, map);
-  cellSize = static_cast<const GridLayoutGroup&>(source).cellSize;
-  gridSpacing = static_cast<const GridLayoutGroup&>(source).gridSpacing;
-}
-
 void Mask::ReadTemplateData(const nlohmann::json& d) {
   ReadBool(d, "showMaskGraphic", showMaskGraphic);
 }

@@ -25,6 +25,7 @@
 #include "engine/object_template.h"
 #include "engine/texture.h"
 #include "engine/transform.h"
+#include "engine/ui/layout_group.h"
 
 namespace engine {
 
@@ -160,9 +161,12 @@ class Outline : public Shadow {};
 
 // Pointer data of an injected event.
 struct PointerEventData {
+  enum class InputButton { Left = 0, Right = 1, Middle = 2 };
   GameObject* target = nullptr;
   Vector2 position;
   Vector2 delta;
+  // The pointer button of the event (the primary one unless a test says otherwise).
+  InputButton button = InputButton::Left;
 };
 
 enum class PointerEvent { Down, Up, Enter, Exit, Click, BeginDrag, Drag, EndDrag, Select };
@@ -286,23 +290,6 @@ class ScrollRect : public Behaviour, public ITemplateData {
  private:
   Vector2 m_normalizedPosition{0, 1};
   std::string m_contentPath = "Viewport/Content";
-};
-
-class LayoutGroup : public Behaviour, public ITemplateData {
- public:
-  float spacing = 0;
-  void ReadTemplateData(const nlohmann::json& data) override;
-  void CopyFrom(const Component& source, CloneMap& map) override;
-};
-class HorizontalLayoutGroup : public LayoutGroup {};
-class VerticalLayoutGroup : public LayoutGroup {};
-class GridLayoutGroup : public LayoutGroup {
- public:
-  Vector2 cellSize{100, 100};
-  // Space between cells on each axis (the template's "spacing" as [x, y]).
-  Vector2 gridSpacing;
-  void ReadTemplateData(const nlohmann::json& data) override;
-  void CopyFrom(const Component& source, CloneMap& map) override;
 };
 
 // Clips the object's children to its rectangle.
