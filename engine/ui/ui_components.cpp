@@ -368,6 +368,7 @@ void ScrollRect::CopyFrom(const Component& source, CloneMap& map) {
   const auto& s = static_cast<const ScrollRect&>(source);
   horizontal = s.horizontal;
   vertical = s.vertical;
+  movementType = s.movementType;
   velocity = s.velocity;
   m_normalizedPosition = s.m_normalizedPosition;
   m_contentPath = s.m_contentPath;

@@ -273,7 +273,10 @@ class InputField : public Selectable {
 
 class ScrollRect : public Behaviour, public ITemplateData {
  public:
+  // How the content may move past its ends: freely, pulled back, or not at all.
+  enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
   UIEvent<Vector2> onValueChanged;
+  MovementType movementType = MovementType::Elastic;
   bool horizontal = true;
   bool vertical = true;
   // Inertia left from a drag (injected); StopMovement ends it.
