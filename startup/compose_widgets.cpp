@@ -4,9 +4,11 @@
 // adjustable until then).
 #include <string_view>
 
+#include "app/lua_binder.h"
 #include "platform/bi_log.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
+#include "widgets/lists/warp_list_bindings.h"
 #include "widgets/load_scence.h"
 #include "widgets/screen_adapters.h"
 #include "widgets/ui_widget_components.h"
@@ -18,6 +20,12 @@ void ComposeWidgets() {
   widgets::LoadScence::biLogLoading.Fill(
       [](std::string_view scene, float seconds) { platform::BILog::BILogLoading(scene, seconds); });
   widgets::RegisterScreenAdapters();
+  LuaBinder::Provide("UIWarpLoopContent.OnInitializeItem",
+                     widgets::RegisterUIWarpLoopContentOnInitializeItem);
+  LuaBinder::Provide("UIWarpLoopContent.OnSelectIndex",
+                     widgets::RegisterUIWarpLoopContentOnSelectIndex);
+  LuaBinder::Provide("UIWarpMultiContent.OnInitializeItem",
+                     widgets::RegisterUIWarpMultiContentOnInitializeItem);
   widgets::ScreenAdaptHooks::isNotchScreen.Fill(
       [] { return platform::NativePluginTools::IsNotchScreen(); });
   widgets::ScreenAdaptHooks::offsetSafeArea.Fill(
