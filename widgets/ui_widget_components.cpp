@@ -9,13 +9,13 @@
 #include "widgets/input/grid_layout_group_ex.h"
 #include "widgets/input/voice_button_ex.h"
 #include "widgets/lists/ui_warp_loop_content.h"
+#include "widgets/lists/ui_warp_multi_content.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
 #include "widgets/ui_spine.h"
 #include "widgets/ui_texture.h"
 #include "widgets/ui_warp_content.h"
-#include "widgets/ui_warp_multi_content.h"
 
 namespace widgets {
 
@@ -32,6 +32,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<FollowItem>("FollowItem");
   engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
+  engine::ComponentRegistry::Register<UIWarpMultiContentItem>("UIWarpMultiContentItem");
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
   engine::ComponentRegistry::Register<UIWarpLoopContentItem>("UIWarpLoopContentItem");
   engine::ComponentRegistry::Register<UITexture>("UITexture");

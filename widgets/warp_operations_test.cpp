@@ -8,8 +8,8 @@
 
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
+#include "widgets/lists/ui_warp_multi_content.h"
 #include "widgets/ui_warp_content.h"
-#include "widgets/ui_warp_multi_content.h"
 #include "widgets/ui_widget_components.h"
 
 namespace widgets {
@@ -29,7 +29,7 @@ class WarpTest : public WidgetTest {
           list->AddComponent<UIWarpContent>()->viewCount = 3;
           t.Child(list, "row");
           engine::GameObject* multi = t.Child(root, "multi");
-          multi->AddComponent<UIWarpMultiContent>()->viewCount = 4;
+          multi->AddComponent<UIWarpMultiContent>();
           t.Child(multi, "a");
           t.Child(multi, "b");
         }) {
@@ -159,30 +159,6 @@ TEST_F(WarpTest, ListOperationsForwardAndNeedAPanelId) {
   engine::UIInput::Pointer(At("list"), engine::PointerEvent::Drag);
   engine::UIInput::Pointer(At("list"), engine::PointerEvent::Drag);
   EXPECT_EQ(Eval("table.concat(drags, ',')"), "12:" + Eval("list") + ",12:" + Eval("list"));
-}
-
-TEST_F(WarpTest, MultiTemplateListsTellTheTemplateOfEachRow) {
-  Run("PM.InitWarpMultiContent(pid, multi, 'Cell', {0, 1, 1, 0, 1, 0}, note)");
-  // Four rows shown: subpids in order, rows 0..3 with their templates.
-  Run("rowsOf = {}; for i, s in ipairs(seen) do rowsOf[i] = s:match('%d+:(.*)') end");
-  EXPECT_EQ(Eval("table.concat(rowsOf, ',')"), "0:0,1:1,2:1,3:0");
-  EXPECT_EQ(CreateCalls("Cell"), 4);
-  auto* multi = Get<UIWarpMultiContent>("multi");
-
-  Run("seen = {}; done = 0; PM.JumpToIndex_Bottom_MultiWarp(pid, multi, 0, true, "
-      "function() done = done + 1 end)");
-  EXPECT_EQ(Eval("done"), "1");
-  EXPECT_EQ(multi->firstIndex(), 2);
-  Run("rowsOf = {}; for i, s in ipairs(seen) do rowsOf[i] = s:match('%d+:(.*)') end");
-  EXPECT_EQ(Eval("table.concat(rowsOf, ',')"), "4:1,5:0");
-  // Row 4 (template b) reuses the object of row 1 (template b), row 5 that of row 0.
-  EXPECT_EQ(multi->pool().madeCount(), 4);
-
-  Run("PM.InsertItemBytemplateIdx(pid, multi, 0, 1); PM.RemoveItemBydataIndex(pid, multi, 6)");
-  EXPECT_EQ(multi->types(), (std::vector<int>{1, 0, 1, 1, 0, 1}));
-  Run("PM.ClearWarpMultiContent(pid, multi)");
-  EXPECT_TRUE(multi->types().empty());
-  EXPECT_EQ(multi->pool().shownCount(), 0);
 }
 
 }  // namespace

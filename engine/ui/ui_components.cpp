@@ -369,6 +369,8 @@ void ScrollRect::CopyFrom(const Component& source, CloneMap& map) {
   horizontal = s.horizontal;
   vertical = s.vertical;
   movementType = s.movementType;
+  horizontalScrollbar = map.Map(s.horizontalScrollbar);
+  verticalScrollbar = map.Map(s.verticalScrollbar);
   velocity = s.velocity;
   m_normalizedPosition = s.m_normalizedPosition;
   m_contentPath = s.m_contentPath;

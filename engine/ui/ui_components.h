@@ -277,6 +277,9 @@ class ScrollRect : public Behaviour, public ITemplateData {
   enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
   UIEvent<Vector2> onValueChanged;
   MovementType movementType = MovementType::Elastic;
+  // The scene objects of the scroll bars, or none.
+  Handle<GameObject> horizontalScrollbar;
+  Handle<GameObject> verticalScrollbar;
   bool horizontal = true;
   bool vertical = true;
   // Inertia left from a drag (injected); StopMovement ends it.

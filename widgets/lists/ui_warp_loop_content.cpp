@@ -247,9 +247,10 @@ UIWarpLoopContentItem* UIWarpLoopContent::DequeueItem(int itemIdx) {
   item->gameObject()->SetActive(true);
   item->set_WarpContent(this);
   item->dataIndex = DataIndexOf(itemIdx);
-  m_listItem.emplace_back(item);
+  engine::Handle<UIWarpLoopContentItem> handle(item);
   item->set_Index(itemIdx);
-  return item;
+  if (handle) m_listItem.push_back(handle);
+  return handle.get();
 }
 
 void UIWarpLoopContent::EnqueueItem(UIWarpLoopContentItem* item) {

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
 #include "widgets/lists/ui_warp_loop_content.h"
+#include "widgets/lists/ui_warp_multi_content.h"
 #include "widgets/ui_widget_components.h"
 
 namespace widgets {
@@ -17,8 +18,9 @@ namespace {
 using ui::testing_ui::WidgetTest;
 
 // The panel holds a carousel "loop" (a 600 x 100 scroll view, content "loop/content", template
-// "cell" of 100 x 100, default gap 10). `seen` and `chosen` collect what the Lua callbacks were
-// told, as "subpid:item:data".
+// "cell" of 100 x 100, default gap 10) and a vertical multi-template list "multi" (a 200 x 200
+// scroll view, templates "a" 100 high and "b" 50 high, gap 10). `seen` and `chosen` collect what
+// the Lua callbacks were told, as "subpid:item:data".
 class WarpLoopOperationsTest : public WidgetTest {
  protected:
   WarpLoopOperationsTest()
@@ -33,9 +35,23 @@ class WarpLoopOperationsTest : public WidgetTest {
           list->defaultCellSpace = 10;
           list->content = content->GetComponent<engine::RectTransform>();
           list->itemTemplate = cell->GetComponent<engine::RectTransform>();
+          engine::GameObject* multi = t.Child(root, "multi");
+          multi->GetComponent<engine::RectTransform>()->sizeDelta = {200, 200};
+          auto* scroll = multi->AddComponent<engine::ScrollRect>();
+          engine::GameObject* rows = t.Child(multi, "rows");
+          auto* mlist = multi->AddComponent<UIWarpMultiContent>();
+          mlist->arrangement = UIWarpMultiContent::Arrangement::Vertical;
+          mlist->cellSpace = 10;
+          mlist->scrollRect = scroll;
+          mlist->content = rows->GetComponent<engine::RectTransform>();
+          for (auto [name, h] : {std::pair{"a", 100.0f}, std::pair{"b", 50.0f}}) {
+            auto* r = t.Child(rows, name)->GetComponent<engine::RectTransform>();
+            r->sizeDelta = {200, h};
+            mlist->itemTemplates.emplace_back(r);
+          }
         }) {
     Run(R"(
-      loop = reg("UIWarpLoopContent", "loop")
+      loop = reg("UIWarpLoopContent", "loop"); multi = reg("UIWarpMultiContent", "multi")
       seen = {}; chosen = {}
       subpids = {}; nsub = 0
       function note(sub, ...)
@@ -92,6 +108,33 @@ TEST_F(WarpLoopOperationsTest, ItemsAndSelectionsReachTheScriptsAsPanelItems) {
   Run("seen = {}; PM.InitWarpLoopContent(pid, loop, 'Loop', 3, note, pick)");
   EXPECT_EQ(Eval("told(seen)"), "0:0,1:1,2:2");
   EXPECT_EQ(Eval("nsub"), "3");
+}
+
+TEST_F(WarpLoopOperationsTest, MultiTemplateItemsTellTheirTemplateAndJumpsCallBackWhenDone) {
+  StepFrames(1);  // the list measures its view in its first frame
+  Run("PM.InitWarpMultiContent(pid, multi, 'Cell', {0, 1, 0, 1, 0, 1, 0, 0}, note)");
+  EXPECT_EQ(Eval("told(seen)"), "0:0,1:1,2:0,3:1,4:0");
+  EXPECT_EQ(Eval("nsub"), "5");
+  auto* multi = Get<UIWarpMultiContent>("multi");
+
+  Run("seen = {}; done = 0; PM.JumpToIndex_Bottom_MultiWarp(pid, multi, 7, true, "
+      "function() done = done + 1 end)");
+  EXPECT_EQ(Eval("done"), "0");
+  StepFrames(6);
+  EXPECT_EQ(Eval("done"), "1");
+  // The content's far edge (720) at the view's: the window is elements 6 and 7, which re-use
+  // parked items of their template.
+  EXPECT_FLOAT_EQ(multi->content->anchoredPosition.y, 520);
+  EXPECT_EQ(multi->curScrollPerLineIndex(), 6);
+  EXPECT_EQ(Eval("told(seen)"), "6:0,7:0");
+  EXPECT_EQ(Eval("nsub"), "5");
+
+  Run("seen = {}; PM.InsertItemBytemplateIdx(pid, multi, 0, 1)");
+  EXPECT_EQ(Eval("told(seen)"), "0:1");
+  Run("PM.RemoveItemBydataIndex(pid, multi, 0)");
+  Run("PM.ClearWarpMultiContent(pid, multi)");
+  EXPECT_TRUE(multi->liveItems().empty());
+  EXPECT_FLOAT_EQ(multi->content->anchoredPosition.y, 0);
 }
 
 }  // namespace
