@@ -8,6 +8,7 @@
 #include "widgets/follow_item.h"
 #include "widgets/input/grid_layout_group_ex.h"
 #include "widgets/input/voice_button_ex.h"
+#include "widgets/lists/item_panel.h"
 #include "widgets/lists/object_cache_pool.h"
 #include "widgets/lists/ui_warp_loop_content.h"
 #include "widgets/lists/ui_warp_multi_content.h"
@@ -39,6 +40,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<ObjectCache>("ObjectCache");
   engine::ComponentRegistry::Register<LuaItem>("LuaItem");
   engine::ComponentRegistry::Register<ObjectCachePool>("ObjectCachePool");
+  engine::ComponentRegistry::Register<ItemPanel>("ItemPanel");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
   engine::ComponentRegistry::Register<AvatarRtManager>("AvatarRtManager");
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/time.h"
@@ -21,6 +23,8 @@ void Place(ObjectCache* item, float y) {
 }  // namespace
 
 void ItemPanel::Awake() {
+  if (!m_templatePath.empty())
+    if (engine::Transform* t = transform()->Find(m_templatePath)) template_ = t->gameObject();
   if (!IsPage) return;
   m_mTrans = GetComponent<engine::RectTransform>();
   if (!itpScr) {
@@ -250,6 +254,31 @@ void ItemPanel::itmClean() {
   ReturnAll();
   m_preloadItemObj = nullptr;
   m_curLastIdx = -1;
+}
+
+void ItemPanel::ReadTemplateData(const nlohmann::json& d) {
+  if (auto it = d.find("IsPage"); it != d.end() && it->is_boolean()) IsPage = it->get<bool>();
+  if (auto it = d.find("IsLoop"); it != d.end() && it->is_boolean()) IsLoop = it->get<bool>();
+  if (auto it = d.find("pageCount"); it != d.end() && it->is_number_integer())
+    pageCount = it->get<int>();
+  if (auto it = d.find("cellValue"); it != d.end() && it->is_number()) cellValue = it->get<float>();
+  if (auto it = d.find("callMaxTime"); it != d.end() && it->is_number_integer())
+    callMaxTime = it->get<int>();
+  if (auto it = d.find("template"); it != d.end() && it->is_string())
+    m_templatePath = it->get<std::string>();
+}
+
+void ItemPanel::CopyFrom(const engine::Component& source, engine::CloneMap& map) {
+  MonoBehaviour::CopyFrom(source, map);
+  const auto& s = static_cast<const ItemPanel&>(source);
+  itpScr = map.Map(s.itpScr);
+  IsPage = s.IsPage;
+  IsLoop = s.IsLoop;
+  pageCount = s.pageCount;
+  cellValue = s.cellValue;
+  callMaxTime = s.callMaxTime;
+  template_ = map.Map(s.template_);
+  m_templatePath = s.m_templatePath;
 }
 
 }  // namespace widgets

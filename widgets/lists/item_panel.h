@@ -28,7 +28,7 @@
 
 namespace widgets {
 
-class ItemPanel : public engine::MonoBehaviour {
+class ItemPanel : public engine::MonoBehaviour, public engine::ITemplateData {
  public:
   using ItemData = std::string;
   using CallbackRetBool = std::function<bool()>;
@@ -63,6 +63,9 @@ class ItemPanel : public engine::MonoBehaviour {
 
   void Awake() override;
   void OnDestroy() override { itmClean(); }
+  // Template data: the settings under their names, "template" as a path from the panel.
+  void ReadTemplateData(const nlohmann::json& data) override;
+  void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
 
  private:
   engine::GameObject* ItemSource(const std::string& key);
@@ -85,6 +88,7 @@ class ItemPanel : public engine::MonoBehaviour {
   CallbackRetBool IsToTop;
   CallbackRetBool IsToBottom;
   float m_callBottomCallbackTime = 0;
+  std::string m_templatePath;
 };
 
 }  // namespace widgets

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,29 @@ TEST_F(ItemPanelTest, FewerObjectsThanAPageNeverLoadMore) {
   bare->template_ = nullptr;
   bare->ItpRefreshItem(Data(2), "other", nullptr, 0);
   EXPECT_TRUE(bare->itemList.empty());
+}
+
+TEST_F(ItemPanelTest, APagedPanelFindsOrAddsTheScrollViewOfItsParentAtCreation) {
+  engine::GameObject* host = engine::GameObject::Create("host");
+  host->AddComponent<engine::RectTransform>();
+  engine::GameObject* go = engine::GameObject::Create("panel", host->transform());
+  go->SetActive(false);
+  go->AddComponent<engine::RectTransform>();
+  engine::GameObject::Create("row", go->transform());
+  auto* panel = go->AddComponent<ItemPanel>();
+  panel->ReadTemplateData(nlohmann::json::parse(
+      R"({"IsPage": true, "pageCount": 3, "cellValue": 40, "callMaxTime": 2, "template": "row"})"));
+  go->SetActive(true);
+  auto* added = host->GetComponent<engine::ScrollRect>();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(panel->itpScr.get(), added);
+  EXPECT_EQ(added->onValueChanged.listenerCount(), 1);
+  EXPECT_EQ(panel->template_->name(), "row");
+  EXPECT_EQ(panel->pageCount, 3);
+  // Not paged: the creation step does nothing.
+  ItemPanel* plain = Make(false, false);
+  EXPECT_EQ(plain->itpScr.get(), nullptr);
+  EXPECT_EQ(scroll->onValueChanged.listenerCount(), 0);
 }
 
 }  // namespace

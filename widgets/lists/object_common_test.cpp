@@ -13,6 +13,15 @@
 namespace widgets {
 namespace {
 
+// Records the order in which objects of a tree are disabled.
+class DisableOrder : public engine::MonoBehaviour {
+ public:
+  static inline std::vector<std::string>* order = nullptr;
+  void OnDisable() override {
+    if (order) order->push_back(gameObject()->name());
+  }
+};
+
 // root ─ a ─ a1 (Text)
 //      │   └ a2 (inactive)
 //      └ b (Image)
@@ -70,7 +79,13 @@ TEST_F(ObjectCommonTest, ChildrenAndComponentsAreFoundByNameAndPath) {
 }
 
 TEST_F(ObjectCommonTest, ActiveStatesAndLayersReachTheWholeTree) {
+  std::vector<std::string> order;
+  DisableOrder::order = &order;
+  for (engine::GameObject* go : {root, a, a1, a2, b}) go->AddComponent<DisableOrder>();
   ObjectCommon::SetActive(root, false);
+  DisableOrder::order = nullptr;
+  // Leaves before their parents; a2, already inactive, is not set again (it was never enabled).
+  EXPECT_EQ(order, (std::vector<std::string>{"a1", "a", "b", "root"}));
   for (engine::GameObject* go : {root, a, a1, a2, b}) EXPECT_FALSE(go->activeSelf());
   ObjectCommon::SetChildrenActive(root, true);
   EXPECT_FALSE(root->activeSelf());
