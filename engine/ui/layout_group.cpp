@@ -35,6 +35,15 @@ void ReadEnum(const nlohmann::json& d, const char* key, E& out, int last) {
   if (v >= 0 && v <= last) out = static_cast<E>(v);
 }
 
+// 0 at the start, 0.5 in the middle, 1 at the end of the axis: the column (x) or the row (y)
+// of the anchor.
+float AlignmentOnAxis(TextAnchor anchor, int axis) {
+  const int a = static_cast<int>(anchor);
+  const int column = a % 3;
+  const int row = a / 3;
+  return static_cast<float>(axis == 0 ? column : row) * 0.5f;
+}
+
 float& On(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float On(const Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 
@@ -65,9 +74,7 @@ float LayoutGroup::GetStartOffset(int axis, float requiredSpace) const {
   const float required =
       requiredSpace + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
   const float surplus = On(rectSize(), axis) - required;
-  const int a = static_cast<int>(childAlignment);
-  const float alignment =
-      axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
+  const float alignment = AlignmentOnAxis(childAlignment, axis);
   return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * alignment;
 }
 
@@ -109,9 +116,7 @@ void HorizontalOrVerticalLayoutGroup::PlaceAlongAxis(const std::vector<RectTrans
   const float size = On(rectSize(), axis);
   const bool control = axis == 0 ? childControlWidth : childControlHeight;
   const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
-  const int a = static_cast<int>(childAlignment);
-  const float alignment =
-      axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
+  const float alignment = AlignmentOnAxis(childAlignment, axis);
   // A child's own sizes: a controlled child asks for nothing; another one for its size.
   auto childMin = [&](RectTransform* c) { return control ? 0.0f : On(c->sizeDelta, axis); };
   auto childFlexible = [&](RectTransform*) { return expand ? 1.0f : 0.0f; };

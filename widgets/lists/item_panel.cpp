@@ -127,7 +127,7 @@ engine::Routine ItemPanel::WaitFinished(int count, std::function<void()> overMet
   m_curLastIdx += count;
   if (overMethod) overMethod();
   m_isInit = true;
-  if (selectIdx != -1 && selectIdx >= 0 && selectIdx < static_cast<int>(itemList.size()))
+  if (selectIdx >= 0 && selectIdx < static_cast<int>(itemList.size()))
     if (auto* item = dynamic_cast<IPanelItem*>(itemList[static_cast<std::size_t>(selectIdx)].get()))
       item->OnSelectItem();
 }
@@ -243,7 +243,7 @@ void ItemPanel::scrollValueChangedLoop(engine::Vector2) {
   const int count = static_cast<int>(m_itemDatas->size());
   if (!ItemSource(m_curTemplatePath)) return;
   if (IsToBottom && IsToBottom() && m_curLastIdx + 1 < count)
-    LoopItemsToShowBottom({(*m_itemDatas)[static_cast<std::size_t>(m_curLastIdx + 1)]}, nullptr);
+    LoopItemsToShowBottom({m_itemDatas->at(static_cast<std::size_t>(m_curLastIdx) + 1)}, nullptr);
   if (IsToTop && IsToTop() && m_curLastIdx - pageCount >= 0)
     LoopItemsToShowTop({(*m_itemDatas)[static_cast<std::size_t>(m_curLastIdx - pageCount)]},
                        nullptr);

@@ -125,19 +125,19 @@ TEST_F(ItemPanelTest, PagesLoadAtTheEndWithARateLimitedEndCallback) {
   auto data = std::make_shared<std::vector<std::string>>(Data(12));
   panel->ItpAddRefreshItem(data, "row", nullptr);
   EXPECT_EQ(Refreshes(), (std::vector<std::string>{"d0,0", "d1,1", "d2,2", "d3,3", "d4,4"}));
-  struct Step_ {
-    double wait;
+  struct Stage {
+    int frames;  // of 1/60 s
     std::vector<std::string> shown;
     int ends;
   };
-  const Step_ steps[] = {
-      {1.5, {"d5,5", "d6,6", "d7,7", "d8,8", "d9,9"}, 1},
-      {0.5, {"d10,10", "d11,11"}, 1},  // within callMaxTime of the last callback
-      {1.0, {}, 2},                    // nothing left, the callback still comes
+  const Stage steps[] = {
+      {90, {"d5,5", "d6,6", "d7,7", "d8,8", "d9,9"}, 1},
+      {30, {"d10,10", "d11,11"}, 1},  // within callMaxTime of the last callback
+      {60, {}, 2},                    // nothing left, the callback still comes
   };
-  for (const Step_& s : steps) {
-    SCOPED_TRACE(s.wait);
-    StepFrames(static_cast<int>(s.wait * 60 + 0.5));
+  for (const Stage& s : steps) {
+    SCOPED_TRACE(s.frames);
+    StepFrames(s.frames);
     scroll->set_normalizedPosition({0, 0});
     EXPECT_EQ(Refreshes(), s.shown);
     EXPECT_EQ(ends, s.ends);
