@@ -12,6 +12,7 @@
 #include "startup/composers.h"
 #include "widgets/input/pointer_input_bindings.h"
 #include "widgets/input/prize_wheel_bindings.h"
+#include "widgets/lists/warp_list_bindings.h"
 #include "widgets/load_scence.h"
 #include "widgets/numbers/numbers_bindings.h"
 #include "widgets/screen_adapters.h"
@@ -30,6 +31,12 @@ void ComposeWidgets() {
       [](std::string_view scene, float seconds) { platform::BILog::BILogLoading(scene, seconds); });
   widgets::RegisterScreenAdapters();
   LuaBinder::Provide("SpineAtlasFont", widgets::RegisterSpineAtlasFont);
+  LuaBinder::Provide("UIWarpLoopContent.OnInitializeItem",
+                     widgets::RegisterUIWarpLoopContentOnInitializeItem);
+  LuaBinder::Provide("UIWarpLoopContent.OnSelectIndex",
+                     widgets::RegisterUIWarpLoopContentOnSelectIndex);
+  LuaBinder::Provide("UIWarpMultiContent.OnInitializeItem",
+                     widgets::RegisterUIWarpMultiContentOnInitializeItem);
   widgets::ScreenAdaptHooks::isNotchScreen.Fill(
       [] { return platform::NativePluginTools::IsNotchScreen(); });
   widgets::ScreenAdaptHooks::offsetSafeArea.Fill(

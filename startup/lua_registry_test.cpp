@@ -185,11 +185,6 @@ const EmptySlot kEmptySlots[] = {
     {"LoopListView.ClickEventListener",
      "UI components, effects and media: the loop-list view package"},
     {"UIWarpContent.OnInitializeItem", "UI components, effects and media: recycled grid list"},
-    {"UIWarpMultiContent.OnInitializeItem",
-     "UI components, effects and media: multi-template list"},
-    {"UIWarpLoopContent.OnInitializeItem",
-     "UI components, effects and media: looping centred list"},
-    {"UIWarpLoopContent.OnSelectIndex", "UI components, effects and media: looping centred list"},
 };
 
 struct Slot {

@@ -2,10 +2,10 @@
 
 #include "assets/particle_info.h"
 #include "engine/component_registry.h"
-#include "widgets/grid_layout_group_ex.h"
 #include "widgets/input/ani_finish_call_back.h"
 #include "widgets/input/button_base.h"
 #include "widgets/input/event_trigger_listener.h"
+#include "widgets/input/grid_layout_group_ex.h"
 #include "widgets/input/mask_image.h"
 #include "widgets/input/press_and_drag.h"
 #include "widgets/input/spin_arrow.h"
@@ -13,6 +13,11 @@
 #include "widgets/input/ui_anim_event.h"
 #include "widgets/input/ui_drag.h"
 #include "widgets/input/ui_drag_ojbect.h"
+#include "widgets/input/voice_button_ex.h"
+#include "widgets/lists/item_panel.h"
+#include "widgets/lists/object_cache_pool.h"
+#include "widgets/lists/ui_warp_loop_content.h"
+#include "widgets/lists/ui_warp_multi_content.h"
 #include "widgets/numbers/auto_fade_text.h"
 #include "widgets/numbers/chip_converter.h"
 #include "widgets/numbers/number_scroll_tx.h"
@@ -27,8 +32,6 @@
 #include "widgets/text/test_text.h"
 #include "widgets/text/typewriter_effect.h"
 #include "widgets/ui_warp_content.h"
-#include "widgets/ui_warp_loop_content.h"
-#include "widgets/ui_warp_multi_content.h"
 #include "widgets/views/auto_fit_text_size.h"
 #include "widgets/views/avatar_rt_manager.h"
 #include "widgets/views/base_anim_controller.h"
@@ -40,7 +43,6 @@
 #include "widgets/views/ui_sort.h"
 #include "widgets/views/ui_spine.h"
 #include "widgets/views/ui_texture.h"
-#include "widgets/voice_button_ex.h"
 
 namespace widgets {
 
@@ -68,7 +70,13 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<FollowItem>("FollowItem");
   engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
+  engine::ComponentRegistry::Register<UIWarpMultiContentItem>("UIWarpMultiContentItem");
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
+  engine::ComponentRegistry::Register<UIWarpLoopContentItem>("UIWarpLoopContentItem");
+  engine::ComponentRegistry::Register<ObjectCache>("ObjectCache");
+  engine::ComponentRegistry::Register<LuaItem>("LuaItem");
+  engine::ComponentRegistry::Register<ObjectCachePool>("ObjectCachePool");
+  engine::ComponentRegistry::Register<ItemPanel>("ItemPanel");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
   engine::ComponentRegistry::Register<AvatarRtManager>("AvatarRtManager");
   engine::ComponentRegistry::Register<ChipInfo>("ChipInfo");

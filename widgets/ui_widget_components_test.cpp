@@ -7,11 +7,11 @@
 
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
-#include "widgets/grid_layout_group_ex.h"
 #include "widgets/input/event_trigger_listener.h"
+#include "widgets/input/grid_layout_group_ex.h"
+#include "widgets/input/voice_button_ex.h"
 #include "widgets/text/sprite_graphic.h"
 #include "widgets/views/auto_fit_text_size.h"
-#include "widgets/voice_button_ex.h"
 
 namespace widgets {
 namespace {

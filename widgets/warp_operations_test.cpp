@@ -8,9 +8,8 @@
 
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
+#include "widgets/lists/ui_warp_multi_content.h"
 #include "widgets/ui_warp_content.h"
-#include "widgets/ui_warp_loop_content.h"
-#include "widgets/ui_warp_multi_content.h"
 #include "widgets/ui_widget_components.h"
 
 namespace widgets {
@@ -19,7 +18,7 @@ namespace {
 using ui::testing_ui::WidgetTest;
 
 // The panel holds a list "list" of three visible rows (template "row"), a multi-template list
-// "multi" (templates "a" and "b") and a looping list "loop" of five cells (template "cell").
+// "multi" (templates "a" and "b").
 // `seen` collects what each Lua callback was told, as "subpid:row[:more]".
 class WarpTest : public WidgetTest {
  protected:
@@ -30,16 +29,13 @@ class WarpTest : public WidgetTest {
           list->AddComponent<UIWarpContent>()->viewCount = 3;
           t.Child(list, "row");
           engine::GameObject* multi = t.Child(root, "multi");
-          multi->AddComponent<UIWarpMultiContent>()->viewCount = 4;
+          multi->AddComponent<UIWarpMultiContent>();
           t.Child(multi, "a");
           t.Child(multi, "b");
-          engine::GameObject* loop = t.Child(root, "loop");
-          loop->AddComponent<UIWarpLoopContent>()->moveDuration = 0.5f;
-          t.Child(loop, "cell");
         }) {
     Run(R"(
       list = reg("UIWarpContent", "list"); multi = reg("UIWarpMultiContent", "multi")
-      loop = reg("UIWarpLoopContent", "loop"); txt = reg("Text", "txt")
+      txt = reg("Text", "txt")
       seen = {}
       function note(...) seen[#seen + 1] = table.concat({...}, ":") end
       function seenText() local s = table.concat(seen, ","); seen = {}; return s end
@@ -122,7 +118,7 @@ TEST_F(WarpTest, WrongAddressesAndArgumentsDoNothing) {
       {"PM.InitWarpContent(pid, txt, 'M', 10, true, note)"},
       {"PM.InitWarpContent(pid, multi, 'M', 10, true, note)"},  // another list kind
       {"PM.InitWarpMultiContent(pid, list, 'M', {0, 1}, note)"},
-      {"PM.InitWarpLoopContent(-1, loop, 'M', 10, note, note)"},
+      {"PM.InitWarpLoopContent(-1, list, 'M', 10, note, note)"},
       {"PM.JumpToIndex(-1, list, 3)"},
       {"PM.SetWarpLoopContentIndex(pid, list, 3, true)"},
   };
@@ -163,64 +159,6 @@ TEST_F(WarpTest, ListOperationsForwardAndNeedAPanelId) {
   engine::UIInput::Pointer(At("list"), engine::PointerEvent::Drag);
   engine::UIInput::Pointer(At("list"), engine::PointerEvent::Drag);
   EXPECT_EQ(Eval("table.concat(drags, ',')"), "12:" + Eval("list") + ",12:" + Eval("list"));
-}
-
-TEST_F(WarpTest, MultiTemplateListsTellTheTemplateOfEachRow) {
-  Run("PM.InitWarpMultiContent(pid, multi, 'Cell', {0, 1, 1, 0, 1, 0}, note)");
-  // Four rows shown: subpids in order, rows 0..3 with their templates.
-  Run("rowsOf = {}; for i, s in ipairs(seen) do rowsOf[i] = s:match('%d+:(.*)') end");
-  EXPECT_EQ(Eval("table.concat(rowsOf, ',')"), "0:0,1:1,2:1,3:0");
-  EXPECT_EQ(CreateCalls("Cell"), 4);
-  auto* multi = Get<UIWarpMultiContent>("multi");
-
-  Run("seen = {}; done = 0; PM.JumpToIndex_Bottom_MultiWarp(pid, multi, 0, true, "
-      "function() done = done + 1 end)");
-  EXPECT_EQ(Eval("done"), "1");
-  EXPECT_EQ(multi->firstIndex(), 2);
-  Run("rowsOf = {}; for i, s in ipairs(seen) do rowsOf[i] = s:match('%d+:(.*)') end");
-  EXPECT_EQ(Eval("table.concat(rowsOf, ',')"), "4:1,5:0");
-  // Row 4 (template b) reuses the object of row 1 (template b), row 5 that of row 0.
-  EXPECT_EQ(multi->pool().madeCount(), 4);
-
-  Run("PM.InsertItemBytemplateIdx(pid, multi, 0, 1); PM.RemoveItemBydataIndex(pid, multi, 6)");
-  EXPECT_EQ(multi->types(), (std::vector<int>{1, 0, 1, 1, 0, 1}));
-  Run("PM.ClearWarpMultiContent(pid, multi)");
-  EXPECT_TRUE(multi->types().empty());
-  EXPECT_EQ(multi->pool().shownCount(), 0);
-}
-
-TEST_F(WarpTest, LoopingListsTellPositionsRowsAndSelection) {
-  Run(R"(
-    chosen = {}
-    PM.InitWarpLoopContent(pid, loop, 'Loop', 10, note, function(...)
-      chosen[#chosen + 1] = table.concat({...}, ":")
-    end)
-    rowsOf = {}; for i, s in ipairs(seen) do rowsOf[i] = s:match('%d+:(.*)') end
-  )");
-  // Five cells around position 0: positions -2..2 show rows 8, 9, 0, 1, 2.
-  EXPECT_EQ(Eval("table.concat(rowsOf, ',')"), "-2:8,-1:9,0:0,1:1,2:2");
-  EXPECT_EQ(Eval("#chosen"), "1");
-  Run("seen = {}; chosen = {}; PM.SetWarpLoopContentIndex(pid, loop, 1, true)");
-  Run("rowsOf = {}; for i, s in ipairs(seen) do rowsOf[i] = s:match('%d+:(.*)') end");
-  EXPECT_EQ(Eval("table.concat(rowsOf, ',')"), "3:3");
-  EXPECT_EQ(Eval("chosen[1]:match('%d+:(.*)')"), "1:1");
-
-  // Not jumping: the move takes its duration of frame time.
-  Run("chosen = {}; PM.SetWarpLoopContentIndex(pid, loop, 12, false)");
-  StepFrames(20);
-  EXPECT_EQ(Eval("#chosen"), "0");
-  StepFrames(20);
-  EXPECT_EQ(Eval("chosen[1]:match('%d+:(.*)')"), "12:2");
-  EXPECT_EQ(Get<UIWarpLoopContent>("loop")->selected(), 12);
-  // Without a selection function the list keeps the selection callback it had: a selection
-  // reaches the first function, and the new module's item is not bound again through it.
-  Run("chosen = {}; PM.InitWarpLoopContent(pid, loop, 'Loop2', 10, nil, nil)");
-  EXPECT_EQ(CreateCalls("Loop2"), 5);
-  Run("chosen = {}; PM.SetWarpLoopContentIndex(pid, loop, 1, true)");
-  EXPECT_EQ(Eval("#chosen"), "1");
-  EXPECT_EQ(CreateCalls("Loop2"), 6);  // only the cell that came into view
-  Run("PM.ClearWarpLoopContent(pid, loop)");
-  EXPECT_EQ(Get<UIWarpLoopContent>("loop")->dataCount(), 0);
 }
 
 }  // namespace

@@ -401,28 +401,12 @@ void ScrollRect::CopyFrom(const Component& source, CloneMap& map) {
   const auto& s = static_cast<const ScrollRect&>(source);
   horizontal = s.horizontal;
   vertical = s.vertical;
+  movementType = s.movementType;
+  horizontalScrollbar = map.Map(s.horizontalScrollbar);
+  verticalScrollbar = map.Map(s.verticalScrollbar);
   velocity = s.velocity;
   m_normalizedPosition = s.m_normalizedPosition;
   m_contentPath = s.m_contentPath;
-}
-
-void LayoutGroup::ReadTemplateData(const nlohmann::json& d) { ReadFloat(d, "spacing", spacing); }
-
-void LayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
-  Behaviour::CopyFrom(source, map);
-  spacing = static_cast<const LayoutGroup&>(source).spacing;
-}
-
-void GridLayoutGroup::ReadTemplateData(const nlohmann::json& d) {
-  LayoutGroup::ReadTemplateData(d);
-  ReadVector2(d, "cellSize", cellSize);
-  ReadVector2(d, "spacing", gridSpacing);
-}
-
-void GridLayoutGroup::CopyFrom(const Component& source, CloneMap& map) {
-  LayoutGroup::CopyFrom(source, map);
-  cellSize = static_cast<const GridLayoutGroup&>(source).cellSize;
-  gridSpacing = static_cast<const GridLayoutGroup&>(source).gridSpacing;
 }
 
 void Mask::ReadTemplateData(const nlohmann::json& d) {

@@ -25,6 +25,7 @@
 #include "engine/object_template.h"
 #include "engine/texture.h"
 #include "engine/transform.h"
+#include "engine/ui/layout_group.h"
 
 namespace engine {
 
@@ -178,9 +179,12 @@ class Outline : public Shadow {};
 
 // Pointer data of an injected event.
 struct PointerEventData {
+  enum class InputButton { Left = 0, Right = 1, Middle = 2 };
   GameObject* target = nullptr;
   Vector2 position;
   Vector2 delta;
+  // The pointer button of the event (the primary one unless a test says otherwise).
+  InputButton button = InputButton::Left;
 };
 
 enum class PointerEvent {
@@ -298,7 +302,13 @@ class InputField : public Selectable {
 
 class ScrollRect : public Behaviour, public ITemplateData {
  public:
+  // How the content may move past its ends: freely, pulled back, or not at all.
+  enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
   UIEvent<Vector2> onValueChanged;
+  MovementType movementType = MovementType::Elastic;
+  // The scene objects of the scroll bars, or none.
+  Handle<GameObject> horizontalScrollbar;
+  Handle<GameObject> verticalScrollbar;
   bool horizontal = true;
   bool vertical = true;
   // Inertia left from a drag (injected); StopMovement ends it.
@@ -315,23 +325,6 @@ class ScrollRect : public Behaviour, public ITemplateData {
  private:
   Vector2 m_normalizedPosition{0, 1};
   std::string m_contentPath = "Viewport/Content";
-};
-
-class LayoutGroup : public Behaviour, public ITemplateData {
- public:
-  float spacing = 0;
-  void ReadTemplateData(const nlohmann::json& data) override;
-  void CopyFrom(const Component& source, CloneMap& map) override;
-};
-class HorizontalLayoutGroup : public LayoutGroup {};
-class VerticalLayoutGroup : public LayoutGroup {};
-class GridLayoutGroup : public LayoutGroup {
- public:
-  Vector2 cellSize{100, 100};
-  // Space between cells on each axis (the template's "spacing" as [x, y]).
-  Vector2 gridSpacing;
-  void ReadTemplateData(const nlohmann::json& data) override;
-  void CopyFrom(const Component& source, CloneMap& map) override;
 };
 
 // Clips the object's children to its rectangle.
