@@ -7,8 +7,8 @@
 #include "platform/bi_log.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
-#include "widgets/load_scence.h"
-#include "widgets/screen_adapters.h"
+#include "widgets/media/load_scence.h"
+#include "widgets/screen/screen_adapters.h"
 #include "widgets/ui_widget_components.h"
 
 namespace app {

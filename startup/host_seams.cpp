@@ -64,8 +64,8 @@
 #include "update/service_manager.h"
 #include "update/service_manager_bindings.h"
 #include "update/update_proxy.h"
-#include "widgets/game_view_utils.h"
-#include "widgets/notch_fit.h"
+#include "widgets/screen/game_view_utils.h"
+#include "widgets/screen/notch_fit.h"
 
 namespace app {
 namespace {
