@@ -1,0 +1,87 @@
+#include "widgets/utilities/small_utilities.h"
+
+#include <cmath>
+
+#include "app/poker_table_focus_state_mgr.h"
+#include "engine/application.h"
+#include "engine/game_object.h"
+#include "engine/object.h"
+#include "engine/time.h"
+#include "ui/ui_icon.h"
+
+namespace widgets {
+
+int CommonUtils::GetMask(std::string_view text) {
+  unsigned mask = 0;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text[i] != '1') continue;
+    const std::size_t bit = (n - 1 - i) % 32;
+    mask |= 1u << bit;
+  }
+  return static_cast<int>(mask);
+}
+
+std::string FrameUtil::GetAverageFPS() {
+  if (t_FrameCount == 0) return "0";
+  return std::to_string(totalAverageFPS / t_FrameCount);
+}
+
+void FrameUtil::ResetForTesting() {
+  fpsMeasuringDelta = 2;
+  timePassed = 0;
+  m_FrameCount = 0;
+  averageFPS = 0;
+  realTimeFPS = 0;
+  t_FrameCount = 0;
+  totalAverageFPS = 0;
+}
+
+void FPSInfo::Awake() { gameObject()->SetActive(false); }
+
+void FPSInfo::Update() {
+  ++m_FrameCount;
+  timePassed += static_cast<float>(engine::Time::deltaTime());
+  if (timePassed <= fpsMeasuringDelta) return;
+  m_FPS = static_cast<float>(m_FrameCount) / timePassed;
+  timePassed = 0;
+  m_FrameCount = 0;
+  if (engine::Text* label = m_fpsLabel.get())
+    label->text = std::to_string(static_cast<long long>(std::nearbyint(m_FPS)));
+}
+
+void DontDestroy::Awake() {
+  const std::string& name = gameObject()->name();
+  if (std::find(InitedObjList.begin(), InitedObjList.end(), name) != InitedObjList.end()) {
+    engine::Object::Destroy(gameObject());
+    return;
+  }
+  InitedObjList.push_back(name);
+  engine::Object::DontDestroyOnLoad(gameObject());
+}
+
+engine::Transform* Waypoints::GetNextWayPt(float& duration) {
+  if (!waypoints.empty() && index < static_cast<int>(waypoints.size())) {
+    duration = index < static_cast<int>(movingDurations.size()) ? movingDurations[index] : 0;
+    return waypoints[index++].get();
+  }
+  duration = 0;
+  return nullptr;
+}
+
+int NetworkCheckUtility::NetworkState() {
+  return static_cast<int>(engine::Application::internetReachability());
+}
+
+void IconAtlasHandle::Start() {
+  if (IconPath.empty() || bgGroup.empty()) return;
+  const int count = ++app::PokerTableFocusStateMgr::BgCount;
+  const int group = std::min(count / AtlasBgCount, static_cast<int>(bgGroup.size()) - 1);
+  if (auto* icon = GetComponent<ui::UIIcon>()) {
+    icon->set_Group(bgGroup[group]);
+    icon->SetIcon(IconPath);
+  }
+  IconPath.clear();
+}
+
+}  // namespace widgets
