@@ -4,12 +4,16 @@
 // adjustable until then).
 #include <string_view>
 
+#include "app/lua_binder.h"
 #include "platform/bi_log.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
 #include "widgets/media/load_scence.h"
+#include "widgets/media/load_web_video_mgr_bindings.h"
+#include "widgets/media/video_players_bindings.h"
 #include "widgets/screen/screen_adapters.h"
 #include "widgets/ui_widget_components.h"
+#include "widgets/utilities/frame_util_bindings.h"
 
 namespace app {
 
@@ -24,6 +28,15 @@ void ComposeWidgets() {
       [] { return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea()); });
   widgets::ScreenAdaptHooks::statusBarHidden.Fill(
       [](bool hidden) { return platform::NativePluginTools::StatusBarHidden(hidden); });
+  // The media classes and the frame-rate counters the scripts use.
+  LuaBinder::Provide("VideoCtrl", widgets::RegisterVideoCtrl);
+  LuaBinder::Provide("RobotVideo", widgets::RegisterRobotVideo);
+  LuaBinder::Provide("PigVedio", widgets::RegisterPigVedio);
+  LuaBinder::Provide("PigIcon", widgets::RegisterPigIcon);
+  LuaBinder::Provide("LoadWebVideoMgr", widgets::RegisterLoadWebVideoMgr);
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebVideoMgr",
+                     widgets::RegisterLoadWebVideoMgrSingleton);
+  LuaBinder::Provide("FrameUtil", widgets::RegisterFrameUtil);
 }
 
 }  // namespace app
