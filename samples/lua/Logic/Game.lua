@@ -118,9 +118,30 @@ function Game.LoginAsGuest()
     Debugger.Log(string.format("Logic/Game: login answered (result %d, %d bytes): in the lobby",
       retCode, #bytes))
     login:OnLoginSucceed()
+    Game.EnterLobby(login)
   end)
   Debugger.Log("Logic/Game: guest login")
   login:SDKLoginGuest(function() end)
+end
+
+-- The lobby: its music, then its scene with the loading progress (a line each quarter), then its
+-- panel once the scene is there. A login after a reconnect finds the lobby there already.
+function Game.EnterLobby(login)
+  if Game.inLobby then return end
+  Game.inLobby = true
+  LuaFramework.Util.PlayBgMusic("lobby_bgm")
+  local quarter = 0
+  login:LoadLevel("Lobby", function(progress)
+    if progress >= (quarter + 1) * 0.25 and quarter < 4 then
+      quarter = math.floor(progress * 4)
+      Debugger.Log(string.format("Logic/Game: lobby scene %d%%", math.floor(progress * 100)))
+      if quarter == 4 then Game.OnLobbyLoaded() end
+    end
+  end)
+end
+
+function Game.OnLobbyLoaded()
+  Debugger.Log("Logic/Game: lobby scene loaded, the lobby panel opens")
 end
 
 -- The host asks the scripts to show or close a panel by name (the wait panel around a login, the
