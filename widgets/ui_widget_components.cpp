@@ -1,12 +1,15 @@
 #include "widgets/ui_widget_components.h"
 
+#include "engine/audio_source.h"
 #include "engine/component_registry.h"
+#include "engine/video_player.h"
 #include "widgets/auto_fit_text_size.h"
 #include "widgets/avatar_rt_manager.h"
 #include "widgets/base_anim_controller.h"
 #include "widgets/event_trigger_listener.h"
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
+#include "widgets/media/video_players.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
 #include "widgets/ui_particle.h"
@@ -15,6 +18,7 @@
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
+#include "widgets/utilities/small_utilities.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -35,6 +39,21 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
   engine::ComponentRegistry::Register<AvatarRtManager>("AvatarRtManager");
+  // Media and small utilities.
+  engine::ComponentRegistry::Register<engine::AudioSource>("AudioSource");
+  engine::ComponentRegistry::Register<engine::AudioListener>("AudioListener");
+  engine::ComponentRegistry::Register<engine::VideoPlayer>("VideoPlayer");
+  engine::ComponentRegistry::Register<engine::VideoDisplay>("VideoDisplay");
+  engine::ComponentRegistry::Register<VideoCtrl>("VideoCtrl");
+  engine::ComponentRegistry::Register<RobotVideo>("RobotVideo");
+  engine::ComponentRegistry::Register<PigVedio>("PigVedio");
+  engine::ComponentRegistry::Register<PigIcon>("PigIcon");
+  engine::ComponentRegistry::Register<FPSInfo>("FPSInfo");
+  engine::ComponentRegistry::Register<DontDestroy>("DontDestroy");
+  engine::ComponentRegistry::Register<Waypoints>("Waypoints");
+  engine::ComponentRegistry::Register<IconAtlasHandle>("IconAtlasHandle");
+  engine::ComponentRegistry::Register<SaveBoneTrf>("SaveBoneTrf");
+  engine::ComponentRegistry::Register<UiInView>("UiInView");
 }
 
 }  // namespace widgets

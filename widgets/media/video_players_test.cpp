@@ -16,6 +16,7 @@
 #include "net/net_manager.h"
 #include "widgets/media/lua_host_fixture_test.h"
 #include "widgets/media/video_players_bindings.h"
+#include "widgets/ui_widget_components.h"
 
 namespace widgets {
 namespace {
@@ -220,6 +221,16 @@ TEST_F(VideoPlayersTest, PiggyBankIconShowsTheStateTheScriptsGive) {
   engine::Object::DestroyImmediate(icon);
   app::ClientEventHelper::PushEvent(PigIcon::kPigStateChanged);  // no longer listened to
   EXPECT_EQ(app::ClientEventManager::Instance()->HandlerCount(PigIcon::kPigStateChanged), 0);
+}
+
+TEST_F(VideoPlayersTest, PanelTemplatesNameTheMediaComponents) {
+  RegisterUIWidgetComponents();
+  engine::GameObject* go = engine::GameObject::Create("Named");
+  for (const char* name : {"AudioSource", "AudioListener", "VideoPlayer", "VideoDisplay",
+                           "VideoCtrl", "RobotVideo", "PigVedio", "PigIcon"})
+    EXPECT_NE(go->AddComponent(name), nullptr) << name;
+  EXPECT_NE(go->GetComponent<PigIcon>(), nullptr);
+  EXPECT_NE(go->GetComponent<engine::VideoDisplay>(), nullptr);
 }
 
 }  // namespace
