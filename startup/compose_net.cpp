@@ -23,8 +23,8 @@
 #include "ui/panel_manager.h"
 #include "update/service_manager.h"
 #include "update/update_proxy.h"
-#include "widgets/screen/game_view_utils.h"
 #include "widgets/media/load_scence.h"
+#include "widgets/screen/game_view_utils.h"
 
 namespace app {
 namespace {
