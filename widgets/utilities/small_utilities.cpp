@@ -5,6 +5,7 @@
 #include "app/poker_table_focus_state_mgr.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/object.h"
 #include "engine/time.h"
 #include "ui/ui_icon.h"
@@ -20,6 +21,14 @@ int CommonUtils::GetMask(std::string_view text) {
     mask |= 1u << bit;
   }
   return static_cast<int>(mask);
+}
+
+bool CommonUtils::IsPressed() {
+  if (engine::Input::GetMouseButton(0)) return true;
+  if (engine::Input::touchCount() == 0) return false;
+  const engine::TouchPhase phase = engine::Input::GetTouch(0).phase;
+  return phase == engine::TouchPhase::Began || phase == engine::TouchPhase::Moved ||
+         phase == engine::TouchPhase::Stationary;
 }
 
 std::string FrameUtil::GetAverageFPS() {

@@ -1,6 +1,7 @@
 // Small utilities that scenes and panels carry or that other subsystems call:
-//   CommonUtils          GetMask (a text of "1"s as a bit mask) and CopyFrom (append a list to
-//                        another, optionally skipping what it holds);
+//   CommonUtils          GetMask (a text of "1"s as a bit mask), IsPressed (the pointer is held)
+//                        and CopyFrom (append a list to another, optionally skipping what it
+//                        holds);
 //   FrameUtil            static frame-rate counters the scripts read (nothing in the host writes
 //                        them);
 //   FPSInfo              a frame-rate label, hidden at creation;
@@ -29,6 +30,9 @@ class CommonUtils {
  public:
   // Each "1" sets its bit, the last character being bit 0 (bit numbers wrap at 32).
   static int GetMask(std::string_view text);
+  // True while mouse button 0 is held, or while the first touch (when there is one) began, moved
+  // or stays.
+  static bool IsPressed();
   // Appends the source's items in order; with autoUniqueness, items the destination already
   // holds are skipped. Nothing when either list is missing.
   template <class T>

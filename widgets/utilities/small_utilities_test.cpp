@@ -11,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/application_facts.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "testing/engine_fixture.h"
 #include "testing/lua_fixture.h"
 #include "ui/ui_icon.h"
@@ -44,6 +45,34 @@ TEST(CommonUtilsTest, CopyFromWithAndWithoutUniqueness) {
   CommonUtils::CopyFrom<int>(nullptr, &source, true);
   CommonUtils::CopyFrom<int>(&all, nullptr, true);
   EXPECT_EQ(all.size(), 5u);
+}
+
+TEST(CommonUtilsTest, PressedWhileTheMouseOrTheFirstTouchHolds) {
+  using P = engine::TouchPhase;
+  struct Case {
+    bool mouse;
+    std::vector<P> touches;
+    bool pressed;
+  };
+  const std::vector<Case> cases = {
+      {false, {}, false},
+      {true, {}, true},
+      {false, {P::Began}, true},
+      {false, {P::Moved}, true},
+      {false, {P::Stationary}, true},
+      {false, {P::Ended}, false},
+      {false, {P::Canceled, P::Began}, false},
+      {true, {P::Ended}, true},
+  };
+  for (const Case& c : cases) {
+    engine::Input::Reset();
+    engine::Input::SetMouseButton(0, c.mouse);
+    std::vector<engine::Touch> touches;
+    for (P phase : c.touches) touches.push_back({0, {}, phase});
+    engine::Input::SetTouches(touches);
+    EXPECT_EQ(CommonUtils::IsPressed(), c.pressed);
+  }
+  engine::Input::Reset();
 }
 
 TEST(FrameUtilTest, ScriptsReadTheCountersAsTexts) {
