@@ -18,6 +18,7 @@
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
+#include "widgets/utilities/acceleration_proxy.h"
 #include "widgets/utilities/small_utilities.h"
 #include "widgets/voice_button_ex.h"
 
@@ -54,6 +55,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<IconAtlasHandle>("IconAtlasHandle");
   engine::ComponentRegistry::Register<SaveBoneTrf>("SaveBoneTrf");
   engine::ComponentRegistry::Register<UiInView>("UiInView");
+  engine::ComponentRegistry::Register<AccelerationProxy>("AccelerationProxy");
 }
 
 }  // namespace widgets
