@@ -52,6 +52,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<FPSInfo>("FPSInfo");
   engine::ComponentRegistry::Register<DontDestroy>("DontDestroy");
   engine::ComponentRegistry::Register<Waypoints>("Waypoints");
+  engine::ComponentRegistry::Register<TweenMoveCtrl>("TweenMoveCtrl");
   engine::ComponentRegistry::Register<IconAtlasHandle>("IconAtlasHandle");
   engine::ComponentRegistry::Register<SaveBoneTrf>("SaveBoneTrf");
   engine::ComponentRegistry::Register<UiInView>("UiInView");

@@ -78,6 +78,45 @@ engine::Transform* Waypoints::GetNextWayPt(float& duration) {
   return nullptr;
 }
 
+void TweenMoveCtrl::flyToTarget() {
+  auto seq = std::make_shared<Sequence>();
+  if (Waypoints* points = waypoints.get()) {
+    float duration = 0;
+    while (engine::Transform* point = points->GetNextWayPt(duration))
+      seq->moves.emplace_back(point, duration);
+  }
+  currentSeq = seq;
+  RunNext(std::move(seq));
+}
+
+void TweenMoveCtrl::RunNext(std::shared_ptr<Sequence> seq) {
+  engine::Transform* self = transform();
+  while (seq->next < seq->moves.size()) {
+    auto& [point, duration] = seq->moves[seq->next++];
+    engine::Transform* to = point.get();
+    if (to == nullptr) continue;
+    const engine::Vector3 from = self->position();
+    const engine::Vector3 target = to->position();
+    engine::Handle<engine::Transform> moved(self);
+    seq->running = engine::Tweens::To(
+        self,
+        [moved, from, target](float t) {
+          if (engine::Transform* m = moved.get())
+            m->set_position({from.x + (target.x - from.x) * t, from.y + (target.y - from.y) * t,
+                             from.z + (target.z - from.z) * t});
+        },
+        duration);
+    engine::Handle<TweenMoveCtrl> me(this);
+    std::weak_ptr<Sequence> weak = seq;
+    seq->running->onComplete = [me, weak] {
+      TweenMoveCtrl* ctrl = me.get();
+      std::shared_ptr<Sequence> s = weak.lock();
+      if (ctrl != nullptr && s) ctrl->RunNext(std::move(s));
+    };
+    return;
+  }
+}
+
 int NetworkCheckUtility::NetworkState() {
   return static_cast<int>(engine::Application::internetReachability());
 }

@@ -7,6 +7,7 @@
 //   FPSInfo              a frame-rate label, hidden at creation;
 //   DontDestroy          keeps one object of each name across scene loads (later copies go);
 //   Waypoints            the waypoints of a tweened movement, handed out one by one;
+//   TweenMoveCtrl        moves its object through its Waypoints, one tween after the other;
 //   NetworkCheckUtility  the engine's reachability answers;
 //   IconAtlasHandle      chooses the background atlas group of a table's icons by their count;
 //   SaveBoneTrf, UiInView  holders without behaviour.
@@ -15,13 +16,16 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/transform.h"
+#include "engine/tween.h"
 #include "engine/ui/ui_components.h"
 
 namespace widgets {
@@ -90,6 +94,28 @@ class Waypoints : public engine::MonoBehaviour {
   void OnEnable() override { index = 0; }
   // The next waypoint and its duration; none with a duration of 0 when all were handed out.
   engine::Transform* GetNextWayPt(float& duration);
+};
+
+// Each time it is enabled it builds a new sequence: a move of its object to each next waypoint's
+// world position over that waypoint's duration, one after the other (a previous sequence is not
+// stopped).
+class TweenMoveCtrl : public engine::MonoBehaviour {
+ public:
+  // The moves of one sequence, run in order.
+  struct Sequence {
+    std::vector<std::pair<engine::Handle<engine::Transform>, float>> moves;
+    std::size_t next = 0;
+    std::shared_ptr<engine::Tween> running;
+  };
+  engine::Handle<Waypoints> waypoints;
+  std::shared_ptr<Sequence> currentSeq;
+
+  void Awake() override { waypoints = GetComponent<Waypoints>(); }
+  void OnEnable() override { flyToTarget(); }
+  void flyToTarget();
+
+ private:
+  void RunNext(std::shared_ptr<Sequence> seq);
 };
 
 class NetworkCheckUtility {

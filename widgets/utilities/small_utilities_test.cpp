@@ -146,6 +146,28 @@ TEST_F(SmallUtilitiesTest, WaypointsAreHandedOutOnceEach) {
   EXPECT_EQ(points->GetNextWayPt(d), a->transform());
 }
 
+TEST_F(SmallUtilitiesTest, TweenMoveGoesThroughTheWaypointsInTurn) {
+  engine::GameObject* a = engine::GameObject::Create("A");
+  a->transform()->set_position({10, 0, 0});
+  engine::GameObject* b = engine::GameObject::Create("B");
+  b->transform()->set_position({10, 20, 0});
+  engine::GameObject* go = engine::GameObject::Create("Mover");
+  go->SetActive(false);
+  auto* points = go->AddComponent<Waypoints>();
+  points->waypoints = {a->transform(), b->transform()};
+  points->movingDurations = {0.5f, 1.0f};
+  auto* ctrl = go->AddComponent<TweenMoveCtrl>();
+  go->SetActive(true);
+  ASSERT_NE(ctrl->currentSeq, nullptr);
+  EXPECT_EQ(ctrl->currentSeq->moves.size(), 2u);
+  StepFrames(2, 0.25);  // the first move ends after 0.5 s
+  EXPECT_NEAR(go->transform()->position().x, 10, 1e-4);
+  EXPECT_NEAR(go->transform()->position().y, 0, 1e-4);
+  StepFrames(6, 0.25);
+  EXPECT_NEAR(go->transform()->position().x, 10, 1e-4);
+  EXPECT_NEAR(go->transform()->position().y, 20, 1e-4);
+}
+
 TEST_F(SmallUtilitiesTest, ReachabilityAnswers) {
   const std::vector<std::pair<engine::NetworkReachability, int>> cases = {
       {engine::NetworkReachability::NotReachable, 0},
