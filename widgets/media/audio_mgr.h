@@ -6,8 +6,8 @@
 // Music clips are not cached. Volumes and the switch live here only; the persisted audio
 // settings belong to Util and reach the manager as the value of ChangeAudioVolume.
 //
-// A cached clip that one of the effect sources is still playing is kept by a trim (its turn comes
-// at a later trim), so a release never cuts off a sound that is being heard.
+// A trim keeps the cached clips that an effect source is still playing (it goes on to the next
+// use count while the cache is still too big), so a release never cuts off a sound being heard.
 //
 // Main thread only. A component singleton owned by the engine; the child objects
 // "SoundAudioSource" and "MusicAudioSource" go with its object and hold the clips' asset

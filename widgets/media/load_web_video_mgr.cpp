@@ -24,7 +24,7 @@ bool UsableFile(const std::string& path) {
 }  // namespace
 
 std::string LoadWebVideoMgr::GetLocalPath() {
-  const std::string path = engine::Application::persistentDataPath();
+  std::string path = engine::Application::persistentDataPath();
   std::error_code ec;
   fs::create_directories(path, ec);
   return path;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -207,8 +208,8 @@ TEST_F(VideoPlayersTest, PiggyBankIconShowsTheStateTheScriptsGive) {
   }
   const double seen = testing_support::LuaNumber(m_lua->lua()->L(), "seen");
   EXPECT_EQ(seen, std::floor(seen));
-  EXPECT_NEAR(seen, static_cast<double>(net::NetManager::GetInstance()->GetCurServerTime() / 1000),
-              1);
+  const std::int64_t seconds = net::NetManager::GetInstance()->GetCurServerTime() / 1000;
+  EXPECT_NEAR(seen, static_cast<double>(seconds), 1);
 
   // Without the script function the state is 0.
   ASSERT_TRUE(Lua("PigCaster = nil"));
