@@ -9,6 +9,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/component.h"
+#include "engine/graphics.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object_template.h"
 
@@ -24,6 +26,8 @@ class Camera : public Behaviour, public ITemplateData {
   float orthographicSize = 5;
   // Vertical field of view in degrees (perspective).
   float fieldOfView = 60;
+  // The texture it renders into (borrowed); none: the screen.
+  Handle<RenderTexture> targetTexture;
 
   // The first active and enabled camera on an object named "Main Camera", or null.
   static Camera* main();

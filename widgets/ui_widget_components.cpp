@@ -54,6 +54,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<Waypoints>("Waypoints");
   engine::ComponentRegistry::Register<TweenMoveCtrl>("TweenMoveCtrl");
   engine::ComponentRegistry::Register<IconAtlasHandle>("IconAtlasHandle");
+  engine::ComponentRegistry::Register<RTUtility>("RTUtility");
   engine::ComponentRegistry::Register<SaveBoneTrf>("SaveBoneTrf");
   engine::ComponentRegistry::Register<UiInView>("UiInView");
   engine::ComponentRegistry::Register<AccelerationProxy>("AccelerationProxy");

@@ -121,6 +121,21 @@ int NetworkCheckUtility::NetworkState() {
   return static_cast<int>(engine::Application::internetReachability());
 }
 
+std::unique_ptr<engine::RenderTexture> RTUtility::NewRenderTexture(int width, int height) {
+  auto rt = std::make_unique<engine::RenderTexture>(width, height, 0);
+  rt->wrapMode = engine::TextureWrapMode::Clamp;
+  rt->antiAliasing = 2;
+  return rt;
+}
+
+void RTUtility::Awake() {
+  if (tex) return;
+  m_owned = NewRenderTexture(RTSize, RTSize);
+  tex = m_owned.get();
+  if (auto* image = GetComponent<engine::RawImage>()) image->texture = m_owned.get();
+  if (engine::Camera* cam = TargetCam.get()) cam->targetTexture = m_owned.get();
+}
+
 void IconAtlasHandle::Start() {
   if (IconPath.empty() || bgGroup.empty()) return;
   const int count = ++app::PokerTableFocusStateMgr::BgCount;

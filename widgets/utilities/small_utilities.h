@@ -9,6 +9,7 @@
 //   Waypoints            the waypoints of a tweened movement, handed out one by one;
 //   TweenMoveCtrl        moves its object through its Waypoints, one tween after the other;
 //   NetworkCheckUtility  the engine's reachability answers;
+//   RTUtility            gives its raw image and its camera a render texture of its own;
 //   IconAtlasHandle      chooses the background atlas group of a table's icons by their count;
 //   SaveBoneTrf, UiInView  holders without behaviour.
 //
@@ -22,7 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/component.h"
+#include "engine/graphics.h"
 #include "engine/handle.h"
 #include "engine/transform.h"
 #include "engine/tween.h"
@@ -124,6 +127,22 @@ class NetworkCheckUtility {
   // 0 not reachable, 1 carrier data, 2 local network.
   static int NetworkState();
   static bool IsReachability() { return NetworkState() != 0; }
+};
+
+// At creation, when it has no texture: a render texture of RTSize x RTSize, shown by the raw image
+// of its object and rendered into by TargetCam. The component owns the texture.
+class RTUtility : public engine::MonoBehaviour {
+ public:
+  int RTSize = 512;
+  engine::Handle<engine::Camera> TargetCam;
+  engine::Handle<engine::RenderTexture> tex;
+
+  void Awake() override;
+  // Without depth buffer, wrap mode clamp, two samples per pixel.
+  static std::unique_ptr<engine::RenderTexture> NewRenderTexture(int width, int height);
+
+ private:
+  std::unique_ptr<engine::RenderTexture> m_owned;
 };
 
 class IconAtlasHandle : public engine::MonoBehaviour {

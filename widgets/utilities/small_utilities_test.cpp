@@ -168,6 +168,26 @@ TEST_F(SmallUtilitiesTest, TweenMoveGoesThroughTheWaypointsInTurn) {
   EXPECT_NEAR(go->transform()->position().y, 20, 1e-4);
 }
 
+TEST_F(SmallUtilitiesTest, RenderTextureForTheImageAndTheCamera) {
+  engine::GameObject* camObject = engine::GameObject::Create("RTCam");
+  auto* cam = camObject->AddComponent<engine::Camera>();
+  engine::GameObject* go = engine::GameObject::Create("Avatar");
+  go->SetActive(false);
+  auto* image = go->AddComponent<engine::RawImage>();
+  auto* rt = go->AddComponent<RTUtility>();
+  rt->TargetCam = cam;
+  go->SetActive(true);
+  engine::RenderTexture* tex = rt->tex.get();
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->width(), 512);
+  EXPECT_EQ(tex->height(), 512);
+  EXPECT_EQ(tex->depth(), 0);
+  EXPECT_EQ(tex->wrapMode, engine::TextureWrapMode::Clamp);
+  EXPECT_EQ(tex->antiAliasing, 2);
+  EXPECT_EQ(image->texture.get(), tex);
+  EXPECT_EQ(cam->targetTexture.get(), tex);
+}
+
 TEST_F(SmallUtilitiesTest, ReachabilityAnswers) {
   const std::vector<std::pair<engine::NetworkReachability, int>> cases = {
       {engine::NetworkReachability::NotReachable, 0},
