@@ -12,6 +12,7 @@
 #include "assets/asset_velotra.h"
 #include "engine/asset_bundle.h"
 #include "engine/log.h"
+#include "engine/scene_manager.h"
 #include "engine/text_asset.h"
 
 namespace assets {
@@ -86,7 +87,18 @@ engine::Routine SceneResMgr::LoadSceneExecute(std::string sceneName, SceneDelega
   }
   co_await AssetVelotra::LoadScene(sceneName);
   mUnloadUnuseEnd = true;
-  ActionDelegate(sceneName, true, completeFun, args);
+  // Success is the scene being there, not the routine having ended: a scene no package holds
+  // (or a load that could not start) is reported as failed.
+  bool loaded = false;
+  for (int i = 0; i < engine::SceneManager::sceneCount() && !loaded; ++i) {
+    const engine::Scene* scene = engine::SceneManager::GetSceneAt(i);
+    // Package scenes are named by the scene, loose ones by their file's path.
+    loaded = scene != nullptr && scene->isLoaded() &&
+             (scene->name() == sceneName ||
+              std::filesystem::path(scene->name()).stem().string() == sceneName);
+  }
+  if (!loaded) engine::Debug::LogError("SceneResMgr: scene " + sceneName + " was not loaded");
+  ActionDelegate(sceneName, loaded, completeFun, args);
 }
 
 void SceneResMgr::ActionDelegate(const std::string& sceneName, bool success,

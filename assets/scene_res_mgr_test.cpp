@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_manager.h"
+#include "assets/asset_velotra.h"
+#include "engine/application.h"
+#include "engine/application_facts.h"
 #include "engine/asset_bundle.h"
+#include "engine/game_object.h"
 #include "testing/engine_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -42,6 +47,36 @@ TEST_F(SceneResMgrTest, AnEmptySceneNameCallsBackUnsuccessfulAfterOneStep) {
   EXPECT_FALSE(m->is_loading());
   EXPECT_TRUE(m->IsCurScene(""));
   EXPECT_FLOAT_EQ(m->progress(), 0);
+}
+
+// The completion says whether the scene is there: a scene that no loader holds is a failure.
+TEST_F(SceneResMgrTest, SceneLoadsReportWhetherTheSceneIsThere) {
+  testing_support::TempDir temp("scene_load");
+  fs::create_directories(temp.path() / "Assets/Scenes/level_process");
+  std::ofstream(temp.path() / "Assets/Scenes/level_process/Harbor.scene")
+      << R"({"roots": [{"name": "HarborRoot"}]})";
+  engine::ApplicationFacts facts;
+  facts.dataPath = (temp.path() / "Assets").string();
+  engine::Application::Configure(facts);
+  app::ResourcesSetting::LoaderType = app::ELoaderType::LoaderType_Local;
+  AssetManager::ResetForTesting();
+  AssetVelotra::ResetForTesting();
+  ASSERT_NE(AssetVelotra::Instance(), nullptr);
+  SceneResMgr* m = SceneResMgr::Instance();
+  std::vector<std::string> got;
+  auto record = [&got](const std::string& n, bool ok, const std::vector<std::any>&) {
+    got.push_back(n + ":" + (ok ? "ok" : "failed"));
+  };
+  m->LoadScene("Harbor", record, {});
+  ASSERT_TRUE(StepFramesUntil([&got] { return !got.empty(); }, 30));
+  m->LoadScene("Nowhere", record, {});
+  ASSERT_TRUE(StepFramesUntil([&got] { return got.size() == 2; }, 30));
+  EXPECT_EQ(got, (std::vector<std::string>{"Harbor:ok", "Nowhere:failed"}));
+  EXPECT_NE(engine::GameObject::Find("HarborRoot"), nullptr);
+  EXPECT_EQ(log().Count(engine::LogType::Error, "SceneResMgr: scene Nowhere was not loaded"), 1);
+  if (AssetVelotra::HasInstance()) AssetVelotra::Instance()->Release();
+  if (AssetManager::HasInstance()) AssetManager::Instance()->Release();
+  engine::Application::Reset();
 }
 
 TEST_F(SceneResMgrTest, BlocksFromLooseFilesInEditorMode) {

@@ -66,6 +66,11 @@ void Animator::CrossFade(const std::string& stateName, float normalizedDuration)
   Enter(stateName);
 }
 
+void Animator::Play(const std::string& stateName) {
+  m_calls.push_back("Play " + stateName);
+  Enter(stateName);
+}
+
 void Animator::CrossFadeInFixedTime(const std::string& stateName, float fixedDuration) {
   m_calls.push_back("CrossFadeInFixedTime " + stateName + " " + std::to_string(fixedDuration));
   Enter(stateName);

@@ -93,9 +93,12 @@ class Animator final : public Behaviour {
   // Starts the state at once (the blend is recorded, not computed).
   void CrossFade(const std::string& stateName, float normalizedDuration);
   void CrossFadeInFixedTime(const std::string& stateName, float fixedDuration);
+  // Starts the state at once from its beginning.
+  void Play(const std::string& stateName);
   AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
 
-  // What was asked: "CrossFade <state> <duration>" / "CrossFadeInFixedTime <state> <duration>".
+  // What was asked: "CrossFade <state> <duration>" / "CrossFadeInFixedTime <state> <duration>" /
+  // "Play <state>".
   const std::vector<std::string>& calls() const { return m_calls; }
 
   void Update() override;

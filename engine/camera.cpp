@@ -62,6 +62,7 @@ void Camera::CopyFrom(const Component& source, CloneMap& map) {
   orthographic = s.orthographic;
   orthographicSize = s.orthographicSize;
   fieldOfView = s.fieldOfView;
+  targetTexture = s.targetTexture;
 }
 
 namespace {

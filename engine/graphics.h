@@ -79,6 +79,8 @@ class RenderTexture final : public Texture2D {
   bool useMipMap = false;
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  // Samples per pixel.
+  int antiAliasing = 1;
 
   // Whether the texture exists on the device.
   bool IsCreated() const { return m_created; }

@@ -165,6 +165,8 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
     startUp->AddComponent<update::UpdateProxy>()->mUpdateObj = screen->gameObject();
     platform::AgeGateScene::Build({startUp});
   });
+  // The empty scene that the asset system passes through between two package scenes.
+  engine::SceneManager::RegisterScene("empty", [] {});
   engine::SceneManager::LoadScene(kFirstScene);
 
   const int fps =

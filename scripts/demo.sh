@@ -6,7 +6,8 @@
 # of the packaged archive, the sample update package (readme, download, check, unpacking) and the
 # CDN file list, as a timeline of update states and progress ("update: ..."); then the launcher
 # and the six start-up steps, "Main.lua" (from the installed packages), "Game.OnInitOK", the
-# login panel, the guest login answered by the local game server (the lobby), the connection
+# login panel, the guest login answered by the local game server (the lobby: its music through the
+# audio manager, its scene loaded with progress), the connection
 # dropped by the server and the reconnect, the frame loop, and the quit that releases the
 # services in order.
 #

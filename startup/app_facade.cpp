@@ -34,8 +34,8 @@
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"
-#include "widgets/audio_mgr.h"
-#include "widgets/game_view_utils.h"
+#include "widgets/media/audio_mgr.h"
+#include "widgets/screen/game_view_utils.h"
 #include "widgets/views/ui_particle.h"
 
 namespace app {

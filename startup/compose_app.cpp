@@ -21,6 +21,7 @@
 #include "startup/app_facade.h"
 #include "startup/composers.h"
 #include "update/service_manager.h"
+#include "widgets/media/audio_mgr.h"
 
 namespace app {
 namespace {
@@ -78,8 +79,8 @@ LuaHelperConfigSource LuaHelperConfig() {
 }
 
 // The scripts' utilities: the packaged version record, the service manager, the connection's last
-// ping and the analytics log's text events and role (the other services stay at their defaults
-// until their subsystems are composed).
+// ping, the analytics log's text events and role, and the audio manager (the other services stay at
+// their defaults until their subsystems are composed).
 UtilServices UtilFromUpperLayers() {
   UtilServices util;
   util.appVersion = [] { return update::ServiceManager::PackResVersion().AppVersionTxt(); };
@@ -105,6 +106,27 @@ UtilServices UtilFromUpperLayers() {
   };
   util.setRoleName = [](const std::string& name) { platform::BILog::SetRoleName(name); };
   util.setRoleLevel = [](int level) { platform::BILog::SetRoleLevel(level); };
+  // The audio functions go to the audio manager while it lives.
+  using widgets::AudioMgr;
+  auto audio = [] { return AudioMgr::IsReleased() ? nullptr : AudioMgr::Instance(); };
+  util.playBgMusic = [audio](const std::string& name) {
+    if (AudioMgr* m = audio()) m->CreateMusic(name);
+  };
+  util.stopBgAudio = [audio] {
+    if (AudioMgr* m = audio()) m->StopMusic();
+  };
+  util.playEffSound = [audio](const std::string& name) {
+    if (AudioMgr* m = audio()) m->CreateSound(name);
+  };
+  util.stopEffSound = [audio](const std::string& name) {
+    if (AudioMgr* m = audio()) m->StopAudio(name);
+  };
+  util.stopAllEffSound = [audio] {
+    if (AudioMgr* m = audio()) m->StopAudio();
+  };
+  util.changeAudioVolume = [audio](float volume) {
+    if (AudioMgr* m = audio()) m->ChangeAudioVolume(volume);
+  };
   return util;
 }
 

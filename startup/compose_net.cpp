@@ -28,8 +28,8 @@
 #include "ui/panel_manager.h"
 #include "update/service_manager.h"
 #include "update/update_proxy.h"
-#include "widgets/game_view_utils.h"
-#include "widgets/load_scence.h"
+#include "widgets/media/load_scence.h"
+#include "widgets/screen/game_view_utils.h"
 
 namespace app {
 namespace {

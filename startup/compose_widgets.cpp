@@ -13,11 +13,14 @@
 #include "widgets/input/pointer_input_bindings.h"
 #include "widgets/input/prize_wheel_bindings.h"
 #include "widgets/lists/warp_list_bindings.h"
-#include "widgets/load_scence.h"
+#include "widgets/media/load_scence.h"
+#include "widgets/media/load_web_video_mgr_bindings.h"
+#include "widgets/media/video_players_bindings.h"
 #include "widgets/numbers/numbers_bindings.h"
-#include "widgets/screen_adapters.h"
+#include "widgets/screen/screen_adapters.h"
 #include "widgets/text/spine_atlas_font_bindings.h"
 #include "widgets/ui_widget_components.h"
+#include "widgets/utilities/frame_util_bindings.h"
 #include "widgets/views/view_bindings.h"
 
 namespace app {
@@ -57,6 +60,15 @@ void ComposeWidgets() {
   LuaBinder::Provide("SpinRoot", widgets::RegisterSpinRoot);
   LuaBinder::Provide("SpinRoot.OnFinishCallback", widgets::RegisterSpinRootDelegates);
   LuaBinder::Provide("SpinArrow", widgets::RegisterSpinArrow);
+  // The media classes and the frame-rate counters the scripts use.
+  LuaBinder::Provide("VideoCtrl", widgets::RegisterVideoCtrl);
+  LuaBinder::Provide("RobotVideo", widgets::RegisterRobotVideo);
+  LuaBinder::Provide("PigVedio", widgets::RegisterPigVedio);
+  LuaBinder::Provide("PigIcon", widgets::RegisterPigIcon);
+  LuaBinder::Provide("LoadWebVideoMgr", widgets::RegisterLoadWebVideoMgr);
+  LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebVideoMgr",
+                     widgets::RegisterLoadWebVideoMgrSingleton);
+  LuaBinder::Provide("FrameUtil", widgets::RegisterFrameUtil);
 }
 
 }  // namespace app

@@ -43,9 +43,9 @@
 #include "ui/load_web_image_mgr.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_res_mgr.h"
-#include "widgets/audio_mgr.h"
-#include "widgets/load_scence.h"
-#include "widgets/load_web_video_mgr.h"
+#include "widgets/media/audio_mgr.h"
+#include "widgets/media/load_scence.h"
+#include "widgets/media/load_web_video_mgr.h"
 
 namespace app {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/facade.h"
 #include "engine/component.h"
 #include "engine/routine.h"
-#include "widgets/notch_fit.h"
+#include "widgets/screen/notch_fit.h"
 
 namespace Velotra::Common::Config {
 class PBLogSettingResponse;

@@ -6,7 +6,7 @@
 #include "app/lua_binder.h"
 #include "engine/component.h"
 #include "startup/game_manager.h"
-#include "widgets/notch_fit.h"
+#include "widgets/screen/notch_fit.h"
 
 namespace app {
 

@@ -18,8 +18,8 @@
 #include "startup/startup_fixture_test.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
-#include "widgets/audio_mgr.h"
-#include "widgets/notch_fit.h"
+#include "widgets/media/audio_mgr.h"
+#include "widgets/screen/notch_fit.h"
 
 namespace app {
 namespace {

@@ -30,8 +30,8 @@
 #include "ui/cdn_down_load_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_camera.h"
-#include "widgets/game_view_utils.h"
-#include "widgets/notch_fit.h"
+#include "widgets/screen/game_view_utils.h"
+#include "widgets/screen/notch_fit.h"
 
 namespace app {
 namespace {

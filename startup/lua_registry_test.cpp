@@ -21,6 +21,7 @@
 #include "ui/cdn_down_load_manager.h"
 #include "ui/load_web_image_mgr.h"
 #include "ui/panel_manager.h"
+#include "widgets/media/load_web_video_mgr.h"
 
 namespace app {
 namespace {
@@ -43,8 +44,6 @@ const EmptySlot kEmptySlots[] = {
     {"AgoraManager", "platform services: voice and video chat"},
     {"UIMeshHelper", "UI components, effects and media: UI mesh"},
     {"UISceneObjectHelper", "UI components, effects and media: UI mesh"},
-    {"PigIcon", "UI components, effects and media: video players"},
-    {"PigVedio", "UI components, effects and media: video players"},
     {"UIListView", "UI components, effects and media: list view and page dots"},
     {"UIPageDotMgr", "UI components, effects and media: list view and page dots"},
     {"Vibration", "platform services: the device-vibration plugin"},
@@ -52,17 +51,13 @@ const EmptySlot kEmptySlots[] = {
     {"QGradBlurAnim", "UI components, effects and media: material effects"},
     {"PassCardScrollView", "UI components, effects and media: page views"},
     {"UIPageView", "UI components, effects and media: page views"},
-    {"FrameUtil", "UI components, effects and media: small utilities"},
     {"IronSourceManager", "platform services: ad mediation"},
     {"PermissionManager", "platform services: runtime permissions"},
-    {"RobotVideo", "UI components, effects and media: video players"},
     {"BatteryManager", "platform services: small platform helpers"},
-    {"VideoCtrl", "UI components, effects and media: video players"},
     {"SystemShareManager", "platform services: small platform helpers"},
     {"CMSManager", "platform services: small platform helpers"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
-    {"LoadWebVideoMgr", "UI components, effects and media: web video cache"},
     {"YLSDK_facebook", "platform services: social login"},
     {"ZendeskManager", "platform services: the support desk"},
     {"SingletonBase_SystemShareManager", "platform services: small platform helpers"},
@@ -150,8 +145,6 @@ const EmptySlot kEmptySlots[] = {
      "platform services: ad mediation"},
     {"Velotra.Engine.Utility.ComponentSingleton_PermissionManager",
      "platform services: runtime permissions"},
-    {"Velotra.Engine.Utility.ComponentSingleton_LoadWebVideoMgr",
-     "UI components, effects and media: web video cache"},
     {"LuaDebugger.ObjectInspector", kDebugger},
     {"LuaDebugger.InspectedField", kDebugger},
     {"LuaDebugger.InspectedValue", kDebugger},
@@ -357,6 +350,8 @@ TEST_F(LuaRegistryTest, SingletonServicesHaveTheirSingletonBase) {
        "Velotra.Engine.Utility.ComponentSingleton_CdnDownLoadManager"},
       {typeid(ui::LoadWebImageMgr), "Velotra.Common.Resource.LoadWebImageMgr",
        "Velotra.Engine.Utility.ComponentSingleton_LoadWebImageMgr"},
+      {typeid(widgets::LoadWebVideoMgr), "LoadWebVideoMgr",
+       "Velotra.Engine.Utility.ComponentSingleton_LoadWebVideoMgr"},
       {typeid(platform::IAPManager), "IAPManager",
        "Velotra.Engine.Utility.ComponentSingleton_IAPManager"},
   };

@@ -49,7 +49,6 @@ constexpr std::size_t SlotsOf() {
 constexpr std::string_view kNoNetworkMonitor = "the network monitor is not built yet";
 constexpr std::string_view kStudioPluginDeviceCalls =
     "the studio plugin's bridge has only its packaged-file calls so far";
-constexpr std::string_view kNoAudioPlayback = "the audio manager plays nothing yet";
 
 class SeamsFilledTest : public StartupTest {};
 
@@ -114,12 +113,12 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
       HOST_SEAM("Util", util, battery, kStudioPluginDeviceCalls),
       HOST_SEAM("Util", util, appIsExist, kStudioPluginDeviceCalls),
       HOST_SEAM("Util", util, copyToClipboard, kStudioPluginDeviceCalls),
-      HOST_SEAM("Util", util, playBgMusic, kNoAudioPlayback),
-      HOST_SEAM("Util", util, stopBgAudio, kNoAudioPlayback),
-      HOST_SEAM("Util", util, playEffSound, kNoAudioPlayback),
-      HOST_SEAM("Util", util, stopEffSound, kNoAudioPlayback),
-      HOST_SEAM("Util", util, stopAllEffSound, kNoAudioPlayback),
-      HOST_SEAM("Util", util, changeAudioVolume, kNoAudioPlayback),
+      HOST_SEAM("Util", util, playBgMusic, ""),
+      HOST_SEAM("Util", util, stopBgAudio, ""),
+      HOST_SEAM("Util", util, playEffSound, ""),
+      HOST_SEAM("Util", util, stopEffSound, ""),
+      HOST_SEAM("Util", util, stopAllEffSound, ""),
+      HOST_SEAM("Util", util, changeAudioVolume, ""),
       HOST_SEAM("Util", util, vibrate, "the engine has no vibration facility yet"),
       HOST_SEAM("Util", util, biLog, ""),
       HOST_SEAM("Util", util, initRoleInfo, ""),
@@ -169,6 +168,7 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
       {"UIParticle.loadParticleRes", kViewLoaders},
       {"LoadScence.loadPackageScene", "empty loads content-package scenes through SceneResMgr"},
       {"ScreenAdaptHooks.qualityWhiteList", "the quality settings are not built yet"},
+      {"AudioMgr.inVoiceRoom", "the voice and video chat is not built yet: never in a channel"},
       {"YLSDK_Passport.appleProvider", "the Sign in with Apple provider is not built yet"},
       {"YLSDK_Passport.socialProvider", "the social login provider is not built yet"},
   };

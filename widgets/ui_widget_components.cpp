@@ -1,7 +1,9 @@
 #include "widgets/ui_widget_components.h"
 
 #include "assets/particle_info.h"
+#include "engine/audio_source.h"
 #include "engine/component_registry.h"
+#include "engine/video_player.h"
 #include "widgets/input/ani_finish_call_back.h"
 #include "widgets/input/button_base.h"
 #include "widgets/input/event_trigger_listener.h"
@@ -18,6 +20,7 @@
 #include "widgets/lists/object_cache_pool.h"
 #include "widgets/lists/ui_warp_loop_content.h"
 #include "widgets/lists/ui_warp_multi_content.h"
+#include "widgets/media/video_players.h"
 #include "widgets/numbers/auto_fade_text.h"
 #include "widgets/numbers/chip_converter.h"
 #include "widgets/numbers/number_scroll_tx.h"
@@ -32,6 +35,8 @@
 #include "widgets/text/test_text.h"
 #include "widgets/text/typewriter_effect.h"
 #include "widgets/ui_warp_content.h"
+#include "widgets/utilities/acceleration_proxy.h"
+#include "widgets/utilities/small_utilities.h"
 #include "widgets/views/auto_fit_text_size.h"
 #include "widgets/views/avatar_rt_manager.h"
 #include "widgets/views/base_anim_controller.h"
@@ -114,6 +119,24 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<BaseLayer>("BaseLayer");
   engine::ComponentRegistry::Register<BaseLayerManager>("BaseLayerManager");
   engine::ComponentRegistry::Register<UIRendererOrder>("UIRendererOrder");
+  // Media and small utilities.
+  engine::ComponentRegistry::Register<engine::AudioSource>("AudioSource");
+  engine::ComponentRegistry::Register<engine::AudioListener>("AudioListener");
+  engine::ComponentRegistry::Register<engine::VideoPlayer>("VideoPlayer");
+  engine::ComponentRegistry::Register<engine::VideoDisplay>("VideoDisplay");
+  engine::ComponentRegistry::Register<VideoCtrl>("VideoCtrl");
+  engine::ComponentRegistry::Register<RobotVideo>("RobotVideo");
+  engine::ComponentRegistry::Register<PigVedio>("PigVedio");
+  engine::ComponentRegistry::Register<PigIcon>("PigIcon");
+  engine::ComponentRegistry::Register<FPSInfo>("FPSInfo");
+  engine::ComponentRegistry::Register<DontDestroy>("DontDestroy");
+  engine::ComponentRegistry::Register<Waypoints>("Waypoints");
+  engine::ComponentRegistry::Register<TweenMoveCtrl>("TweenMoveCtrl");
+  engine::ComponentRegistry::Register<IconAtlasHandle>("IconAtlasHandle");
+  engine::ComponentRegistry::Register<RTUtility>("RTUtility");
+  engine::ComponentRegistry::Register<SaveBoneTrf>("SaveBoneTrf");
+  engine::ComponentRegistry::Register<UiInView>("UiInView");
+  engine::ComponentRegistry::Register<AccelerationProxy>("AccelerationProxy");
 }
 
 }  // namespace widgets

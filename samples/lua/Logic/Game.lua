@@ -78,6 +78,8 @@ function p_loginPanel.Start()
   if behaviour ~= nil then LogTree(behaviour.transform) end
   -- A picture of the screen with the panel on it ("Screenshot.png" in the local package folder).
   LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
+  p_loginPanel.started = true
+  if Game.lobbyLogin then Game.EnterLobby(Game.lobbyLogin) end
 end
 
 -- The scripts' auto-login entry: the launcher of the start-up flow calls it by name, once, after
@@ -119,6 +121,7 @@ function Game.LoginAsGuest()
       retCode, #bytes))
     login:OnLoginSucceed()
     Game.ShowChips(p_loginPanel.pid)
+    Game.EnterLobby(login)
   end)
   Debugger.Log("Logic/Game: guest login")
   login:SDKLoginGuest(function() end)
@@ -142,6 +145,34 @@ function Game.ShowChips(pid)
     Debugger.Log("Logic/Game: chips rolled to " .. text.text .. " (" ..
       ChipConverter.ConvertToWithComma(won) .. ")")
   end)
+end
+
+-- The lobby: its music, then its scene with the loading progress (a line each quarter), then its
+-- panel once the scene is there. The scene replaces the first one only after the login panel has
+-- started; a login after a reconnect finds the lobby there already.
+function Game.EnterLobby(login)
+  if Game.inLobby then return end
+  if not Game.musicOn then
+    Game.musicOn = true
+    LuaFramework.Util.PlayBgMusic("lobby_bgm")
+  end
+  if not p_loginPanel.started then
+    Game.lobbyLogin = login
+    return
+  end
+  Game.inLobby = true
+  local quarter = 0
+  login:LoadLevel("Lobby", function(progress)
+    if progress >= (quarter + 1) * 0.25 and quarter < 4 then
+      quarter = math.floor(progress * 4)
+      Debugger.Log(string.format("Logic/Game: lobby scene %d%%", math.floor(progress * 100)))
+      if quarter == 4 then Game.OnLobbyLoaded() end
+    end
+  end)
+end
+
+function Game.OnLobbyLoaded()
+  Debugger.Log("Logic/Game: lobby scene loaded, the lobby panel opens")
 end
 
 -- The host asks the scripts to show or close a panel by name (the wait panel around a login, the

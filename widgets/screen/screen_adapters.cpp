@@ -1,4 +1,4 @@
-#include "widgets/screen_adapters.h"
+#include "widgets/screen/screen_adapters.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@
 #include "engine/ui/screen_space.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_camera.h"
-#include "widgets/game_view_utils.h"
+#include "widgets/screen/game_view_utils.h"
 
 namespace widgets {
 

@@ -1,4 +1,4 @@
-#include "widgets/load_scence.h"
+#include "widgets/media/load_scence.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "widgets/screen_adapters.h"
+#include "widgets/screen/screen_adapters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "engine/ui/screen_space.h"
 #include "testing/engine_fixture.h"
 #include "ui/ui_camera.h"
-#include "widgets/game_view_utils.h"
+#include "widgets/screen/game_view_utils.h"
 
 namespace widgets {
 namespace {

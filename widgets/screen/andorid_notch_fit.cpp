@@ -1,4 +1,4 @@
-#include "widgets/andorid_notch_fit.h"
+#include "widgets/screen/andorid_notch_fit.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "widgets/game_view_utils.h"
+#include "widgets/screen/game_view_utils.h"
 
 #include <cmath>
 

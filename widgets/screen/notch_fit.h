@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "widgets/andorid_notch_fit.h"
+#include "widgets/screen/andorid_notch_fit.h"
 
 namespace engine {
 class Camera;

@@ -1,4 +1,4 @@
-#include "widgets/load_scence.h"
+#include "widgets/media/load_scence.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "testing/engine_fixture.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_manager.h"
+#include "widgets/media/lua_host_fixture_test.h"
 
 namespace widgets {
 namespace {
@@ -30,27 +31,14 @@ namespace {
 using engine::LogType;
 using engine::SceneManager;
 
-// The scene loader with a Lua state whose "ShowPanel" records the panels asked for, and a
-// recorder of the progress events and of the analytics entries.
-class LoadScenceTest : public testing_support::EngineTest {
+// The scene loader over the Lua host of the fixture, and a recorder of the progress events and of
+// the analytics entries.
+class LoadScenceTest : public LuaHostTest {
  protected:
   LoadScenceTest() {
     LoadScence::ResetForTesting();
     assets::SceneResMgr::ResetForTesting();
     ui::PanelManager::ResetForTesting();
-    app::ClientEventManager::ResetForTesting();
-    engine::ApplicationFacts facts;
-    facts.settings = {{"AppConst", {{"LuaBundleMode", false}}}};
-    engine::Application::Configure(facts);
-    app::AppConst::ApplyProfile();
-    app::ResourcesSetting::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
-    app::ResourcesPath::Reset();
-    engine::GameObject* host = engine::GameObject::Create("GameManager");
-    engine::Object::DontDestroyOnLoad(host);  // the scene loads must not take the scripts away
-    m_lua = host->AddComponent<app::LuaManager>();
-    RunRoutine(m_lua->InitStart(true));
-    m_lua->lua()->DoString("shown = {} function ShowPanel(name) shown[#shown + 1] = name end");
-    app::CsToLuaHelper::host.Fill({[this] { return m_lua; }, [] { return true; }, nullptr});
     app::ClientEventManager::Instance()->RegisterEvent(
         LoadScence::GameEventID_LoadingProgress,
         app::EventDelegate::FromCallable(
@@ -65,13 +53,7 @@ class LoadScenceTest : public testing_support::EngineTest {
     m_loader = LoadScence::Instance();
     log().Clear();
   }
-  ~LoadScenceTest() override {
-    LoadScence::ResetForTesting();
-    app::ResourcesSetting::Reset();
-    app::ResourcesPath::Reset();
-    app::AppConst::Reset();
-    engine::Application::Reset();
-  }
+  ~LoadScenceTest() override { LoadScence::ResetForTesting(); }
 
   // The application's scene list; read by the loader's first LoadGame.
   static void SceneList(std::initializer_list<const char*> scenes) {
@@ -82,11 +64,6 @@ class LoadScenceTest : public testing_support::EngineTest {
   static constexpr std::initializer_list<const char*> kAllScenes = {"Start", "City", "LaunchGame",
                                                                     "Arena"};
 
-  std::string Shown() {
-    std::string out = testing_support::LuaEval(m_lua->lua()->L(), "table.concat(shown, ',')");
-    m_lua->lua()->DoString("shown = {}");
-    return out;
-  }
   std::vector<int> Displays() const {
     std::vector<int> out;
     for (const auto& [display, scene] : m_events) out.push_back(display);
@@ -111,7 +88,6 @@ class LoadScenceTest : public testing_support::EngineTest {
     std::string scene;
     float seconds;
   };
-  app::LuaManager* m_lua = nullptr;
   LoadScence* m_loader = nullptr;
   std::vector<std::pair<int, std::string>> m_events;
   std::vector<Loading> m_loadings;

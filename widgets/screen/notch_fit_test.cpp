@@ -1,4 +1,4 @@
-#include "widgets/notch_fit.h"
+#include "widgets/screen/notch_fit.h"
 
 #include <gtest/gtest.h>
 
