@@ -17,6 +17,7 @@
 #include "engine/physics.h"
 #include "engine/sprite_atlas.h"
 #include "engine/texture.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_components.h"
 
 namespace app {

@@ -12,6 +12,7 @@
 #include "engine/game_object.h"
 #include "engine/physics.h"
 #include "engine/transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_components.h"
 #include "testing/engine_fixture.h"
 #include "testing/lua_fixture.h"

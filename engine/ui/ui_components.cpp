@@ -7,6 +7,7 @@
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/tween_animation.h"
 #include "engine/ui/ui_renderer.h"
 
@@ -342,36 +343,7 @@ void InputField::CopyFrom(const Component& source, CloneMap& map) {
   m_text = s.m_text;
 }
 
-// --- Scroll views, layouts, masks ---------------------------------------------------------------
-
-RectTransform* ScrollRect::content() const {
-  Transform* t = transform()->Find(m_contentPath);
-  return t ? t->GetComponent<RectTransform>() : nullptr;
-}
-
-void ScrollRect::set_normalizedPosition(Vector2 p) {
-  p = {horizontal ? std::clamp(p.x, 0.0f, 1.0f) : m_normalizedPosition.x,
-       vertical ? std::clamp(p.y, 0.0f, 1.0f) : m_normalizedPosition.y};
-  if (p == m_normalizedPosition) return;
-  m_normalizedPosition = p;
-  onValueChanged.Invoke(p);
-}
-
-void ScrollRect::ReadTemplateData(const nlohmann::json& d) {
-  ReadBool(d, "horizontal", horizontal);
-  ReadBool(d, "vertical", vertical);
-  ReadString(d, "content", m_contentPath);
-}
-
-void ScrollRect::CopyFrom(const Component& source, CloneMap& map) {
-  Behaviour::CopyFrom(source, map);
-  const auto& s = static_cast<const ScrollRect&>(source);
-  horizontal = s.horizontal;
-  vertical = s.vertical;
-  velocity = s.velocity;
-  m_normalizedPosition = s.m_normalizedPosition;
-  m_contentPath = s.m_contentPath;
-}
+// --- Layouts, masks ------------------------------------------------------------------------------
 
 void LayoutGroup::ReadTemplateData(const nlohmann::json& d) { ReadFloat(d, "spacing", spacing); }
 

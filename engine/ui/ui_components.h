@@ -267,26 +267,7 @@ class InputField : public Selectable {
   std::string m_text;
 };
 
-class ScrollRect : public Behaviour, public ITemplateData {
- public:
-  UIEvent<Vector2> onValueChanged;
-  bool horizontal = true;
-  bool vertical = true;
-  // Inertia left from a drag (injected); StopMovement ends it.
-  Vector2 velocity;
-  void StopMovement() { velocity = {}; }
-  // The content's rectangle (a child of the view), or null.
-  RectTransform* content() const;
-  Vector2 normalizedPosition() const { return m_normalizedPosition; }
-  // Each axis clamped to 0..1; calls the listeners when the position changes.
-  void set_normalizedPosition(Vector2 position);
-  void ReadTemplateData(const nlohmann::json& data) override;
-  void CopyFrom(const Component& source, CloneMap& map) override;
-
- private:
-  Vector2 m_normalizedPosition{0, 1};
-  std::string m_contentPath = "Viewport/Content";
-};
+// ScrollRect (the scroll view) is in engine/ui/scroll_rect.h.
 
 class LayoutGroup : public Behaviour, public ITemplateData {
  public:
