@@ -4,9 +4,11 @@
 // adjustable until then).
 #include <string_view>
 
+#include "app/lua_binder.h"
 #include "platform/bi_log.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
+#include "widgets/lists/list_bindings.h"
 #include "widgets/load_scence.h"
 #include "widgets/screen_adapters.h"
 #include "widgets/ui_widget_components.h"
@@ -24,6 +26,11 @@ void ComposeWidgets() {
       [] { return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea()); });
   widgets::ScreenAdaptHooks::statusBarHidden.Fill(
       [](bool hidden) { return platform::NativePluginTools::StatusBarHidden(hidden); });
+  LuaBinder::Provide("UIListView", widgets::RegisterUIListView);
+  LuaBinder::Provide("UIPageDotMgr", widgets::RegisterUIPageDotMgr);
+  LuaBinder::Provide("UIPageView", widgets::RegisterUIPageView);
+  LuaBinder::Provide("PassCardScrollView", widgets::RegisterPassCardScrollView);
+  LuaBinder::Provide("UIWarpContent.OnInitializeItem", widgets::RegisterUIWarpContentDelegates);
 }
 
 }  // namespace app

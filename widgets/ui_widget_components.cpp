@@ -7,6 +7,8 @@
 #include "widgets/event_trigger_listener.h"
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
+#include "widgets/lists/ui_list_view.h"
+#include "widgets/lists/ui_page_view.h"
 #include "widgets/lists/ui_warp_content.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
@@ -31,6 +33,10 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<ResAnimController>("ResAnimController");
   engine::ComponentRegistry::Register<FollowItem>("FollowItem");
   engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
+  engine::ComponentRegistry::Register<UIListView>("UIListView");
+  engine::ComponentRegistry::Register<UIPageDotMgr>("UIPageDotMgr");
+  engine::ComponentRegistry::Register<UIPageView>("UIPageView");
+  engine::ComponentRegistry::Register<PassCardScrollView>("PassCardScrollView");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
