@@ -13,7 +13,7 @@ namespace {
 
 RectTransform* ParentRect(const Transform* t) {
   for (Transform* p = t->parent(); p; p = p->parent())
-    if (auto* rect = p->GetComponent<RectTransform>()) return rect;
+    if (auto* rect = RectTransform::Of(p)) return rect;
   return nullptr;
 }
 
@@ -65,7 +65,7 @@ Vector2 AnchorReferencePoint(const RectTransform& rect) {
 
 Vector3 UILocalPosition(const Transform* t) {
   if (!t) return {};
-  if (auto* rect = t->GetComponent<RectTransform>()) {
+  if (auto* rect = RectTransform::Of(t->transform())) {
     const Vector2 p = rect->anchoredPosition + AnchorReferencePoint(*rect);
     return {p.x, p.y, t->localPosition().z};
   }
@@ -75,41 +75,44 @@ Vector3 UILocalPosition(const Transform* t) {
 void SetUILocalPosition(Transform* t, Vector3 local) {
   if (!t) return;
   t->set_localPosition(local);
-  if (auto* rect = t->GetComponent<RectTransform>())
+  if (auto* rect = RectTransform::Of(t->transform()))
     rect->anchoredPosition = Vector2{local.x, local.y} - AnchorReferencePoint(*rect);
 }
 
 // --- ScrollRect ---------------------------------------------------------------------------------
 
 RectTransform* ScrollRect::content() const {
+  if (RectTransform* c = m_content.get()) return c;
   Transform* t = transform()->Find(m_contentPath);
-  return t ? t->GetComponent<RectTransform>() : nullptr;
+  m_content = Handle<RectTransform>(t ? t->GetComponent<RectTransform>() : nullptr);
+  return m_content.get();
 }
 
 RectTransform* ScrollRect::viewport() const {
-  if (Transform* t = transform()->Find(m_viewportPath))
-    if (auto* rect = t->GetComponent<RectTransform>()) return rect;
-  return GetComponent<RectTransform>();
+  if (RectTransform* v = m_viewport.get()) return v;
+  RectTransform* found = nullptr;
+  if (Transform* t = transform()->Find(m_viewportPath)) found = t->GetComponent<RectTransform>();
+  if (!found) found = GetComponent<RectTransform>();
+  m_viewport = Handle<RectTransform>(found);
+  return found;
 }
 
-UIBounds ScrollRect::viewBounds() const {
+ScrollRect::Geometry ScrollRect::Measure() const {
+  Geometry g;
+  g.content = content();
   RectTransform* view = viewport();
-  return view ? LocalRect(*view) : UIBounds{};
-}
-
-UIBounds ScrollRect::contentBounds() const {
-  RectTransform* c = content();
-  RectTransform* view = viewport();
-  if (!c || !view) return {};
+  if (view) g.vb = LocalRect(*view);
+  if (!g.content || !view) return g;
+  RectTransform* c = g.content;
   RectTransform* parent = ParentRect(c->transform());
-  const UIBounds p = parent ? LocalRect(*parent) : UIBounds{};
+  const UIBounds p = parent == view ? g.vb : (parent ? LocalRect(*parent) : UIBounds{});
   const Vector2 ps = p.size();
   UIBounds b{{p.min.x + ps.x * c->anchorMin.x + c->offsetMin().x,
               p.min.y + ps.y * c->anchorMin.y + c->offsetMin().y},
              {p.min.x + ps.x * c->anchorMax.x + c->offsetMax().x,
               p.min.y + ps.y * c->anchorMax.y + c->offsetMax().y}};
   // A content smaller than the view counts as the view's size, around the content's pivot.
-  const Vector2 vs = viewBounds().size();
+  const Vector2 vs = g.vb.size();
   for (int axis = 0; axis < 2; ++axis) {
     const float excess = Axis(vs, axis) - Axis(b.size(), axis);
     if (excess <= 0) continue;
@@ -117,17 +120,19 @@ UIBounds ScrollRect::contentBounds() const {
     Axis(b.min, axis) -= excess * pivot;
     Axis(b.max, axis) += excess * (1 - pivot);
   }
-  return b;
+  g.cb = b;
+  return g;
 }
 
-Vector2 ScrollRect::normalizedPosition() const {
-  if (!content()) return m_normalizedPosition;
-  const UIBounds cb = contentBounds();
-  const UIBounds vb = viewBounds();
+UIBounds ScrollRect::viewBounds() const { return Measure().vb; }
+UIBounds ScrollRect::contentBounds() const { return Measure().cb; }
+
+Vector2 ScrollRect::Normalized(const Geometry& g) const {
+  if (!g.content) return m_normalizedPosition;
   Vector2 n;
   for (int axis = 0; axis < 2; ++axis) {
-    const float hidden = Axis(cb.size(), axis) - Axis(vb.size(), axis);
-    const float past = Axis(vb.min, axis) - Axis(cb.min, axis);
+    const float hidden = Axis(g.cb.size(), axis) - Axis(g.vb.size(), axis);
+    const float past = Axis(g.vb.min, axis) - Axis(g.cb.min, axis);
     if (hidden <= 0)
       Axis(n, axis) =
           past > 0.001f ? 1.0f : (past < -0.001f ? 0.0f : Axis(m_normalizedPosition, axis));
@@ -137,44 +142,46 @@ Vector2 ScrollRect::normalizedPosition() const {
   return n;
 }
 
+Vector2 ScrollRect::normalizedPosition() const { return Normalized(Measure()); }
+
 void ScrollRect::set_normalizedPosition(Vector2 value) {
-  const Vector2 before = normalizedPosition();
+  Geometry g = Measure();
+  const Vector2 before = Normalized(g);
   Vector2 p = {horizontal ? std::clamp(value.x, 0.0f, 1.0f) : before.x,
                vertical ? std::clamp(value.y, 0.0f, 1.0f) : before.y};
-  if (RectTransform* c = content()) {
-    const UIBounds cb = contentBounds();
-    const UIBounds vb = viewBounds();
+  if (RectTransform* c = g.content) {
     Vector2 anchored = c->anchoredPosition;
     for (int axis = 0; axis < 2; ++axis) {
       if (!(axis == 0 ? horizontal : vertical)) continue;
-      const float hidden = Axis(cb.size(), axis) - Axis(vb.size(), axis);
-      const float minWanted = Axis(vb.min, axis) - Axis(p, axis) * hidden;
-      Axis(anchored, axis) += minWanted - Axis(cb.min, axis);
+      const float hidden = Axis(g.cb.size(), axis) - Axis(g.vb.size(), axis);
+      const float minWanted = Axis(g.vb.min, axis) - Axis(p, axis) * hidden;
+      const float move = minWanted - Axis(g.cb.min, axis);
+      Axis(anchored, axis) += move;
+      Axis(g.cb.min, axis) += move;
+      Axis(g.cb.max, axis) += move;
     }
     c->anchoredPosition = anchored;
   }
   m_normalizedPosition = p;
-  RememberFrame();
+  RememberFrame(g);
   if (p == before) return;
   onValueChanged.Invoke(p);
 }
 
-Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
+Vector2 ScrollRect::CalculateOffset(const Geometry& g, Vector2 delta) const {
   Vector2 offset;
   if (movementType == MovementType::Unrestricted) return offset;
-  const UIBounds cb = contentBounds();
-  const UIBounds vb = viewBounds();
   if (horizontal) {
-    const float minOffset = vb.min.x - (cb.min.x + delta.x);
-    const float maxOffset = vb.max.x - (cb.max.x + delta.x);
+    const float minOffset = g.vb.min.x - (g.cb.min.x + delta.x);
+    const float maxOffset = g.vb.max.x - (g.cb.max.x + delta.x);
     if (minOffset < -0.001f)
       offset.x = minOffset;
     else if (maxOffset > 0.001f)
       offset.x = maxOffset;
   }
   if (vertical) {
-    const float minOffset = vb.min.y - (cb.min.y + delta.y);
-    const float maxOffset = vb.max.y - (cb.max.y + delta.y);
+    const float minOffset = g.vb.min.y - (g.cb.min.y + delta.y);
+    const float maxOffset = g.vb.max.y - (g.cb.max.y + delta.y);
     if (maxOffset > 0.001f)
       offset.y = maxOffset;
     else if (minOffset < -0.001f)
@@ -183,35 +190,41 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
   return offset;
 }
 
-void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
-  RectTransform* c = content();
+void ScrollRect::SetContentAnchoredPosition(Geometry& g, Vector2 position) {
+  RectTransform* c = g.content;
   if (!c) return;
   if (!horizontal) position.x = c->anchoredPosition.x;
   if (!vertical) position.y = c->anchoredPosition.y;
+  const Vector2 move = position - c->anchoredPosition;
   c->anchoredPosition = position;
+  g.cb.min = g.cb.min + move;
+  g.cb.max = g.cb.max + move;
 }
 
 void ScrollRect::OnPointer(PointerEvent kind, const PointerEventData& data) {
   if (!isActiveAndEnabled()) return;
-  RectTransform* c = content();
   switch (kind) {
-    case PointerEvent::BeginDrag:
+    case PointerEvent::BeginDrag: {
+      RectTransform* c = content();
       if (!c) return;
       m_pointerStart = data.position;
       m_contentStart = c->anchoredPosition;
       m_dragging = true;
       return;
+    }
     case PointerEvent::Drag: {
-      if (!m_dragging || !c) return;
+      if (!m_dragging) return;
+      Geometry g = Measure();
+      if (!g.content) return;
       Vector2 position = m_contentStart + (data.position - m_pointerStart);
-      const Vector2 offset = CalculateOffset(position - c->anchoredPosition);
+      const Vector2 offset = CalculateOffset(g, position - g.content->anchoredPosition);
       position = position + offset;
       if (movementType == MovementType::Elastic) {
-        const Vector2 vs = viewBounds().size();
+        const Vector2 vs = g.vb.size();
         if (offset.x != 0) position.x -= RubberDelta(offset.x, vs.x);
         if (offset.y != 0) position.y -= RubberDelta(offset.y, vs.y);
       }
-      SetContentAnchoredPosition(position);
+      SetContentAnchoredPosition(g, position);
       return;
     }
     case PointerEvent::EndDrag:
@@ -223,10 +236,11 @@ void ScrollRect::OnPointer(PointerEvent kind, const PointerEventData& data) {
 }
 
 void ScrollRect::LateUpdate() {
-  RectTransform* c = content();
+  Geometry g = Measure();
+  RectTransform* c = g.content;
   if (!c) return;
   const float dt = static_cast<float>(Time::unscaledDeltaTime());
-  const Vector2 offset = CalculateOffset({});
+  const Vector2 offset = CalculateOffset(g, {});
   if (!m_dragging && (offset != Vector2{} || velocity != Vector2{}) && dt > 0) {
     Vector2 position = c->anchoredPosition;
     for (int axis = 0; axis < 2; ++axis) {
@@ -244,8 +258,8 @@ void ScrollRect::LateUpdate() {
       }
     }
     if (movementType == MovementType::Clamped)
-      position = position + CalculateOffset(position - c->anchoredPosition);
-    SetContentAnchoredPosition(position);
+      position = position + CalculateOffset(g, position - c->anchoredPosition);
+    SetContentAnchoredPosition(g, position);
   }
   if (m_dragging && inertia && dt > 0) {
     const Vector2 now = (c->anchoredPosition - m_prevPosition) / dt;
@@ -253,20 +267,19 @@ void ScrollRect::LateUpdate() {
     velocity = velocity + (now - velocity) * k;
   }
   // The first frame compares with nothing recorded, and so reports where the content is.
-  if (c->anchoredPosition != m_prevPosition || contentBounds() != m_prevContentBounds ||
-      viewBounds() != m_prevViewBounds) {
-    RememberFrame();
+  if (c->anchoredPosition != m_prevPosition || g.cb != m_prevContentBounds ||
+      g.vb != m_prevViewBounds) {
+    RememberFrame(g);
     onValueChanged.Invoke(m_normalizedPosition);
   }
 }
 
-void ScrollRect::RememberFrame() {
-  RectTransform* c = content();
-  if (!c) return;
-  m_normalizedPosition = normalizedPosition();
-  m_prevPosition = c->anchoredPosition;
-  m_prevContentBounds = contentBounds();
-  m_prevViewBounds = viewBounds();
+void ScrollRect::RememberFrame(const Geometry& g) {
+  if (!g.content) return;
+  m_normalizedPosition = Normalized(g);
+  m_prevPosition = g.content->anchoredPosition;
+  m_prevContentBounds = g.cb;
+  m_prevViewBounds = g.vb;
 }
 
 void ScrollRect::ReadTemplateData(const nlohmann::json& d) {
@@ -286,6 +299,8 @@ void ScrollRect::ReadTemplateData(const nlohmann::json& d) {
   readFloat("decelerationRate", decelerationRate);
   readString("content", m_contentPath);
   readString("viewport", m_viewportPath);
+  m_content.reset();
+  m_viewport.reset();
   if (auto it = d.find("movementType"); it != d.end() && it->is_number_integer()) {
     const int m = it->get<int>();
     if (m >= 0 && m <= 2) movementType = static_cast<MovementType>(m);

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object_template.h"
 #include "engine/ui/ui_components.h"
@@ -82,14 +83,26 @@ class ScrollRect : public Behaviour, public ITemplateData, public IPointerHandle
   void CopyFrom(const Component& source, CloneMap& map) override;
 
  private:
+  // The content (null without one) and the bounds, measured once for a step.
+  struct Geometry {
+    RectTransform* content = nullptr;
+    UIBounds cb;
+    UIBounds vb;
+  };
+  Geometry Measure() const;
+  Vector2 Normalized(const Geometry& g) const;
   // Content bounds moved by `delta`: how far they must move back inside the view (0 unrestricted).
-  Vector2 CalculateOffset(Vector2 delta) const;
-  void SetContentAnchoredPosition(Vector2 position);
-  void RememberFrame();
+  Vector2 CalculateOffset(const Geometry& g, Vector2 delta) const;
+  // Moves the content (scrolling axes only); the geometry's content bounds follow.
+  void SetContentAnchoredPosition(Geometry& g, Vector2 position);
+  void RememberFrame(const Geometry& g);
 
   Vector2 m_normalizedPosition{0, 1};
   std::string m_contentPath = "Viewport/Content";
   std::string m_viewportPath = "Viewport";
+  // The content and viewport found at their paths (looked up again once gone).
+  mutable Handle<RectTransform> m_content;
+  mutable Handle<RectTransform> m_viewport;
   bool m_dragging = false;
   Vector2 m_pointerStart;
   Vector2 m_contentStart;

@@ -1,6 +1,9 @@
 #include "engine/ui/ui_components.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -78,10 +81,20 @@ void RectTransform::set_offsetMax(Vector2 v) {
   anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
 }
 
+RectTransform* RectTransform::Of(const Transform* t) {
+  if (!t) return nullptr;
+  static const ComponentType* const kType = &ComponentType::Of<RectTransform>();
+  const ComponentType* type = &t->componentType();
+  if (type == kType) return const_cast<RectTransform*>(static_cast<const RectTransform*>(t));
+  if (type == &ComponentType::Of<Transform>()) return nullptr;
+  return const_cast<RectTransform*>(dynamic_cast<const RectTransform*>(t));
+}
+
 Vector2 RectTransform::size() const {
+  if (anchorMin == anchorMax) return sizeDelta;  // the parent's size does not count
   Vector2 parentSize;
   for (Transform* p = transform()->parent(); p; p = p->parent()) {
-    if (auto* rect = p->GetComponent<RectTransform>()) {
+    if (auto* rect = RectTransform::Of(p)) {
       parentSize = rect->size();
       break;
     }
@@ -381,19 +394,45 @@ void EventTrigger::OnPointer(PointerEvent kind, const PointerEventData& data) {
 
 // --- Input --------------------------------------------------------------------------------------
 
+namespace {
+
+// The pointer handler of `c`, or null. Whether a type handles pointer events, and where its
+// handler part sits in its objects, are the same for every component of the type (components
+// never inherit virtually), so an event casts once per type rather than once per component.
+IPointerHandler* PointerHandlerOf(Component* c) {
+  static std::unordered_map<const ComponentType*, std::ptrdiff_t> offsets;  // -1: not a handler
+  auto [it, inserted] = offsets.try_emplace(&c->componentType(), -1);
+  if (inserted)
+    if (auto* h = dynamic_cast<IPointerHandler*>(c))
+      it->second = reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c);
+  if (it->second < 0) return nullptr;
+  return reinterpret_cast<IPointerHandler*>(reinterpret_cast<char*>(c) + it->second);
+}
+
+}  // namespace
+
 bool UIInput::Pointer(GameObject* target, PointerEvent kind, PointerEventData data) {
   if (!target || !target->IsAlive() || !target->activeInHierarchy()) return false;
   data.target = target;
-  bool handled = false;
-  std::vector<Component*> components(target->components().begin(), target->components().end());
-  for (Component* c : components) {
-    if (!c->IsAlive()) continue;
-    if (auto* handler = dynamic_cast<IPointerHandler*>(c)) {
-      handler->OnPointer(kind, data);
-      handled = true;
-    }
+  // The handlers as the event starts (a handler may add or remove components).
+  constexpr size_t kInline = 8;
+  std::array<Component*, kInline> inlineHandlers{};
+  std::vector<Component*> moreHandlers;
+  size_t count = 0;
+  for (Component* c : target->components()) {
+    if (!PointerHandlerOf(c)) continue;
+    if (count < kInline)
+      inlineHandlers[count] = c;
+    else
+      moreHandlers.push_back(c);
+    ++count;
   }
-  return handled;
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = i < kInline ? inlineHandlers[i] : moreHandlers[i - kInline];
+    if (!c->IsAlive()) continue;
+    PointerHandlerOf(c)->OnPointer(kind, data);
+  }
+  return count > 0;
 }
 
 bool UIInput::Click(GameObject* target) {

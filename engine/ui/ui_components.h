@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,17 +35,23 @@ template <class... Args>
 class UIEvent {
  public:
   using Listener = std::function<void(Args...)>;
-  void AddListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
-  void RemoveAllListeners() { m_listeners.clear(); }
-  int listenerCount() const { return static_cast<int>(m_listeners.size()); }
+  void AddListener(Listener listener) {
+    auto next = std::make_shared<std::vector<Listener>>(*m_listeners);
+    next->push_back(std::move(listener));
+    m_listeners = std::move(next);
+  }
+  void RemoveAllListeners() { m_listeners = std::make_shared<const std::vector<Listener>>(); }
+  int listenerCount() const { return static_cast<int>(m_listeners->size()); }
   void Invoke(Args... args) {
-    std::vector<Listener> snapshot = m_listeners;
-    for (auto& l : snapshot)
+    // The list as the call starts: changes made by listeners replace it, not this one.
+    std::shared_ptr<const std::vector<Listener>> snapshot = m_listeners;
+    for (const auto& l : *snapshot)
       if (l) l(args...);
   }
 
  private:
-  std::vector<Listener> m_listeners;
+  std::shared_ptr<const std::vector<Listener>> m_listeners =
+      std::make_shared<const std::vector<Listener>>();
 };
 
 // Placement of a UI object inside its parent's rectangle. It is the object's transform: adding
@@ -58,6 +65,10 @@ class RectTransform : public Transform, public ITemplateData {
   Vector2 pivot{0.5f, 0.5f};
   Vector2 sizeDelta{100, 100};
   Vector2 anchoredPosition;
+
+  // The transform as a rectangle, or null when it is a plain transform (no search: a rectangle
+  // is its object's transform).
+  static RectTransform* Of(const Transform* t);
 
   // Lower-left and upper-right corners relative to the anchors.
   Vector2 offsetMin() const;

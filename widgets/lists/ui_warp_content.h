@@ -119,6 +119,7 @@ class UIWarpContent : public engine::MonoBehaviour,
   int m_curScrollPerLineIndex = -1;
   std::vector<engine::Handle<UIWarpContentItem>> m_listItem;
   std::deque<engine::Handle<UIWarpContentItem>> m_unUseItem;
+  std::vector<char> m_shownInWindow;  // scratch of setUpdateRectItem
   // Paths the layout gave, resolved at Awake (or at the first Init).
   std::optional<std::string> m_scrollRectPath, m_contentPath, m_templatePath;
 };
