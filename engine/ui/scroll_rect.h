@@ -77,6 +77,10 @@ class ScrollRect : public Behaviour, public ITemplateData, public IPointerHandle
   void set_normalizedPosition(Vector2 position);
   bool dragging() const { return m_dragging; }
 
+  // The drag of a pointer: where it starts, each move, its release.
+  void OnBeginDrag(const PointerEventData& data) { OnPointer(PointerEvent::BeginDrag, data); }
+  void OnDrag(const PointerEventData& data) { OnPointer(PointerEvent::Drag, data); }
+  void OnEndDrag(const PointerEventData& data) { OnPointer(PointerEvent::EndDrag, data); }
   void OnPointer(PointerEvent kind, const PointerEventData& data) override;
   void LateUpdate() override;
   void ReadTemplateData(const nlohmann::json& data) override;

@@ -76,8 +76,6 @@ function p_loginPanel.Start()
   Debugger.Log("p_loginPanel: Start")
   local behaviour = PanelManager.GetLuaBehaviourByID(p_loginPanel.pid)
   if behaviour ~= nil then LogTree(behaviour.transform) end
-  -- A picture of the screen with the panel on it ("Screenshot.png" in the local package folder).
-  LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
 end
 
 -- The scripts' auto-login entry: the launcher of the start-up flow calls it by name, once, after
@@ -118,9 +116,94 @@ function Game.LoginAsGuest()
     Debugger.Log(string.format("Logic/Game: login answered (result %d, %d bytes): in the lobby",
       retCode, #bytes))
     login:OnLoginSucceed()
+    Game.OpenLobby()
   end)
   Debugger.Log("Logic/Game: guest login")
   login:SDKLoginGuest(function() end)
+end
+
+-- The lobby: a recycled list of the open tables, opened once after the first login.
+function Game.OpenLobby()
+  if Game.lobbyOpened then return end
+  Game.lobbyOpened = true
+  PanelManager.Instance():ShowPanel("p_lobbyPanel", 1, nil, 0)
+end
+
+-- Work the scripts spread over frames: the looper calls Game.OnFrame once a frame.
+local frameTasks = {}
+
+function Game.OnFrame()
+  local task = frameTasks[1]
+  if task ~= nil and task() then table.remove(frameTasks, 1) end
+end
+
+p_lobbyPanel = p_lobbyPanel or {}
+
+local kTables = 300
+local kBlinds = {"1/2", "5/10", "25/50", "100/200", "500/1K"}
+
+function p_lobbyPanel.Awake(pid)
+  p_lobbyPanel.pid = pid
+  p_lobbyPanel.shown = {}
+  local list = PanelManager.GetPanelComponent(pid, "UIWarpContent", "tables")
+  -- Each item the list gives a table to: its label through the item's own component ids.
+  PanelManager.InitWarpContent(pid, list, "", kTables, true, function(subpid, index)
+    local label = PanelManager.GetPanelComponent(pid, subpid, "Text", "label")
+    PanelManager.SetTextValue(pid, subpid, label, string.format("Table %03d   blinds %s   %d/9 seated",
+      index + 1, kBlinds[index % #kBlinds + 1], (index * 7) % 10))
+    p_lobbyPanel.shown[index] = true
+  end)
+  Debugger.Log("p_lobbyPanel: " .. kTables .. " tables, " .. p_lobbyPanel.ShownText())
+end
+
+-- The rows that have had an item, as "first..last".
+function p_lobbyPanel.ShownText()
+  local first, last
+  for index in pairs(p_lobbyPanel.shown) do
+    if first == nil or index < first then first = index end
+    if last == nil or index > last then last = index end
+  end
+  return "rows " .. tostring(first) .. ".." .. tostring(last) .. " shown"
+end
+
+function p_lobbyPanel.Start()
+  local pid = p_lobbyPanel.pid
+  local behaviour = PanelManager.GetLuaBehaviourByID(pid)
+  local scroll = behaviour:GetBehaviour(PanelManager.GetPanelComponent(pid, "ScrollRect", "tables"))
+  -- A finger drag up the list, 48 units a frame for 15 frames; then the list glides on and stops.
+  local drag = Engine.EventSystems.PointerEventData.New()
+  local frame = 0
+  table.insert(frameTasks, function()
+    if frame == 0 then
+      p_lobbyPanel.shown = {}
+      scroll:OnBeginDrag(drag)
+    elseif frame <= 15 then
+      drag.position = Engine.Vector2.New(0, 48 * frame)
+      scroll:OnDrag(drag)
+    elseif frame == 16 then
+      scroll:OnEndDrag(drag)
+    elseif frame == 40 then
+      Debugger.Log("p_lobbyPanel: dragged, " .. p_lobbyPanel.ShownText())
+      -- A picture of the screen with the lobby on it ("Screenshot.png" in the local package
+      -- folder).
+      LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
+      return true
+    end
+    frame = frame + 1
+    return false
+  end)
+end
+
+function p_lobbyPanel.AwakeLate(go)
+end
+
+function p_lobbyPanel.OnEnable()
+end
+
+function p_lobbyPanel.OnDisable()
+end
+
+function p_lobbyPanel.OnDestroy()
 end
 
 -- The host asks the scripts to show or close a panel by name (the wait panel around a login, the
