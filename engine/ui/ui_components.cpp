@@ -415,22 +415,26 @@ bool UIInput::Pointer(GameObject* target, PointerEvent kind, PointerEventData da
   if (!target || !target->IsAlive() || !target->activeInHierarchy()) return false;
   data.target = target;
   // The handlers as the event starts (a handler may add or remove components).
+  struct Entry {
+    Component* component;
+    IPointerHandler* handler;
+  };
   constexpr size_t kInline = 8;
-  std::array<Component*, kInline> inlineHandlers{};
-  std::vector<Component*> moreHandlers;
+  std::array<Entry, kInline> inlineHandlers{};
+  std::vector<Entry> moreHandlers;
   size_t count = 0;
   for (Component* c : target->components()) {
-    if (!PointerHandlerOf(c)) continue;
+    IPointerHandler* h = PointerHandlerOf(c);
+    if (!h) continue;
     if (count < kInline)
-      inlineHandlers[count] = c;
+      inlineHandlers[count] = {c, h};
     else
-      moreHandlers.push_back(c);
+      moreHandlers.push_back({c, h});
     ++count;
   }
   for (size_t i = 0; i < count; ++i) {
-    Component* c = i < kInline ? inlineHandlers[i] : moreHandlers[i - kInline];
-    if (!c->IsAlive()) continue;
-    PointerHandlerOf(c)->OnPointer(kind, data);
+    const Entry& e = i < kInline ? inlineHandlers[i] : moreHandlers[i - kInline];
+    if (e.component->IsAlive()) e.handler->OnPointer(kind, data);
   }
   return count > 0;
 }

@@ -127,14 +127,16 @@ void UIWarpContent::setUpdateRectItem(int lineIndex) {
     m_listItem.erase(m_listItem.begin() + i);
     Park(item);
   }
-  // Which indices of the window are shown already: one pass over the live items.
+  // Which indices of the window are shown already: one pass over the live items. A callback
+  // that refreshes the window again makes this pass stale: the search decides from then on.
+  const int pass = ++m_refreshPass;
   m_shownInWindow.assign(static_cast<size_t>(std::max(end - first, 0)), 0);
   for (const auto& h : m_listItem)
     if (UIWarpContentItem* item = h.get(); item && item->Index() >= first && item->Index() < end)
       m_shownInWindow[item->Index() - first] = 1;
-  const std::vector<char> shown = m_shownInWindow;  // a callback may refresh the window again
   for (int i = first; i < end && i < m_dataCount; ++i) {
-    if (shown[i - first] || isExistDataByDataIndex(i)) continue;
+    const bool fresh = pass == m_refreshPass;
+    if (fresh ? m_shownInWindow[i - first] != 0 : isExistDataByDataIndex(i)) continue;
     createItem(i);
   }
 }

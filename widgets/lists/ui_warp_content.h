@@ -120,6 +120,7 @@ class UIWarpContent : public engine::MonoBehaviour,
   std::vector<engine::Handle<UIWarpContentItem>> m_listItem;
   std::deque<engine::Handle<UIWarpContentItem>> m_unUseItem;
   std::vector<char> m_shownInWindow;  // scratch of setUpdateRectItem
+  int m_refreshPass = 0;
   // Paths the layout gave, resolved at Awake (or at the first Init).
   std::optional<std::string> m_scrollRectPath, m_contentPath, m_templatePath;
 };
