@@ -30,6 +30,7 @@ void ComposeWidgets() {
   LuaBinder::Provide("UIPageDotMgr", widgets::RegisterUIPageDotMgr);
   LuaBinder::Provide("UIPageView", widgets::RegisterUIPageView);
   LuaBinder::Provide("PassCardScrollView", widgets::RegisterPassCardScrollView);
+  LuaBinder::Provide("UIScrollViewAssister", widgets::RegisterUIScrollViewAssister);
   LuaBinder::Provide("UIWarpContent.OnInitializeItem", widgets::RegisterUIWarpContentDelegates);
 }
 

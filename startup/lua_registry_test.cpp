@@ -53,7 +53,6 @@ const EmptySlot kEmptySlots[] = {
     {"PigIcon", "UI components, effects and media: video players"},
     {"PigVedio", "UI components, effects and media: video players"},
     {"Vibration", "platform services: the device-vibration plugin"},
-    {"UIScrollViewAssister", "UI components, effects and media: scroll lists"},
     {"QGradBlurAnim", "UI components, effects and media: material effects"},
     {"GoldFlyInManager", "UI components, effects and media: coin fly-in and particle paths"},
     {"UIAnimEvent", "UI components, effects and media: buttons and pointer input"},

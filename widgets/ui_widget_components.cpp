@@ -7,8 +7,10 @@
 #include "widgets/event_trigger_listener.h"
 #include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
+#include "widgets/lists/loop_list_view.h"
 #include "widgets/lists/ui_list_view.h"
 #include "widgets/lists/ui_page_view.h"
+#include "widgets/lists/ui_super_scroll_view_assister.h"
 #include "widgets/lists/ui_warp_content.h"
 #include "widgets/res_anim_controller.h"
 #include "widgets/sprite_graphic.h"
@@ -37,6 +39,9 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIPageDotMgr>("UIPageDotMgr");
   engine::ComponentRegistry::Register<UIPageView>("UIPageView");
   engine::ComponentRegistry::Register<PassCardScrollView>("PassCardScrollView");
+  engine::ComponentRegistry::Register<LoopListView>("LoopListView");
+  engine::ComponentRegistry::Register<UISuperScrollViewAssister>("UISuperScrollViewAssister");
+  engine::ComponentRegistry::Register<UISuperScrollViewGallery>("UISuperScrollViewGallery");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");
   engine::ComponentRegistry::Register<UITexture>("UITexture");

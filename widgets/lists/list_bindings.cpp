@@ -10,6 +10,7 @@
 #include "engine/ui/ui_components.h"
 #include "widgets/lists/ui_list_view.h"
 #include "widgets/lists/ui_page_view.h"
+#include "widgets/lists/ui_super_scroll_view_assister.h"
 
 namespace widgets {
 namespace {
@@ -117,6 +118,29 @@ void RegisterPassCardScrollView(bridge::Binder& binder) {
       .Method("Start", [](C& c) { c.Start(); })
       .Method("CalculateBottomIndex", [](const C& c) { return c.CalculateBottomIndex(); })
       .Method("JumpTo", [](C& c, int index, float time) { c.JumpTo(index, time); })
+      .EndClass();
+}
+
+void RegisterUIScrollViewAssister(bridge::Binder& binder) {
+  using C = UISuperScrollViewAssister;
+  binder.BeginClass<C, engine::MonoBehaviour>("UIScrollViewAssister")
+      .Method("Awake", [](C& c) { c.Awake(); })
+      .Method("InitListViewContent",
+              [](C& c, int count, bridge::LuaFunction fn) {
+                c.InitListViewContent(count, ItemCallback(std::move(fn)));
+              })
+      .Method("OnChangeValue",
+              [](C& c, int count, bridge::LuaFunction fn) {
+                c.OnChangeValue(count, ItemCallback(std::move(fn)));
+              })
+      .Method("OnSelectItem",
+              [](C& c, bridge::LuaFunction fn) {
+                if (!fn) return c.OnSelectItem(nullptr);
+                c.OnSelectItem([fn = std::move(fn)](int index) { fn.Call(index); });
+              })
+      .Method("UpdateListViewInfo", [](C& c) { c.UpdateListViewInfo(); })
+      .Method("MovePanelToItemIndex",
+              [](C& c, int index, float offset) { c.MovePanelToItemIndex(index, offset); })
       .EndClass();
 }
 

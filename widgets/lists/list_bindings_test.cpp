@@ -17,6 +17,7 @@
 #include "testing/lua_fixture.h"
 #include "widgets/lists/ui_list_view.h"
 #include "widgets/lists/ui_page_view.h"
+#include "widgets/lists/ui_super_scroll_view_assister.h"
 
 namespace widgets {
 namespace {
@@ -42,6 +43,7 @@ class ListBindingsTest : public testing_support::EngineTest {
     RegisterUIPageDotMgr(b);
     RegisterUIPageView(b);
     RegisterPassCardScrollView(b);
+    RegisterUIScrollViewAssister(b);
     b.BeginModule("UIWarpContent");
     RegisterUIWarpContentDelegates(b);
     b.EndModule();
@@ -65,7 +67,16 @@ class ListBindingsTest : public testing_support::EngineTest {
       Rect(view->content()->gameObject(), std::to_string(i), {0, 1}, {0, 1}, {0, 1}, {400, 500});
     auto* pager = view->gameObject()->AddComponent<UIPageView>();
     auto* cards = BuildScrollView(root, "cards")->gameObject()->AddComponent<PassCardScrollView>();
+    engine::ScrollRect* recycling = BuildScrollView(root, "recycling");
+    Rect(recycling->content()->gameObject(), "ItemPrefab", {0, 1}, {0, 1}, {0, 1}, {400, 100});
+    auto* loop = recycling->gameObject()->AddComponent<LoopListView>();
+    loop->mItemPrefabDataList.push_back(
+        {engine::Handle<engine::GameObject>(
+             recycling->content()->transform()->Find("ItemPrefab")->gameObject()),
+         0});
+    auto* assister = recycling->gameObject()->AddComponent<UISuperScrollViewAssister>();
     Step();
+    Set("assister", assister);
     Set("list", list);
     Set("dots", dots);
     Set("pager", pager);
@@ -109,6 +120,15 @@ TEST_F(ListBindingsTest, ScriptsDriveTheListsAndPagers) {
 
   EXPECT_EQ(Eval("tostring(cards:CalculateBottomIndex())"), "nil");  // no cards
   Run("cards:Start(); cards:JumpTo(0, 0.5)");
+
+  // The recycling list's adapter: items named once and reported with their indices.
+  Run(R"(
+    items = {}
+    assister:InitListViewContent(2, function(i, name) items[#items + 1] = i .. "=" .. name end)
+    assister:OnSelectItem(nil); assister:UpdateListViewInfo(); assister:MovePanelToItemIndex(0, 0)
+  )");
+  StepFrames(3);
+  EXPECT_EQ(Eval("table.concat(items, ',')"), "0=ItemPrefab_00,1=ItemPrefab_01");
 
   // The item delegate of the recycled grid list wraps a Lua function.
   Run(R"(
