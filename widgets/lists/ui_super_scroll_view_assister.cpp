@@ -31,8 +31,7 @@ void UISuperScrollViewAssister::InitListViewContent(int count, OnCallBallInit on
     if (!list) return;
     if (!m_Init) {
       ListViewInitParam param = m_ListViewInitParam;
-      list->InitListView(
-          count, [this](LoopListView* l, int index) { return OnGetItemByIndex(l, index); }, &param);
+      list->InitListView(count, Provider(), &param);
     } else {
       list->SetListItemCount(count, false);
       list->ResetListView(true);
@@ -55,8 +54,9 @@ void UISuperScrollViewAssister::OnChangeValue(int count, OnCallBallInit onCallBa
 void UISuperScrollViewAssister::OnSelectItem(OnCallBallSelect onCallBallSelect) {
   AtFrameEnd([this, cb = std::move(onCallBallSelect)]() mutable {
     if (LoopListView* list = m_LoopListView.get())
-      list->mOnSnapNearestChanged = [this](LoopListView* l, LoopListViewItem* item) {
-        OnSnapNearestChanged(l, item);
+      list->mOnSnapNearestChanged = [self = engine::Handle<UISuperScrollViewAssister>(this)](
+                                        LoopListView* l, LoopListViewItem* item) {
+        if (UISuperScrollViewAssister* a = self.get()) a->OnSnapNearestChanged(l, item);
       };
     m_OnCallBallSelect = std::move(cb);
   });
@@ -72,6 +72,15 @@ void UISuperScrollViewAssister::MovePanelToItemIndex(int itemIndex, float offset
   AtFrameEnd([this, itemIndex, offset] {
     if (LoopListView* list = m_LoopListView.get()) list->MovePanelToItemIndex(itemIndex, offset);
   });
+}
+
+// The list may outlive the adapter: its callbacks hold the adapter weakly.
+LoopListView::ItemProvider UISuperScrollViewAssister::Provider() {
+  return [self = engine::Handle<UISuperScrollViewAssister>(this)](LoopListView* l,
+                                                                  int index) -> LoopListViewItem* {
+    UISuperScrollViewAssister* a = self.get();
+    return a ? a->OnGetItemByIndex(l, index) : nullptr;
+  };
 }
 
 LoopListViewItem* UISuperScrollViewAssister::OnGetItemByIndex(LoopListView* list, int index) {

@@ -45,6 +45,7 @@ class UISuperScrollViewAssister : public engine::MonoBehaviour {
   void MovePanelToItemIndex(int itemIndex, float offset);
 
  private:
+  LoopListView::ItemProvider Provider();
   LoopListViewItem* OnGetItemByIndex(LoopListView* list, int index);
   void OnSnapNearestChanged(LoopListView* list, LoopListViewItem* item);
   // Runs `work` at the end of this frame, only while the object is active.
