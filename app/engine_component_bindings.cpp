@@ -17,6 +17,7 @@
 #include "engine/physics.h"
 #include "engine/sprite_atlas.h"
 #include "engine/texture.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_components.h"
 
 namespace app {
@@ -315,6 +316,10 @@ void RegisterEngineUIScrollRect(bridge::Binder& b) {
           "normalizedPosition", [](const ScrollRect& s) { return s.normalizedPosition(); },
           [](ScrollRect& s, Vector2 p) { s.set_normalizedPosition(p); })
       .Method("StopMovement", [](ScrollRect& s) { s.StopMovement(); })
+      .Method("OnBeginDrag",
+              [](ScrollRect& s, const engine::PointerEventData& d) { s.OnBeginDrag(d); })
+      .Method("OnDrag", [](ScrollRect& s, const engine::PointerEventData& d) { s.OnDrag(d); })
+      .Method("OnEndDrag", [](ScrollRect& s, const engine::PointerEventData& d) { s.OnEndDrag(d); })
       .EndClass();
 }
 
@@ -334,6 +339,7 @@ void RegisterEngineUIMask(bridge::Binder& b) {
 void RegisterEnginePointerEventData(bridge::Binder& b) {
   using engine::PointerEventData;
   b.BeginClass<PointerEventData>("PointerEventData")
+      .Constructor<>()
       .Property("target", [](const PointerEventData& d) { return d.target; })
       .Field("position", &PointerEventData::position)
       .Field("delta", &PointerEventData::delta)

@@ -12,6 +12,8 @@
 #include "engine/game_object.h"
 #include "engine/physics.h"
 #include "engine/transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/scroll_view_fixture_test.h"
 #include "engine/ui/ui_components.h"
 #include "testing/engine_fixture.h"
 #include "testing/lua_fixture.h"
@@ -36,6 +38,7 @@ class EngineComponentBindingsTest : public testing_support::EngineTest {
     RegisterEngineUISelectable(b);
     RegisterEngineUIToggle(b);
     RegisterEngineUIScrollRect(b);
+    RegisterEnginePointerEventData(b);
     b.EndModule();
     m_state.Start();
   }
@@ -84,6 +87,24 @@ TEST_F(EngineComponentBindingsTest, ScriptsReadAndSetWidgetState) {
   EXPECT_FALSE(toggle->interactable);
   EXPECT_EQ(Eval("toggle:IsInteractable()"), "false");
   EXPECT_EQ(Eval("scroll.normalizedPosition.y"), "0.25");
+}
+
+TEST_F(EngineComponentBindingsTest, ScriptsDragAScrollView) {
+  engine::GameObject* root = engine::GameObject::Create("Canvas");
+  root->AddComponent<engine::RectTransform>()->sizeDelta = {800, 600};
+  engine::ScrollRect* view = engine::testing_ui::BuildScrollView(root, "view");
+  view->content()->sizeDelta.y = 2000;
+  bridge::Push(m_state.L(), view);
+  lua_setglobal(m_state.L(), "scroll");
+  ASSERT_TRUE(testing_support::LuaRun(m_state.L(), R"(
+    e = PointerEventData.New()
+    scroll:OnBeginDrag(e)
+    e.position = Vector2.New(0, 120)
+    scroll:OnDrag(e)
+    scroll:OnEndDrag(e)
+  )"));
+  EXPECT_EQ(view->content()->anchoredPosition.y, 120);
+  EXPECT_FALSE(view->dragging());
 }
 
 }  // namespace

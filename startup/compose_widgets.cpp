@@ -12,6 +12,7 @@
 #include "startup/composers.h"
 #include "widgets/input/pointer_input_bindings.h"
 #include "widgets/input/prize_wheel_bindings.h"
+#include "widgets/lists/list_bindings.h"
 #include "widgets/lists/warp_list_bindings.h"
 #include "widgets/media/load_scence.h"
 #include "widgets/media/load_web_video_mgr_bindings.h"
@@ -69,6 +70,12 @@ void ComposeWidgets() {
   LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_LoadWebVideoMgr",
                      widgets::RegisterLoadWebVideoMgrSingleton);
   LuaBinder::Provide("FrameUtil", widgets::RegisterFrameUtil);
+  LuaBinder::Provide("UIListView", widgets::RegisterUIListView);
+  LuaBinder::Provide("UIPageDotMgr", widgets::RegisterUIPageDotMgr);
+  LuaBinder::Provide("UIPageView", widgets::RegisterUIPageView);
+  LuaBinder::Provide("PassCardScrollView", widgets::RegisterPassCardScrollView);
+  LuaBinder::Provide("UIScrollViewAssister", widgets::RegisterUIScrollViewAssister);
+  LuaBinder::Provide("UIWarpContent.OnInitializeItem", widgets::RegisterUIWarpContentDelegates);
 }
 
 }  // namespace app

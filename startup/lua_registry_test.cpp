@@ -44,13 +44,8 @@ const EmptySlot kEmptySlots[] = {
     {"AgoraManager", "platform services: voice and video chat"},
     {"UIMeshHelper", "UI components, effects and media: UI mesh"},
     {"UISceneObjectHelper", "UI components, effects and media: UI mesh"},
-    {"UIListView", "UI components, effects and media: list view and page dots"},
-    {"UIPageDotMgr", "UI components, effects and media: list view and page dots"},
     {"Vibration", "platform services: the device-vibration plugin"},
-    {"UIScrollViewAssister", "UI components, effects and media: scroll lists"},
     {"QGradBlurAnim", "UI components, effects and media: material effects"},
-    {"PassCardScrollView", "UI components, effects and media: page views"},
-    {"UIPageView", "UI components, effects and media: page views"},
     {"IronSourceManager", "platform services: ad mediation"},
     {"PermissionManager", "platform services: runtime permissions"},
     {"BatteryManager", "platform services: small platform helpers"},
@@ -177,7 +172,6 @@ const EmptySlot kEmptySlots[] = {
      "UI components, effects and media: the loop-list view package"},
     {"LoopListView.ClickEventListener",
      "UI components, effects and media: the loop-list view package"},
-    {"UIWarpContent.OnInitializeItem", "UI components, effects and media: recycled grid list"},
 };
 
 struct Slot {

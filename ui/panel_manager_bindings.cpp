@@ -214,6 +214,8 @@ void RegisterLuaBehaviour(bridge::Binder& b) {
       .Method("OnClickEvent", [](LB& l, engine::GameObject* go) { l.OnClickEvent(go); })
       .Method("AddObj", [](LB& l, engine::Object* o) { return l.AddObj(o); })
       .Method("GetObjById", [](LB& l, int id) { return l.GetObjById(id); })
+      .Method("GetBehaviour",
+              [](LB& l, int id) { return static_cast<engine::Object*>(l.GetBehaviour(id)); })
       .Method("GetSceneObjectById", [](LB& l, int id) { return l.GetSceneObjectById(id); })
       .Method("GetBehaviour", [](LB& l, int id) { return l.GetBehaviour(id); })
       .Method("ClearClick", [](LB& l) { l.ClearClick(); })

@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/tween_animation.h"
 #include "engine/ui/ui_components.h"
 #include "ui/panel_manager.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
 

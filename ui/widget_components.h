@@ -150,7 +150,6 @@ class IUIWarpContent {
   virtual void JumpToIndex(int itemIndex) = 0;
   virtual void JumpToIndex_New(int itemIndex) = 0;
   virtual void JumpToPosByPercent(float perVal) = 0;
-  virtual int arrangement() const = 0;
   virtual void set_arrangement(int arrangement) = 0;
 };
 

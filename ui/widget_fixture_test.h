@@ -10,6 +10,7 @@
 #include "app/engine_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/tween_animation.h"
 #include "testing/lua_fixture.h"
 #include "ui/panel_fixture_test.h"

@@ -17,7 +17,12 @@
 #include "widgets/input/ui_drag_ojbect.h"
 #include "widgets/input/voice_button_ex.h"
 #include "widgets/lists/item_panel.h"
+#include "widgets/lists/loop_list_view.h"
 #include "widgets/lists/object_cache_pool.h"
+#include "widgets/lists/ui_list_view.h"
+#include "widgets/lists/ui_page_view.h"
+#include "widgets/lists/ui_super_scroll_view_assister.h"
+#include "widgets/lists/ui_warp_content.h"
 #include "widgets/lists/ui_warp_loop_content.h"
 #include "widgets/lists/ui_warp_multi_content.h"
 #include "widgets/media/video_players.h"
@@ -34,7 +39,6 @@
 #include "widgets/text/sprite_graphic.h"
 #include "widgets/text/test_text.h"
 #include "widgets/text/typewriter_effect.h"
-#include "widgets/ui_warp_content.h"
 #include "widgets/utilities/acceleration_proxy.h"
 #include "widgets/utilities/small_utilities.h"
 #include "widgets/views/auto_fit_text_size.h"
@@ -74,6 +78,13 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<FloatTextAnimController>("FloatTextAnimController");
   engine::ComponentRegistry::Register<FollowItem>("FollowItem");
   engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
+  engine::ComponentRegistry::Register<UIListView>("UIListView");
+  engine::ComponentRegistry::Register<UIPageDotMgr>("UIPageDotMgr");
+  engine::ComponentRegistry::Register<UIPageView>("UIPageView");
+  engine::ComponentRegistry::Register<PassCardScrollView>("PassCardScrollView");
+  engine::ComponentRegistry::Register<LoopListView>("LoopListView");
+  engine::ComponentRegistry::Register<UISuperScrollViewAssister>("UISuperScrollViewAssister");
+  engine::ComponentRegistry::Register<UISuperScrollViewGallery>("UISuperScrollViewGallery");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
   engine::ComponentRegistry::Register<UIWarpMultiContentItem>("UIWarpMultiContentItem");
   engine::ComponentRegistry::Register<UIWarpLoopContent>("UIWarpLoopContent");

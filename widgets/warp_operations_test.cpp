@@ -8,8 +8,9 @@
 
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
+#include "widgets/lists/ui_warp_content.h"
 #include "widgets/lists/ui_warp_multi_content.h"
-#include "widgets/ui_warp_content.h"
+#include "widgets/lists/warp_list_fixture_test.h"
 #include "widgets/ui_widget_components.h"
 
 namespace widgets {
@@ -17,17 +18,15 @@ namespace {
 
 using ui::testing_ui::WidgetTest;
 
-// The panel holds a list "list" of three visible rows (template "row"), a multi-template list
-// "multi" (templates "a" and "b").
+// The panel holds a list "list" of three visible rows of 100 on a view 500 high and a
+// multi-template list "multi" (templates "a" and "b").
 // `seen` collects what each Lua callback was told, as "subpid:row[:more]".
 class WarpTest : public WidgetTest {
  protected:
   WarpTest()
       : WidgetTest([](WidgetTest& t, engine::GameObject* root) {
           RegisterUIWidgetComponents();
-          engine::GameObject* list = t.Child(root, "list");
-          list->AddComponent<UIWarpContent>()->viewCount = 3;
-          t.Child(list, "row");
+          testing_lists::BuildWarpList(root, "list", 3);
           engine::GameObject* multi = t.Child(root, "multi");
           multi->AddComponent<UIWarpMultiContent>();
           t.Child(multi, "a");
@@ -42,6 +41,13 @@ class WarpTest : public WidgetTest {
     )");
   }
   UIWarpContent* List() { return Get<UIWarpContent>("list"); }
+  // Item objects the list made (the content's children less the template).
+  int ListItems() { return List()->content->transform()->childCount() - 1; }
+  // A jump of the list by index, with the frames its tween takes.
+  void JumpListTo(int row) {
+    Run("PM.JumpToIndex(pid, list, " + std::to_string(row) + ")");
+    StepFrames(2);
+  }
   int CreateCalls(const std::string& module) {
     int n = 0;
     for (const std::string& c : lua.calls) n += c.rfind(module + ".Create(", 0) == 0;
@@ -52,7 +58,7 @@ class WarpTest : public WidgetTest {
 TEST_F(WarpTest, ThreeItemsOverAHundredRowsStayThreeItemsOfThePanel) {
   Run("PM.InitWarpContent(pid, list, 'RowItem', 100, true, note)");
   std::string first = Eval("seenText()");
-  EXPECT_EQ(List()->pool().madeCount(), 3);
+  EXPECT_EQ(ListItems(), 3);
   // The items get the next free indexes of the panel's cache, one each.
   int base = static_cast<int>(panel->behaviourCache.size()) - 3;
   std::string expect;
@@ -62,8 +68,9 @@ TEST_F(WarpTest, ThreeItemsOverAHundredRowsStayThreeItemsOfThePanel) {
   EXPECT_EQ(lua.Count("RowItem.Create(" + std::to_string(pid) + "," + std::to_string(base) + ",0)"),
             1);
 
-  // Scroll one row at a time to the end: each step rebinds one item to the row coming in.
-  for (int row = 1; row <= 97; ++row) Run("PM.JumpToIndex(pid, list, " + std::to_string(row) + ")");
+  // Scroll one row at a time to the end (row 95 at the top, the last of 9500 to scroll): each
+  // step rebinds one item to the row coming in.
+  for (int row = 1; row <= 95; ++row) JumpListTo(row);
   Run(R"(
     subpids = {}; rows = {}
     for _, s in ipairs(seen) do
@@ -72,20 +79,26 @@ TEST_F(WarpTest, ThreeItemsOverAHundredRowsStayThreeItemsOfThePanel) {
     nsub = 0; for _ in pairs(subpids) do nsub = nsub + 1 end
   )");
   EXPECT_EQ(Eval("nsub"), "3");
-  EXPECT_EQ(Eval("#rows"), "97");
-  EXPECT_EQ(Eval("rows[1] .. ',' .. rows[97]"), "3,99");
-  EXPECT_EQ(List()->pool().madeCount(), 3);
-  EXPECT_EQ(CreateCalls("RowItem"), 100);  // once per row shown, with that row
+  EXPECT_EQ(Eval("#rows"), "95");
+  EXPECT_EQ(Eval("rows[1] .. ',' .. rows[95]"), "3,97");
+  EXPECT_EQ(ListItems(), 3);
+  EXPECT_EQ(CreateCalls("RowItem"), 98);  // once per row shown, with that row
   EXPECT_EQ(panel->behaviourCache.size(), static_cast<size_t>(base + 3));
-  // The row an item shows follows the item: row 99 is on the item that showed row 0 (99 = 3*33).
+  // The row an item shows follows the item: row 96 is on the item that showed row 0 (96 = 3*32).
   EXPECT_EQ(
-      lua.Count("RowItem.Create(" + std::to_string(pid) + "," + std::to_string(base) + ",99)"), 1);
+      lua.Count("RowItem.Create(" + std::to_string(pid) + "," + std::to_string(base) + ",96)"), 1);
 
-  // Jumping back by fraction and by index; a jump within view rebinds nothing.
+  // Jumping back by fraction (the window follows the content to the top) and by index; a jump
+  // within view rebinds nothing.
   Run("seen = {}; PM.JumpToPosByPercent(pid, list, 0)");
-  EXPECT_EQ(Eval("#seen"), "3");
+  StepFrames(10);
+  EXPECT_EQ(List()->curScrollPerLineIndex(), 0);
+  std::set<int> shown;
+  for (UIWarpContentItem* item : List()->liveItems()) shown.insert(item->Index());
+  EXPECT_EQ(shown, (std::set<int>{0, 1, 2}));
   Run("seen = {}; PM.JumpToIndexNew(pid, list, 1)");
-  EXPECT_EQ(Eval("seenText()"), std::to_string(base) + ":3");
+  StepFrames(40);
+  EXPECT_EQ(Eval("#seen"), "0");
 }
 
 TEST_F(WarpTest, EmptyModuleSkipsTheCreateCallAndLuaErrorsDoNotStopTheList) {
@@ -97,10 +110,11 @@ TEST_F(WarpTest, EmptyModuleSkipsTheCreateCallAndLuaErrorsDoNotStopTheList) {
   )");
   EXPECT_EQ(CreateCalls(""), 0);
   EXPECT_EQ(Eval("#seen"), "3");
-  for (int row = 1; row <= 7; ++row) Run("PM.JumpToIndex(pid, list, " + std::to_string(row) + ")");
-  EXPECT_EQ(Eval("#seen"), "9");  // rows 0..9 but row 4
+  for (int row = 1; row <= 7; ++row) JumpListTo(row);
+  // Rows 0..7 but row 4: the view scrolls 500 of the 1000 (rows 5..7 at the end).
+  EXPECT_EQ(Eval("#seen"), "7");
   EXPECT_GE(log().Count("row four is broken"), 1);
-  EXPECT_EQ(List()->firstIndex(), 7);
+  EXPECT_EQ(List()->curScrollPerLineIndex(), 5);
 
   // A list without a callback still binds its items to the panel.
   Run("PM.InitWarpContent(pid, list, 'Quiet', 5, true, nil)");
@@ -125,24 +139,24 @@ TEST_F(WarpTest, WrongAddressesAndArgumentsDoNothing) {
   for (const Case& c : cases) Run(c.call);
   EXPECT_EQ(Eval("#seen"), "0");
   EXPECT_EQ(CreateCalls("M"), 0);
-  EXPECT_EQ(List()->pool().madeCount(), 0);
+  EXPECT_EQ(ListItems(), 0);
 
   for (const char* call :
        {"PM.InitWarpContent(pid, list, 'M', 'many', true, note)",
         "PM.InitWarpMultiContent(pid, multi, 'M', 'x', note)", "PM.JumpToIndex(pid, list, {})"}) {
     EXPECT_NE(testing_support::LuaError(*m_state, call), "<no error>") << call;
   }
-  EXPECT_EQ(List()->pool().madeCount(), 0);
+  EXPECT_EQ(ListItems(), 0);
 }
 
 TEST_F(WarpTest, ListOperationsForwardAndNeedAPanelId) {
   Run("PM.SetViewCount(pid, list, 2); PM.InitWarpContent(pid, list, '', 6, true, note)");
   EXPECT_EQ(Eval("#seen"), "2");
   Run("seen = {}; PM.InsertItem(pid, list, 0)");
-  EXPECT_EQ(List()->count(), 7);
+  EXPECT_EQ(List()->dataCount(), 7);
   EXPECT_EQ(Eval("#seen"), "2");  // the shown rows moved: both rebound
   Run("PM.RemoveItem(pid, list, 0); PM.RemoveItem(pid, list, 50)");
-  EXPECT_EQ(List()->count(), 6);
+  EXPECT_EQ(List()->dataCount(), 6);
   // The behaviour's own operations, and a behaviour without a panel id does nothing.
   Run("panel:SetWarpContentCellSize(list, 40, 30); panel:SetViewCount(list, 3)");
   EXPECT_EQ(List()->cellHeight, 30);
@@ -152,8 +166,8 @@ TEST_F(WarpTest, ListOperationsForwardAndNeedAPanelId) {
   EXPECT_EQ(List()->viewCount, 3);
   panel->m_PanelIndex = pid;
 
-  Run("PM.OnChangeArrangement(pid, list, 1); PM.OnChangeArrangement(pid, 999, 2)");
-  EXPECT_EQ(List()->arrangement(), 1);
+  Run("PM.OnChangeArrangement(pid, list, 0); PM.OnChangeArrangement(pid, 999, 2)");
+  EXPECT_EQ(List()->arrangement, UIWarpContent::Arrangement::Horizontal);
   Run("drags = {}; PM.OnValueChangeVec3(pid, list, 'unused', 12, function(a, b) "
       "drags[#drags + 1] = a .. ':' .. b end)");
   engine::UIInput::Pointer(At("list"), engine::PointerEvent::Drag);

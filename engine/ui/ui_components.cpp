@@ -1,6 +1,9 @@
 #include "engine/ui/ui_components.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +11,7 @@
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas_renderer.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text_generator.h"
 #include "engine/ui/tween_animation.h"
 #include "engine/ui/ui_renderer.h"
@@ -79,10 +83,20 @@ void RectTransform::set_offsetMax(Vector2 v) {
   anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
 }
 
+RectTransform* RectTransform::Of(const Transform* t) {
+  if (!t) return nullptr;
+  static const ComponentType* const kType = &ComponentType::Of<RectTransform>();
+  const ComponentType* type = &t->componentType();
+  if (type == kType) return const_cast<RectTransform*>(static_cast<const RectTransform*>(t));
+  if (type == &ComponentType::Of<Transform>()) return nullptr;
+  return const_cast<RectTransform*>(dynamic_cast<const RectTransform*>(t));
+}
+
 Vector2 RectTransform::size() const {
+  if (anchorMin == anchorMax) return sizeDelta;  // the parent's size does not count
   Vector2 parentSize;
   for (Transform* p = transform()->parent(); p; p = p->parent()) {
-    if (auto* rect = p->GetComponent<RectTransform>()) {
+    if (auto* rect = RectTransform::Of(p)) {
       parentSize = rect->size();
       break;
     }
@@ -375,39 +389,7 @@ void InputField::CopyFrom(const Component& source, CloneMap& map) {
   m_text = s.m_text;
 }
 
-// --- Scroll views, layouts, masks ---------------------------------------------------------------
-
-RectTransform* ScrollRect::content() const {
-  Transform* t = transform()->Find(m_contentPath);
-  return t ? t->GetComponent<RectTransform>() : nullptr;
-}
-
-void ScrollRect::set_normalizedPosition(Vector2 p) {
-  p = {horizontal ? std::clamp(p.x, 0.0f, 1.0f) : m_normalizedPosition.x,
-       vertical ? std::clamp(p.y, 0.0f, 1.0f) : m_normalizedPosition.y};
-  if (p == m_normalizedPosition) return;
-  m_normalizedPosition = p;
-  onValueChanged.Invoke(p);
-}
-
-void ScrollRect::ReadTemplateData(const nlohmann::json& d) {
-  ReadBool(d, "horizontal", horizontal);
-  ReadBool(d, "vertical", vertical);
-  ReadString(d, "content", m_contentPath);
-}
-
-void ScrollRect::CopyFrom(const Component& source, CloneMap& map) {
-  Behaviour::CopyFrom(source, map);
-  const auto& s = static_cast<const ScrollRect&>(source);
-  horizontal = s.horizontal;
-  vertical = s.vertical;
-  movementType = s.movementType;
-  horizontalScrollbar = map.Map(s.horizontalScrollbar);
-  verticalScrollbar = map.Map(s.verticalScrollbar);
-  velocity = s.velocity;
-  m_normalizedPosition = s.m_normalizedPosition;
-  m_contentPath = s.m_contentPath;
-}
+// --- Layouts, masks ------------------------------------------------------------------------------
 
 void Mask::ReadTemplateData(const nlohmann::json& d) {
   ReadBool(d, "showMaskGraphic", showMaskGraphic);
@@ -426,19 +408,49 @@ void EventTrigger::OnPointer(PointerEvent kind, const PointerEventData& data) {
 
 // --- Input --------------------------------------------------------------------------------------
 
+namespace {
+
+// The pointer handler of `c`, or null. Whether a type handles pointer events, and where its
+// handler part sits in its objects, are the same for every component of the type (components
+// never inherit virtually), so an event casts once per type rather than once per component.
+IPointerHandler* PointerHandlerOf(Component* c) {
+  static std::unordered_map<const ComponentType*, std::ptrdiff_t> offsets;  // -1: not a handler
+  auto [it, inserted] = offsets.try_emplace(&c->componentType(), -1);
+  if (inserted)
+    if (auto* h = dynamic_cast<IPointerHandler*>(c))
+      it->second = reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c);
+  if (it->second < 0) return nullptr;
+  return reinterpret_cast<IPointerHandler*>(reinterpret_cast<char*>(c) + it->second);
+}
+
+}  // namespace
+
 bool UIInput::Pointer(GameObject* target, PointerEvent kind, PointerEventData data) {
   if (!target || !target->IsAlive() || !target->activeInHierarchy()) return false;
   data.target = target;
-  bool handled = false;
-  std::vector<Component*> components(target->components().begin(), target->components().end());
-  for (Component* c : components) {
-    if (!c->IsAlive()) continue;
-    if (auto* handler = dynamic_cast<IPointerHandler*>(c)) {
-      handler->OnPointer(kind, data);
-      handled = true;
-    }
+  // The handlers as the event starts (a handler may add or remove components).
+  struct Entry {
+    Component* component;
+    IPointerHandler* handler;
+  };
+  constexpr size_t kInline = 8;
+  std::array<Entry, kInline> inlineHandlers{};
+  std::vector<Entry> moreHandlers;
+  size_t count = 0;
+  for (Component* c : target->components()) {
+    IPointerHandler* h = PointerHandlerOf(c);
+    if (!h) continue;
+    if (count < kInline)
+      inlineHandlers[count] = {c, h};
+    else
+      moreHandlers.push_back({c, h});
+    ++count;
   }
-  return handled;
+  for (size_t i = 0; i < count; ++i) {
+    const Entry& e = i < kInline ? inlineHandlers[i] : moreHandlers[i - kInline];
+    if (e.component->IsAlive()) e.handler->OnPointer(kind, data);
+  }
+  return count > 0;
 }
 
 bool UIInput::Click(GameObject* target) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,17 +39,23 @@ template <class... Args>
 class UIEvent {
  public:
   using Listener = std::function<void(Args...)>;
-  void AddListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
-  void RemoveAllListeners() { m_listeners.clear(); }
-  int listenerCount() const { return static_cast<int>(m_listeners.size()); }
+  void AddListener(Listener listener) {
+    auto next = std::make_shared<std::vector<Listener>>(*m_listeners);
+    next->push_back(std::move(listener));
+    m_listeners = std::move(next);
+  }
+  void RemoveAllListeners() { m_listeners = std::make_shared<const std::vector<Listener>>(); }
+  int listenerCount() const { return static_cast<int>(m_listeners->size()); }
   void Invoke(Args... args) {
-    std::vector<Listener> snapshot = m_listeners;
-    for (auto& l : snapshot)
+    // The list as the call starts: changes made by listeners replace it, not this one.
+    std::shared_ptr<const std::vector<Listener>> snapshot = m_listeners;
+    for (const auto& l : *snapshot)
       if (l) l(args...);
   }
 
  private:
-  std::vector<Listener> m_listeners;
+  std::shared_ptr<const std::vector<Listener>> m_listeners =
+      std::make_shared<const std::vector<Listener>>();
 };
 
 // Placement of a UI object inside its parent's rectangle. It is the object's transform: adding
@@ -62,6 +69,10 @@ class RectTransform : public Transform, public ITemplateData {
   Vector2 pivot{0.5f, 0.5f};
   Vector2 sizeDelta{100, 100};
   Vector2 anchoredPosition;
+
+  // The transform as a rectangle, or null when it is a plain transform (no search: a rectangle
+  // is its object's transform).
+  static RectTransform* Of(const Transform* t);
 
   // Lower-left and upper-right corners relative to the anchors.
   Vector2 offsetMin() const;
@@ -300,32 +311,7 @@ class InputField : public Selectable {
   std::string m_text;
 };
 
-class ScrollRect : public Behaviour, public ITemplateData {
- public:
-  // How the content may move past its ends: freely, pulled back, or not at all.
-  enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
-  UIEvent<Vector2> onValueChanged;
-  MovementType movementType = MovementType::Elastic;
-  // The scene objects of the scroll bars, or none.
-  Handle<GameObject> horizontalScrollbar;
-  Handle<GameObject> verticalScrollbar;
-  bool horizontal = true;
-  bool vertical = true;
-  // Inertia left from a drag (injected); StopMovement ends it.
-  Vector2 velocity;
-  void StopMovement() { velocity = {}; }
-  // The content's rectangle (a child of the view), or null.
-  RectTransform* content() const;
-  Vector2 normalizedPosition() const { return m_normalizedPosition; }
-  // Each axis clamped to 0..1; calls the listeners when the position changes.
-  void set_normalizedPosition(Vector2 position);
-  void ReadTemplateData(const nlohmann::json& data) override;
-  void CopyFrom(const Component& source, CloneMap& map) override;
-
- private:
-  Vector2 m_normalizedPosition{0, 1};
-  std::string m_contentPath = "Viewport/Content";
-};
+// ScrollRect (the scroll view) is in engine/ui/scroll_rect.h.
 
 // Clips the object's children to its rectangle.
 class Mask : public Behaviour, public ITemplateData {

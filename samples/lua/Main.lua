@@ -10,6 +10,7 @@ end
 
 -- The looper's per-frame entry: one line a second of real time.
 function Update(deltaTime, unscaledDeltaTime)
+  if Game ~= nil and Game.OnFrame ~= nil then Game.OnFrame() end
   sinceBeat = sinceBeat + unscaledDeltaTime
   if sinceBeat >= 1 then
     sinceBeat = sinceBeat - 1

@@ -56,10 +56,11 @@ TEST_F(ConfGroupTest, SampleConfigurationReadsBack) {
   auto panels = xmls.Get<cfg::ConfUIInfo>("panel_config");  // from its XML form
   ASSERT_NE(panels, nullptr);
   EXPECT_EQ(panels->canvas_count(), 4);
-  ASSERT_EQ(panels->panel_list().panel_info_size(), 3);
+  ASSERT_EQ(panels->panel_list().panel_info_size(), 4);
   EXPECT_EQ(panels->panel_list().panel_info(0).name(), "LoginPanel");
   EXPECT_EQ(panels->panel_list().panel_info(1).loadingpriority(), 900);
   EXPECT_EQ(panels->panel_list().panel_info(2).name(), "p_loginPanel");
+  EXPECT_EQ(panels->panel_list().panel_info(3).name(), "p_lobbyPanel");
   ASSERT_EQ(panels->func_list().func_info_size(), 1);
   EXPECT_EQ(panels->func_list().func_info(0).exclusion(0), 1);
   auto quality = xmls.Get<cfg::ConfQualityInfoConfig>("quality_info");  // from its text form

@@ -23,6 +23,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/routine.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_components.h"
 #include "widgets/lists/object_cache_pool.h"
 

@@ -1,4 +1,5 @@
 #include "widgets/lists/item_panel.h"
+#include "engine/ui/scroll_rect.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
 #include "widgets/lists/ui_warp_loop_content.h"

@@ -25,6 +25,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/tween.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_components.h"
 #include "ui/widget_components.h"
 

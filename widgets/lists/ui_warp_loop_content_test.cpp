@@ -1,4 +1,5 @@
 #include "widgets/lists/ui_warp_loop_content.h"
+#include "engine/ui/scroll_rect.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,7 @@
 #include "engine/math.h"
 #include "engine/object_template.h"
 #include "engine/seam.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_components.h"
 
 namespace widgets {
@@ -118,7 +119,7 @@ class UIAdjust : public engine::MonoBehaviour, public engine::ITemplateData {
 // start offsetX/offsetY are half the inner content's width/height minus the canvas's; every drag
 // moves the content by the drag's delta, then clamps its anchored position to +-offsetX and
 // +-offsetY.
-class WorldmapsScroll : public engine::ScrollRect, public engine::IPointerHandler {
+class WorldmapsScroll : public engine::ScrollRect {
  public:
   engine::Handle<engine::ScrollRect> ScrollView;
   engine::Handle<engine::RectTransform> Content;

@@ -76,10 +76,11 @@ function p_loginPanel.Start()
   Debugger.Log("p_loginPanel: Start")
   local behaviour = PanelManager.GetLuaBehaviourByID(p_loginPanel.pid)
   if behaviour ~= nil then LogTree(behaviour.transform) end
-  -- A picture of the screen with the panel on it ("Screenshot.png" in the local package folder).
-  LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
   p_loginPanel.started = true
-  if Game.lobbyLogin then Game.EnterLobby(Game.lobbyLogin) end
+  -- The player's chips roll first; the lobby follows once they have (or at once without them).
+  Game.ShowChips(p_loginPanel.pid, function()
+    if Game.lobbyLogin then Game.EnterLobby(Game.lobbyLogin) end
+  end)
 end
 
 -- The scripts' auto-login entry: the launcher of the start-up flow calls it by name, once, after
@@ -120,43 +121,50 @@ function Game.LoginAsGuest()
     Debugger.Log(string.format("Logic/Game: login answered (result %d, %d bytes): in the lobby",
       retCode, #bytes))
     login:OnLoginSucceed()
-    Game.ShowChips(p_loginPanel.pid)
     Game.EnterLobby(login)
   end)
   Debugger.Log("Logic/Game: guest login")
   login:SDKLoginGuest(function() end)
 end
 
--- The lobby shows the player's chips (the sample player holds 1,234,567) in the compact form, then
--- rolls them to the amount after a win; once, not again after a reconnect.
-function Game.ShowChips(pid)
-  if Game.chipsShown or ChipConverter == nil or pid == nil then return end
-  local behaviour = PanelManager.GetLuaBehaviourByID(pid)
-  if behaviour == nil then return end
-  local text = behaviour:GetBehaviour(PanelManager.GetPanelComponent(pid, "Text", "chips"))
-  local roller = behaviour:GetBehaviour(PanelManager.GetPanelComponent(pid, "NumberScrollTx",
-    "chips"))
-  if text == nil or roller == nil then return end
+-- The login panel shows the player's chips (the sample player holds 1,234,567) in the compact
+-- form, then rolls them to the amount after a win, and calls `done` once they have; once, not
+-- again after a reconnect (then, or without the chips, `done` runs at once).
+function Game.ShowChips(pid, done)
+  local behaviour = not Game.chipsShown and ChipConverter ~= nil and pid ~= nil and
+    PanelManager.GetLuaBehaviourByID(pid)
+  local text = behaviour and
+    behaviour:GetBehaviour(PanelManager.GetPanelComponent(pid, "Text", "chips"))
+  local roller = behaviour and
+    behaviour:GetBehaviour(PanelManager.GetPanelComponent(pid, "NumberScrollTx", "chips"))
+  done = done or function() end
+  if not text or not roller then
+    done()
+    return
+  end
   Game.chipsShown = true
+  Game.chipsRolling = true
   text.text = ChipConverter.ConvertTo(1234567)
   Debugger.Log("Logic/Game: chips " .. text.text)
   local won = 2500000
   roller:NumberScrollChange(text, won, false, "", function()
     Debugger.Log("Logic/Game: chips rolled to " .. text.text .. " (" ..
       ChipConverter.ConvertToWithComma(won) .. ")")
+    Game.chipsRolling = false
+    done()
   end)
 end
 
 -- The lobby: its music, then its scene with the loading progress (a line each quarter), then its
 -- panel once the scene is there. The scene replaces the first one only after the login panel has
--- started; a login after a reconnect finds the lobby there already.
+-- started and its chips have rolled; a login after a reconnect finds the lobby there already.
 function Game.EnterLobby(login)
   if Game.inLobby then return end
   if not Game.musicOn then
     Game.musicOn = true
     LuaFramework.Util.PlayBgMusic("lobby_bgm")
   end
-  if not p_loginPanel.started then
+  if not p_loginPanel.started or Game.chipsRolling then
     Game.lobbyLogin = login
     return
   end
@@ -173,6 +181,91 @@ end
 
 function Game.OnLobbyLoaded()
   Debugger.Log("Logic/Game: lobby scene loaded, the lobby panel opens")
+  Game.OpenLobby()
+end
+
+-- The lobby: a recycled list of the open tables, opened once after the first login.
+function Game.OpenLobby()
+  if Game.lobbyOpened then return end
+  Game.lobbyOpened = true
+  PanelManager.Instance():ShowPanel("p_lobbyPanel", 1, nil, 0)
+end
+
+-- Work the scripts spread over frames: the looper calls Game.OnFrame once a frame.
+local frameTasks = {}
+
+function Game.OnFrame()
+  local task = frameTasks[1]
+  if task ~= nil and task() then table.remove(frameTasks, 1) end
+end
+
+p_lobbyPanel = p_lobbyPanel or {}
+
+local kTables = 300
+local kBlinds = {"1/2", "5/10", "25/50", "100/200", "500/1K"}
+
+function p_lobbyPanel.Awake(pid)
+  p_lobbyPanel.pid = pid
+  p_lobbyPanel.shown = {}
+  local list = PanelManager.GetPanelComponent(pid, "UIWarpContent", "tables")
+  -- Each item the list gives a table to: its label through the item's own component ids.
+  PanelManager.InitWarpContent(pid, list, "", kTables, true, function(subpid, index)
+    local label = PanelManager.GetPanelComponent(pid, subpid, "Text", "label")
+    PanelManager.SetTextValue(pid, subpid, label, string.format("Table %03d   blinds %s   %d/9 seated",
+      index + 1, kBlinds[index % #kBlinds + 1], (index * 7) % 10))
+    p_lobbyPanel.shown[index] = true
+  end)
+  Debugger.Log("p_lobbyPanel: " .. kTables .. " tables, " .. p_lobbyPanel.ShownText())
+end
+
+-- The rows that have had an item, as "first..last".
+function p_lobbyPanel.ShownText()
+  local first, last
+  for index in pairs(p_lobbyPanel.shown) do
+    if first == nil or index < first then first = index end
+    if last == nil or index > last then last = index end
+  end
+  return "rows " .. tostring(first) .. ".." .. tostring(last) .. " shown"
+end
+
+function p_lobbyPanel.Start()
+  local pid = p_lobbyPanel.pid
+  local behaviour = PanelManager.GetLuaBehaviourByID(pid)
+  local scroll = behaviour:GetBehaviour(PanelManager.GetPanelComponent(pid, "ScrollRect", "tables"))
+  -- A finger drag up the list, 48 units a frame for 15 frames; then the list glides on and stops.
+  local drag = Engine.EventSystems.PointerEventData.New()
+  local frame = 0
+  table.insert(frameTasks, function()
+    if frame == 0 then
+      p_lobbyPanel.shown = {}
+      scroll:OnBeginDrag(drag)
+    elseif frame <= 15 then
+      drag.position = Engine.Vector2.New(0, 48 * frame)
+      scroll:OnDrag(drag)
+    elseif frame == 16 then
+      scroll:OnEndDrag(drag)
+    elseif frame == 40 then
+      Debugger.Log("p_lobbyPanel: dragged, " .. p_lobbyPanel.ShownText())
+      -- A picture of the screen with the lobby on it ("Screenshot.png" in the local package
+      -- folder).
+      LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
+      return true
+    end
+    frame = frame + 1
+    return false
+  end)
+end
+
+function p_lobbyPanel.AwakeLate(go)
+end
+
+function p_lobbyPanel.OnEnable()
+end
+
+function p_lobbyPanel.OnDisable()
+end
+
+function p_lobbyPanel.OnDestroy()
 end
 
 -- The host asks the scripts to show or close a panel by name (the wait panel around a login, the
