@@ -75,6 +75,19 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   return layer == 0 ? m_state : AnimatorStateInfo{};
 }
 
+void Animator::Play(const std::string& stateName) {
+  m_calls.push_back("Play " + stateName);
+  Enter(stateName);
+}
+
+void Animator::SetTrigger(const std::string& name) { m_calls.push_back("SetTrigger " + name); }
+
+void Animator::Advance(float deltaTime) {
+  m_calls.push_back("Update " + std::to_string(deltaTime));
+  if (m_state.name.empty() || m_state.length <= 0) return;
+  m_state.normalizedTime += deltaTime * m_speed / m_state.length;
+}
+
 void Animator::Update() {
   if (m_state.name.empty() || m_state.length <= 0) return;
   m_state.normalizedTime += static_cast<float>(Time::deltaTime()) * m_speed / m_state.length;
@@ -85,10 +98,6 @@ void Animator::CopyFrom(const Component& source, CloneMap& map) {
   const auto& s = static_cast<const Animator&>(source);
   m_controller = s.m_controller;
   m_speed = s.m_speed;
-}
-
-void Renderer::CopyFrom(const Component& source, CloneMap&) {
-  m_sortingOrder = static_cast<const Renderer&>(source).m_sortingOrder;
 }
 
 }  // namespace engine

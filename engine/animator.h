@@ -21,6 +21,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/renderer.h"
 
 namespace engine {
 
@@ -93,8 +94,16 @@ class Animator final : public Behaviour {
   void CrossFade(const std::string& stateName, float normalizedDuration);
   void CrossFadeInFixedTime(const std::string& stateName, float fixedDuration);
   AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+  // Starts the state from its beginning ("Play <state>").
+  void Play(const std::string& stateName);
+  // Sets a trigger parameter ("SetTrigger <name>"); the stand-in has no transitions to fire.
+  void SetTrigger(const std::string& name);
+  // Advances the current state by `deltaTime` seconds (scaled by speed) at once, as a manual
+  // update of the animator does ("Update <seconds>"); named apart from the Update callback.
+  void Advance(float deltaTime);
 
-  // What was asked: "CrossFade <state> <duration>" / "CrossFadeInFixedTime <state> <duration>".
+  // What was asked: "CrossFade <state> <duration>" / "CrossFadeInFixedTime <state> <duration>",
+  // "Play <state>", "SetTrigger <name>", "Update <seconds>".
   const std::vector<std::string>& calls() const { return m_calls; }
 
   void Update() override;
@@ -107,16 +116,6 @@ class Animator final : public Behaviour {
   float m_speed = 1;
   AnimatorStateInfo m_state;
   std::vector<std::string> m_calls;
-};
-
-class Renderer final : public Component {
- public:
-  int sortingOrder() const { return m_sortingOrder; }
-  void set_sortingOrder(int order) { m_sortingOrder = order; }
-  void CopyFrom(const Component& source, CloneMap& map) override;
-
- private:
-  int m_sortingOrder = 0;
 };
 
 }  // namespace engine

@@ -3,16 +3,39 @@
 // points and screen pixels (Screen::width/height). Rotation is not taken into account: cameras
 // look along +z from their position.
 //
-// Main thread only. A component of its game object; Camera::main borrows it.
+// Rendering (Render): the camera's image is drawn (the UI trees whose canvas names this camera,
+// see UIRenderer), the command lists attached to it run, then the image effects of its object
+// (components that are IImageEffect, enabled, in component order) pass the image along into the
+// target texture (or the screen, when it has none). Work textures are temporaries, all given
+// back before Render returns.
+//
+// Main thread only. A component of its game object; Camera::main borrows it. Command lists and
+// the target texture are borrowed.
 #pragma once
+
+#include <map>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/command_buffer.h"
 #include "engine/component.h"
+#include "engine/graphics.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object_template.h"
 
 namespace engine {
+
+// A component on a camera's object that processes the camera's image: reads `source`, writes
+// `destination` (null: the screen).
+class IImageEffect {
+ public:
+  virtual ~IImageEffect() = default;
+  virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
+};
+
+enum class DepthTextureMode { None = 0, Depth = 1 };
 
 class Camera : public Behaviour, public ITemplateData {
  public:
@@ -24,6 +47,21 @@ class Camera : public Behaviour, public ITemplateData {
   float orthographicSize = 5;
   // Vertical field of view in degrees (perspective).
   float fieldOfView = 60;
+
+  // Where the camera renders: a render texture, or the screen when null.
+  Handle<RenderTexture> targetTexture;
+  DepthTextureMode depthTextureMode = DepthTextureMode::None;
+  // The target texture's size, else the screen's.
+  int pixelWidth() const;
+  int pixelHeight() const;
+
+  // Attached lists run at their point of each Render; the same list is attached once per point.
+  void AddCommandBuffer(CameraEvent evt, CommandBuffer* buffer);
+  void RemoveCommandBuffer(CameraEvent evt, CommandBuffer* buffer);
+  std::vector<CommandBuffer*> GetCommandBuffers(CameraEvent evt) const;
+  int commandBufferCount() const;
+  // Renders one image (see above).
+  void Render();
 
   // The first active and enabled camera on an object named "Main Camera", or null.
   static Camera* main();
@@ -40,6 +78,9 @@ class Camera : public Behaviour, public ITemplateData {
  private:
   // Screen pixels per world unit at that distance from the camera.
   float PixelsPerUnit(float distance) const;
+  void RunCommandBuffers(CameraEvent evt, RenderTexture* image);
+
+  std::map<CameraEvent, std::vector<CommandBuffer*>> m_commandBuffers;
 };
 
 }  // namespace engine

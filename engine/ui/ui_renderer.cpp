@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/transform.h"
@@ -65,6 +66,25 @@ void EnsureFont() {
   UIRenderer::LoadFont(UIRenderer::kDefaultFont);
 }
 
+// Colour `t` (0..1) of the way from the pixel's grey (its luminance) to the pixel itself.
+Color32 TowardsGrey(Color32 c, float t) {
+  const float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  auto mix = [&](std::uint8_t v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(grey + (v - grey) * t, 0.0f, 255.0f)));
+  };
+  return {mix(c.r), mix(c.g), mix(c.b), c.a};
+}
+
+// How colourful the graphic's material draws it: "_GrayLerp" or "_Lerp" clamped to 0..1, 1
+// when it sets neither.
+float Colourful(const Graphic& g) {
+  const Material* m = g.materialForRendering();
+  if (!m) return 1;
+  for (const char* name : {"_GrayLerp", "_Lerp"})
+    if (auto v = m->FindFloat(name)) return std::clamp(*v, 0.0f, 1.0f);
+  return 1;
+}
+
 class Painter {
  public:
   Painter(Texture2D& pic) : m_pic(pic) {}
@@ -82,8 +102,8 @@ class Painter {
   }
 
   // Fills the box (clipped), sampling `tex` over it when given.
-  void Fill(const Box& b, const Box& clip, Color32 tint, float alpha, const Texture2D* tex,
-            Rect uv) {
+  void Fill(const Box& b, const Box& clip, Color32 tint, float alpha, const Texture2D* tex, Rect uv,
+            float colourful = 1) {
     Box c = b.Intersect(clip);
     int x0 = static_cast<int>(std::floor(c.x0)), x1 = static_cast<int>(std::ceil(c.x1));
     int y0 = static_cast<int>(std::floor(c.y0)), y1 = static_cast<int>(std::ceil(c.y1));
@@ -102,6 +122,7 @@ class Painter {
                  static_cast<std::uint8_t>(s.b * tint.b / 255),
                  static_cast<std::uint8_t>(s.a * tint.a / 255)};
         }
+        if (colourful < 1) col = TowardsGrey(col, colourful);
         Blend(x, y, col, alpha);
       }
     }
@@ -172,7 +193,8 @@ class Painter {
     bool showGraphic = !mask || !mask->enabled() || mask->showMaskGraphic;
     if (auto* img = go->GetComponent<Image>(); img && img->enabled() && showGraphic) {
       const Sprite* s = img->sprite.get();
-      Fill(box, clip, img->color, alpha, s ? s->texture() : nullptr, s ? s->rect() : Rect{});
+      Fill(box, clip, img->color, alpha, s ? s->texture() : nullptr, s ? s->rect() : Rect{},
+           Colourful(*img));
     }
     if (auto* raw = go->GetComponent<RawImage>(); raw && raw->enabled() && showGraphic) {
       auto* tex = dynamic_cast<const Texture2D*>(raw->texture.get());
@@ -180,7 +202,8 @@ class Painter {
       Fill(box, clip, raw->color, alpha, tex,
            tex ? Rect{uv.x * float(tex->width()), uv.y * float(tex->height()),
                       uv.width * float(tex->width()), uv.height * float(tex->height())}
-               : Rect{});
+               : Rect{},
+           Colourful(*raw));
     }
     if (auto* text = go->GetComponent<Text>(); text && text->enabled())
       Write(text->text, text->fontSize, box, clip, text->color, alpha);
@@ -198,6 +221,32 @@ bool HoldsUI(const Transform* t) {
   for (const Transform* c : t->children())
     if (HoldsUI(c)) return true;
   return false;
+}
+
+// The camera named by a root's canvas when that camera renders into a texture, else null.
+const Camera* TextureCameraOf(const Transform* root) {
+  const Canvas* c = root->GetComponent<Canvas>();
+  if (!c || c->worldCamera.empty()) return nullptr;
+  for (const Camera* cam : Object::FindObjectsOfType<Camera>())
+    if (cam->enabled() && cam->targetTexture && cam->gameObject()->name() == c->worldCamera)
+      return cam;
+  return nullptr;
+}
+
+void DrawRoots(Texture2D& pic, const Camera* camera) {
+  std::vector<const Transform*> roots;
+  for (const Transform* t : Object::FindObjectsOfType<Transform>())
+    if (!t->parent() && HoldsUI(t) && TextureCameraOf(t) == camera) roots.push_back(t);
+  std::stable_sort(roots.begin(), roots.end(), [](const Transform* a, const Transform* b) {
+    auto order = [](const Transform* t) {
+      const Canvas* c = t->GetComponent<Canvas>();
+      return c ? c->sortingOrder : 0;
+    };
+    return order(a) < order(b);
+  });
+  Painter painter(pic);
+  Box screen{0, 0, float(pic.width()), float(pic.height())};
+  for (const Transform* root : roots) painter.Draw(root, screen, screen, 1);
 }
 
 }  // namespace
@@ -223,23 +272,21 @@ std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
   width = std::clamp(width, 1, 8192);
   height = std::clamp(height, 1, 8192);
   EnsureFont();
+  for (Camera* cam : Object::FindObjectsOfType<Camera>())
+    if (cam->enabled() && cam->targetTexture) cam->Render();
   auto pic = std::make_unique<Texture2D>(width, height, "Screenshot");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pic->SetPixel(x, y, {0, 0, 0, 255});
-  std::vector<const Transform*> roots;
-  for (const Transform* t : Object::FindObjectsOfType<Transform>())
-    if (!t->parent() && HoldsUI(t)) roots.push_back(t);
-  std::stable_sort(roots.begin(), roots.end(), [](const Transform* a, const Transform* b) {
-    auto order = [](const Transform* t) {
-      const Canvas* c = t->GetComponent<Canvas>();
-      return c ? c->sortingOrder : 0;
-    };
-    return order(a) < order(b);
-  });
-  Painter painter(*pic);
-  Box screen{0, 0, float(width), float(height)};
-  for (const Transform* root : roots) painter.Draw(root, screen, screen, 1);
+  DrawRoots(*pic, nullptr);
   return pic;
+}
+
+void UIRenderer::RenderCamera(const Camera& camera, Texture2D& into) {
+  EnsureFont();
+  for (int y = 0; y < into.height(); ++y)
+    for (int x = 0; x < into.width(); ++x) into.SetPixel(x, y, {});
+  // Only a camera with a target texture owns trees; one without draws the screen's trees.
+  DrawRoots(into, camera.targetTexture ? &camera : nullptr);
 }
 
 float UIRenderer::MeasureText(const std::string& text, int size) {

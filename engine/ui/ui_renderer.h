@@ -2,7 +2,11 @@
 // rectangles, root canvases ordered by their sorting order, then children in sibling order
 // (later siblings on top); images and raw images tinted by their colour and the alpha of their
 // canvas groups, texts through a TrueType font, masks clipping their children. A rectangle at
-// the top of a tree fills its anchors inside the picture.
+// the top of a tree fills its anchors inside the picture. A graphic whose material has "_GrayLerp"
+// or "_Lerp" is blended towards grey: 1 (or unset) full colour, 0 grey (the pixel's luminance).
+// A tree whose root canvas names a camera (worldCamera) that renders into a texture is drawn into
+// that texture by the camera (RenderCamera), not into the screen's picture; Render first renders
+// every enabled camera that has a target texture, so a raw image showing that texture shows it.
 //
 // Main thread only. The picture belongs to the caller; the font is loaded once per process.
 #pragma once
@@ -14,6 +18,8 @@
 
 namespace engine {
 
+class Camera;
+
 class UIRenderer {
  public:
   static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -23,6 +29,9 @@ class UIRenderer {
   // The UI of the loaded scenes drawn into a width × height picture (both 1..8192), over
   // opaque black. Without a font loaded, the first call tries kDefaultFont.
   static std::unique_ptr<Texture2D> Render(int width, int height);
+  // The UI trees whose root canvas names `camera`'s object drawn into `into`, over transparent
+  // black.
+  static void RenderCamera(const Camera& camera, Texture2D& into);
   // Width of `text` (UTF-8, one line) at `size` pixels; 0 without a font (the first call without
   // one tries kDefaultFont).
   static float MeasureText(const std::string& text, int size);
