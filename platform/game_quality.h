@@ -13,6 +13,9 @@ namespace platform {
 struct GameQuality {
   static void SetCurrentQualityByServer(
       const Velotra::Common::Config::PBGetQualitySettingResponse& pb) {}
+  // Whether the current quality setting allows screen effects: false while none is chosen
+  // (none is, until the server's setting is applied).
+  static bool ScreenEffect() { return false; }
 };
 
 }  // namespace platform

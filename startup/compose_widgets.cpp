@@ -4,12 +4,17 @@
 // adjustable until then).
 #include <string_view>
 
+#include "app/lua_binder.h"
 #include "platform/bi_log.h"
+#include "platform/game_quality.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
+#include "widgets/effects/post_effects.h"
+#include "widgets/effects/q_grad_blur_anim_bindings.h"
 #include "widgets/load_scence.h"
 #include "widgets/screen_adapters.h"
 #include "widgets/ui_widget_components.h"
+#include "widgets/views/ui_mesh_bindings.h"
 
 namespace app {
 
@@ -24,6 +29,10 @@ void ComposeWidgets() {
       [] { return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea()); });
   widgets::ScreenAdaptHooks::statusBarHidden.Fill(
       [](bool hidden) { return platform::NativePluginTools::StatusBarHidden(hidden); });
+  widgets::PostEffectHooks::screenEffect.Fill([] { return platform::GameQuality::ScreenEffect(); });
+  LuaBinder::Provide("UIMeshHelper", widgets::RegisterUIMeshHelper);
+  LuaBinder::Provide("UISceneObjectHelper", widgets::RegisterUISceneObjectHelper);
+  LuaBinder::Provide("QGradBlurAnim", widgets::RegisterQGradBlurAnim);
 }
 
 }  // namespace app
