@@ -187,8 +187,9 @@ TEST_F(MaterialEffectsTest, BlurFadeStartedOverARunningOneReplacesIt) {
   go->SetActive(true);
   blur->FadeIn();
   StepFrames(30, 1.0 / 60);
+  blur->m_Duration = 0.2f;  // the fade-out ends before the fade-in would have
   blur->FadeOut();
-  StepFrames(70, 1.0 / 60);
+  StepFrames(40, 1.0 / 60);
   EXPECT_FLOAT_EQ(blur->tweenValue, 0) << "the fade-in no longer pulls it back up";
   EXPECT_FLOAT_EQ(blur->material->GetFloat("_Size"), 0);
 }
