@@ -271,6 +271,11 @@ TEST_F(RenderRecordingTest, ImageMeshesBySpriteAndType) {
   EXPECT_EQ(vh.vertex(8).position, (Vector3{30, -10, 0}));
   EXPECT_EQ(vh.vertex(10).position, (Vector3{50, 10, 0}));
   EXPECT_FLOAT_EQ(vh.vertex(10).uv0.x, 20.0f / 64) << "the last tile is cut";
+
+  sprite->pixelsPerUnit = 1e6f;  // tiles of 0.004 units: far more than a mesh holds
+  img->BuildMesh(vh);
+  EXPECT_EQ(vh.currentVertCount(), 4);
+  EXPECT_EQ(log().Count(LogType::Warning, "too many sprite tiles"), 1);
 }
 
 }  // namespace

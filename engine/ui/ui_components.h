@@ -143,7 +143,8 @@ class Image : public Graphic {
   // Simple: one quad with the sprite's outer texture coordinates. Sliced: nine quads, the
   // borders unscaled (simple without borders). Tiled: whole sprite tiles from the lower left
   // over the rectangle, the last row and column cut, each tile a quad over the sprite's inner
-  // texture coordinates. Filled: the simple quad (fill methods are not drawn by the stand-in).
+  // texture coordinates (more than 65000 vertices of tiles: one quad, with a warning). Filled:
+  // the simple quad (fill methods are not drawn by the stand-in).
   void OnPopulateMesh(VertexHelper& vh) const override;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;

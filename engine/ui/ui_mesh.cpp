@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/vertex_helper.h"
 
 namespace engine {
 namespace {
+
+constexpr double kMaxTiledVertices = 65000;
 
 void AddQuad(VertexHelper& vh, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin,
              Vector2 uvMax) {
@@ -91,6 +94,14 @@ void Image::OnPopulateMesh(VertexHelper& vh) const {
     const float tileW = s->rect().width / pixelsPerUnit();
     const float tileH = s->rect().height / pixelsPerUnit();
     if (tileW <= 0 || tileH <= 0) return;
+    // As many tiles as one mesh can hold; beyond that the image is drawn as one quad.
+    const double tiles = std::ceil(r.width / tileW) * std::ceil(r.height / tileH);
+    if (tiles * 4 > kMaxTiledVertices) {
+      Debug::LogWarning("Image: too many sprite tiles; drawn as one quad");
+      AddQuad(vh, {r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, color, {inner[0], inner[1]},
+              {inner[2], inner[3]});
+      return;
+    }
     for (int row = 0; r.yMin() + static_cast<float>(row) * tileH < r.yMax(); ++row) {
       const float y0 = r.yMin() + static_cast<float>(row) * tileH;
       const float y1 = std::min(y0 + tileH, r.yMax());
