@@ -112,6 +112,15 @@ class DepthOfFieldMobile : public engine::MonoBehaviour, public engine::ITemplat
   std::unique_ptr<engine::Material> _mat;
 };
 
+// The depth of field's settings as an asset (nothing in the host reads it).
+struct DepthOfFieldMobileData {
+  float Radius = 0;
+  int Intensity = 0;
+  float near = 0, far = 0, focus = 0;
+  int depthpow = 0;
+  bool debug = false;
+};
+
 class FXAAEffect : public engine::MonoBehaviour,
                    public engine::IImageEffect,
                    public engine::ITemplateData {
