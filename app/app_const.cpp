@@ -9,6 +9,7 @@
 #include "app/resources_setting.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace app {
 namespace {
@@ -139,4 +140,14 @@ void AppConst::Reset() {
   _subAppVersion.clear();
 }
 
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"app.AppConst", engine::ResetLayer::App,
+                                         [] { AppConst::Reset(); }};
+
+}  // namespace
 }  // namespace app

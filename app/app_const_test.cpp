@@ -26,11 +26,7 @@ class AppConstTest : public ::testing::Test {
     AppConst::Reset();
     engine::ResetSeams();
   }
-  void TearDown() override {
-    AppConst::Reset();
-    engine::ResetSeams();
-    engine::Application::Reset();
-  }
+  void TearDown() override { engine::ResetSeams(); }
   static void UseProfile(nlohmann::json settings, std::string identifier = "") {
     engine::ApplicationFacts facts;
     facts.settings = std::move(settings);
@@ -188,7 +184,6 @@ TEST_F(AppConstTest, ProfileChoosesTheLoaderType) {
                                                 " is not a loader: content packages"),
               c.warnings);
   }
-  ResourcesSetting::Reset();
 }
 
 TEST_F(AppConstTest, ProfileOverridesAddressesAndSwitches) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace app {
 
@@ -55,4 +56,14 @@ void BIBase::ResetForTesting() {
   s_sink = nullptr;
 }
 
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"app.BIBase", engine::ResetLayer::App,
+                                         [] { BIBase::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace app

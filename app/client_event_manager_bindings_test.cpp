@@ -31,11 +31,7 @@ class LuaClientEventTest : public testing_support::EngineTest {
     b.EndModule();
     m_state->Start();
   }
-  void TearDown() override {
-    m_state.reset();
-    ClientEventManager::ResetForTesting();
-    foundation::LogManager::ResetForTesting();
-  }
+  void TearDown() override { m_state.reset(); }
   void Run(const std::string& code) { m_state->DoString(code); }
   template <class T>
   T Global(const char* name) {

@@ -36,10 +36,6 @@ class ClientEventManagerTest : public testing_support::EngineTest {
     ClientEventManager::OutLog = true;
     g_calls.clear();
   }
-  void TearDown() override {
-    ClientEventManager::ResetForTesting();
-    foundation::LogManager::ResetForTesting();
-  }
   ClientEventManager& Bus() { return *ClientEventManager::instance(); }
 };
 
@@ -368,8 +364,6 @@ TEST(ClientEventTest, GetParameterGivesTheValueOnlyForItsExactType) {
   EXPECT_EQ(e.GetLength(), 0);
   EXPECT_EQ(e.GetParameter<int>(5), 0);  // no arguments at all
   EXPECT_EQ(e.timeLock(), 0.0f);
-  ClientEventManager::ResetForTesting();
-  foundation::LogManager::ResetForTesting();
 }
 
 TEST(GameEventIdTest, CatalogueHoldsEveryIdOnceInOrder) {

@@ -29,12 +29,6 @@ class CsToLuaHelperTest : public testing_support::EngineTest {
   CsToLuaHelperTest() {
     m_manager = engine::GameObject::Create("GameManager")->AddComponent<LuaManager>();
   }
-  ~CsToLuaHelperTest() override {
-    AppConst::Reset();
-    ResourcesPath::Reset();
-    ResourcesSetting::Reset();
-    engine::Application::Reset();
-  }
 
   // Creates the state and defines recorders for every name.
   void StartState() {

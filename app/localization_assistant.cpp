@@ -3,6 +3,7 @@
 #include "app/client_event_manager.h"
 #include "app/reflection_helper.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace app {
 
@@ -91,4 +92,15 @@ std::optional<std::string> LocalizationAssistant::GetStrById(int p_id) const {
   return std::nullopt;
 }
 
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{
+    "app.LocalizationAssistant event id", engine::ResetLayer::App,
+    [] { LocalizationAssistant::GameEventID_Language_Change.reset(); }};
+
+}  // namespace
 }  // namespace app

@@ -58,14 +58,7 @@ class LocalizationAssistantTest : public testing_support::EngineTest {
     loc().AddLanguage("English", kEnglish);
     loc().set_CurrentLanguage(kEnglish);
   }
-  void TearDown() override {
-    LocalizationAssistant::GameEventID_Language_Change.reset();
-    LocalizationAssistant::ResetForTesting();
-    ClientEventManager::ResetForTesting();
-    foundation::LogManager::ResetForTesting();
-    ReflectionHelper::ResetForTesting();
-    EngineTest::TearDown();
-  }
+  void TearDown() override { EngineTest::TearDown(); }
   static LocalizationAssistant& loc() { return *LocalizationAssistant::Instance(); }
   // Replaces the assistant by a new one with no languages at all.
   static void Fresh() {

@@ -24,6 +24,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/seam.h"
 #include "engine/texture.h"
 #include "foundation/log_utils_bindings.h"
 
@@ -514,4 +515,14 @@ int LuaBinder::EmptySlots() {
   return empty;
 }
 
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"app.LuaBinder slots", engine::ResetLayer::App,
+                                         [] { LuaBinder::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace app

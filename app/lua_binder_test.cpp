@@ -99,13 +99,6 @@ TEST_F(LuaBinderTest, TheWalkFollowsTheTreeOrder) {
 TEST_F(LuaBinderTest, TheClassesOfThisLayerSitInTheirSlots) {
   foundation::LogManager::ResetForTesting();
   ClientEventManager::ResetForTesting();
-  struct Reset {
-    ~Reset() {
-      ClientEventManager::ResetForTesting();
-      foundation::LogManager::ResetForTesting();
-      AppConst::Reset();
-    }
-  } reset;
   LuaBinder::Bind(m_state);
   // The application constants, in the framework's module.
   EXPECT_EQ(Eval("LuaFramework.AppConst.AppName"), "LuaFramework");

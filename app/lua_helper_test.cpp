@@ -70,12 +70,7 @@ class LuaHelperTest : public testing_support::EngineTest {
     b.EndModule();
     m_state->Start();
   }
-  void TearDown() override {
-    m_state.reset();
-    ClientEventManager::ResetForTesting();
-    LocalizationAssistant::ResetForTesting();
-    foundation::LogManager::ResetForTesting();
-  }
+  void TearDown() override { m_state.reset(); }
   lua_State* L() { return m_state->L(); }
 
   FakeConfig m_config;
@@ -217,7 +212,6 @@ TEST_F(LuaHelperTest, ProductIdsAddressLeavesOutPort80) {
     AppConst::SetHttpPort(c.port);
     EXPECT_EQ(LuaHelper::ProductIdsCfgUrl(), c.url);
   }
-  AppConst::Reset();
 }
 
 // Only an answer holding data.cfg_pay_productIds reaches the scripts, as JSON text.

@@ -27,10 +27,7 @@ class LuaHotfixSettingsTest : public ::testing::Test {
     engine::Application::Configure(facts);
     m_luaDir = m_root.generic_string() + "/client-code/LuaFramework/Lua";
   }
-  ~LuaHotfixSettingsTest() override {
-    engine::ResetSeams();
-    engine::Application::Reset();
-  }
+  ~LuaHotfixSettingsTest() override { engine::ResetSeams(); }
   void Touch(const std::string& relative) {
     fs::path p = fs::path(m_luaDir) / relative;
     fs::create_directories(p.parent_path());

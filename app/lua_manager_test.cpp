@@ -82,10 +82,6 @@ class LuaHostTest : public testing_support::EngineTest {
   ~LuaHostTest() override {
     if (LuaManager* m = m_manager.get()) engine::Object::DestroyImmediate(m->gameObject());
     LuaManager::OutLog = false;
-    AppConst::Reset();
-    ResourcesPath::Reset();
-    ResourcesSetting::Reset();
-    engine::Application::Reset();
   }
 
   // The Lua switches come from the device profile, as at start-up; the package folder follows

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace app {
 namespace {
@@ -293,4 +294,14 @@ void ReflectionHelper::ResetForTesting() {
   TheRegistry().natives.clear();
 }
 
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"app.ReflectionHelper", engine::ResetLayer::App,
+                                         [] { ReflectionHelper::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/resources_setting.h"
 #include "engine/application.h"
+#include "engine/seam.h"
 
 namespace app {
 
@@ -83,4 +84,14 @@ void ResourcesPath::Reset() {
   m_StreamingAssetWWWPath.clear();
 }
 
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"app.ResourcesPath", engine::ResetLayer::App,
+                                         [] { ResourcesPath::Reset(); }};
+
+}  // namespace
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace app {
 
@@ -75,4 +76,14 @@ void ResourcesSetting::ApplyProfile() {
   LoaderType = ELoaderType::LoaderType_AssetBundle;
 }
 
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"app.ResourcesSetting", engine::ResetLayer::App,
+                                         [] { ResourcesSetting::Reset(); }};
+
+}  // namespace
 }  // namespace app

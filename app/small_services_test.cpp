@@ -362,7 +362,6 @@ TEST_F(AtlasHookTest, TheHookDoesNothing) {
   EXPECT_EQ(engine::SpriteAtlasManager::atlasRequested().count(), 1);
   engine::SpriteAtlasManager::atlasRequested().Remove(id);
   mgr->Release();
-  AtlasLoadManager::ResetForTesting();
 }
 
 // ---- plain values ----

@@ -31,6 +31,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/random.h"
+#include "engine/seam.h"
 #include "engine/ui/ui_renderer.h"
 #include "foundation/crc32.h"
 #include "foundation/md5_helper.h"
@@ -541,4 +542,14 @@ void Util::StartLoadServiceConf(std::function<void(std::vector<std::uint8_t>)> d
   });
 }
 
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"app.Util", engine::ResetLayer::App,
+                                         [] { Util::Reset(); }};
+
+}  // namespace
 }  // namespace app

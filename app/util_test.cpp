@@ -45,13 +45,7 @@ class UtilTest : public testing_support::EngineTest {
     engine::PlayerPrefs::Open((dir / "data").string());
     Util::Reset();
   }
-  ~UtilTest() override {
-    Util::Reset();
-    engine::PlayerPrefs::Close();
-    ResourcesPath::Reset();
-    ResourcesSetting::Reset();
-    engine::Application::Reset();
-  }
+  ~UtilTest() override { engine::PlayerPrefs::Close(); }
   // A pool manager with a pool "chips" of one instance.
   ObjectPoolManager* Pools() {
     auto* manager = engine::GameObject::Create("GameManager")->AddComponent<ObjectPoolManager>();

@@ -83,7 +83,6 @@ class ActorResMgrTest : public testing_support::EngineTest {
   ~ActorResMgrTest() override {
     LoaderManager::Register(nullptr);
     app::AppConst::BundleEncyptMode = true;
-    app::ResourcesPath::Reset();
   }
 
   // Writes the package `rel` under the local package folder with one object per entry.

@@ -18,6 +18,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/package_format.h"
+#include "engine/seam.h"
 
 namespace assets {
 
@@ -511,4 +512,15 @@ const std::string& ResPath::localCdnPath() {
   return mLocalCdnPath;
 }
 
+}  // namespace assets
+
+namespace assets {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"assets.AssetVelotra loader factory",
+                                         engine::ResetLayer::Assets,
+                                         [] { AssetVelotra::SetLoaderFactoryForTesting(nullptr); }};
+
+}  // namespace
 }  // namespace assets

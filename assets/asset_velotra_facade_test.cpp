@@ -103,8 +103,6 @@ TEST_F(AssetFacadeTest, NoInstalledPackagesIsOneWarningAndNoLoader) {
                         "AssetVelotra: no content packages: cannot open " + dir.path().string()),
             1);
   EXPECT_NE(app::LuaBundleSource::Get(), nullptr) << "the rest of the start-up is as usual";
-  engine::Application::Reset();
-  app::ResourcesPath::Reset();
 }
 
 TEST_F(AssetFacadeTest, PanelQueueMakesOnePanelPerName) {

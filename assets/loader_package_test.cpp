@@ -55,7 +55,6 @@ class LoaderPackageTest : public testing_support::EngineTest {
   ~LoaderPackageTest() override {
     LoaderManager::Register(nullptr);
     app::AppConst::BundleEncyptMode = true;
-    app::ResourcesPath::Reset();
   }
   void WritePackage(const std::string& rel, std::vector<std::uint8_t> bytes, bool scrambled) {
     if (scrambled) engine::package::Scramble(bytes, EncyptBundleStream::KEY);

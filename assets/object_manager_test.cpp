@@ -326,8 +326,7 @@ TEST_F(ObjectManagerTest, EffectInfoDelayedActionAndQualityLevel) {
   info->m_OpenList = {open};
   info->m_DelayOpen = 0.7f;
   auto* fx = tmpl->AddComponent<FxSetting>();
-  fx->objects = {{low, 1 << 1}, {high, 1 << 3}};
-  GameQuality::ParticleLevel = 1;
+  fx->mFxConfList = {{low, 1 << 1}, {high, 1 << 3}};
 
   ParticleManager* mgr = ParticleManager::Instance();
   ParticleInstance* holder = mgr->GetParticleInstance("burst", EParticleType::Other, 0);

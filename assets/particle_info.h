@@ -2,28 +2,36 @@
 // them, and the particle quality level they apply:
 // - ParticleInfo: the objects an effect switches off (m_StopList) and on (m_OpenList) when its
 //   delayed action runs (DoAction), switched back by Reset, and the delayed-open time
-//   (m_DelayOpen, seconds) a holder reports as its delay before destroying.
-// - FxSetting: objects of an effect with a bit mask of the quality levels they show at;
-//   ApplyFx(level) activates those whose mask has bit (level & 31) and deactivates the others.
-// - GameQuality::ParticleLevel: the particle effect level of the current quality tier; 1 while
-//   no tier is set (the quality configuration sets it).
+//   (m_DelayOpen, seconds) a holder reports as its delay before destroying; IsDynamic and
+//   duration are the effect's authored data, not read.
+// - FxSetting: parts of an effect (mFxConfList) with a bit mask of the particle levels they show
+//   at (bit n: level n, FxLevel Low 0, Med 1, High 2); ApplyFx(level) activates those whose mask
+//   has bit (level mod 32) and deactivates the others; ApplyFx2Low destroys the others instead.
+// - GameQuality::ParticleLevel(): the particle-effect level of the current quality row, read
+//   through the seam "GameQuality.ParticleLevel" that the start-up fills from the platform's
+//   quality settings; 1 while the seam is empty.
 // Copies of a template point their lists at the copy's own objects.
 //
 // Main thread only. The components belong to their scene objects; the lists hold handles, so a
 // destroyed entry reads null and is skipped.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/clone_map.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/handle.h"
+#include "engine/object.h"
+#include "engine/seam.h"
 
 namespace assets {
 
 class ParticleInfo final : public engine::Component {
  public:
+  bool IsDynamic = false;
+  float duration = 2;
   std::vector<engine::Handle<engine::GameObject>> m_StopList;
   std::vector<engine::Handle<engine::GameObject>> m_OpenList;
   float m_DelayOpen = 0;
@@ -43,6 +51,8 @@ class ParticleInfo final : public engine::Component {
 
   void CopyFrom(const engine::Component& source, engine::CloneMap& map) override {
     const auto& s = static_cast<const ParticleInfo&>(source);
+    IsDynamic = s.IsDynamic;
+    duration = s.duration;
     m_StopList.clear();
     m_OpenList.clear();
     for (const auto& go : s.m_StopList) m_StopList.push_back(map.Map(go));
@@ -53,27 +63,45 @@ class ParticleInfo final : public engine::Component {
 
 class FxSetting final : public engine::Component {
  public:
-  struct FxObject {
-    engine::Handle<engine::GameObject> obj;
+  enum class FxLevel { Start = -1, Low = 0, Med = 1, High = 2, End = 3 };
+  struct FxConf {
+    engine::Handle<engine::GameObject> go;
     int fxlevel = 0;  // bit mask of levels
+    bool IsPlay(int level) const {
+      const unsigned bit = static_cast<unsigned>(((level % 32) + 32) % 32);
+      return ((static_cast<unsigned>(fxlevel) >> bit) & 1u) != 0;
+    }
   };
-  std::vector<FxObject> objects;
+  std::vector<FxConf> mFxConfList;
 
   void ApplyFx(int level) {
-    const unsigned bit = 1u << (static_cast<unsigned>(level) & 31u);
-    for (auto& o : objects)
-      if (o.obj) o.obj->SetActive((static_cast<unsigned>(o.fxlevel) & bit) != 0);
+    for (auto& conf : mFxConfList)
+      if (conf.go) conf.go->SetActive(conf.IsPlay(level));
+  }
+  // As ApplyFx, but a part not shown is destroyed and its entry forgets it.
+  void ApplyFx2Low(int level) {
+    for (auto& conf : mFxConfList) {
+      engine::GameObject* go = conf.go.get();
+      if (!go) continue;
+      if (conf.IsPlay(level)) {
+        go->SetActive(true);
+      } else {
+        engine::Object::Destroy(go);
+        conf.go = nullptr;
+      }
+    }
   }
 
   void CopyFrom(const engine::Component& source, engine::CloneMap& map) override {
     const auto& s = static_cast<const FxSetting&>(source);
-    objects.clear();
-    for (const auto& o : s.objects) objects.push_back({map.Map(o.obj), o.fxlevel});
+    mFxConfList.clear();
+    for (const auto& conf : s.mFxConfList) mFxConfList.push_back({map.Map(conf.go), conf.fxlevel});
   }
 };
 
 struct GameQuality {
-  static inline int ParticleLevel = 1;
+  static inline engine::Seam<std::function<int()>> particleLevel{"GameQuality.ParticleLevel"};
+  static int ParticleLevel() { return particleLevel ? particleLevel() : 1; }
 };
 
 }  // namespace assets

@@ -189,7 +189,7 @@ bool ParticleInstance::OnParticleLoaded(const std::string& key, engine::GameObje
   if (!t) return false;
   m_ParticleObj = gObj;
   m_ParticleInfo = gObj->GetComponent<ParticleInfo>();
-  if (FxSetting* fx = gObj->GetComponent<FxSetting>()) fx->ApplyFx(GameQuality::ParticleLevel);
+  if (FxSetting* fx = gObj->GetComponent<FxSetting>()) fx->ApplyFx(GameQuality::ParticleLevel());
   engine::Transform* ct = gObj->transform();
   ct->SetParent(t, false);
   ct->set_localPosition(engine::Vector3{0, 0, 0});

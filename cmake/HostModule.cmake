@@ -4,7 +4,8 @@
 # One static library per folder, named host_<folder> with the alias host::<folder>. Its sources are
 # the folder's .cpp files (recursively) except tests (*_test.cpp) and fuzz targets (*_fuzz.cpp).
 # The folder's tests, when it has any, form one gtest binary <folder>_tests registered in CTest,
-# linked with the shared fixtures (host::testing); each *_fuzz.cpp becomes a libFuzzer target of
+# linked with the shared fixtures (host::testing) and the process reset after every test
+# (testing/process_reset_listener.cpp); each *_fuzz.cpp becomes a libFuzzer target of
 # the same name (see host_fuzz). The library, its tests and its fuzz targets are built with the
 # host's warning set (host_warnings, PRIVATE).
 #
@@ -54,7 +55,7 @@ function(host_module)
   if(test_sources)
     add_executable(${M_NAME}_tests ${test_sources})
     target_link_libraries(${M_NAME}_tests PRIVATE ${target} ${fixtures} ${M_TEST_LIBS}
-                          GTest::gmock GTest::gtest_main host_warnings)
+                          host_test_reset GTest::gmock GTest::gtest_main host_warnings)
     gtest_discover_tests(${M_NAME}_tests
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_MODE PRE_TEST

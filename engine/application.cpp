@@ -6,6 +6,7 @@
 
 #include "engine/application_facts.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace engine {
 namespace {
@@ -260,4 +261,14 @@ const std::string& SystemInfo::batteryStatus() { return S().system.batteryStatus
 const SystemInfoFacts& SystemInfo::facts() { return S().system; }
 void SystemInfo::Configure(SystemInfoFacts facts) { S().system = std::move(facts); }
 
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"engine.Application facts", engine::ResetLayer::StandIns,
+                                         [] { Application::Reset(); }};
+
+}  // namespace
 }  // namespace engine

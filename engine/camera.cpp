@@ -136,6 +136,10 @@ void Camera::Render() {
   RenderTexture::ReleaseTemporary(image);
 }
 
+void Camera::LateUpdate() {
+  if (targetTexture) Render();
+}
+
 void Camera::ReadTemplateData(const nlohmann::json& d) {
   if (auto it = d.find("orthographic"); it != d.end() && it->is_boolean())
     orthographic = it->get<bool>();

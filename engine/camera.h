@@ -47,8 +47,8 @@ class Camera : public Behaviour, public ITemplateData {
   float orthographicSize = 5;
   // Vertical field of view in degrees (perspective).
   float fieldOfView = 60;
-
-  // Where the camera renders: a render texture, or the screen when null.
+  // Where the camera renders: a render texture (borrowed), or the screen when null. A camera
+  // with one renders into it at the end of each frame (LateUpdate).
   Handle<RenderTexture> targetTexture;
   DepthTextureMode depthTextureMode = DepthTextureMode::None;
   // The target texture's size, else the screen's.
@@ -71,6 +71,9 @@ class Camera : public Behaviour, public ITemplateData {
   // of 0 or less as if they were at distance 1.
   Vector3 WorldToScreenPoint(Vector3 world) const;
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
+
+  // Renders when there is a target texture.
+  void LateUpdate() override;
 
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;

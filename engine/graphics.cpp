@@ -32,6 +32,7 @@ std::map<std::string, BuiltIn>& BuiltIns() {
     add("Hidden/BloomMobile", {"_MainTex", "_colorThreshold", "_offsets", "_BlurTex"});
     add("Hidden/DepthOfFieldMobile",
         {"_MainTex", "_far", "_near", "_focus", "_depthpow", "_offset", "_FinalTex"});
+    add("Spine/SkeletonGraphic", {"_MainTex", "_GrayLerp"});
     return t;
   }();
   return *table;

@@ -22,8 +22,11 @@ namespace engine {
 // Clips built into the application, found by path.
 class BuiltinResources {
  public:
+  // The clip is named after the path's last part, as a loaded resource is.
   static void AddClip(const std::string& path, float length, bool isLooping) {
-    Table()[path] = std::make_shared<AnimationClip>(path, length, isLooping);
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    Table()[path] = std::make_shared<AnimationClip>(std::move(name), length, isLooping);
   }
   static std::shared_ptr<AnimationClip> LoadClip(const std::string& path) {
     auto it = Table().find(path);

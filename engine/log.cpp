@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/seam.h"
 #include "engine/thread_annotations.h"
 
 namespace engine {
@@ -92,4 +93,14 @@ void Debug::SetEnabled(bool enabled) { State().enabled.store(enabled, std::memor
 
 bool Debug::enabled() { return State().enabled.load(std::memory_order_relaxed); }
 
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"engine.Debug enabled", engine::ResetLayer::StandIns,
+                                         [] { Debug::SetEnabled(true); }};
+
+}  // namespace
 }  // namespace engine

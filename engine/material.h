@@ -77,6 +77,8 @@ class Material final : public Object {
   float GetFloat(const std::string& name) const;
   // The float when it was set on this material.
   std::optional<float> FindFloat(const std::string& name) const;
+  // Whether the float was set on this material (not only declared by its shader).
+  bool HasFloat(const std::string& name) const { return m_floats.contains(name); }
   void SetVector(const std::string& name, Vector4 value);
   Vector4 GetVector(const std::string& name) const;
   void SetColor(const std::string& name, Vector4 rgba);

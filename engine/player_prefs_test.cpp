@@ -76,10 +76,7 @@ void WriteBytes(const std::string& file, const std::string& bytes) {
 class PlayerPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override { Application::Reset(); }
-  void TearDown() override {
-    PlayerPrefs::Close();
-    Application::Reset();
-  }
+  void TearDown() override { PlayerPrefs::Close(); }
 
   std::string File() const { return m_folder + "/settings.sqlite"; }
 

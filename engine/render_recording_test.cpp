@@ -14,9 +14,9 @@
 #include "engine/material.h"
 #include "engine/mesh_renderer.h"
 #include "engine/renderer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_renderer.h"
-#include "engine/ui/vertex_helper.h"
 #include "testing/engine_fixture.h"
 
 namespace engine {
@@ -250,7 +250,7 @@ TEST_F(RenderRecordingTest, ImageMeshesBySpriteAndType) {
   ASSERT_EQ(vh.currentVertCount(), 4);
   EXPECT_EQ(vh.vertex(0).position, (Vector3{-50, -25, 0}));
   EXPECT_EQ(vh.vertex(2).position, (Vector3{50, 25, 0}));
-  EXPECT_EQ(vh.vertex(2).uv0, (Vector2{40.0f / 64, 20.0f / 32}));
+  EXPECT_EQ(vh.vertex(2).uv0, (Vector4f{40.0f / 64, 20.0f / 32}));
   EXPECT_EQ(vh.indices(), (std::vector<int>{0, 1, 2, 2, 3, 0}));
 
   img->type = Image::Type::Sliced;
@@ -260,7 +260,7 @@ TEST_F(RenderRecordingTest, ImageMeshesBySpriteAndType) {
   ASSERT_EQ(vh.currentVertCount(), 36) << "nine quads";
   // The middle column starts 8 units in from the left; the top row is 4 units high.
   EXPECT_EQ(vh.vertex(12).position, (Vector3{-42, -25, 0}));
-  EXPECT_EQ(vh.vertex(12).uv0, (Vector2{8.0f / 64, 0}));
+  EXPECT_EQ(vh.vertex(12).uv0, (Vector4f{8.0f / 64, 0}));
   EXPECT_EQ(vh.vertex(8 + 0).position, (Vector3{-50, 21, 0}));
 
   sprite->border[0] = sprite->border[3] = 0;

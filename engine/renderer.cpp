@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include "engine/component_registry.h"
+#include "engine/particle_system.h"
 
 namespace engine {
 
@@ -51,9 +52,10 @@ std::vector<Material*> Renderer::materials() {
   return out;
 }
 
-void Renderer::CopyFrom(const Component& source, CloneMap&) {
+void Renderer::CopyFrom(const Component& source, CloneMap& map) {
+  Component::CopyFrom(source, map);
   const auto& s = static_cast<const Renderer&>(source);
-  sortingLayerName = s.sortingLayerName;
+  m_sortingLayerName = s.m_sortingLayerName;
   m_sortingOrder = s.m_sortingOrder;
   // A copy shares the original's materials (its instances too) until it makes its own.
   m_materials = s.m_materials;

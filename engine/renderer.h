@@ -2,7 +2,8 @@
 // keeps it: its shared materials (borrowed, as a package or another object holds them), its own
 // material instances (copies made on the first `material()` / `materials()` and owned by the
 // renderer, freed with it), a per-renderer property block and its sorting layer and order.
-// MeshRenderer (engine/mesh_renderer.h) and ParticleSystemRenderer are renderers.
+// MeshRenderer (engine/mesh_renderer.h) and ParticleSystemRenderer (engine/particle_system.h)
+// are renderers.
 //
 // Main thread only. Components belong to their game objects.
 #pragma once
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/clone_map.h"
@@ -37,7 +39,8 @@ class MaterialPropertyBlock {
 
 class Renderer : public Component {
  public:
-  std::string sortingLayerName = "Default";
+  const std::string& sortingLayerName() const { return m_sortingLayerName; }
+  void set_sortingLayerName(std::string name) { m_sortingLayerName = std::move(name); }
   int sortingOrder() const { return m_sortingOrder; }
   void set_sortingOrder(int order) { m_sortingOrder = order; }
 
@@ -69,8 +72,7 @@ class Renderer : public Component {
   std::vector<bool> m_slotIsInstance;
   MaterialPropertyBlock m_block;
   int m_sortingOrder = 0;
+  std::string m_sortingLayerName = "Default";
 };
-
-class ParticleSystemRenderer final : public Renderer {};
 
 }  // namespace engine

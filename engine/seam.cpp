@@ -11,6 +11,7 @@ namespace {
 struct Registry {
   Mutex mutex;
   std::vector<SeamBase*> seams HOST_GUARDED_BY(mutex);
+  std::vector<const ProcessReset*> resets HOST_GUARDED_BY(mutex);
 };
 
 Registry& TheRegistry() {
@@ -22,6 +23,20 @@ std::vector<SeamBase*> SeamsNow() {
   Registry& r = TheRegistry();
   MutexLock lock(r.mutex);
   return r.seams;
+}
+
+// The process resets in their running order: by layer from the top, stable within one.
+std::vector<const ProcessReset*> ResetsNow() {
+  std::vector<const ProcessReset*> list;
+  {
+    Registry& r = TheRegistry();
+    MutexLock lock(r.mutex);
+    list = r.resets;
+  }
+  std::stable_sort(list.begin(), list.end(), [](const ProcessReset* a, const ProcessReset* b) {
+    return static_cast<int>(a->Layer()) < static_cast<int>(b->Layer());
+  });
+  return list;
 }
 
 }  // namespace
@@ -64,6 +79,30 @@ void ResetSeams() {
     }
     seam->Reset();
   }
+}
+
+ProcessReset::ProcessReset(std::string_view name, ResetLayer layer, void (*reset)())
+    : m_name(name), m_layer(layer), m_reset(reset) {
+  Registry& r = TheRegistry();
+  MutexLock lock(r.mutex);
+  r.resets.push_back(this);
+}
+
+ProcessReset::~ProcessReset() {
+  Registry& r = TheRegistry();
+  MutexLock lock(r.mutex);
+  std::erase(r.resets, this);
+}
+
+std::vector<std::string> ListProcessResets() {
+  std::vector<std::string> names;
+  for (const ProcessReset* reset : ResetsNow()) names.emplace_back(reset->Name());
+  return names;
+}
+
+void ResetProcess() {
+  for (const ProcessReset* reset : ResetsNow()) reset->Run();
+  ResetSeams();
 }
 
 }  // namespace engine

@@ -98,4 +98,50 @@ const SeamBase* FindSeam(std::string_view name);
 // Every seam back to its declared value, not filled.
 void ResetSeams();
 
+// Process state that is not a seam (singletons, registries, event ids, values cached once): each
+// holder registers, beside the state, how to put it back as the process started, with the layer
+// it belongs to. `ResetProcess()` puts every registered state back, the highest layer first (the
+// order of a quit: a higher layer's reset may still use a lower one), then empties every seam:
+// one call returns the whole process to its start, the tests' reset between scenarios.
+enum class ResetLayer : int {
+  Composition,
+  Rpc,
+  GameData,
+  Platform,
+  Widgets,
+  Update,
+  Ui,
+  Net,
+  Schema,
+  Assets,
+  App,
+  Foundation,
+  StandIns,
+};
+
+class ProcessReset {
+ public:
+  // `name` must outlive the entry (a literal). Usually a namespace-scope constant in the file
+  // that defines the state, so the entry exists exactly when the state is linked in.
+  ProcessReset(std::string_view name, ResetLayer layer, void (*reset)());
+  ~ProcessReset();
+  ProcessReset(const ProcessReset&) = delete;
+  ProcessReset& operator=(const ProcessReset&) = delete;
+
+  std::string_view Name() const { return m_name; }
+  ResetLayer Layer() const { return m_layer; }
+  void Run() const { m_reset(); }
+
+ private:
+  std::string_view m_name;
+  ResetLayer m_layer;
+  void (*m_reset)();
+};
+
+// The registered process states, in the order ResetProcess() runs them.
+std::vector<std::string> ListProcessResets();
+// Every registered process state back to its start (highest layer first; within a layer in the
+// order of registration), then ResetSeams().
+void ResetProcess();
+
 }  // namespace engine

@@ -71,5 +71,35 @@ TEST(Seam, AResetThatEndsAnotherSeamIsSafe) {
   EXPECT_FALSE(outer.Filled());
 }
 
+// What the process resets ran, in order, and the seams' state each saw.
+std::vector<std::string> g_ran;
+Seam<int> g_watched{"SeamTest.watched", 0};
+
+TEST(ProcessReset, RunsFromTheHighestLayerDownThenEmptiesTheSeams) {
+  g_ran.clear();
+  // Registered out of order: the layer decides, registration order only within one layer.
+  auto app = std::make_unique<ProcessReset>(
+      "test.app", ResetLayer::App, [] { g_ran.push_back("app " + std::to_string(*g_watched)); });
+  auto top = std::make_unique<ProcessReset>("test.top", ResetLayer::Composition,
+                                            [] { g_ran.push_back("top"); });
+  auto app2 =
+      std::make_unique<ProcessReset>("test.app2", ResetLayer::App, [] { g_ran.push_back("app2"); });
+  auto gone =
+      std::make_unique<ProcessReset>("test.gone", ResetLayer::Net, [] { g_ran.push_back("gone"); });
+  gone.reset();  // a destroyed entry leaves the registry
+
+  std::vector<std::string> listed;
+  for (const std::string& name : ListProcessResets())
+    if (name.starts_with("test.")) listed.push_back(name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"test.top", "test.app", "test.app2"}));
+
+  g_watched.Fill(7);
+  ResetProcess();
+  // The states still see the filled seams (a higher layer's reset may use a lower one's hooks);
+  // the seams are emptied last.
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"top", "app 7", "app2"}));
+  EXPECT_FALSE(g_watched.Filled());
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/graphics.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -14,6 +15,38 @@ std::optional<float> SkeletonDataAsset::FindAnimation(const std::string& name) c
 
 bool SkeletonDataAsset::HasSkin(const std::string& name) const {
   return std::find(m_skins.begin(), m_skins.end(), name) != m_skins.end();
+}
+
+void SkeletonDataAsset::SetMix(const std::string& from, const std::string& to, float duration) {
+  m_mix[{from, to}] = duration;
+}
+
+float SkeletonDataAsset::GetMix(const std::string& from, const std::string& to) const {
+  auto it = m_mix.find({from, to});
+  return it == m_mix.end() ? 0 : it->second;
+}
+
+int SkeletonAnimationState::AddComplete(CompleteHandler handler) {
+  m_complete.emplace_back(++m_nextHandler, std::move(handler));
+  return m_nextHandler;
+}
+
+void SkeletonAnimationState::RemoveComplete(int id) {
+  std::erase_if(m_complete, [id](const auto& h) { return h.first == id; });
+}
+
+void SkeletonAnimationState::RaiseComplete(TrackEntry* entry) {
+  // Handlers may remove themselves or add others: run those present now, each looked up again.
+  std::vector<int> ids;
+  ids.reserve(m_complete.size());
+  for (const auto& h : m_complete) ids.push_back(h.first);
+  for (int id : ids) {
+    auto it = std::find_if(m_complete.begin(), m_complete.end(),
+                           [id](const auto& h) { return h.first == id; });
+    if (it == m_complete.end()) continue;
+    CompleteHandler handler = it->second;
+    handler(entry);
+  }
 }
 
 TrackEntry* SkeletonAnimationState::SetAnimation(int track, const std::string& name, bool loop) {
@@ -54,7 +87,8 @@ void SkeletonAnimationState::SetMix(const std::string& from, const std::string& 
 
 float SkeletonAnimationState::GetMix(const std::string& from, const std::string& to) const {
   auto it = m_mix.find({from, to});
-  return it == m_mix.end() ? 0 : it->second;
+  if (it != m_mix.end()) return it->second;
+  return m_data ? m_data->GetMix(from, to) : 0;
 }
 
 void SkeletonAnimationState::Update(float delta) {
@@ -69,21 +103,27 @@ void SkeletonAnimationState::Update(float delta) {
     TrackEntry* entry = GetCurrent(track);
     if (!entry) continue;
     float before = entry->trackTime;
-    entry->trackTime += delta;
+    entry->trackTime += delta * entry->timeScale;
+    const int serial = entry->serial;
     if (entry->duration <= 0) {
+      if (before != 0) continue;
       std::function<void()> complete = entry->Complete;
-      if (before == 0 && complete) complete();
+      if (complete) complete();
+      TrackEntry* now = GetCurrent(track);
+      if (now && now->serial == serial) RaiseComplete(now);
       continue;
     }
     int cyclesBefore = static_cast<int>(before / entry->duration);
     int cyclesAfter = static_cast<int>(entry->trackTime / entry->duration);
     if (!entry->loop) cyclesAfter = std::min(cyclesAfter, 1);
-    const int serial = entry->serial;
     for (int c = cyclesBefore; c < cyclesAfter; ++c) {
       std::function<void()> complete = entry->Complete;
       if (complete) complete();
       // The completion may have replaced or cleared this track.
       TrackEntry* now = GetCurrent(track);
+      if (!now || now->serial != serial) break;
+      RaiseComplete(now);
+      now = GetCurrent(track);
       if (!now || now->serial != serial) break;
     }
   }
@@ -91,8 +131,21 @@ void SkeletonAnimationState::Update(float delta) {
 
 void SkeletonGraphic::set_skeletonDataAsset(std::shared_ptr<SkeletonDataAsset> data) {
   m_data = std::move(data);
+  Initialize(true);
+}
+
+void SkeletonGraphic::Initialize(bool /*overwrite*/) {
   m_state = SkeletonAnimationState(m_data.get());
   m_skin.clear();
+}
+
+Material* SkeletonGraphic::materialForRendering() const {
+  return material ? material.get() : defaultMaterial();
+}
+
+Material* SkeletonGraphic::defaultMaterial() {
+  static auto* shared = new Material(Shaders::Find("Spine/SkeletonGraphic"));
+  return shared;
 }
 
 bool SkeletonGraphic::SetSkin(const std::string& name) {
@@ -109,7 +162,7 @@ void SkeletonGraphic::CopyFrom(const Component& source, CloneMap& map) {
   set_skeletonDataAsset(s.m_data);
   m_skin = s.m_skin;
   color = s.color;
-  materialFloats = s.materialFloats;
+  material = s.material;
 }
 
 }  // namespace engine

@@ -22,9 +22,13 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/handle.h"
 #include "engine/object.h"
 
 namespace engine {
+
+// engine/graphics.h
+class Material;
 
 class SkeletonDataAsset final : public Object {
  public:
@@ -35,9 +39,15 @@ class SkeletonDataAsset final : public Object {
   std::optional<float> FindAnimation(const std::string& name) const;
   bool HasSkin(const std::string& name) const;
 
+  // The animation-state data shared by every state of this skeleton: cross-fade times between
+  // two animations.
+  void SetMix(const std::string& from, const std::string& to, float duration);
+  float GetMix(const std::string& from, const std::string& to) const;
+
  private:
   std::map<std::string, float> m_animations;
   std::vector<std::string> m_skins;
+  std::map<std::pair<std::string, std::string>, float> m_mix;
 };
 
 // One animation playing on a track.
@@ -50,6 +60,8 @@ struct TrackEntry {
   std::function<void()> Complete;
   // Distinguishes the entries a track has had.
   int serial = 0;
+  // Speed of this entry relative to the state's.
+  float timeScale = 1;
   // Seconds of the animation: its duration (the time it ends at).
   float AnimationEnd() const { return duration; }
 };
@@ -65,9 +77,17 @@ class SkeletonAnimationState {
   TrackEntry* GetCurrent(int track);
   void ClearTrack(int track);
   void ClearTracks();
-  // Cross-fade time between two animations.
+  // Cross-fade time between two animations (the skeleton's shared mix when none was set here).
   void SetMix(const std::string& from, const std::string& to, float duration);
   float GetMix(const std::string& from, const std::string& to) const;
+
+  // The completion event: every handler runs (in the order added) each time an entry of any
+  // track completes, after the entry's own Complete. A handler may remove itself or others and
+  // add new ones; those added during a completion first run at the next one.
+  using CompleteHandler = std::function<void(TrackEntry*)>;
+  int AddComplete(CompleteHandler handler);
+  void RemoveComplete(int id);
+  size_t completeHandlerCount() const { return m_complete.size(); }
 
   float timeScale = 1;
 
@@ -84,6 +104,9 @@ class SkeletonAnimationState {
   std::map<std::pair<std::string, std::string>, float> m_mix;
   std::vector<std::string> m_calls;
   int m_serial = 0;
+  void RaiseComplete(TrackEntry* entry);
+  std::vector<std::pair<int, CompleteHandler>> m_complete;
+  int m_nextHandler = 0;
 };
 
 // Shows one skeleton; its animation state runs every frame.
@@ -102,9 +125,14 @@ class SkeletonGraphic final : public Behaviour {
     float r = 1, g = 1, b = 1, a = 1;
   };
   Tint color;
-  // The float properties of the graphic's material; `ownMaterial` once it has its own copy.
-  std::map<std::string, float> materialFloats;
-  bool ownMaterial = false;
+  // The graphic's material (borrowed); null draws with defaultMaterial().
+  Handle<Material> material;
+  // The material shown: its own, else the shared default one (engine/graphics.h).
+  Material* materialForRendering() const;
+  // The shared default skeleton material ("Spine/SkeletonGraphic"), alive for the whole process.
+  static Material* defaultMaterial();
+  // Builds the skeleton anew from the current data: empty tracks, default skin.
+  void Initialize(bool overwrite);
 
   void Update() override;
   void CopyFrom(const Component& source, CloneMap& map) override;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/handle.h"
+#include "engine/seam.h"
 
 namespace engine {
 namespace {
@@ -72,4 +73,14 @@ Sprite* SpriteAtlasManager::GetSprite(const std::string& tag, std::string_view n
 
 void SpriteAtlasManager::ResetForTesting() { Bindings().bound.clear(); }
 
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"engine.SpriteAtlasManager", engine::ResetLayer::StandIns,
+                                         [] { SpriteAtlasManager::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace engine

@@ -35,10 +35,7 @@ constexpr std::string_view kCommon = R"({"tag":"common","texture":"src/common.pn
 class SpriteAtlasTest : public testing_support::EngineTest {
  protected:
   SpriteAtlasTest() { SpriteAtlasManager::ResetForTesting(); }
-  ~SpriteAtlasTest() override {
-    SpriteAtlasManager::ResetForTesting();
-    AssetBundle::UnloadAllAssetBundles(true);
-  }
+  ~SpriteAtlasTest() override { AssetBundle::UnloadAllAssetBundles(true); }
 };
 
 TEST_F(SpriteAtlasTest, APackagedAtlasHoldsItsNamedSpritesOverItsTexture) {

@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/object.h"
+#include "engine/seam.h"
 #include "foundation/type_name.h"
 
 namespace foundation {
@@ -27,6 +28,7 @@ class ComponentSingleton : public engine::MonoBehaviour {
  public:
   static T* Instance() {
     HOST_ASSERT_MAIN_THREAD("ComponentSingleton::Instance");
+    static_cast<void>(&m_processReset);
     if (m_released) {
       engine::Debug::LogError(std::string(ShortTypeName<T>()) + " singleton is released");
       return nullptr;
@@ -87,6 +89,7 @@ class ComponentSingleton : public engine::MonoBehaviour {
 
   // The creation step: the first component of T becomes the instance; every one gets OnInit.
   void Awake() final {
+    static_cast<void>(&m_processReset);
     if (!m_instance) m_instance = static_cast<T*>(this);
     OnInit();
   }
@@ -102,6 +105,10 @@ class ComponentSingleton : public engine::MonoBehaviour {
  private:
   static inline engine::Handle<T> m_instance;
   static inline bool m_released = false;
+  // The process reset forgets this singleton too (engine::ResetProcess()), T's own statics
+  // included when T declares its own ResetForTesting; registered once T's singleton is used.
+  static inline const engine::ProcessReset m_processReset{
+      FullTypeName<T>(), engine::ResetLayer::Foundation, [] { T::ResetForTesting(); }};
 };
 
 }  // namespace foundation

@@ -25,10 +25,7 @@ class LuaFLogTest : public testing_support::EngineTest {
     b.EndModule();
     m_state->Start();
   }
-  void TearDown() override {
-    m_state.reset();
-    LogManager::ResetForTesting();
-  }
+  void TearDown() override { m_state.reset(); }
   std::unique_ptr<bridge::LuaState> m_state;
 };
 

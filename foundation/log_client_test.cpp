@@ -86,10 +86,6 @@ class LogClientTest : public testing_support::EngineTest {
     engine::Application::set_internetReachability(
         NetworkReachability::ReachableViaLocalAreaNetwork);
   }
-  void TearDown() override {
-    LogManager::ResetForTesting();
-    engine::Application::Reset();
-  }
   // The threaded client as the log manager makes it, with a short interval.
   std::unique_ptr<LogClient> MakeClient(int queueLimit = 1000, int cacheLimit = 1000) {
     return std::make_unique<LogClient>(1, 5000, 10, 15000, cacheLimit, queueLimit);

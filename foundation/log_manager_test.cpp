@@ -105,9 +105,7 @@ class LogManagerTest : public testing_support::EngineTest {
          }});
   }
   void TearDown() override {
-    LogManager::ResetForTesting();
     engine::PlayerPrefs::Close();
-    engine::Application::Reset();
     engine::SystemInfo::Configure({});
   }
 
@@ -504,7 +502,6 @@ TEST(LogManagerNoEngineTest, WithoutAnEngineLinesGoToTheEngineLog) {
   FLog::LogError(2, "no engine");
   EXPECT_EQ(capture.Count(LogType::Error, "[Type2] no engine"), 1);
   EXPECT_FALSE(LogManager::HasInstance());
-  LogManager::ResetForTesting();
 }
 
 TEST_F(LogManagerTest, AWorkersFirstLineMakesNoManagerAndReachesTheEngineLog) {

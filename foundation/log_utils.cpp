@@ -9,6 +9,7 @@
 
 #include "engine/application.h"
 #include "engine/main_thread.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 
 namespace foundation {
@@ -207,4 +208,14 @@ void LogUtils::SetClockForTesting(std::function<Clock::time_point()> clock) {
 
 void LogUtils::ResetForTesting() { S() = State(); }
 
+}  // namespace foundation
+
+namespace foundation {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"foundation.LogUtils", engine::ResetLayer::Foundation,
+                                         [] { LogUtils::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace foundation

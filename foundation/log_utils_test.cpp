@@ -137,7 +137,6 @@ TEST_F(LogUtilsTest, FileSinkTakesLogFileAndEveryLine) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "to file\nwarned\n");
-  engine::Application::Reset();
 }
 
 TEST_F(LogUtilsTest, ScriptsCallItWithTheirValues) {

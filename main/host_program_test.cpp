@@ -30,7 +30,6 @@ class HostProgramTest : public ::testing::Test {
   HostProgramTest() { app::ResetHostForTesting(); }
   ~HostProgramTest() override {
     app::ResetHostForTesting();  // each run has its own registry, services and seams
-    engine::Application::Reset();
   }
   int RunWith(std::vector<std::string> extra, std::atomic<bool>* stop = nullptr) {
     std::vector<std::string> args = {

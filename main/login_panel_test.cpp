@@ -25,6 +25,7 @@
 #include "ui/panel_manager.h"
 #include "ui/ui_config_manager.h"
 #include "ui/ui_res_mgr.h"
+#include "widgets/text/inlie_text.h"
 
 #ifdef HOST_BUNDLE_ROOT
 namespace {
@@ -41,7 +42,6 @@ class LoginPanelTest : public main_test::PackedContentTest {
     };
   }
   ~LoginPanelTest() override {
-    ui::PanelManager::callLuaFuncAdapter.Reset();
     if (ui::PanelManager* p = ui::PanelManager::Instance()) p->Release();
   }
 };
@@ -99,10 +99,31 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   EXPECT_EQ(shot->GetPixel(240, 719 - 580), (engine::Color32{250, 200, 40, 255}));
   EXPECT_EQ(shot->GetPixel(240 + 46, 719 - 626), (engine::Color32{18, 74, 48, 255}))
       << "transparent corners of the icon";
+  // The chat line below the button shows the coin as an inline picture, drawn where the text's
+  // vertices put it (the text's centre is the canvas point (640, 110)).
+  auto* chat = engine::Object::FindObjectOfType<widgets::InlieText>();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(StepFramesUntil([&] { return chat->listSprite.size() == 1; }, 100));
+  shot = engine::UIRenderer::Render(1280, 720);
+  const engine::Vector3 corner = chat->listSprite[0].textpos;
+  const engine::Texture2D* coin = chat->m_spriteAsset->texSource.get();
+  ASSERT_NE(coin, nullptr);
+  const engine::Color32 middle = coin->GetPixel(coin->width() / 2, coin->height() / 2);
+  ASSERT_EQ(middle.a, 255);
+  EXPECT_EQ(shot->GetPixel(static_cast<int>(640 + corner.x + 24),
+                           719 - static_cast<int>(110 + corner.y + 24)),
+            middle);
   std::vector<std::uint8_t> png = shot->EncodeToPNG();
   std::ofstream(m_data / "Screenshot.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   EXPECT_GT(fs::file_size(m_data / "Screenshot.png"), 1000u);
+  // The lobby's chips on the panel: the compact form, then rolled to the amount after a win.
+  m_lua->CallLuaFunc("Game.ShowChips", 0);
+  EXPECT_EQ(log().Count("Logic/Game: chips 1.23M"), 1);
+  ASSERT_TRUE(StepFramesUntil(
+      [&] { return log().Count("Logic/Game: chips rolled to 2.50M (2,500,000)") == 1; }, 200));
+  EXPECT_EQ(ui::PanelManager::GetPanelCompomentObj(0, 4)->GetComponent<engine::Text>()->text,
+            "2.50M");
   EXPECT_TRUE(engine::UIInput::Click(guest));
   EXPECT_EQ(log().Count("p_loginPanel: guest login clicked"), 1);
   EXPECT_EQ(log().Count("p_loginPanel: OnDisable"), 1);

@@ -28,6 +28,7 @@ class PackedContentTest : public testing_support::EngineTest {
   // With `installSeams`, the start-up's seams are installed as the program does.
   explicit PackedContentTest(const std::string& name, bool installSeams)
       : m_temp(name), m_data(m_temp.path()) {
+    app::ResetHostForTesting();
     namespace fs = std::filesystem;
     fs::create_directories(m_data / "DataPC");
     fs::copy(HOST_BUNDLE_ROOT, m_data / "DataPC" / "AssetBundle", fs::copy_options::recursive);
@@ -35,7 +36,6 @@ class PackedContentTest : public testing_support::EngineTest {
     facts.persistentDataPath = m_data.string();
     facts.dataPath = (m_data / "app").string();
     engine::Application::Configure(facts);
-    app::ResetHostForTesting();
     if (installSeams) app::InstallSeams();
     app::ResourcesSetting::SetPlatform(engine::Application::platform());
   }
@@ -45,7 +45,6 @@ class PackedContentTest : public testing_support::EngineTest {
     if (assets::AssetManager* m = assets::AssetManager::Instance()) m->Release();
     app::ResetHostForTesting();
     if (m_extraReset) m_extraReset();
-    engine::Application::Reset();
   }
 
   testing_support::TempDir m_temp;

@@ -72,7 +72,6 @@ class HttpAccessorManagerTest : public testing_support::EngineTest {
   ~HttpAccessorManagerTest() override {
     Open();
     m_server.Stop();
-    foundation::LogManager::ResetForTesting();
     foundation::LogManager::s_browser = false;
   }
 

@@ -15,6 +15,7 @@
 #include "app/game_log_manager.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 #include "foundation/flog.h"
 #include "net/socket_tcp.h"
@@ -593,4 +594,14 @@ int NetManager::WaitResponseFuncCount(int msgId) const {
   return -1;
 }
 
+}  // namespace net
+
+namespace net {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"net.NetManager", engine::ResetLayer::Net,
+                                         [] { NetManager::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace net

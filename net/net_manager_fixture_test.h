@@ -116,18 +116,11 @@ class NetManagerTest : public testing_support::EngineTest {
     log().Clear();
   }
   ~NetManagerTest() override {
-    NetManager::ResetForTesting();
     for (const char* slot :
          {"QNNetwork.NetManager", "QNNetwork.NetManager.MsgStreamCallbackDelegate",
           "Velotra.Engine.QNNetwork.GameSocketClient"})
       app::LuaBinder::Provide(slot, {});
-    foundation::LogManager::ResetForTesting();
     foundation::LogManager::s_browser = false;
-    app::ClientEventManager::ResetForTesting();
-    app::AppConst::Reset();
-    app::ResourcesPath::Reset();
-    app::ResourcesSetting::Reset();
-    engine::Application::Reset();
   }
 
   bridge::LuaState& Lua() { return *m_manager->lua(); }

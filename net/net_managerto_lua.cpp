@@ -22,6 +22,7 @@
 #include "engine/main_thread.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "foundation/flog.h"
@@ -780,4 +781,14 @@ void NetManagertoLua::CinemaStopCallback() {
   if (m_Cg_Event) m_Cg_Event.Call();
 }
 
+}  // namespace net
+
+namespace net {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"net.NetManagertoLua clock", engine::ResetLayer::Net,
+                                         [] { NetManagertoLua::SetClockForTesting(nullptr); }};
+
+}  // namespace
 }  // namespace net

@@ -66,10 +66,7 @@ class LoginServicesTest : public testing_support::EngineTest {
     lua_setglobal(m_state.L(), "login");
     Run("fired = {}; function onTimer(dt) fired[#fired + 1] = dt end");
   }
-  ~LoginServicesTest() override {
-    engine::Object::DestroyImmediate(m_login->gameObject());
-    app::AppConst::Reset();
-  }
+  ~LoginServicesTest() override { engine::Object::DestroyImmediate(m_login->gameObject()); }
   void Run(const std::string& chunk) { ASSERT_TRUE(testing_support::LuaRun(m_state.L(), chunk)); }
   std::string Eval(const std::string& expr) { return testing_support::LuaEval(m_state.L(), expr); }
 
@@ -328,11 +325,6 @@ TEST_F(LoginServicesTest, TheQuestionnaireMarksTheRowsUpToItsIdAndOpensItsOwn) {
     EXPECT_EQ(opened, c.opened);
   }
   schema::GameConfigManager::Instance()->UnloadAll();
-  schema::GameConfigManager::ResetForTesting();
-  schema::XmlDatabase::Instance().Reset();
-  schema::SheetDatabase::Instance().Reset();
-  app::ResourcesSetting::Reset();
-  app::ResourcesPath::Reset();
 }
 
 // The analytics members reach the start-up's seams with the script's arguments (the reward list

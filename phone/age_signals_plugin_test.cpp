@@ -33,10 +33,6 @@ class AgeSignalsPluginTest : public testing_support::EngineTest {
     m_receiver = engine::GameObject::Create(std::string(AgeSignalsPlugin::kReceiverObject))
                      ->AddComponent<Receiver>();
   }
-  ~AgeSignalsPluginTest() override {
-    PluginRegistry::Instance().Reset();
-    engine::Application::Reset();
-  }
   static engine::Status Request(const char* id, int scenario) {
     return PluginRegistry::Instance()
         .Call(AgeSignalsPlugin::kClass, "requestAgeSignals", {id, scenario})

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/application.h"
+#include "engine/seam.h"
 #include "phone/native_message.h"
 
 namespace phone {
@@ -138,4 +139,14 @@ const std::optional<ConsentRequestParameters>& ConsentService::lastParameters() 
 }
 void ConsentService::Reset() { TheState() = State(); }
 
+}  // namespace phone
+
+namespace phone {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"phone.ConsentService", engine::ResetLayer::StandIns,
+                                         [] { ConsentService::Reset(); }};
+
+}  // namespace
 }  // namespace phone

@@ -70,7 +70,6 @@ TEST(DeviceRegionTest, TheProfilesRegionThenTheLocalesThenTheDefault) {
     ScopedEnv lang("LANG", c.lang);
     EXPECT_EQ(DeviceRegion::CurrentRegionName(), c.region);
   }
-  engine::Application::Reset();
 }
 
 TEST(DeviceRegionTest, TheRegionOfALocaleName) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/application.h"
+#include "engine/seam.h"
 #include "phone/native_message.h"
 
 namespace phone {
@@ -173,4 +174,14 @@ void FirebaseSdk::FailCheck(bool fail) { TheState().failCheck = fail; }
 void FirebaseSdk::FailLogEvent(bool fail) { TheState().failLogEvent = fail; }
 void FirebaseSdk::Reset() { TheState() = State(); }
 
+}  // namespace phone
+
+namespace phone {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"phone.FirebaseSdk", engine::ResetLayer::StandIns,
+                                         [] { FirebaseSdk::Reset(); }};
+
+}  // namespace
 }  // namespace phone

@@ -16,10 +16,6 @@ namespace {
 class FirebaseSdkTest : public testing_support::EngineTest {
  protected:
   FirebaseSdkTest() { FirebaseSdk::Reset(); }
-  ~FirebaseSdkTest() override {
-    FirebaseSdk::Reset();
-    engine::Application::Reset();
-  }
   static void Profile(nlohmann::json firebase) {
     engine::ApplicationFacts facts;
     facts.settings = {{"Firebase", std::move(firebase)}};

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/application.h"
+#include "engine/seam.h"
 #include "phone/native_message.h"
 
 namespace phone {
@@ -313,4 +314,14 @@ void OrderStore::Reset() {
   TheState().controllers = std::move(controllers);
 }
 
+}  // namespace phone
+
+namespace phone {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"phone.OrderStore", engine::ResetLayer::StandIns,
+                                         [] { OrderStore::Reset(); }};
+
+}  // namespace
 }  // namespace phone

@@ -44,10 +44,6 @@ class OrderStoreTest : public testing_support::EngineTest {
       m_seen.push_back("fetch failed " + f.reason + " " + std::to_string(f.failedProducts.size()));
     };
   }
-  ~OrderStoreTest() override {
-    OrderStore::Reset();
-    engine::Application::Reset();
-  }
   void Record(const char* what, const Order& o) {
     std::string id;
     if (o.cartOrdered && !o.cartOrdered->items.empty())

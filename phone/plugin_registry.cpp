@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "engine/main_thread.h"
+#include "engine/seam.h"
 #include "phone/age_signals_plugin.h"
 
 namespace phone {
@@ -222,4 +223,14 @@ std::vector<PluginCall> PluginRegistry::CallsOf(std::string_view className,
   return out;
 }
 
+}  // namespace phone
+
+namespace phone {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"phone.PluginRegistry", engine::ResetLayer::StandIns,
+                                         [] { PluginRegistry::Instance().Reset(); }};
+
+}  // namespace
 }  // namespace phone

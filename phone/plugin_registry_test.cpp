@@ -13,10 +13,6 @@ constexpr std::string_view kIds = PluginRegistry::kDeviceIdClass;
 class PluginRegistryTest : public ::testing::Test {
  protected:
   PluginRegistryTest() { PluginRegistry::Instance().Reset(); }
-  ~PluginRegistryTest() override {
-    PluginRegistry::Instance().Reset();
-    engine::Application::Reset();
-  }
 };
 
 TEST_F(PluginRegistryTest, AnswerPrecedenceAndFailures) {

@@ -1,6 +1,7 @@
 #include "phone/url_opener.h"
 
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace phone {
 namespace {
@@ -23,4 +24,14 @@ const std::vector<std::string>& UrlOpener::Opened() { return Kept(); }
 
 void UrlOpener::Reset() { Kept().clear(); }
 
+}  // namespace phone
+
+namespace phone {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"phone.UrlOpener", engine::ResetLayer::StandIns,
+                                         [] { UrlOpener::Reset(); }};
+
+}  // namespace
 }  // namespace phone

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/player_prefs.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
@@ -528,4 +529,15 @@ std::optional<std::chrono::system_clock::time_point> AgeGateManager::ParseRoundT
   return time_point_cast<system_clock::duration>(local - offset);
 }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"platform.AgeGateManager clock",
+                                         engine::ResetLayer::Platform,
+                                         [] { AgeGateManager::SetClockForTesting(nullptr); }};
+
+}  // namespace
 }  // namespace platform

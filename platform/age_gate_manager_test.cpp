@@ -49,9 +49,6 @@ class AgeGateTest : public testing_support::EngineTest {
   }
   ~AgeGateTest() override {
     AgeGateManager::SetClockForTesting(nullptr);
-    phone::PluginRegistry::Instance().Reset();
-    phone::ConsentService::Reset();
-    GoogleCmpManager::ResetForTesting();
     Prefs::Close();
   }
 

@@ -28,11 +28,7 @@ class AgeGateRunnerTest : public testing_support::EngineTest {
     phone::ConsentService::Reset();
     GoogleCmpManager::ResetForTesting();
   }
-  ~AgeGateRunnerTest() override {
-    phone::PluginRegistry::Instance().Reset();
-    GoogleCmpManager::ResetForTesting();
-    Prefs::Close();
-  }
+  ~AgeGateRunnerTest() override { Prefs::Close(); }
   // One application start with the age-signals runner at `index`; steps until the scenario ran
   // and settled.
   AgeSignalsTestExample* RunStart(int index) {

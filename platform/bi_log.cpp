@@ -15,6 +15,7 @@
 #include "app/bi_base.h"
 #include "app/util.h"
 #include "engine/application.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 #include "platform/ylsdk.h"
 #include "schema/proto/analytics_records.pb.h"
@@ -313,4 +314,14 @@ void BILog::ResetForTesting() {
   isPanelListLoaded = false;
 }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"platform.BILog", engine::ResetLayer::Platform,
+                                         [] { BILog::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace platform

@@ -50,7 +50,6 @@ TEST(BILogTest, LoginProcessRecordsItsActionAndADetailOnlyWhenGiven) {
     const auto& base = std::any_cast<const app::BIBase::Map&>(env.at("base"));
     EXPECT_EQ(std::any_cast<std::string>(base.at("role_id")), "r-7");
   }
-  app::BIBase::ResetForTesting();
 }
 
 namespace cfg = Velotra::Common::Config;
@@ -68,12 +67,7 @@ class BILogEventsTest : public testing_support::EngineTest {
         },
         6);
   }
-  ~BILogEventsTest() override {
-    BILog::ResetForTesting();
-    app::BIBase::ResetForTesting();
-    YLPlayer::Instance() = YLPlayer();
-    engine::Application::Reset();
-  }
+  ~BILogEventsTest() override { YLPlayer::Instance() = YLPlayer(); }
   static std::string Text(const app::BIBase::Map& map, const std::string& key) {
     return std::any_cast<std::string>(map.at(key));
   }

@@ -4,6 +4,7 @@
 
 #include "engine/handle.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace platform {
 
@@ -55,4 +56,15 @@ void FirebaseManager::TraceEvent(const std::string& name,
     engine::Debug::LogError("Firebase TraceEvent " + name + " failed: " + logged.message());
 }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"platform.FirebaseManager.MsgToken",
+                                         engine::ResetLayer::Platform,
+                                         [] { FirebaseManager::MsgToken.clear(); }};
+
+}  // namespace
 }  // namespace platform

@@ -27,7 +27,6 @@ class FirebaseManagerTest : public testing_support::EngineTest {
   ~FirebaseManagerTest() override {
     if (FirebaseManager::HasInstance()) FirebaseManager::ReleaseSingle();
     Clean();
-    engine::Application::Reset();
   }
   static void Clean() {
     FirebaseManager::ResetForTesting();

@@ -11,6 +11,9 @@ class PBGetQualitySettingResponse;
 namespace platform {
 
 struct GameQuality {
+  // The particle-effect level of the current quality row; 1 while no quality row is chosen (the
+  // server's quality setting does not choose one yet).
+  static inline int ParticleLevel = 1;
   static void SetCurrentQualityByServer(
       const Velotra::Common::Config::PBGetQualitySettingResponse& pb) {}
   // Whether the current quality setting allows screen effects: false while none is chosen

@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/handle.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 #include "phone/consent_service.h"
 #include "platform/age_gate_manager.h"
 
@@ -208,4 +209,14 @@ void AppTrackingTransparencyRequest::ResetATTRequestFlag() {
 
 bool AppTrackingTransparencyRequest::HasRequestedATT() { return _hasRequestedATT; }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"platform.GoogleCmpManager", engine::ResetLayer::Platform,
+                                         [] { GoogleCmpManager::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace platform

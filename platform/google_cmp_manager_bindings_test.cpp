@@ -23,11 +23,7 @@ class ConsentBindingsTest : public testing_support::EngineTest {
     ProvideConsentLuaBindings();
     app::LuaBinder::Bind(m_state);
   }
-  ~ConsentBindingsTest() override {
-    ProvideConsentLuaBindings(false);
-    GoogleCmpManager::ResetForTesting();
-    phone::ConsentService::Reset();
-  }
+  ~ConsentBindingsTest() override { ProvideConsentLuaBindings(false); }
   std::string Eval(const std::string& expr) { return testing_support::LuaEval(m_state.L(), expr); }
   bool Run(const std::string& code) { return testing_support::LuaRun(m_state.L(), code); }
 

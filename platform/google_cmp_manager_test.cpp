@@ -22,10 +22,6 @@ class ConsentTest : public testing_support::EngineTest {
     ConsentService::Reset();
     GoogleCmpManager::ResetForTesting();
   }
-  ~ConsentTest() override {
-    ConsentService::Reset();
-    GoogleCmpManager::ResetForTesting();
-  }
   // A gate in the given mode that asks nothing (it never starts: its object is made inactive
   // once it is the instance).
   AgeGateManager* Gate(AppMode mode) {

@@ -40,12 +40,7 @@ class IapBindingsTest : public testing_support::EngineTest {
   ~IapBindingsTest() override {
     ProvideIapLuaBindings(false);
     if (IAPManager::HasInstance()) IAPManager::ReleaseSingle();
-    IAPManager::ResetForTesting();
-    net::NetManager::ResetForTesting();
-    app::ClientEventManager::ResetForTesting();
-    phone::OrderStore::Reset();
     engine::PlayerPrefs::Close();
-    engine::Application::Reset();
   }
   static void Configure(engine::RuntimePlatform platform) {
     engine::ApplicationFacts facts;

@@ -126,14 +126,7 @@ class IapTest : public testing_support::EngineTest {
   }
   ~IapTest() override {
     if (IAPManager::HasInstance()) IAPManager::ReleaseSingle();
-    IAPManager::ResetForTesting();
-    net::NetManager::ResetForTesting();
-    net::GameSocketClient::funcMessageToBytes.Reset();
-    app::ClientEventManager::ResetForTesting();
-    app::AppConst::Reset();
-    phone::OrderStore::Reset();
     engine::PlayerPrefs::Close();
-    engine::Application::Reset();
   }
 
   // The manager, made on first use: its start-up connects to the store.

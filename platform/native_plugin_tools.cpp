@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/seam.h"
 #include "foundation/md5_helper.h"
 #include "phone/plugin_registry.h"
 
@@ -212,4 +213,14 @@ bool NativePluginTools::CopyFile(const std::string& source, const std::string& t
 
 void NativePluginTools::ResetForTesting() { g_handlesMade = false; }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"platform.NativePluginTools", engine::ResetLayer::Platform,
+                                         [] { NativePluginTools::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace platform

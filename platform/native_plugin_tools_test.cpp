@@ -26,10 +26,7 @@ class NativePluginToolsTest : public ::testing::Test {
     Plugins().Reset();
     NativePluginTools::ResetForTesting();
   }
-  ~NativePluginToolsTest() override {
-    Plugins().Reset();
-    engine::Application::Reset();
-  }
+  ~NativePluginToolsTest() override { Plugins().Reset(); }
   static PluginRegistry& Plugins() { return PluginRegistry::Instance(); }
 
   testing_support::LogCapture m_log;

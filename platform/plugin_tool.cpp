@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/seam.h"
 #include "phone/plugin_registry.h"
 
 namespace platform {
@@ -71,4 +72,14 @@ void PluginTool::CopyAFile(const std::string& source, const std::string& target)
 
 void PluginTool::ResetForTesting() { Shared().reset(); }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"platform.PluginTool", engine::ResetLayer::Platform,
+                                         [] { PluginTool::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace platform

@@ -27,11 +27,7 @@ class PluginToolTest : public ::testing::Test {
     Plugins().Reset();
     PluginTool::ResetForTesting();
   }
-  ~PluginToolTest() override {
-    PluginTool::ResetForTesting();
-    Plugins().Reset();
-    engine::Application::Reset();
-  }
+  ~PluginToolTest() override { Plugins().Reset(); }
   static PluginRegistry& Plugins() { return PluginRegistry::Instance(); }
 
   testing_support::TempDir m_dir{"plugin_tool"};

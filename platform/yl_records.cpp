@@ -1,4 +1,5 @@
 #include "platform/yl_records.h"
+#include "engine/seam.h"
 
 #include <vector>
 
@@ -155,4 +156,17 @@ std::span<const YLProperty> YLSize::Properties() const {
   return kProps;
 }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"platform.YLGame and YLPlayer",
+                                         engine::ResetLayer::Platform, [] {
+                                           YLGame::Instance() = YLGame();
+                                           YLPlayer::Instance() = YLPlayer();
+                                         }};
+
+}  // namespace
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/seam.h"
 #include "platform/native_plugin_tools.h"
 
 namespace platform {
@@ -74,4 +75,14 @@ void YLSDK_Passport::BindAccount(YLSDK& /*sdk*/, YLSocialType /*type*/, bool /*s
   if (socialProvider) socialProvider(true, slots.callback);
 }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"platform.YLSDK", engine::ResetLayer::Platform,
+                                         [] { YLSDK::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace platform

@@ -29,12 +29,7 @@ class AccountSdkBindingsTest : public ::testing::Test {
     ProvideAccountSdkLuaBindings();
     app::LuaBinder::Bind(m_state);
   }
-  void TearDown() override {
-    WithdrawAccountSdkLuaBindings();
-    YLSDK::ResetForTesting();
-    phone::PluginRegistry::Instance().Reset();
-    engine::Application::Reset();
-  }
+  void TearDown() override { WithdrawAccountSdkLuaBindings(); }
   std::string Eval(const std::string& expr) { return testing_support::LuaEval(m_state.L(), expr); }
   bool Run(const std::string& code) { return testing_support::LuaRun(m_state.L(), code); }
 

@@ -29,12 +29,7 @@ class YLSDKTest : public ::testing::Test {
     YLSDK::ResetForTesting();
     engine::ResetSeams();
   }
-  ~YLSDKTest() override {
-    YLSDK::ResetForTesting();
-    engine::ResetSeams();
-    phone::PluginRegistry::Instance().Reset();
-    engine::Application::Reset();
-  }
+  ~YLSDKTest() override { engine::ResetSeams(); }
   void Listen() {
     YLSDK_Passport::AddPassportHandler(YLSDK::Instance(),
                                        [this](YLPassportHandlerType t, const YLPassportResult& r) {

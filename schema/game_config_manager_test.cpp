@@ -92,12 +92,6 @@ class GameConfigManagerTest : public testing_support::EngineTest {
   }
   void TearDown() override {
     if (GameConfigManager* config = GameConfigManager::Instance()) config->UnloadAll();
-    GameConfigManager::ResetForTesting();
-    XmlDatabase::Instance().Reset();
-    SheetDatabase::Instance().Reset();
-    app::ResourcesSetting::Reset();
-    app::ResourcesPath::Reset();
-    engine::Application::Reset();
   }
 
   void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {

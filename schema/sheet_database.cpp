@@ -6,6 +6,7 @@
 #include <google/protobuf/message.h>
 
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace schema {
 
@@ -298,4 +299,14 @@ std::span<const std::string> SheetDatabase::GetSheetItemKeys(std::string_view sh
   return it->second.keys;
 }
 
+}  // namespace schema
+
+namespace schema {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"schema.SheetDatabase", engine::ResetLayer::Schema,
+                                         [] { SheetDatabase::Instance().Reset(); }};
+
+}  // namespace
 }  // namespace schema

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace schema {
 
@@ -127,4 +128,14 @@ void XmlDatabase::GetAllXmls(std::vector<std::string>* xmls) const {
   for (const auto& [name, info] : m_items) xmls->push_back(name);
 }
 
+}  // namespace schema
+
+namespace schema {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"schema.XmlDatabase", engine::ResetLayer::Schema,
+                                         [] { XmlDatabase::Instance().Reset(); }};
+
+}  // namespace
 }  // namespace schema

@@ -45,7 +45,6 @@ class AnalyticsSeamsTest : public StartupTest {
   ~AnalyticsSeamsTest() override {
     engine::Object::DestroyImmediate(m_login->gameObject());
     if (platform::FirebaseManager::HasInstance()) platform::FirebaseManager::ReleaseSingle();
-    platform::FirebaseManager::ResetForTesting();
   }
   void Run(const std::string& chunk) { ASSERT_TRUE(testing_support::LuaRun(m_state.L(), chunk)); }
   std::string Eval(const std::string& expr) { return testing_support::LuaEval(m_state.L(), expr); }

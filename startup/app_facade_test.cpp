@@ -42,7 +42,7 @@
 #include "ui/ui_config_manager.h"
 #include "widgets/audio_mgr.h"
 #include "widgets/game_view_utils.h"
-#include "widgets/ui_particle.h"
+#include "widgets/views/ui_particle.h"
 
 namespace app {
 namespace {

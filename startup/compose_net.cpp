@@ -7,9 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/lua_binder.h"
 #include "net/game_socket_client.h"
+#include "net/game_socket_client_bindings.h"
+#include "net/http_accessor_manager_bindings.h"
 #include "net/net_manager.h"
+#include "net/net_manager_bindings.h"
 #include "net/net_managerto_lua.h"
+#include "net/net_managerto_lua_bindings.h"
 #include "phone/device_region.h"
 #include "platform/age_gate_manager.h"
 #include "platform/bi_log.h"
@@ -103,10 +108,7 @@ net::NetManagertoLua::Services LoginServices() {
   };
   login.deviceId = [] { return platform::NativePluginTools::getDeviceId(); };
   login.region = [] { return phone::DeviceRegion::CurrentRegionName(); };
-  login.activePanelNames = []() -> std::vector<std::string> {
-    if (!ui::PanelManager::HasInstance()) return {};
-    return ui::PanelManager::Instance()->GetActivePanelNames().value_or(std::vector<std::string>{});
-  };
+  login.activePanelNames = ActivePanelNames;
   login.destroyPanel = [](const std::string& name) {
     if (ui::PanelManager::HasInstance()) ui::PanelManager::Instance()->DestroyPanel(name);
   };
@@ -175,6 +177,18 @@ void ComposeNet() {
     update::ServiceManager::GetInstance().LoadServerAddr(std::move(completion));
   });
   net::NetManagertoLua::services.Fill(LoginServices());
+  // The networking's script classes and the login manager's.
+  LuaBinder::Provide("QNNetwork.NetManager", net::RegisterNetManager);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgStreamCallbackDelegate",
+                     net::RegisterMsgStreamCallbackDelegate);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgLuaCallbackDelegate",
+                     net::RegisterMsgLuaCallbackDelegate);
+  LuaBinder::Provide("QNNetwork.NetManager.MsgCallbackDelegate", net::RegisterMsgCallbackDelegate);
+  LuaBinder::Provide("Velotra.Engine.QNNetwork.GameSocketClient", net::RegisterGameSocketClient);
+  LuaBinder::Provide("Velotra.Engine.Http.HttpAccessorManager", net::RegisterHttpAccessorManager);
+  LuaBinder::Provide("Velotra.Engine.Http.HttpAccessor.ResponseDelegate",
+                     net::RegisterResponseDelegate);
+  LuaBinder::Provide("NetManagertoLua", net::RegisterNetManagertoLua);
 }
 
 }  // namespace app

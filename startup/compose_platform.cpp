@@ -7,11 +7,13 @@
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "platform/bi_log.h"
+#include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
+#include "platform/iap_manager_bindings.h"
+#include "platform/ylsdk_bindings.h"
 #include "startup/app_facade.h"
 #include "startup/composers.h"
 #include "startup/game_manager.h"
-#include "ui/panel_manager.h"
 
 namespace app {
 
@@ -23,18 +25,17 @@ void ComposePlatform() {
                                          return login ? login->GetUID() : std::string();
                                        },
                                        {}});
-  platform::BILog::tickSources.Fill(
-      {[] {
-         if (!AppFacade::HasInstance()) return 0.0f;
-         GameManager* game = AppFacade::Instance().GameManager();
-         return game ? game->FPS() : 0.0f;
-       },
-       [] { return net::NetManager::GetInstance()->PingValue; },
-       []() -> std::vector<std::string> {
-         if (!ui::PanelManager::HasInstance()) return {};
-         return ui::PanelManager::Instance()->GetActivePanelNames().value_or(
-             std::vector<std::string>{});
-       }});
+  platform::BILog::tickSources.Fill({[] {
+                                       if (!AppFacade::HasInstance()) return 0.0f;
+                                       GameManager* game = AppFacade::Instance().GameManager();
+                                       return game ? game->FPS() : 0.0f;
+                                     },
+                                     [] { return net::NetManager::GetInstance()->PingValue; },
+                                     ActivePanelNames});
+  // The account SDK's, the consent's and the purchase service's script classes.
+  platform::ProvideAccountSdkLuaBindings();
+  platform::ProvideConsentLuaBindings();
+  platform::ProvideIapLuaBindings();
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/lua_binder.h"
 #include "app/lua_manager.h"
 #include "phone/url_opener.h"
 #include "platform/bi_log.h"
@@ -16,6 +17,7 @@
 #include "startup/composers.h"
 #include "update/launcher.h"
 #include "update/service_manager.h"
+#include "update/service_manager_bindings.h"
 #include "update/update_platform.h"
 
 namespace app {
@@ -66,6 +68,9 @@ void ComposeUpdate() {
     return AppFacade::HasInstance() ? AppFacade::Instance().LuaManager() : nullptr;
   });
   update::LauncherGame::startUp.Fill([] { return AppFacade::Instance().StartUp(); });
+  LuaBinder::Provide("ServiceManager", update::RegisterServiceManager);
+  LuaBinder::Provide("ServiceManager.ServiceDelegate",
+                     update::RegisterServiceManagerServiceDelegate);
 }
 
 }  // namespace app

@@ -5,24 +5,34 @@
 #include <string_view>
 
 #include "app/lua_binder.h"
+#include "assets/particle_info.h"
 #include "platform/bi_log.h"
 #include "platform/game_quality.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
 #include "widgets/effects/post_effects.h"
 #include "widgets/effects/q_grad_blur_anim_bindings.h"
+#include "widgets/input/pointer_input_bindings.h"
+#include "widgets/input/prize_wheel_bindings.h"
 #include "widgets/load_scence.h"
+#include "widgets/numbers/numbers_bindings.h"
 #include "widgets/screen_adapters.h"
+#include "widgets/text/spine_atlas_font_bindings.h"
 #include "widgets/ui_widget_components.h"
 #include "widgets/views/ui_mesh_bindings.h"
+#include "widgets/views/view_bindings.h"
 
 namespace app {
 
 void ComposeWidgets() {
   widgets::RegisterUIWidgetComponents();
+  widgets::ProvideViewLuaBindings();
+  // The effects' quality level, read by the particle instances when an effect has loaded.
+  assets::GameQuality::particleLevel.Fill([] { return platform::GameQuality::ParticleLevel; });
   widgets::LoadScence::biLogLoading.Fill(
       [](std::string_view scene, float seconds) { platform::BILog::BILogLoading(scene, seconds); });
   widgets::RegisterScreenAdapters();
+  LuaBinder::Provide("SpineAtlasFont", widgets::RegisterSpineAtlasFont);
   widgets::ScreenAdaptHooks::isNotchScreen.Fill(
       [] { return platform::NativePluginTools::IsNotchScreen(); });
   widgets::ScreenAdaptHooks::offsetSafeArea.Fill(
@@ -33,6 +43,20 @@ void ComposeWidgets() {
   LuaBinder::Provide("UIMeshHelper", widgets::RegisterUIMeshHelper);
   LuaBinder::Provide("UISceneObjectHelper", widgets::RegisterUISceneObjectHelper);
   LuaBinder::Provide("QGradBlurAnim", widgets::RegisterQGradBlurAnim);
+  LuaBinder::Provide("NumberScrollTx", widgets::RegisterNumberScrollTx);
+  LuaBinder::Provide("ChipConverter", widgets::RegisterChipConverter);
+  LuaBinder::Provide("TextSP", widgets::RegisterTextSP);
+  // The drag forwarders, the animation-event bridges and the prize wheel.
+  LuaBinder::Provide("UIDrag", widgets::RegisterUIDrag);
+  LuaBinder::Provide("PressAndDrag", widgets::RegisterPressAndDrag);
+  LuaBinder::Provide("PressAndDrag.OnDragEventHandler", widgets::RegisterPressAndDragDelegates);
+  LuaBinder::Provide("UIAnimEvent", widgets::RegisterUIAnimEvent);
+  LuaBinder::Provide("AniFinishCallBack", widgets::RegisterAniFinishCallBack);
+  LuaBinder::Provide("AniFinishCallBack.OnFinishCallback",
+                     widgets::RegisterAniFinishCallBackDelegates);
+  LuaBinder::Provide("SpinRoot", widgets::RegisterSpinRoot);
+  LuaBinder::Provide("SpinRoot.OnFinishCallback", widgets::RegisterSpinRootDelegates);
+  LuaBinder::Provide("SpinArrow", widgets::RegisterSpinArrow);
 }
 
 }  // namespace app

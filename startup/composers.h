@@ -4,9 +4,13 @@
 // Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace app {
 
 void ComposeApp();
+void ComposeAssets();
 void ComposeFoundation();
 void ComposeNet();
 void ComposePlatform();
@@ -14,5 +18,9 @@ void ComposeSchema();
 void ComposeUi();
 void ComposeUpdate();
 void ComposeWidgets();
+
+// Shared by the composers: the names of the open panels, or none without a panel manager (the
+// login's panel clean-up and the analytics ticks read them).
+std::vector<std::string> ActivePanelNames();
 
 }  // namespace app

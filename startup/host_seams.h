@@ -22,13 +22,11 @@ namespace app {
 // the registry (AppFacade::Instance()); calling it again changes nothing.
 void InstallSeams();
 
-// Tests only: every seam back to empty and every process-wide state of the host back to its
-// start: the registry, the start-up's statics and hooks, every singleton of the quit's release
-// order (the log manager with its settings), the plain singletons' counters, the application
-// constants, resource paths and settings, the analytics envelope, the reflection registry, the
-// configuration indexes and the panel rules.
-// Tests call it before and after each scenario, so that none depends on the ones before it. The
-// engine's own state is the engine fixture's (testing/engine_fixture.h).
+// Tests only: the whole process back to its start in one call (engine::ResetProcess()): every
+// state a layer registered beside itself (the start-up's registry and quit order, the singletons,
+// application constants, configuration indexes, panel rules, ...), highest layer first, then every
+// seam. Tests call it before and after each scenario, so that none depends on the ones before it.
+// The engine's own objects are the engine fixture's (testing/engine_fixture.h).
 void ResetHostForTesting();
 
 }  // namespace app

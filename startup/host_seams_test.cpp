@@ -70,9 +70,9 @@
 #include "widgets/load_scence.h"
 #include "widgets/notch_fit.h"
 #include "widgets/screen_adapters.h"
-#include "widgets/ui_particle.h"
-#include "widgets/ui_spine.h"
-#include "widgets/ui_texture.h"
+#include "widgets/views/ui_particle.h"
+#include "widgets/views/ui_spine.h"
+#include "widgets/views/ui_texture.h"
 
 namespace app {
 namespace {

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "app/util.h"
+#include "assets/particle_info.h"
 #include "engine/seam.h"
 #include "net/game_socket_client.h"
 #include "net/net_managerto_lua.h"
 #include "platform/bi_log.h"
+#include "platform/game_quality.h"
 #include "platform/iap_manager.h"
 #include "schema/xml_row.h"
 #include "startup/host_seams.h"
@@ -161,7 +163,6 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
       {"UIParticle.getParticleManagerFakeNum", kPanelSetUp},
       {"PanelManager.getGetHeadPosition", kNoHeadPositions},
       {"UIEntityPos.s_GetEntityHeadPosHandler", kNoHeadPositions},
-      {"PanelManager.worldToUIWorld", "nothing projects the world to the UI yet"},
       {"UIIcon.loadRenderTextureAtlas", "filled by the atlas manager while it lives"},
       {"UITexture.loadTextureRes", kViewLoaders},
       {"UISpine.loadSpineRes", kViewLoaders},
@@ -198,6 +199,11 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
   EXPECT_FALSE(platform::IAPManager::services->isDebug);
   EXPECT_TRUE(platform::BILog::tickSources->fps && platform::BILog::tickSources->ping &&
               platform::BILog::tickSources->activePanelNames);
+  // The effects' particle level is the platform's quality row's (1 while none is chosen).
+  EXPECT_EQ(assets::GameQuality::ParticleLevel(), 1);
+  platform::GameQuality::ParticleLevel = 2;
+  EXPECT_EQ(assets::GameQuality::ParticleLevel(), 2);
+  platform::GameQuality::ParticleLevel = 1;
   ui::PanelManager::Instance()->Initialize();
   for (std::string_view name :
        {"UITexture.loadTextureRes", "UISpine.loadSpineRes", "UIParticle.loadParticleRes"})

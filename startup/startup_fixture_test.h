@@ -35,7 +35,6 @@ class StartupTest : public testing_support::EngineTest {
   ~StartupTest() override {
     ResetEngine();  // quits nothing; destroys the managers while the registry still exists
     ResetHostForTesting();
-    engine::Application::Reset();
   }
 
   void WriteScript(const std::string& name, std::string_view text) {

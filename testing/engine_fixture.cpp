@@ -12,12 +12,12 @@ namespace {
 class RoutineRunner : public engine::MonoBehaviour {};
 }  // namespace
 
-EngineTest::EngineTest() : m_engine(std::make_unique<engine::Engine>()) { engine::ResetSeams(); }
+EngineTest::EngineTest() : m_engine(std::make_unique<engine::Engine>()) { engine::ResetProcess(); }
 
-// The seams go first: what the engine destroys last must not reach a test's hooks, whose
-// captures may be gone.
+// The process goes back to its start first: what the engine destroys last must not reach a
+// test's hooks, whose captures may be gone, nor raise events a test's ids still name.
 EngineTest::~EngineTest() {
-  engine::ResetSeams();
+  engine::ResetProcess();
   m_engine.reset();
 }
 

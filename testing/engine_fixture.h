@@ -1,6 +1,7 @@
 // EngineTest: a gtest fixture with a fresh engine per test and the engine's log captured.
-// Every process-wide seam is emptied when the fixture is made and again when it goes, before the
-// engine (engine::ResetSeams()), so a test that fills one need not empty it.
+// The whole process goes back to its start when the fixture is made and again when it goes, before
+// the engine (engine::ResetProcess(): every registered state, then every seam), so a test that
+// fills a seam or sets a process-wide value need not put it back.
 //
 // Main thread only. The fixture owns the engine and the capture; the log capture outlives the
 // engine, so lines logged while the engine tears down are captured too.

@@ -65,10 +65,8 @@ class CdnDownLoadManagerTest : public testing_support::EngineTest {
     CdnDownLoadManager::ResetForTesting();
   }
   ~CdnDownLoadManagerTest() override {
-    CdnDownLoadManager::ResetForTesting();
     m_server.Stop();
     engine::PlayerPrefs::Close();
-    engine::Application::Reset();
   }
 
   void WriteList() {

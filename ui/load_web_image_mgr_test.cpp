@@ -60,11 +60,7 @@ class LoadWebImageMgrTest : public testing_support::EngineTest {
     m_server.Start();
     LoadWebImageMgr::ResetForTesting();
   }
-  ~LoadWebImageMgrTest() override {
-    LoadWebImageMgr::ResetForTesting();
-    m_server.Stop();
-    engine::Application::Reset();
-  }
+  ~LoadWebImageMgrTest() override { m_server.Stop(); }
   LoadWebImageMgr* Mgr() { return LoadWebImageMgr::Instance(); }
   int Gets(const std::string& name) {
     std::lock_guard lock(m_mutex);

@@ -6,6 +6,7 @@
 #include "app/client_event_manager.h"
 #include "app/lua_manager.h"
 #include "engine/game_object.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "ui/panel_manager.h"
@@ -447,4 +448,16 @@ void LuaBehaviour::SetWarpLoopContentIndex(int compid, int itemIndex, bool isJum
   if (auto* list = ListOf<IUIWarpLoopContent>(compid)) list->SelectIndex(itemIndex, isJumpTo);
 }
 
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"ui.LuaBehaviour event ids", engine::ResetLayer::Ui, [] {
+                                           LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
+                                           LuaBehaviour::GameEventID_Game_UIShowClose.reset();
+                                         }};
+
+}  // namespace
 }  // namespace ui

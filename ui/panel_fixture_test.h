@@ -142,15 +142,7 @@ class UITest : public testing_support::EngineTest {
     panels = PanelManager::Instance();
     panels->Initialize();
   }
-  void TearDownUI() {
-    PanelManager::callLuaFuncAdapter.Reset();
-    LuaBehaviour::GameEventID_Game_UIShowClose.reset();
-    LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
-    PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
-    PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
-    PanelManager::ResetStaticsForTesting();
-    UIConfigManager::GetInstance()->ResetForTesting();
-  }
+  void TearDownUI() { PanelManager::ResetStaticsForTesting(); }
 
   // A panel template "Assets/Arts/ui/panel/<name>" with a full-screen rectangle.
   engine::GameObject* AddPanel(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/layer_mask.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 #include "engine/ui/ui_components.h"
 #include "ui/ui_icon.h"
@@ -498,4 +499,18 @@ void PanelManager::OnCheckPanel() {
   }
 }
 
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{
+    "ui.PanelManager statics and event ids", engine::ResetLayer::Ui, [] {
+      PanelManager::GameEventID_Task_GuideImageGrayChange.reset();
+      PanelManager::GameEventID_Task_GuideObjActiveChange.reset();
+      PanelManager::ResetStaticsForTesting();
+    }};
+
+}  // namespace
 }  // namespace ui

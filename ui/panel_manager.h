@@ -367,9 +367,8 @@ class PanelManager : public foundation::ComponentSingleton<PanelManager> {
   static void ClearFollowItem(LuaBehaviour* t_lua, int compid);
   static void SetSubPidPos2EntityHead(int pid, int subPid, unsigned entityId);
   // From a world position to the UI world: projected to the screen with the main camera and
-  // back with the UI camera. Empty while either camera is missing.
-  static inline engine::Seam<std::function<engine::Vector3(engine::Vector3)>> worldToUIWorld{
-      "PanelManager.worldToUIWorld"};
+  // back with the UI camera (UICamera.uiCamera); none while either camera is missing.
+  static std::optional<engine::Vector3> WorldToUIWorld(engine::Vector3 world);
 
   // --- Recycled lists (panel form only) ---------------------------------------------------------
   // Every item object becomes an item of the panel (its subpid); luafunc learns which data

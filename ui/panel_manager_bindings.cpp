@@ -215,6 +215,7 @@ void RegisterLuaBehaviour(bridge::Binder& b) {
       .Method("AddObj", [](LB& l, engine::Object* o) { return l.AddObj(o); })
       .Method("GetObjById", [](LB& l, int id) { return l.GetObjById(id); })
       .Method("GetSceneObjectById", [](LB& l, int id) { return l.GetSceneObjectById(id); })
+      .Method("GetBehaviour", [](LB& l, int id) { return l.GetBehaviour(id); })
       .Method("ClearClick", [](LB& l) { l.ClearClick(); })
       .Method("PanelClear", [](LB& l) { l.PanelClear(); })
       .Method("ClearObjs", [](LB& l) { l.ClearObjs(); })

@@ -85,7 +85,6 @@ class ImageOperationsTest : public WidgetTest {
     )");
   }
   ~ImageOperationsTest() override {
-    AtlasManager::ResetForTesting();
     engine::Shaders::SetPresentForTesting("Custom/grayShader", true);
   }
   engine::Image* image() { return Get<engine::Image>("img"); }
@@ -399,7 +398,6 @@ TEST_F(ImageOperationsTest, WebIconsLoadOnceAndTheLatestUrlWins) {
   EXPECT_EQ(raw->color.a, 0);
   LoadWebImageMgr::ResetForTesting();
   server.Stop();
-  engine::Application::Reset();
 }
 
 TEST_F(ImageOperationsTest, RawImageValueNeedsABehaviour) {

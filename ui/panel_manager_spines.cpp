@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
@@ -11,6 +12,7 @@
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_camera.h"
 #include "ui/widget_components.h"
 
 namespace ui {
@@ -151,8 +153,15 @@ void PanelManager::ClearFollowItem(LuaBehaviour* t_lua, int compid) {
   if (auto* follow = Of<IFollowItem>(t_lua, compid)) follow->Clear();
 }
 
+std::optional<engine::Vector3> PanelManager::WorldToUIWorld(engine::Vector3 world) {
+  const engine::Camera* main = engine::Camera::main();
+  const engine::Camera* uiCam = UICamera::uiCamera.get();
+  if (!main || !uiCam) return std::nullopt;
+  return uiCam->ScreenToWorldPoint(main->WorldToScreenPoint(world));
+}
+
 void PanelManager::SetSubPidPos2EntityHead(int pid, int subPid, unsigned entityId) {
-  if (!worldToUIWorld) return;
+  if (!engine::Camera::main() || !UICamera::uiCamera) return;
   ControlLuaBehaviour* item = GetControlBehaviourByID2(pid, subPid);
   if (!item) return;
   if (!getGetHeadPosition) {
@@ -161,10 +170,11 @@ void PanelManager::SetSubPidPos2EntityHead(int pid, int subPid, unsigned entityI
   }
   std::optional<engine::Vector3> head = getGetHeadPosition(entityId);
   if (!head) return;
-  engine::Vector3 ui = worldToUIWorld(*head);
+  std::optional<engine::Vector3> ui = WorldToUIWorld(*head);
+  if (!ui) return;
   float rx = engine::Random::Range(-2.0f, 2.0f);
   float ry = engine::Random::Range(-2.0f, 2.0f);
-  item->transform()->set_position({ui.x + rx, ui.y + ry, 0});
+  item->transform()->set_position({ui->x + rx, ui->y + ry, 0});
 }
 
 }  // namespace ui

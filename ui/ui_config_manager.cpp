@@ -1,6 +1,7 @@
 #include "ui/ui_config_manager.h"
 
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace ui {
 
@@ -44,4 +45,14 @@ std::shared_ptr<UIFuncInfo> UIConfigManager::GetFuncInfo(int func_type) const {
   return nullptr;
 }
 
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"ui.UIConfigManager rules", engine::ResetLayer::Ui,
+                                         [] { UIConfigManager::GetInstance()->ResetForTesting(); }};
+
+}  // namespace
 }  // namespace ui

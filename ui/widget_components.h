@@ -68,6 +68,14 @@ class IGridLayoutGroupEx {
 
 // --- Skeletons, particles, frame animations, followers and recycled lists ---------------------
 
+// Spineshadow: the shadow of a skeleton view on the same object; ResetShadow places it anew,
+// mirrored when `flip`.
+class ISpineshadow {
+ public:
+  virtual ~ISpineshadow() = default;
+  virtual void ResetShadow(bool flip) = 0;
+};
+
 // UISpine: shows one skeleton, loaded by name through its installed loader.
 class IUISpine {
  public:
@@ -88,8 +96,8 @@ class IUISpine {
 class IUIParticle {
  public:
   virtual ~IUIParticle() = default;
-  virtual void SetParticle(const std::string& name,
-                           std::function<void(engine::GameObject*)> callback) = 0;
+  // `callback` runs each time the loaded effect's particle system stops.
+  virtual void SetParticle(const std::string& name, std::function<void()> callback) = 0;
   virtual void SetScale(engine::Vector3 scale) = 0;
   virtual void SetPosition(engine::Vector3 position) = 0;
   virtual void Play() = 0;
@@ -102,7 +110,8 @@ class IAnimController {
   static constexpr const char* kBaseClassName = "BaseAnimController";
   static constexpr const char* kResClassName = "ResAnimController";
   virtual ~IAnimController() = default;
-  virtual void SetAnimClip(const std::string& name) = 0;
+  // The animation component that plays it (added when missing), or null.
+  virtual engine::Behaviour* SetAnimClip(const std::string& name) = 0;
   virtual void Play() = 0;
   virtual void Stop() = 0;
   virtual void SetCallBack(std::function<void()> callback) = 0;

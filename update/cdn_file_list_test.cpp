@@ -56,7 +56,6 @@ class CdnFileListTest : public testing_support::EngineTest {
   ~CdnFileListTest() override {
     PlayerPrefs::Close();
     CdnFilelistDownLoad::ResetForTesting();
-    engine::Application::Reset();
   }
 
   std::string Target() const { return (m_dir / "AssetBundle" / "cdn" / "filelist.json").string(); }

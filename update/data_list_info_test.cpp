@@ -45,12 +45,6 @@ class FileListTest : public ::testing::Test {
     };
     platformServices.Fill(std::move(platform));
   }
-  void TearDown() override {
-    platformServices.Reset();
-    app::ResourcesPath::Reset();
-    app::ResourcesSetting::Reset();
-    engine::Application::Reset();
-  }
   void Install(const std::string& path, const std::string& content = "x") {
     const auto file = m_dir / "DataAndroid" / path;
     std::filesystem::create_directories(file.parent_path());

@@ -9,12 +9,10 @@
 #include <memory>
 
 #include "engine/log.h"
-#include "engine/player_prefs.h"
+#include "update/service_manager.h"
 
 namespace update {
 namespace {
-
-constexpr std::string_view kDocumentKey = "QN.UpdateCtrlRes";
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -40,9 +38,8 @@ std::optional<std::string> TrustedPackageDigest(const UpdateControl& control, in
   return std::nullopt;
 }
 
-std::optional<std::string> TrustedPackageDigest(std::string_view documentText, int fromVersion) {
-  if (documentText.empty()) return std::nullopt;
-  const auto control = XmlConfigManager::GetXmlByStringText<UpdateControl>(documentText);
+std::optional<std::string> TrustedPackageDigest(int fromVersion) {
+  const std::optional<UpdateControl>& control = ServiceManager::GetInstance().m_UpdateControl;
   if (!control) return std::nullopt;
   return TrustedPackageDigest(*control, fromVersion);
 }
@@ -71,8 +68,7 @@ std::optional<std::string> FileSha256(const std::string& path) {
 }
 
 bool TrustArchive(const std::string& path, const std::string& url, int fromVersion) {
-  const std::optional<std::string> trusted =
-      TrustedPackageDigest(engine::PlayerPrefs::GetString(kDocumentKey), fromVersion);
+  const std::optional<std::string> trusted = TrustedPackageDigest(fromVersion);
   if (!trusted) {
     if (StartsWithHttps(url)) return true;
     engine::Debug::LogWarning("package " + url +

@@ -12,8 +12,8 @@
 // over HTTPS (then the transport vouches for it as it does for the document). Documents without
 // the attribute keep working over HTTPS, and older clients ignore it.
 //
-// Main thread only (the document text is read from the settings store, where the service
-// manager keeps the last update-control document that loaded, "QN.UpdateCtrlRes").
+// Main thread only (the document is the service manager's: the last update-control document that
+// loaded, whose text it keeps in the settings as "QN.UpdateCtrlRes").
 #pragma once
 
 #include <optional>
@@ -28,8 +28,9 @@ namespace update {
 // fromVersion, lower-case; none when the step or the attribute is missing (an attribute that is
 // not 64 hex digits counts as given and matches no archive).
 std::optional<std::string> TrustedPackageDigest(const UpdateControl& control, int fromVersion);
-// The same over a document text; none as well when the text does not read as the document.
-std::optional<std::string> TrustedPackageDigest(std::string_view documentText, int fromVersion);
+// The same over the document the service manager loaded last (the one it keeps in the settings);
+// none without one.
+std::optional<std::string> TrustedPackageDigest(int fromVersion);
 
 // The SHA-256 of the whole file as 64 lower-case hex digits; none when it cannot be read.
 std::optional<std::string> FileSha256(const std::string& path);

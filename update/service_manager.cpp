@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/player_prefs.h"
+#include "engine/seam.h"
 #include "net/http_accessor_manager.h"
 #include "update/update_codes.h"
 #include "update/update_controller.h"
@@ -389,4 +390,14 @@ std::string ServiceManager::VersionInt2String(int v) {
          std::to_string((v % 100000) / 1000) + "." + std::to_string(v % 1000);
 }
 
+}  // namespace update
+
+namespace update {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"update.ServiceManager", engine::ResetLayer::Update,
+                                         [] { ServiceManager::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace update

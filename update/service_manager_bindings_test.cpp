@@ -31,10 +31,7 @@ class ServiceManagerBindingsTest : public testing_support::EngineTest {
     b.EndModule();
     b.EndModule();
   }
-  ~ServiceManagerBindingsTest() override {
-    ServiceManager::ResetForTesting();
-    engine::PlayerPrefs::DeleteAll();
-  }
+  ~ServiceManagerBindingsTest() override { engine::PlayerPrefs::DeleteAll(); }
   std::string Eval(const std::string& expr) { return testing_support::LuaEval(m_state.L(), expr); }
 
   bridge::ScriptLoader m_loader{false};

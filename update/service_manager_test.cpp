@@ -77,14 +77,7 @@ class ServiceManagerTest : public testing_support::EngineTest {
     m_screen = CreateUpdateScreen();
     UpdateUIControl::Instance()->mUpdateInfoUI = m_screen.get();
   }
-  ~ServiceManagerTest() override {
-    ServiceManager::ResetForTesting();
-    PlayerPrefs::DeleteAll();
-    app::AppConst::Reset();
-    app::ResourcesPath::Reset();
-    app::ResourcesSetting::Reset();
-    engine::Application::Reset();
-  }
+  ~ServiceManagerTest() override { PlayerPrefs::DeleteAll(); }
 
   static ServiceManager& sm() { return ServiceManager::GetInstance(); }
   void WriteVersionFile(const std::string& text) {

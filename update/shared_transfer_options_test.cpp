@@ -76,10 +76,7 @@ class SharedTransferOptionsTest : public testing_support::EngineTest {
     engine::Application::set_internetReachability(
         engine::NetworkReachability::ReachableViaLocalAreaNetwork);
   }
-  ~SharedTransferOptionsTest() override {
-    foundation::LogManager::ResetForTesting();
-    engine::Application::Configure(m_saved);
-  }
+  ~SharedTransferOptionsTest() override { engine::Application::Configure(m_saved); }
 
   // With a host name, so that the HTTP engine's way of joining its server address and a path
   // keeps the whole file path.

@@ -188,7 +188,6 @@ class UpdateFlowTest : public testing_support::EngineTest {
   void TearDown() override {
     SetKillPointHandlerForTesting({});
     UpdateController::SetConfigChainForTesting({});
-    ServiceManager::ResetForTesting();
     test_support::ForgetDevice();
   }
 

@@ -438,14 +438,18 @@ TEST_F(UpdateDocumentsTest, PackageDigestIsTheSha256OfTheFirstStepFromTheVersion
       {"no document", "", 7, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TrustedPackageDigest(c.document, c.fromVersion), c.digest) << c.name;
+    const std::optional<UpdateControl> read = UpdateControl::Load(c.document);
+    EXPECT_EQ(read ? TrustedPackageDigest(*read, c.fromVersion) : std::nullopt, c.digest) << c.name;
   }
 
   // The digest is written back with its step.
   const auto read = XmlConfigManager::GetXmlByStringText<UpdateControl>(
       control(R"(<res_info from_version="7" sha256="ab"/>)"));
   ASSERT_TRUE(read);
-  EXPECT_EQ(TrustedPackageDigest(XmlConfigManager::WriteToXmlString(*read), 7), "ab");
+  const std::optional<UpdateControl> again =
+      UpdateControl::Load(XmlConfigManager::WriteToXmlString(*read));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(TrustedPackageDigest(*again, 7), "ab");
 }
 
 // ---- ServerZoneList ----

@@ -9,6 +9,7 @@
 #include "app/resources_setting.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
 #include "foundation/log_utils.h"
@@ -147,4 +148,14 @@ void UpdateProxy::OnDestroy() {
                           true);
 }
 
+}  // namespace update
+
+namespace update {
+namespace {
+
+// Tests return this state to the process's start with engine::ResetProcess().
+const engine::ProcessReset kProcessReset{"update.UpdateProxy", engine::ResetLayer::Update,
+                                         [] { UpdateProxy::ResetForTesting(); }};
+
+}  // namespace
 }  // namespace update

@@ -152,10 +152,8 @@ void UpdateRes::LoadZipResBegin() { StartCoroutine(LoadZipResFromServer()); }
 
 void UpdateRes::PrepareArchive(const std::string& archive, const std::string& url) {
   const std::string identityPath = archive + ".json";
-  const nlohmann::json wanted = PackageIdentity(
-      url, mReadmeFile,
-      TrustedPackageDigest(engine::PlayerPrefs::GetString(ServiceManager::UpdateCtrlKeyRes),
-                           m_FromVersion));
+  const nlohmann::json wanted =
+      PackageIdentity(url, mReadmeFile, TrustedPackageDigest(m_FromVersion));
   std::error_code ec;
   if (fs::exists(archive, ec)) {
     std::ifstream in(identityPath);

@@ -1,24 +1,49 @@
 #include "widgets/ui_widget_components.h"
 
+#include "assets/particle_info.h"
 #include "engine/component_registry.h"
-#include "widgets/auto_fit_text_size.h"
-#include "widgets/avatar_rt_manager.h"
-#include "widgets/base_anim_controller.h"
 #include "widgets/effects/image_mirror.h"
 #include "widgets/effects/material_effects.h"
 #include "widgets/effects/post_effects.h"
-#include "widgets/event_trigger_listener.h"
-#include "widgets/follow_item.h"
 #include "widgets/grid_layout_group_ex.h"
-#include "widgets/res_anim_controller.h"
-#include "widgets/sprite_graphic.h"
-#include "widgets/ui_particle.h"
-#include "widgets/ui_spine.h"
-#include "widgets/ui_texture.h"
+#include "widgets/input/ani_finish_call_back.h"
+#include "widgets/input/button_base.h"
+#include "widgets/input/event_trigger_listener.h"
+#include "widgets/input/mask_image.h"
+#include "widgets/input/press_and_drag.h"
+#include "widgets/input/spin_arrow.h"
+#include "widgets/input/spin_root.h"
+#include "widgets/input/ui_anim_event.h"
+#include "widgets/input/ui_drag.h"
+#include "widgets/input/ui_drag_ojbect.h"
+#include "widgets/numbers/auto_fade_text.h"
+#include "widgets/numbers/chip_converter.h"
+#include "widgets/numbers/number_scroll_tx.h"
+#include "widgets/numbers/text_sp.h"
+#include "widgets/numbers/ui_image_language.h"
+#include "widgets/text/font_gradient.h"
+#include "widgets/text/inlie_sprite_text.h"
+#include "widgets/text/inlie_text.h"
+#include "widgets/text/mult_text.h"
+#include "widgets/text/spine_atlas_font.h"
+#include "widgets/text/sprite_graphic.h"
+#include "widgets/text/test_text.h"
+#include "widgets/text/typewriter_effect.h"
 #include "widgets/ui_warp_content.h"
 #include "widgets/ui_warp_loop_content.h"
 #include "widgets/ui_warp_multi_content.h"
+#include "widgets/views/auto_fit_text_size.h"
+#include "widgets/views/avatar_rt_manager.h"
+#include "widgets/views/base_anim_controller.h"
+#include "widgets/views/follow_item.h"
+#include "widgets/views/gold_fly_in_manager.h"
+#include "widgets/views/particle_paths.h"
+#include "widgets/views/res_anim_controller.h"
 #include "widgets/views/ui_mesh.h"
+#include "widgets/views/ui_particle.h"
+#include "widgets/views/ui_sort.h"
+#include "widgets/views/ui_spine.h"
+#include "widgets/views/ui_texture.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -28,11 +53,22 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<VoiceButtonEX>("VoiceButtonEX");
   engine::ComponentRegistry::Register<AutoFitTextSize>("AutoFitTextSize");
   engine::ComponentRegistry::Register<SpriteGraphic>("SpriteGraphic");
+  engine::ComponentRegistry::Register<InlieText>("InlieText");
+  engine::ComponentRegistry::Register<SpineAtlasFont>("SpineAtlasFont");
+  engine::ComponentRegistry::Register<FontGradient>("FontGradient");
+  engine::ComponentRegistry::Register<TypewriterEffect>("TypewriterEffect");
+  engine::ComponentRegistry::Register<WordSpace>("WordSpace");
+  engine::ComponentRegistry::Register<TestText>("TestText");
+  engine::ComponentRegistry::Register<MultText>("MultText");
+  engine::ComponentRegistry::Register<InlieSpriteText>("InlieSpriteText");
+  engine::ComponentRegistry::Register<SpriteGraphicManager>("SpriteGraphicManager");
+  engine::ComponentRegistry::Register<InlineSpriteManager>("InlineSpriteManager");
   engine::ComponentRegistry::Register<GridLayoutGroupEx>("GridLayoutGroupEx");
   engine::ComponentRegistry::Register<UISpine>("UISpine");
   engine::ComponentRegistry::Register<UIParticle>("UIParticle");
   engine::ComponentRegistry::Register<BaseAnimController>("BaseAnimController");
   engine::ComponentRegistry::Register<ResAnimController>("ResAnimController");
+  engine::ComponentRegistry::Register<FloatTextAnimController>("FloatTextAnimController");
   engine::ComponentRegistry::Register<FollowItem>("FollowItem");
   engine::ComponentRegistry::Register<UIWarpContent>("UIWarpContent");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");
@@ -55,6 +91,41 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<DepthOfFieldMobile>("DepthOfFieldMobile");
   engine::ComponentRegistry::Register<FXAAEffect>("FXAAEffect");
   engine::ComponentRegistry::Register<GaussianBlur>("GaussianBlur");
+  engine::ComponentRegistry::Register<ChipInfo>("ChipInfo");
+  engine::ComponentRegistry::Register<NumberScrollTx>("NumberScrollTx");
+  engine::ComponentRegistry::Register<TextSP>("TextSP");
+  engine::ComponentRegistry::Register<UIImage_Language>("UIImage_Language");
+  engine::ComponentRegistry::Register<AutoFadeText>("AutoFadeText");
+  // Buttons, pointer input, the guide mask and the prize wheel.
+  engine::ComponentRegistry::Register<UIDrag>("UIDrag");
+  engine::ComponentRegistry::Register<PressAndDrag>("PressAndDrag");
+  engine::ComponentRegistry::Register<UIAnimEvent>("UIAnimEvent");
+  engine::ComponentRegistry::Register<AniFinishCallBack>("AniFinishCallBack");
+  engine::ComponentRegistry::Register<MaskImage>("MaskImage");
+  engine::ComponentRegistry::Register<SpinRoot>("SpinRoot");
+  engine::ComponentRegistry::Register<SpinArrow>("SpinArrow");
+  engine::ComponentRegistry::Register<SpinColider>("SpinColider");
+  engine::ComponentRegistry::Register<GameUI::ButtonBase>("ButtonBase");
+  engine::ComponentRegistry::Register<GameUI::ButtonColor>("ButtonColor");
+  engine::ComponentRegistry::Register<GameUI::ButtonScale>("ButtonScale");
+  engine::ComponentRegistry::Register<GameUI::ButtonTween>("ButtonTween");
+  engine::ComponentRegistry::Register<UIButtonEffect>("UIButtonEffect");
+  engine::ComponentRegistry::Register<UIDragOjbect>("UIDragOjbect");
+  engine::ComponentRegistry::Register<UIParticleCallback>("UIParticleCallback");
+  engine::ComponentRegistry::Register<GoldFlyInManager>("GoldFlyInManager");
+  engine::ComponentRegistry::Register<GoldParticleSystem>("GoldParticleSystem");
+  engine::ComponentRegistry::Register<ParticleSystemFly>("ParticleSystemFly");
+  engine::ComponentRegistry::Register<GoldFlyIn>("GoldFlyIn");
+  engine::ComponentRegistry::Register<ParticlePath>("ParticlePath");
+  engine::ComponentRegistry::Register<ParticleSystemPlayer>("ParticleSystemPlayer");
+  engine::ComponentRegistry::Register<assets::ParticleInfo>("ParticleInfo");
+  engine::ComponentRegistry::Register<UIChipPlayParticle>("UIChipPlayParticle");
+  engine::ComponentRegistry::Register<RendeQueueUpdate>("RendeQueueUpdate");
+  engine::ComponentRegistry::Register<assets::FxSetting>("FxSetting");
+  engine::ComponentRegistry::Register<UISort>("UISort");
+  engine::ComponentRegistry::Register<BaseLayer>("BaseLayer");
+  engine::ComponentRegistry::Register<BaseLayerManager>("BaseLayerManager");
+  engine::ComponentRegistry::Register<UIRendererOrder>("UIRendererOrder");
 }
 
 }  // namespace widgets

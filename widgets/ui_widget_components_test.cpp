@@ -7,10 +7,10 @@
 
 #include "engine/ui/ui_components.h"
 #include "ui/widget_fixture_test.h"
-#include "widgets/auto_fit_text_size.h"
-#include "widgets/event_trigger_listener.h"
 #include "widgets/grid_layout_group_ex.h"
-#include "widgets/sprite_graphic.h"
+#include "widgets/input/event_trigger_listener.h"
+#include "widgets/text/sprite_graphic.h"
+#include "widgets/views/auto_fit_text_size.h"
 #include "widgets/voice_button_ex.h"
 
 namespace widgets {
@@ -121,9 +121,10 @@ TEST_F(WidgetComponentsTest, AutoSizedTextsFitTheirBackground) {
   Run(R"(PM.SetTextValueAutoSize(pid, label, [[a\nb]]))");
   auto* text = Get<engine::Text>("bg/label");
   EXPECT_EQ(text->text, "a\nb");
-  float width = text->preferredWidth();
-  ASSERT_GT(width, 0);
-  EXPECT_FLOAT_EQ(Get<engine::RectTransform>("bg")->sizeDelta.x, width);
+  ASSERT_GT(text->preferredWidth(), 0);
+  // A short text: the least width plus the side offset; two lines of 20 plus the top offset.
+  EXPECT_FLOAT_EQ(Get<engine::RectTransform>("bg")->sizeDelta.x, 602);
+  EXPECT_FLOAT_EQ(Get<engine::RectTransform>("bg")->sizeDelta.y, 200);
   // Within 0.01 of the recorded width the background is left as it is.
   Get<engine::RectTransform>("bg")->sizeDelta.x = 7;
   Run(R"(PM.SetTextValueAutoSize(pid, label, [[a\nb]]))");
@@ -137,7 +138,6 @@ TEST_F(WidgetComponentsTest, InlineSpriteTexts) {
   EXPECT_EQ(rich->text, "win <quad name=coin size=56 width=1 /> now");
   EXPECT_TRUE(rich->gameObject()->activeSelf());
   EXPECT_EQ(rich->verticesDirtyCount, 1);
-  EXPECT_EQ(Get<SpriteGraphic>("rich/sprites")->QuadNames(), (std::vector<std::string>{"coin"}));
   ui::PanelManager::ShowInlieSpriteText("<#a\nb><#c>", rich);  // the name may hold line breaks
   EXPECT_EQ(rich->text, "<quad name=a\nb size=56 width=1 /><quad name=c size=56 width=1 />");
   // Without an inline sprite renderer, or without a text, nothing changes.

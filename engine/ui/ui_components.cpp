@@ -7,6 +7,8 @@
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
+#include "engine/ui/canvas_renderer.h"
+#include "engine/ui/text_generator.h"
 #include "engine/ui/tween_animation.h"
 #include "engine/ui/ui_renderer.h"
 
@@ -119,6 +121,7 @@ void Canvas::CopyFrom(const Component& source, CloneMap& map) {
   Behaviour::CopyFrom(source, map);
   const auto& s = static_cast<const Canvas&>(source);
   sortingOrder = s.sortingOrder;
+  sortingLayerName = s.sortingLayerName;
   overrideSorting = s.overrideSorting;
   worldCamera = s.worldCamera;
 }
@@ -206,6 +209,34 @@ void Text::CopyFrom(const Component& source, CloneMap& map) {
   text = s.text;
   fontSize = s.fontSize;
   alignment = s.alignment;
+  supportRichText = s.supportRichText;
+  alignByGeometry = s.alignByGeometry;
+  resizeTextForBestFit = s.resizeTextForBestFit;
+  lineSpacing = s.lineSpacing;
+}
+
+TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
+  TextGenerationSettings s;
+  s.fontSize = fontSize;
+  s.lineSpacing = lineSpacing;
+  s.richText = supportRichText;
+  s.textAnchor = alignment;
+  s.generationExtents = extents;
+  s.color = color;
+  s.alignByGeometry = alignByGeometry;
+  if (auto* r = GetComponent<RectTransform>()) s.pivot = r->pivot;
+  return s;
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+  vh.Clear();
+  auto* r = GetComponent<RectTransform>();
+  TextGenerator gen;
+  if (!gen.Populate(text, GetGenerationSettings(r ? r->size() : Vector2{}))) return;
+  const auto& verts = gen.verts();
+  const std::size_t drawn = verts.size() >= 4 ? verts.size() - 4 : 0;
+  for (std::size_t i = 0; i + 3 < drawn; i += 4)
+    vh.AddUIVertexQuad({verts[i], verts[i + 1], verts[i + 2], verts[i + 3]});
 }
 
 float Text::preferredWidth() const { return UIRenderer::MeasureText(text, fontSize); }

@@ -29,6 +29,7 @@
 namespace engine {
 
 class VertexHelper;
+struct TextGenerationSettings;
 
 // A list of listeners of a widget event. Listeners added or removed while it runs take effect
 // the next time; an exception from a listener passes to the caller of Invoke.
@@ -79,6 +80,7 @@ class RectTransform : public Transform, public ITemplateData {
 class Canvas : public Behaviour, public ITemplateData {
  public:
   int sortingOrder = 0;
+  std::string sortingLayerName = "Default";
   bool overrideSorting = false;
   // Name of the camera that renders it; empty for an overlay canvas.
   std::string worldCamera;
@@ -108,16 +110,18 @@ class Graphic : public Behaviour, public ITemplateData {
   Material* AdoptMaterial(std::unique_ptr<Material> own);
   // The shared default UI material ("UI/Default"), alive for the whole process.
   static Material* defaultMaterial();
-  // How often the graphic was asked to rebuild its vertices.
+  // How often the graphic was asked to rebuild its vertices (inline sprites place their quads
+  // then).
   int verticesDirtyCount = 0;
-  void SetVerticesDirty() { ++verticesDirtyCount; }
+  virtual void SetVerticesDirty() { ++verticesDirtyCount; }
   // The rectangle in the object's local space (xMin = -pivot.x × width, ...).
   Rect GetPixelAdjustedRect() const;
   // Fills `vh` (cleared first) with the graphic's own mesh: one quad over the rectangle.
-  virtual void OnPopulateMesh(VertexHelper& vh) const;
-  // The mesh as the UI shows it: OnPopulateMesh, then every enabled BaseMeshEffect of the
-  // object in component order (engine/ui/vertex_helper.h).
-  void BuildMesh(VertexHelper& vh) const;
+  virtual void OnPopulateMesh(VertexHelper& vh);
+  // The mesh as the UI shows it: `vh` cleared, OnPopulateMesh, then every enabled
+  // BaseMeshEffect of the object in component order (engine/ui/canvas_renderer.h; there
+  // RebuildGraphicMesh hands it to the object's CanvasRenderer).
+  void BuildMesh(VertexHelper& vh);
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 
@@ -145,7 +149,7 @@ class Image : public Graphic {
   // over the rectangle, the last row and column cut, each tile a quad over the sprite's inner
   // texture coordinates (more than 65000 vertices of tiles: one quad, with a warning). Filled:
   // the simple quad (fill methods are not drawn by the stand-in).
-  void OnPopulateMesh(VertexHelper& vh) const override;
+  void OnPopulateMesh(VertexHelper& vh) override;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 };
@@ -165,8 +169,19 @@ class Text : public Graphic {
   // Anchor of the text in its rectangle: 0 upper left, 1 upper centre, 2 upper right, 3 middle
   // left, 4 middle centre, 5 middle right, 6 lower left, 7 lower centre, 8 lower right.
   int alignment = 0;
+  bool supportRichText = true;
+  bool alignByGeometry = false;
+  bool resizeTextForBestFit = false;
+  float lineSpacing = 1;
   // Width of the text on one line at its font size, measured with the UI font (0 without one).
   float preferredWidth() const;
+  // The settings the text lays its string out with in a rectangle of `extents`.
+  TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+  // Pixels per unit of the canvas (1 here).
+  float pixelsPerUnit() const { return 1; }
+  // The text's string laid out in its rectangle, four vertices per character (the last four of
+  // the generator are not drawn).
+  void OnPopulateMesh(VertexHelper& vh) override;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 };
@@ -188,7 +203,18 @@ struct PointerEventData {
   Vector2 delta;
 };
 
-enum class PointerEvent { Down, Up, Enter, Exit, Click, BeginDrag, Drag, EndDrag, Select };
+enum class PointerEvent {
+  Down,
+  Up,
+  Enter,
+  Exit,
+  Click,
+  BeginDrag,
+  Drag,
+  EndDrag,
+  Select,
+  UpdateSelected
+};
 
 // Implemented by components that react to pointer events on their object.
 class IPointerHandler {

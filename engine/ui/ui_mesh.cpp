@@ -5,8 +5,8 @@
 
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/ui_components.h"
-#include "engine/ui/vertex_helper.h"
 
 namespace engine {
 namespace {
@@ -26,10 +26,6 @@ void AddQuad(VertexHelper& vh, Vector2 posMin, Vector2 posMax, Color32 color, Ve
 
 }  // namespace
 
-Graphic* BaseMeshEffect::graphic() const { return gameObject()->GetComponent<Graphic>(); }
-
-bool BaseMeshEffect::IsActive() const { return enabled() && gameObject()->activeInHierarchy(); }
-
 Rect Graphic::GetPixelAdjustedRect() const {
   const auto* r = gameObject()->GetComponent<RectTransform>();
   if (!r) return {};
@@ -37,16 +33,17 @@ Rect Graphic::GetPixelAdjustedRect() const {
   return {-r->pivot.x * size.x, -r->pivot.y * size.y, size.x, size.y};
 }
 
-void Graphic::OnPopulateMesh(VertexHelper& vh) const {
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
   vh.Clear();
   const Rect r = GetPixelAdjustedRect();
   AddQuad(vh, {r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, color, {0, 0}, {1, 1});
 }
 
-void Graphic::BuildMesh(VertexHelper& vh) const {
+void Graphic::BuildMesh(VertexHelper& vh) {
+  vh.Clear();
   OnPopulateMesh(vh);
   for (BaseMeshEffect* e : gameObject()->GetComponents<BaseMeshEffect>())
-    if (e->enabled()) e->ModifyMesh(vh);
+    if (e->IsActive()) e->ModifyMesh(vh);
 }
 
 float Image::pixelsPerUnit() const {
@@ -64,7 +61,7 @@ float Image::preferredHeight() const {
   return s ? s->rect().height / pixelsPerUnit() : 0;
 }
 
-void Image::OnPopulateMesh(VertexHelper& vh) const {
+void Image::OnPopulateMesh(VertexHelper& vh) {
   vh.Clear();
   const Rect r = GetPixelAdjustedRect();
   const Sprite* s = sprite.get();

@@ -10,8 +10,10 @@
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/graphics.h"
 #include "engine/object.h"
 #include "engine/transform.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/ui_components.h"
 
 namespace engine {
@@ -29,6 +31,10 @@ struct Font {
   stbtt_fontinfo info{};
   bool ok = false;
   bool tried = false;
+  // Unscaled advances of the first 256 code points and the scale of one pixel, made on the
+  // first glyph advance asked.
+  std::vector<int> advances;
+  float unitScale = 0;
 };
 
 Font& TheFont() {
@@ -178,6 +184,91 @@ class Painter {
     }
   }
 
+  // The glyph quads of a text's mesh, each character at the place its vertices give (local
+  // positions around the rectangle's pivot `origin`).
+  void WriteGlyphs(const std::vector<UIVertex>& verts, float ox, float oy, const Box& clip,
+                   float alpha) {
+    Font& f = TheFont();
+    if (!f.ok) return;
+    for (std::size_t q0 = 0; q0 + 3 < verts.size(); q0 += 4) {
+      bool glyph = true;
+      for (std::size_t k = 0; k < 4; ++k) glyph = glyph && verts[q0 + k].uv0.w > 0;
+      if (!glyph) continue;
+      const UIVertex& ll = verts[q0 + 3];
+      const int cp = static_cast<int>(ll.uv0.z);
+      const float size = ll.uv0.w;
+      float scale = stbtt_ScaleForPixelHeight(&f.info, size);
+      int ascent = 0, descent = 0, gap = 0;
+      stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+      const float baseline = oy + ll.position.y - static_cast<float>(descent) * scale;
+      const float penX = ox + ll.position.x;
+      int gw = 0, gh = 0, gx = 0, gy = 0;
+      unsigned char* bitmap =
+          stbtt_GetCodepointBitmap(&f.info, scale, scale, cp, &gw, &gh, &gx, &gy);
+      // A quad of another size than the glyph's cell (an underline made of "_") shows the
+      // glyph's picture stretched over the quad, as a font atlas region would be.
+      Box q{1e30f, 1e30f, -1e30f, -1e30f};
+      for (std::size_t k = 0; k < 4; ++k) {
+        const Vector3& p = verts[q0 + k].position;
+        q = {std::min(q.x0, ox + p.x), std::min(q.y0, oy + p.y), std::max(q.x1, ox + p.x),
+             std::max(q.y1, oy + p.y)};
+      }
+      int adv = 0, lsb = 0;
+      stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);
+      const float cellW = static_cast<float>(adv) * scale;
+      const float cellH = static_cast<float>(ascent - descent) * scale;
+      if (gw > 0 && gh > 0 &&
+          (std::fabs(q.x1 - q.x0 - cellW) > 0.5f || std::fabs(q.y1 - q.y0 - cellH) > 0.5f)) {
+        const Box c = q.Intersect(clip);
+        const float w = q.x1 - q.x0, h = q.y1 - q.y0;
+        for (int y = static_cast<int>(std::floor(c.y0)); w > 0 && h > 0 && y < c.y1; ++y)
+          for (int x = static_cast<int>(std::floor(c.x0)); x < c.x1; ++x) {
+            const int i = std::clamp(static_cast<int>((x + 0.5f - q.x0) / w * gw), 0, gw - 1);
+            const int j = std::clamp(static_cast<int>((q.y1 - y - 0.5f) / h * gh), 0, gh - 1);
+            Blend(x, y, ll.color, alpha * bitmap[j * gw + i] / 255.0f);
+          }
+        stbtt_FreeBitmap(bitmap, nullptr);
+        continue;
+      }
+      for (int j = 0; j < gh; ++j) {
+        for (int i = 0; i < gw; ++i) {
+          int x = static_cast<int>(penX) + gx + i;
+          int y = static_cast<int>(baseline) - gy - j;
+          if (x < clip.x0 || x >= clip.x1 || y < clip.y0 || y >= clip.y1) continue;
+          Blend(x, y, ll.color, alpha * bitmap[j * gw + i] / 255.0f);
+        }
+      }
+      stbtt_FreeBitmap(bitmap, nullptr);
+    }
+  }
+
+  // The quads of a plain mesh (two triangles each), textured over their bounds.
+  void DrawMesh(const UIMeshData& mesh, const Texture2D* tex, Color32 tint, float ox, float oy,
+                const Box& clip, float alpha) {
+    const std::size_t count = mesh.vertices.size();
+    for (std::size_t t = 0; t + 5 < mesh.triangles.size(); t += 6) {
+      Box b{1e30f, 1e30f, -1e30f, -1e30f};
+      float u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;
+      for (std::size_t k = 0; k < 6; ++k) {
+        auto i = static_cast<std::size_t>(mesh.triangles[t + k]);
+        if (i >= count) return;
+        const Vector3& p = mesh.vertices[i];
+        b = {std::min(b.x0, ox + p.x), std::min(b.y0, oy + p.y), std::max(b.x1, ox + p.x),
+             std::max(b.y1, oy + p.y)};
+        if (i < mesh.uv.size()) {
+          u0 = std::min(u0, mesh.uv[i].x), u1 = std::max(u1, mesh.uv[i].x);
+          v0 = std::min(v0, mesh.uv[i].y), v1 = std::max(v1, mesh.uv[i].y);
+        }
+      }
+      if (!tex || u0 > u1) {
+        Fill(b, clip, tint, alpha, nullptr, {});
+        continue;
+      }
+      const auto w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
+      Fill(b, clip, tint, alpha, tex, {u0 * w, v0 * h, (u1 - u0) * w, (v1 - v0) * h});
+    }
+  }
+
   void Draw(const Transform* t, const Box& parent, const Box& clip, float alpha) {
     const GameObject* go = t->gameObject();
     if (!go->activeSelf()) return;
@@ -205,8 +296,19 @@ class Painter {
                : Rect{},
            Colourful(*raw));
     }
-    if (auto* text = go->GetComponent<Text>(); text && text->enabled())
-      Write(text->text, text->fontSize, box, clip, text->color, alpha);
+    const auto* mesh = go->GetComponent<CanvasRenderer>();
+    Vector2 pivot{0.5f, 0.5f};
+    if (auto* r = go->GetComponent<RectTransform>()) pivot = r->pivot;
+    const float ox = box.x0 + (box.x1 - box.x0) * pivot.x;
+    const float oy = box.y0 + (box.y1 - box.y0) * pivot.y;
+    if (auto* text = go->GetComponent<Text>(); text && text->enabled()) {
+      if (mesh && !mesh->uiVertices().empty())
+        WriteGlyphs(mesh->uiVertices(), ox, oy, clip, alpha);
+      else
+        Write(text->text, text->fontSize, box, clip, text->color, alpha);
+    }
+    if (auto* g = go->GetComponent<Graphic>(); mesh && mesh->mesh() && g && g->enabled())
+      DrawMesh(*mesh->mesh(), mesh->texture(), g->color, ox, oy, clip, alpha);
     Box inner = mask && mask->enabled() ? clip.Intersect(box) : clip;
     for (const Transform* child : t->children()) Draw(child, box, inner, alpha);
   }
@@ -228,7 +330,8 @@ const Camera* TextureCameraOf(const Transform* root) {
   const Canvas* c = root->GetComponent<Canvas>();
   if (!c || c->worldCamera.empty()) return nullptr;
   for (const Camera* cam : Object::FindObjectsOfType<Camera>())
-    if (cam->enabled() && cam->targetTexture && cam->gameObject()->name() == c->worldCamera)
+    if (cam->isActiveAndEnabled() && cam->targetTexture &&
+        cam->gameObject()->name() == c->worldCamera)
       return cam;
   return nullptr;
 }
@@ -262,6 +365,7 @@ bool UIRenderer::LoadFont(const std::string& path) {
   Font& f = TheFont();
   f.tried = true;
   f.ok = false;
+  f.advances.clear();
   f.bytes = std::move(bytes);
   int offset = stbtt_GetFontOffsetForIndex(f.bytes.data(), 0);
   f.ok = offset >= 0 && stbtt_InitFont(&f.info, f.bytes.data(), offset) != 0;
@@ -273,12 +377,48 @@ std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
   height = std::clamp(height, 1, 8192);
   EnsureFont();
   for (Camera* cam : Object::FindObjectsOfType<Camera>())
-    if (cam->enabled() && cam->targetTexture) cam->Render();
+    if (cam->isActiveAndEnabled() && cam->targetTexture) cam->Render();
   auto pic = std::make_unique<Texture2D>(width, height, "Screenshot");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pic->SetPixel(x, y, {0, 0, 0, 255});
   DrawRoots(*pic, nullptr);
   return pic;
+}
+
+float UIRenderer::GlyphAdvance(int codePoint, float size) {
+  EnsureFont();
+  Font& f = TheFont();
+  if (!f.ok || size <= 0) return 0;
+  if (f.advances.empty()) {
+    f.advances.resize(256);
+    for (int cp = 0; cp < 256; ++cp) {
+      int lsb = 0;
+      stbtt_GetCodepointHMetrics(&f.info, cp, &f.advances[static_cast<std::size_t>(cp)], &lsb);
+    }
+    f.unitScale = stbtt_ScaleForPixelHeight(&f.info, 1.0f);
+  }
+  int adv = 0;
+  if (codePoint >= 0 && codePoint < 256) {
+    adv = f.advances[static_cast<std::size_t>(codePoint)];
+  } else {
+    int lsb = 0;
+    stbtt_GetCodepointHMetrics(&f.info, codePoint, &adv, &lsb);
+  }
+  return static_cast<float>(adv) * f.unitScale * size;
+}
+
+bool UIRenderer::LineMetrics(float size, float& ascent, float& descent, float& gap) {
+  EnsureFont();
+  Font& f = TheFont();
+  ascent = descent = gap = 0;
+  if (!f.ok || size <= 0) return false;
+  int a = 0, d = 0, g = 0;
+  stbtt_GetFontVMetrics(&f.info, &a, &d, &g);
+  float scale = stbtt_ScaleForPixelHeight(&f.info, 1.0f) * size;
+  ascent = static_cast<float>(a) * scale;
+  descent = static_cast<float>(d) * scale;
+  gap = static_cast<float>(g) * scale;
+  return true;
 }
 
 void UIRenderer::RenderCamera(const Camera& camera, Texture2D& into) {

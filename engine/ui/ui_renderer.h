@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/texture.h"
 
@@ -28,6 +29,8 @@ class UIRenderer {
   static bool LoadFont(const std::string& path);
   // The UI of the loaded scenes drawn into a width × height picture (both 1..8192), over
   // opaque black. Without a font loaded, the first call tries kDefaultFont.
+  // Trees whose root canvas names (worldCamera) an enabled camera with a target texture are not
+  // drawn on the screen: that camera draws them into its texture.
   static std::unique_ptr<Texture2D> Render(int width, int height);
   // The UI trees whose root canvas names `camera`'s object drawn into `into`, over transparent
   // black.
@@ -35,6 +38,11 @@ class UIRenderer {
   // Width of `text` (UTF-8, one line) at `size` pixels; 0 without a font (the first call without
   // one tries kDefaultFont).
   static float MeasureText(const std::string& text, int size);
+  // Advance of one code point at `size` pixels (0 without a font).
+  static float GlyphAdvance(int codePoint, float size);
+  // Ascent (above the baseline, positive), descent (below, negative) and line gap at `size`
+  // pixels; false (all 0) without a font.
+  static bool LineMetrics(float size, float& ascent, float& descent, float& gap);
 };
 
 }  // namespace engine

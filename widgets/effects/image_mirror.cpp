@@ -259,7 +259,7 @@ void CircleImage::set_SegmentCount(int count) {
   SetVerticesDirty();
 }
 
-void CircleImage::OnPopulateMesh(engine::VertexHelper& vh) const {
+void CircleImage::OnPopulateMesh(engine::VertexHelper& vh) {
   vh.Clear();
   const auto* rect = gameObject()->GetComponent<engine::RectTransform>();
   if (!rect) return;
@@ -284,7 +284,7 @@ void CircleImage::OnPopulateMesh(engine::VertexHelper& vh) const {
     // With no segments the step is not a number; the single quad stays at the centre line.
     const float angle = k == 0 ? 0.0f : static_cast<float>(k) * step;
     const UIVertex p = vertexAt(radius * std::cos(angle), radius * std::sin(angle));
-    const UIVertex quad[4] = {previous, p, centre, centre};
+    const std::array<UIVertex, 4> quad{previous, p, centre, centre};
     vh.AddUIVertexQuad(quad);
     previous = p;
   }

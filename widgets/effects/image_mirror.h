@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/object_template.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/ui_components.h"
-#include "engine/ui/vertex_helper.h"
 
 namespace widgets {
 
@@ -63,7 +63,7 @@ class CircleImage : public engine::Image {
   // A different count marks the vertices dirty.
   void set_SegmentCount(int count);
 
-  void OnPopulateMesh(engine::VertexHelper& vh) const override;
+  void OnPopulateMesh(engine::VertexHelper& vh) override;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const engine::Component& source, engine::CloneMap& map) override;
 

@@ -256,7 +256,7 @@ TEST_F(CircleImageTest, QuarterDiscOfThirtySixSlices) {
   EXPECT_EQ(vh.vertex(0).position, (Vector3{0, 0, 0})) << "the first quad is empty";
   EXPECT_EQ(vh.vertex(1).position.x, -50) << "angle 0 on the left";
   EXPECT_EQ(vh.vertex(7).color, (engine::Color32{10, 20, 30, 255}));
-  EXPECT_EQ(vh.vertex(1).uv0, (Vector2{0, 0})) << "no sprite: all coordinates zero";
+  EXPECT_EQ(vh.vertex(1).uv0, (engine::Vector4f{0, 0})) << "no sprite: all coordinates zero";
 }
 
 TEST_F(CircleImageTest, TextureCoordinatesFollowTheSpriteAndNoSegmentsDrawNothing) {
@@ -268,8 +268,8 @@ TEST_F(CircleImageTest, TextureCoordinatesFollowTheSpriteAndNoSegmentsDrawNothin
   engine::VertexHelper vh;
   c->BuildMesh(vh);
   ASSERT_EQ(vh.currentVertCount(), 20);
-  EXPECT_EQ(vh.vertex(2).uv0, (Vector2{0.25f, 0.5f})) << "the centre";
-  EXPECT_EQ(vh.vertex(1).uv0, (Vector2{0, 0.5f})) << "the left edge";
+  EXPECT_EQ(vh.vertex(2).uv0, (engine::Vector4f{0.25f, 0.5f})) << "the centre";
+  EXPECT_EQ(vh.vertex(1).uv0, (engine::Vector4f{0, 0.5f})) << "the left edge";
 
   c->segmentCount = 0;
   c->BuildMesh(vh);

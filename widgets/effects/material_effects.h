@@ -25,8 +25,8 @@
 #include "engine/object_template.h"
 #include "engine/renderer.h"
 #include "engine/tween.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/ui_components.h"
-#include "engine/ui/vertex_helper.h"
 
 namespace widgets {
 

@@ -218,9 +218,10 @@ TEST_F(PostEffectsTest, GaussianBlurIsTakenOnceFrozenOnTheRawImageAndReleased) {
   blur->rImg = raw;
   blur->material = &blurMat;
   cameraObject->SetActive(true);
-  Step();  // Start
   const int lent = RenderTexture::TemporaryCount();
-  const auto blits = Render();
+  const auto mark = Graphics::BlitMark();
+  Step();  // Start, then the camera renders into its texture at the end of the frame
+  const auto blits = Graphics::BlitsSince(mark);
   // The pass-through, the downsample, then three iterations of two passes.
   ASSERT_EQ(blits.size(), 8u);
   EXPECT_EQ(blits[0].materialId, 0);

@@ -118,9 +118,30 @@ function Game.LoginAsGuest()
     Debugger.Log(string.format("Logic/Game: login answered (result %d, %d bytes): in the lobby",
       retCode, #bytes))
     login:OnLoginSucceed()
+    Game.ShowChips(p_loginPanel.pid)
   end)
   Debugger.Log("Logic/Game: guest login")
   login:SDKLoginGuest(function() end)
+end
+
+-- The lobby shows the player's chips (the sample player holds 1,234,567) in the compact form, then
+-- rolls them to the amount after a win; once, not again after a reconnect.
+function Game.ShowChips(pid)
+  if Game.chipsShown or ChipConverter == nil or pid == nil then return end
+  local behaviour = PanelManager.GetLuaBehaviourByID(pid)
+  if behaviour == nil then return end
+  local text = behaviour:GetBehaviour(PanelManager.GetPanelComponent(pid, "Text", "chips"))
+  local roller = behaviour:GetBehaviour(PanelManager.GetPanelComponent(pid, "NumberScrollTx",
+    "chips"))
+  if text == nil or roller == nil then return end
+  Game.chipsShown = true
+  text.text = ChipConverter.ConvertTo(1234567)
+  Debugger.Log("Logic/Game: chips " .. text.text)
+  local won = 2500000
+  roller:NumberScrollChange(text, won, false, "", function()
+    Debugger.Log("Logic/Game: chips rolled to " .. text.text .. " (" ..
+      ChipConverter.ConvertToWithComma(won) .. ")")
+  end)
 end
 
 -- The host asks the scripts to show or close a panel by name (the wait panel around a login, the
