@@ -66,11 +66,6 @@ void Animator::CrossFade(const std::string& stateName, float normalizedDuration)
   Enter(stateName);
 }
 
-void Animator::Play(const std::string& stateName) {
-  m_calls.push_back("Play " + stateName);
-  Enter(stateName);
-}
-
 void Animator::CrossFadeInFixedTime(const std::string& stateName, float fixedDuration) {
   m_calls.push_back("CrossFadeInFixedTime " + stateName + " " + std::to_string(fixedDuration));
   Enter(stateName);
@@ -78,6 +73,19 @@ void Animator::CrossFadeInFixedTime(const std::string& stateName, float fixedDur
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   return layer == 0 ? m_state : AnimatorStateInfo{};
+}
+
+void Animator::Play(const std::string& stateName) {
+  m_calls.push_back("Play " + stateName);
+  Enter(stateName);
+}
+
+void Animator::SetTrigger(const std::string& name) { m_calls.push_back("SetTrigger " + name); }
+
+void Animator::Advance(float deltaTime) {
+  m_calls.push_back("Update " + std::to_string(deltaTime));
+  if (m_state.name.empty() || m_state.length <= 0) return;
+  m_state.normalizedTime += deltaTime * m_speed / m_state.length;
 }
 
 void Animator::Update() {

@@ -93,12 +93,17 @@ class Animator final : public Behaviour {
   // Starts the state at once (the blend is recorded, not computed).
   void CrossFade(const std::string& stateName, float normalizedDuration);
   void CrossFadeInFixedTime(const std::string& stateName, float fixedDuration);
-  // Starts the state at once from its beginning.
-  void Play(const std::string& stateName);
   AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+  // Starts the state from its beginning ("Play <state>").
+  void Play(const std::string& stateName);
+  // Sets a trigger parameter ("SetTrigger <name>"); the stand-in has no transitions to fire.
+  void SetTrigger(const std::string& name);
+  // Advances the current state by `deltaTime` seconds (scaled by speed) at once, as a manual
+  // update of the animator does ("Update <seconds>"); named apart from the Update callback.
+  void Advance(float deltaTime);
 
-  // What was asked: "CrossFade <state> <duration>" / "CrossFadeInFixedTime <state> <duration>" /
-  // "Play <state>".
+  // What was asked: "CrossFade <state> <duration>" / "CrossFadeInFixedTime <state> <duration>",
+  // "Play <state>", "SetTrigger <name>", "Update <seconds>".
   const std::vector<std::string>& calls() const { return m_calls; }
 
   void Update() override;

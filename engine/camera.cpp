@@ -1,6 +1,8 @@
 #include "engine/camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -41,11 +43,102 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
           (screen.y - static_cast<float>(Screen::height()) / 2) / ppu + eye.y, eye.z + screen.z};
 }
 
-void Camera::Render() const {
-  if (targetTexture) UIRenderer::RenderCamera(*this);
+int Camera::pixelWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
+
+int Camera::pixelHeight() const {
+  return targetTexture ? targetTexture->height() : Screen::height();
 }
 
-void Camera::LateUpdate() { Render(); }
+void Camera::AddCommandBuffer(CameraEvent evt, CommandBuffer* buffer) {
+  if (!buffer) return;
+  auto& list = m_commandBuffers[evt];
+  if (std::find(list.begin(), list.end(), buffer) == list.end()) list.push_back(buffer);
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent evt, CommandBuffer* buffer) {
+  auto it = m_commandBuffers.find(evt);
+  if (it == m_commandBuffers.end()) return;
+  std::erase(it->second, buffer);
+  if (it->second.empty()) m_commandBuffers.erase(it);
+}
+
+std::vector<CommandBuffer*> Camera::GetCommandBuffers(CameraEvent evt) const {
+  auto it = m_commandBuffers.find(evt);
+  return it == m_commandBuffers.end() ? std::vector<CommandBuffer*>{} : it->second;
+}
+
+int Camera::commandBufferCount() const {
+  int n = 0;
+  for (const auto& [evt, list] : m_commandBuffers) n += static_cast<int>(list.size());
+  return n;
+}
+
+void Camera::RunCommandBuffers(CameraEvent evt, RenderTexture* image) {
+  for (CommandBuffer* buffer : GetCommandBuffers(evt)) {
+    RenderTexture* active = image;
+    auto resolve = [&](const RenderTargetIdentifier& id) -> RenderTexture* {
+      switch (id.builtin) {
+        case BuiltinRenderTextureType::CurrentActive:
+          return active;
+        case BuiltinRenderTextureType::CameraTarget:
+          return image;
+        case BuiltinRenderTextureType::None:
+          break;
+      }
+      return id.texture.get();
+    };
+    for (const CommandBuffer::Command& c : buffer->commands()) {
+      switch (c.kind) {
+        case CommandBuffer::Command::Kind::SetRenderTarget:
+          active = resolve(c.target);
+          break;
+        case CommandBuffer::Command::Kind::ClearRenderTarget:
+          if (active && c.clearColor) {
+            auto to8 = [](float v) {
+              return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+            };
+            const Color32 fill{to8(c.color[0]), to8(c.color[1]), to8(c.color[2]), to8(c.color[3])};
+            for (int y = 0; y < active->height(); ++y)
+              for (int x = 0; x < active->width(); ++x) active->SetPixel(x, y, fill);
+          }
+          break;
+        case CommandBuffer::Command::Kind::Blit:
+          Graphics::Blit(resolve(c.source), resolve(c.target), c.material.get(), c.pass);
+          break;
+      }
+    }
+  }
+}
+
+void Camera::Render() {
+  const int w = pixelWidth(), h = pixelHeight();
+  RenderTexture* image = RenderTexture::GetTemporary(w, h, 24);
+  UIRenderer::RenderCamera(*this, *image);
+  RunCommandBuffers(CameraEvent::AfterForwardOpaque, image);
+  RunCommandBuffers(CameraEvent::AfterForwardAlpha, image);
+  std::vector<IImageEffect*> effects;
+  for (Component* c : gameObject()->GetComponents<Component>()) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* e = dynamic_cast<IImageEffect*>(c);
+    if (e && b && b->enabled()) effects.push_back(e);
+  }
+  RenderTexture* target = targetTexture.get();
+  RenderTexture* current = image;
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    const bool last = i + 1 == effects.size();
+    RenderTexture* next = last ? target : RenderTexture::GetTemporary(w, h);
+    effects[i]->OnRenderImage(current, next);
+    if (current != image) RenderTexture::ReleaseTemporary(current);
+    current = next;
+  }
+  if (effects.empty()) Graphics::Blit(image, target);
+  RunCommandBuffers(CameraEvent::AfterImageEffects, target);
+  RenderTexture::ReleaseTemporary(image);
+}
+
+void Camera::LateUpdate() {
+  if (targetTexture) Render();
+}
 
 void Camera::ReadTemplateData(const nlohmann::json& d) {
   if (auto it = d.find("orthographic"); it != d.end() && it->is_boolean())
@@ -63,6 +156,7 @@ void Camera::CopyFrom(const Component& source, CloneMap& map) {
   orthographicSize = s.orthographicSize;
   fieldOfView = s.fieldOfView;
   targetTexture = s.targetTexture;
+  depthTextureMode = s.depthTextureMode;
 }
 
 namespace {

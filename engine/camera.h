@@ -3,11 +3,22 @@
 // points and screen pixels (Screen::width/height). Rotation is not taken into account: cameras
 // look along +z from their position.
 //
-// Main thread only. A component of its game object; Camera::main borrows it.
+// Rendering (Render): the camera's image is drawn (the UI trees whose canvas names this camera,
+// see UIRenderer), the command lists attached to it run, then the image effects of its object
+// (components that are IImageEffect, enabled, in component order) pass the image along into the
+// target texture (or the screen, when it has none). Work textures are temporaries, all given
+// back before Render returns.
+//
+// Main thread only. A component of its game object; Camera::main borrows it. Command lists and
+// the target texture are borrowed.
 #pragma once
+
+#include <map>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/command_buffer.h"
 #include "engine/component.h"
 #include "engine/graphics.h"
 #include "engine/handle.h"
@@ -15,6 +26,16 @@
 #include "engine/object_template.h"
 
 namespace engine {
+
+// A component on a camera's object that processes the camera's image: reads `source`, writes
+// `destination` (null: the screen).
+class IImageEffect {
+ public:
+  virtual ~IImageEffect() = default;
+  virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
+};
+
+enum class DepthTextureMode { None = 0, Depth = 1 };
 
 class Camera : public Behaviour, public ITemplateData {
  public:
@@ -26,9 +47,21 @@ class Camera : public Behaviour, public ITemplateData {
   float orthographicSize = 5;
   // Vertical field of view in degrees (perspective).
   float fieldOfView = 60;
-  // The render texture it renders into instead of the screen (borrowed), or none. A camera
-  // with one draws the UI trees whose canvas names it into it at the end of each frame.
+  // Where the camera renders: a render texture (borrowed), or the screen when null. A camera
+  // with one renders into it at the end of each frame (LateUpdate).
   Handle<RenderTexture> targetTexture;
+  DepthTextureMode depthTextureMode = DepthTextureMode::None;
+  // The target texture's size, else the screen's.
+  int pixelWidth() const;
+  int pixelHeight() const;
+
+  // Attached lists run at their point of each Render; the same list is attached once per point.
+  void AddCommandBuffer(CameraEvent evt, CommandBuffer* buffer);
+  void RemoveCommandBuffer(CameraEvent evt, CommandBuffer* buffer);
+  std::vector<CommandBuffer*> GetCommandBuffers(CameraEvent evt) const;
+  int commandBufferCount() const;
+  // Renders one image (see above).
+  void Render();
 
   // The first active and enabled camera on an object named "Main Camera", or null.
   static Camera* main();
@@ -39,8 +72,7 @@ class Camera : public Behaviour, public ITemplateData {
   Vector3 WorldToScreenPoint(Vector3 world) const;
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
 
-  // Draws into the target texture (engine/ui/ui_renderer.h), when there is one.
-  void Render() const;
+  // Renders when there is a target texture.
   void LateUpdate() override;
 
   void ReadTemplateData(const nlohmann::json& data) override;
@@ -49,6 +81,9 @@ class Camera : public Behaviour, public ITemplateData {
  private:
   // Screen pixels per world unit at that distance from the camera.
   float PixelsPerUnit(float distance) const;
+  void RunCommandBuffers(CameraEvent evt, RenderTexture* image);
+
+  std::map<CameraEvent, std::vector<CommandBuffer*>> m_commandBuffers;
 };
 
 }  // namespace engine

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <set>
 
+#include "engine/log.h"
 #include "engine/text_asset.h"
 
 namespace engine {
@@ -27,6 +29,9 @@ std::map<std::string, BuiltIn>& BuiltIns() {
     add("Custom/UI/UIColorLerp", {"_MainTex", "_Lerp", "_Color"});
     add("Custom/grayShader", {"_MainTex"});
     add("UI/Default", {"_MainTex", "_Color"});
+    add("Hidden/BloomMobile", {"_MainTex", "_colorThreshold", "_offsets", "_BlurTex"});
+    add("Hidden/DepthOfFieldMobile",
+        {"_MainTex", "_far", "_near", "_focus", "_depthpow", "_offset", "_FinalTex"});
     add("Spine/SkeletonGraphic", {"_MainTex", "_GrayLerp"});
     return t;
   }();
@@ -38,11 +43,79 @@ const BuiltIn* BuiltInOf(const std::string& name) {
   return it == BuiltIns().end() ? nullptr : &it->second;
 }
 
+int g_liveRenderTextures = 0;
+
+std::map<const RenderTexture*, std::unique_ptr<RenderTexture>>& Temporaries() {
+  static auto* lent = new std::map<const RenderTexture*, std::unique_ptr<RenderTexture>>;
+  return *lent;
+}
+
+constexpr std::size_t kBlitRecordSize = 4096;
+
+struct BlitLog {
+  std::deque<BlitRecord> records;
+  std::uint64_t next = 1;
+};
+
+BlitLog& Blits() {
+  static auto* log = new BlitLog;
+  return *log;
+}
+
+void RecordBlit(const Texture2D* source, const RenderTexture* target, const Material* material,
+                int pass) {
+  BlitRecord r;
+  r.serial = Blits().next++;
+  if (source) {
+    r.sourceId = source->GetInstanceID();
+    r.sourceWidth = source->width();
+    r.sourceHeight = source->height();
+  }
+  if (target) {
+    r.targetId = target->GetInstanceID();
+    r.targetWidth = target->width();
+    r.targetHeight = target->height();
+  }
+  r.pass = pass;
+  if (material) {
+    r.shader = material->shaderName();
+    r.materialId = material->GetInstanceID();
+    material->SnapshotInto(r.properties, r.textures);
+  }
+  Blits().records.push_back(std::move(r));
+  if (Blits().records.size() > kBlitRecordSize) Blits().records.pop_front();
+}
+
+// Nearest-sample copy of the whole source over the whole target.
+void CopyScaled(const Texture2D& source, RenderTexture& target) {
+  if (source.width() <= 0 || source.height() <= 0) return;
+  for (int y = 0; y < target.height(); ++y) {
+    const int sy = y * source.height() / target.height();
+    for (int x = 0; x < target.width(); ++x)
+      target.SetPixel(x, y, source.GetPixel(x * source.width() / target.width(), sy));
+  }
+}
+
 }  // namespace
+
+std::uint64_t Graphics::BlitMark() { return Blits().next; }
+
+std::vector<BlitRecord> Graphics::BlitsSince(std::uint64_t mark) {
+  std::vector<BlitRecord> out;
+  for (const BlitRecord& r : Blits().records)
+    if (r.serial >= mark) out.push_back(r);
+  return out;
+}
 
 const Shader* Shaders::Find(const std::string& name) {
   const BuiltIn* b = BuiltInOf(name);
   return b && b->present ? b->shader.get() : nullptr;
+}
+
+bool Shaders::Declares(const std::string& shader, const std::string& property) {
+  const BuiltIn* b = BuiltInOf(shader);
+  return b &&
+         std::find(b->properties.begin(), b->properties.end(), property) != b->properties.end();
 }
 
 void Shaders::SetPresentForTesting(const std::string& name, bool present) {
@@ -50,41 +123,40 @@ void Shaders::SetPresentForTesting(const std::string& name, bool present) {
   if (it != BuiltIns().end()) it->second.present = present;
 }
 
-Material::Material(const Shader* shader)
-    : Object(Kind::Plain, shader ? shader->name() : std::string()),
-      m_shader(shader ? shader->name() : std::string()) {}
-
-Material::Material(const Material& source)
-    : Object(Kind::Plain, source.name()),
-      mainTexture(source.mainTexture),
-      m_shader(source.m_shader),
-      m_floats(source.m_floats),
-      m_vectors(source.m_vectors),
-      m_colors(source.m_colors) {}
-
-bool Material::HasProperty(const std::string& name) const {
-  if (m_floats.contains(name) || m_vectors.contains(name) || m_colors.contains(name)) return true;
-  const BuiltIn* b = BuiltInOf(m_shader);
-  return b && std::find(b->properties.begin(), b->properties.end(), name) != b->properties.end();
+RenderTexture::RenderTexture(int width, int height, int depth, std::string name,
+                             RenderTextureFormat format)
+    : Texture2D(width, height, std::move(name)), m_depth(depth), m_format(format) {
+  ++g_liveRenderTextures;
 }
 
-float Material::GetFloat(const std::string& name) const {
-  auto it = m_floats.find(name);
-  return it == m_floats.end() ? 0.0f : it->second;
+RenderTexture::~RenderTexture() { --g_liveRenderTextures; }
+
+int RenderTexture::LiveCount() { return g_liveRenderTextures; }
+
+RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth,
+                                           RenderTextureFormat format, FilterMode filter) {
+  auto owned = std::make_unique<RenderTexture>(std::max(1, width), std::max(1, height), depth,
+                                               "TempBuffer", format);
+  owned->filterMode = filter;
+  owned->m_temporary = true;
+  RenderTexture* t = owned.get();
+  Temporaries().emplace(t, std::move(owned));
+  return t;
 }
 
-Material::Vector4 Material::GetVector(const std::string& name) const {
-  auto it = m_vectors.find(name);
-  return it == m_vectors.end() ? Vector4{} : it->second;
+void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
+  if (!texture) return;
+  auto it = Temporaries().find(texture);
+  if (it == Temporaries().end()) {
+    Debug::LogError("RenderTexture.ReleaseTemporary: not a temporary render texture in use");
+    return;
+  }
+  // Handles to it read null from now on; the memory goes with the entry.
+  Object::DestroyImmediate(texture);
+  Temporaries().erase(it);
 }
 
-Material::Vector4 Material::GetColor(const std::string& name) const {
-  auto it = m_colors.find(name);
-  return it == m_colors.end() ? Vector4{1, 1, 1, 1} : it->second;
-}
-
-RenderTexture::RenderTexture(int width, int height, int depth, std::string name)
-    : Texture2D(width, height, std::move(name)), m_depth(depth) {}
+int RenderTexture::TemporaryCount() { return static_cast<int>(Temporaries().size()); }
 
 void RenderTexture::ClearPixels() {
   for (int y = 0; y < height(); ++y)
@@ -104,8 +176,14 @@ void RenderTexture::Release() {
 
 void RenderTexture::DiscardContents() { ClearPixels(); }
 
-void Graphics::Blit(const Texture2D* source, RenderTexture* target, const Material* material) {
-  if (!source || !target || !material || !target->IsCreated()) return;
+void Graphics::Blit(const Texture2D* source, RenderTexture* target, const Material* material,
+                    int pass) {
+  RecordBlit(source, target, material, pass);
+  if (!source || !target || !target->IsCreated()) return;
+  if (!material) {
+    if (source != target) CopyScaled(*source, *target);
+    return;
+  }
   if (material->shaderName() != kIconRender || source->width() <= 0) return;
   const auto r = material->GetVector("_DrawRect");
   const int w = target->width(), h = target->height();

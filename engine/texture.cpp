@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 
 namespace engine {
@@ -95,7 +96,25 @@ std::unique_ptr<Object> Sprite::CopyPlain() const {
   copy->m_rect = m_rect;
   copy->m_pivotX = m_pivotX;
   copy->m_pivotY = m_pivotY;
+  copy->pixelsPerUnit = pixelsPerUnit;
+  std::copy(std::begin(border), std::end(border), std::begin(copy->border));
   return copy;
+}
+
+std::array<float, 4> Sprite::outerUV() const {
+  const Texture2D* t = texture();
+  if (!t || t->width() <= 0 || t->height() <= 0) return {0, 0, 0, 0};
+  const float w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
+  return {m_rect.x / w, m_rect.y / h, (m_rect.x + m_rect.width) / w,
+          (m_rect.y + m_rect.height) / h};
+}
+
+std::array<float, 4> Sprite::innerUV() const {
+  const Texture2D* t = texture();
+  if (!t || t->width() <= 0 || t->height() <= 0) return {0, 0, 0, 0};
+  const float w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
+  return {(m_rect.x + border[0]) / w, (m_rect.y + border[1]) / h,
+          (m_rect.x + m_rect.width - border[2]) / w, (m_rect.y + m_rect.height - border[3]) / h};
 }
 
 }  // namespace engine

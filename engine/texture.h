@@ -7,6 +7,7 @@
 // once the texture is destroyed).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -78,6 +79,14 @@ class Sprite final : public Object {
   const Rect& rect() const { return m_rect; }
   float pivotX() const { return m_pivotX; }
   float pivotY() const { return m_pivotY; }
+  // Pixels per world unit (100 unless changed).
+  float pixelsPerUnit = 100;
+  // Borders in pixels of the rectangle that slicing keeps unscaled: left, bottom, right, top.
+  float border[4] = {0, 0, 0, 0};
+  // Texture coordinates (0..1, v from the bottom) of the rectangle (outer) and of the part
+  // inside the borders (inner): uMin, vMin, uMax, vMax; all 0 without a texture.
+  std::array<float, 4> outerUV() const;
+  std::array<float, 4> innerUV() const;
 
  protected:
   // Same rectangle and pivot over the same (borrowed) texture.

@@ -57,15 +57,15 @@ class Transform : public Component {
   // Component-wise product of the scales up to the root (rotation not taken into account).
   Vector3 lossyScale() const;
 
+  // Point of this node's local space in world space.
+  Vector3 TransformPoint(Vector3 local) const;
+
   // Copies the local position, rotation and scale.
   void CopyFrom(const Component& source, CloneMap& map) override;
 
  private:
   friend class Engine;
   friend class GameObject;
-
-  // Point of this node's local space in world space.
-  Vector3 TransformPoint(Vector3 local) const;
 
   Transform* m_parent = nullptr;
   std::vector<Transform*> m_children;

@@ -16,6 +16,9 @@ struct GameQuality {
   static inline int ParticleLevel = 1;
   static void SetCurrentQualityByServer(
       const Velotra::Common::Config::PBGetQualitySettingResponse& pb) {}
+  // Whether the current quality setting allows screen effects: false while none is chosen
+  // (none is, until the server's setting is applied).
+  static bool ScreenEffect() { return false; }
 };
 
 }  // namespace platform

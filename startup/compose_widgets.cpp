@@ -10,6 +10,8 @@
 #include "platform/game_quality.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
+#include "widgets/effects/post_effects.h"
+#include "widgets/effects/q_grad_blur_anim_bindings.h"
 #include "widgets/input/pointer_input_bindings.h"
 #include "widgets/input/prize_wheel_bindings.h"
 #include "widgets/lists/list_bindings.h"
@@ -22,6 +24,7 @@
 #include "widgets/text/spine_atlas_font_bindings.h"
 #include "widgets/ui_widget_components.h"
 #include "widgets/utilities/frame_util_bindings.h"
+#include "widgets/views/ui_mesh_bindings.h"
 #include "widgets/views/view_bindings.h"
 
 namespace app {
@@ -47,6 +50,10 @@ void ComposeWidgets() {
       [] { return static_cast<int>(platform::NativePluginTools::GetOffsetSafeArea()); });
   widgets::ScreenAdaptHooks::statusBarHidden.Fill(
       [](bool hidden) { return platform::NativePluginTools::StatusBarHidden(hidden); });
+  widgets::PostEffectHooks::screenEffect.Fill([] { return platform::GameQuality::ScreenEffect(); });
+  LuaBinder::Provide("UIMeshHelper", widgets::RegisterUIMeshHelper);
+  LuaBinder::Provide("UISceneObjectHelper", widgets::RegisterUISceneObjectHelper);
+  LuaBinder::Provide("QGradBlurAnim", widgets::RegisterQGradBlurAnim);
   LuaBinder::Provide("NumberScrollTx", widgets::RegisterNumberScrollTx);
   LuaBinder::Provide("ChipConverter", widgets::RegisterChipConverter);
   LuaBinder::Provide("TextSP", widgets::RegisterTextSP);

@@ -40,12 +40,9 @@ constexpr const char* kDebugger = "the Lua debugger's inspection module (not in 
 
 const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
+    {"Vibration", "platform services: the device-vibration plugin"},
     {"FaceUnityManager", "platform services: face effects"},
     {"AgoraManager", "platform services: voice and video chat"},
-    {"UIMeshHelper", "UI components, effects and media: UI mesh"},
-    {"UISceneObjectHelper", "UI components, effects and media: UI mesh"},
-    {"Vibration", "platform services: the device-vibration plugin"},
-    {"QGradBlurAnim", "UI components, effects and media: material effects"},
     {"IronSourceManager", "platform services: ad mediation"},
     {"PermissionManager", "platform services: runtime permissions"},
     {"BatteryManager", "platform services: small platform helpers"},

@@ -4,6 +4,9 @@
 #include "engine/audio_source.h"
 #include "engine/component_registry.h"
 #include "engine/video_player.h"
+#include "widgets/effects/image_mirror.h"
+#include "widgets/effects/material_effects.h"
+#include "widgets/effects/post_effects.h"
 #include "widgets/input/ani_finish_call_back.h"
 #include "widgets/input/button_base.h"
 #include "widgets/input/event_trigger_listener.h"
@@ -48,6 +51,7 @@
 #include "widgets/views/gold_fly_in_manager.h"
 #include "widgets/views/particle_paths.h"
 #include "widgets/views/res_anim_controller.h"
+#include "widgets/views/ui_mesh.h"
 #include "widgets/views/ui_particle.h"
 #include "widgets/views/ui_sort.h"
 #include "widgets/views/ui_spine.h"
@@ -95,6 +99,22 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<ItemPanel>("ItemPanel");
   engine::ComponentRegistry::Register<UITexture>("UITexture");
   engine::ComponentRegistry::Register<AvatarRtManager>("AvatarRtManager");
+  engine::ComponentRegistry::Register<UIMesh>("UIMesh");
+  engine::ComponentRegistry::Register<UIMeshClip>("UIMeshClip");
+  engine::ComponentRegistry::Register<ImageMirror>("ImageMirror");
+  engine::ComponentRegistry::Register<CircleImage>("CircleImage");
+  engine::ComponentRegistry::Register<TimeGradient>("TimeGradient");
+  engine::ComponentRegistry::Register<UIRectClip>("UIRectClip");
+  engine::ComponentRegistry::Register<RTMaterialClip>("RTMaterialClip");
+  engine::ComponentRegistry::Register<UIParticleAdapterResolution>("UIParticleAdapterResolution");
+  engine::ComponentRegistry::Register<CloneNewMaterial>("CloneNewMaterial");
+  engine::ComponentRegistry::Register<QGradBlurAnim>("QGradBlurAnim");
+  engine::ComponentRegistry::Register<QFlashLogoAnimation>("QFlashLogoAnimation");
+  engine::ComponentRegistry::Register<QNewFlashLogoAnimation>("QNewFlashLogoAnimation");
+  engine::ComponentRegistry::Register<BloomMobile>("BloomMobile");
+  engine::ComponentRegistry::Register<DepthOfFieldMobile>("DepthOfFieldMobile");
+  engine::ComponentRegistry::Register<FXAAEffect>("FXAAEffect");
+  engine::ComponentRegistry::Register<GaussianBlur>("GaussianBlur");
   engine::ComponentRegistry::Register<ChipInfo>("ChipInfo");
   engine::ComponentRegistry::Register<NumberScrollTx>("NumberScrollTx");
   engine::ComponentRegistry::Register<TextSP>("TextSP");

@@ -13,9 +13,10 @@ void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {
 }
 
 void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& stream) {
-  for (const UIVertex& v : stream) {
+  const std::size_t n = stream.size() / 3 * 3;
+  for (std::size_t i = 0; i < n; ++i) {
     m_indices.push_back(currentVertCount());
-    m_verts.push_back(v);
+    m_verts.push_back(stream[i]);
   }
 }
 
@@ -56,10 +57,7 @@ Graphic* BaseMeshEffect::graphic() const { return GetComponent<Graphic>(); }
 void RebuildGraphicMesh(Graphic& graphic) {
   // One builder for every rebuild (main thread only), so its storage is reused.
   static VertexHelper vh;
-  vh.Clear();
-  graphic.OnPopulateMesh(vh);
-  for (BaseMeshEffect* effect : graphic.GetComponents<BaseMeshEffect>())
-    if (effect->isActiveAndEnabled()) effect->ModifyMesh(vh);
+  graphic.BuildMesh(vh);
   auto* renderer = graphic.GetComponent<CanvasRenderer>();
   if (!renderer) renderer = graphic.gameObject()->AddComponent<CanvasRenderer>();
   renderer->TakeVertices(vh);

@@ -1,8 +1,10 @@
-// The UI mesh path of graphics: UIVertex (one vertex of a UI mesh), VertexHelper (the builder a
-// graphic fills when its mesh is rebuilt, quads or vertices plus triangles), UIMeshData (a built
-// mesh), CanvasRenderer (the component that holds the mesh and texture a graphic draws with),
-// BaseMeshEffect (a component that changes the mesh of the graphic on its object after it is
-// populated) and RebuildGraphicMesh (populate, effects, hand the mesh to the renderer).
+// The UI mesh path of graphics: UIVertex (one vertex of a UI mesh: position, normal, tangent,
+// 8-bit colour, texture coordinates), VertexHelper (the vertex and index streams a graphic fills
+// when its mesh is rebuilt, quads or vertices plus triangles), UIMeshData (a built mesh),
+// CanvasRenderer (the component that holds the mesh and texture a graphic draws with),
+// BaseMeshEffect (a component beside a graphic that changes the graphic's mesh after the graphic
+// built it; Graphic::BuildMesh runs the enabled effects of its object in component order) and
+// RebuildGraphicMesh (build, hand the mesh to the renderer).
 //
 // The software drawing (engine/ui/ui_renderer.*) draws a graphic whose object holds a
 // CanvasRenderer with a mesh from that mesh: glyph quads (uv0.w > 0: uv0.z is the code point and
@@ -25,12 +27,19 @@ namespace engine {
 class Graphic;
 class Material;
 
+struct Vector4f {
+  float x = 0, y = 0, z = 0, w = 0;
+  friend bool operator==(Vector4f, Vector4f) = default;
+};
+
 struct UIVertex {
   Vector3 position;
+  Vector3 normal{0, 0, -1};
+  Vector4f tangent{1, 0, 0, -1};
   Color32 color{255, 255, 255, 255};
   // First texture coordinate (x, y used by textured quads; glyphs keep code point and size in z
   // and w).
-  std::array<float, 4> uv0{};
+  Vector4f uv0;
   friend bool operator==(const UIVertex&, const UIVertex&) = default;
   static UIVertex simpleVert() { return {}; }
 };
@@ -63,7 +72,15 @@ class VertexHelper {
   int currentIndexCount() const { return static_cast<int>(m_indices.size()); }
   void PopulateUIVertex(UIVertex& v, int i) const { v = m_verts[static_cast<std::size_t>(i)]; }
   void SetUIVertex(const UIVertex& v, int i) { m_verts[static_cast<std::size_t>(i)] = v; }
+  const UIVertex& vertex(int i) const { return m_verts[static_cast<std::size_t>(i)]; }
   void AddVert(const UIVertex& v) { m_verts.push_back(v); }
+  void AddVert(Vector3 position, Color32 color, Vector2 uv) {
+    UIVertex v;
+    v.position = position;
+    v.color = color;
+    v.uv0 = {uv.x, uv.y, 0, 0};
+    m_verts.push_back(v);
+  }
   void AddTriangle(int a, int b, int c) {
     m_indices.push_back(a);
     m_indices.push_back(b);
@@ -78,7 +95,8 @@ class VertexHelper {
   }
   // The vertices as a triangle list: each index of the index list gives one list vertex.
   void GetUIVertexStream(std::vector<UIVertex>& stream) const;
-  // Vertices and indices from a triangle list (each list vertex becomes a vertex).
+  // Vertices and indices from a triangle list (each list vertex becomes a vertex; a count not
+  // divisible by three drops the rest).
   void AddUIVertexTriangleStream(const std::vector<UIVertex>& stream);
   const std::vector<UIVertex>& vertices() const { return m_verts; }
   const std::vector<int>& indices() const { return m_indices; }
@@ -125,13 +143,17 @@ class CanvasRenderer final : public Component {
 // A component that modifies the mesh of the graphic on its object on every rebuild.
 class BaseMeshEffect : public Behaviour {
  public:
+  // Changes the mesh the graphic of its object built.
   virtual void ModifyMesh(VertexHelper& vh) = 0;
   // The graphic on the same object, or null.
   Graphic* graphic() const;
+  // Active in the hierarchy and enabled.
+  bool IsActive() const { return isActiveAndEnabled(); }
 };
 
-// Rebuilds the graphic's mesh: its population, then every enabled mesh effect of its object in
-// component order, then the vertices are handed to its CanvasRenderer (added when missing).
+// Rebuilds the graphic's mesh (Graphic::BuildMesh: its population, then every enabled mesh
+// effect of its object in component order), then the vertices are handed to its CanvasRenderer
+// (added when missing).
 void RebuildGraphicMesh(Graphic& graphic);
 
 }  // namespace engine

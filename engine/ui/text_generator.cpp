@@ -209,7 +209,13 @@ void BreakLines(const TextGenerationSettings& s, Layout& l) {
   }
 }
 
-UIVertex Vertex(Vector3 p, Color32 color, std::array<float, 4> uv) { return {p, color, uv}; }
+UIVertex Vertex(Vector3 p, Color32 color, Vector4f uv) {
+  UIVertex v;
+  v.position = p;
+  v.color = color;
+  v.uv0 = uv;
+  return v;
+}
 
 }  // namespace
 

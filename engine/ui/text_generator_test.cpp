@@ -58,11 +58,11 @@ TEST(TextGeneratorTest, GlyphQuadsFollowTheAdvancesMarkupTakesNoRoomPicturesRese
   EXPECT_FLOAT_EQ(v[1].position.x, a);
   EXPECT_FLOAT_EQ(v[3].position.x, 0);
   EXPECT_GT(v[0].position.y, v[3].position.y);
-  EXPECT_EQ(v[0].uv0[2], 'A');
+  EXPECT_EQ(v[0].uv0.z, 'A');
   // "<b>" (characters 1..3): zero-size quads at the pen, not drawn.
   for (int i = 4; i < 16; ++i) {
     EXPECT_FLOAT_EQ(v[i].position.x, a) << i;
-    EXPECT_EQ(v[i].uv0[3], 0) << i;
+    EXPECT_EQ(v[i].uv0.w, 0) << i;
   }
   EXPECT_FLOAT_EQ(v[4 * 4 + 3].position.x, a);  // B
   // The picture tag starts at character 9: 60 wide, 30 high, standing on the baseline.
@@ -70,11 +70,11 @@ TEST(TextGeneratorTest, GlyphQuadsFollowTheAdvancesMarkupTakesNoRoomPicturesRese
   EXPECT_FLOAT_EQ(v[q + 3].position.x, a + b);
   EXPECT_FLOAT_EQ(v[q + 2].position.x, a + b + 60);
   EXPECT_FLOAT_EQ(v[q].position.y - v[q + 3].position.y, 30);
-  EXPECT_EQ(v[q + 3].uv0, (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(v[q + 3].uv0, (Vector4f{}));
   // C follows the reserved room.
   const int c = 4 * (9 + 31);
   EXPECT_FLOAT_EQ(v[c + 3].position.x, a + b + 60);
-  EXPECT_EQ(v[c].uv0[2], 'C');
+  EXPECT_EQ(v[c].uv0.z, 'C');
   EXPECT_FLOAT_EQ(gen.preferredWidth(), a + b + 60 + TextGenerator::Advance('C', 20));
 }
 
@@ -84,7 +84,7 @@ TEST(TextGeneratorTest, ColourTagsColourTheirCharactersUnknownTagsStayText) {
   const auto& v = gen.verts();
   EXPECT_EQ(v[4 * 17].color, (Color32{0, 255, 0, 128}));
   EXPECT_EQ(v[4 * 26].color, (Color32{255, 255, 255, 255}));
-  EXPECT_EQ(v[4 * 27].uv0[2], '<');  // not markup: drawn as characters
+  EXPECT_EQ(v[4 * 27].uv0.z, '<');  // not markup: drawn as characters
   EXPECT_GT(v[4 * 27 + 1].position.x, v[4 * 27].position.x);
 }
 

@@ -176,6 +176,10 @@ void Image::ReadTemplateData(const nlohmann::json& d) {
   Graphic::ReadTemplateData(d);
   ReadString(d, "sprite", spriteName);
   ReadFloat(d, "fillAmount", fillAmount);
+  int t = static_cast<int>(type);
+  ReadInt(d, "type", t);
+  if (t >= 0 && t <= 3) type = static_cast<Type>(t);
+  ReadBool(d, "fillCenter", fillCenter);
 }
 
 void Image::CopyFrom(const Component& source, CloneMap& map) {
@@ -184,6 +188,8 @@ void Image::CopyFrom(const Component& source, CloneMap& map) {
   sprite = s.sprite;
   spriteName = s.spriteName;
   fillAmount = s.fillAmount;
+  type = s.type;
+  fillCenter = s.fillCenter;
   alphaHitTestMinimumThreshold = s.alphaHitTestMinimumThreshold;
 }
 
@@ -222,8 +228,6 @@ void Text::CopyFrom(const Component& source, CloneMap& map) {
   resizeTextForBestFit = s.resizeTextForBestFit;
   lineSpacing = s.lineSpacing;
 }
-
-void Graphic::OnPopulateMesh(VertexHelper& vh) { vh.Clear(); }
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
   TextGenerationSettings s;

@@ -122,9 +122,18 @@ class Graphic : public Behaviour, public ITemplateData {
   Material* AdoptMaterial(std::unique_ptr<Material> own);
   // The shared default UI material ("UI/Default"), alive for the whole process.
   static Material* defaultMaterial();
-  // Fills the builder with the graphic's mesh when the mesh is rebuilt
-  // (engine/ui/canvas_renderer.h RebuildGraphicMesh); nothing by default.
+  // How often the graphic was asked to rebuild its vertices (inline sprites place their quads
+  // then).
+  int verticesDirtyCount = 0;
+  virtual void SetVerticesDirty() { ++verticesDirtyCount; }
+  // The rectangle in the object's local space (xMin = -pivot.x × width, ...).
+  Rect GetPixelAdjustedRect() const;
+  // Fills `vh` (cleared first) with the graphic's own mesh: one quad over the rectangle.
   virtual void OnPopulateMesh(VertexHelper& vh);
+  // The mesh as the UI shows it: `vh` cleared, OnPopulateMesh, then every enabled
+  // BaseMeshEffect of the object in component order (engine/ui/canvas_renderer.h; there
+  // RebuildGraphicMesh hands it to the object's CanvasRenderer).
+  void BuildMesh(VertexHelper& vh);
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 
@@ -134,11 +143,25 @@ class Graphic : public Behaviour, public ITemplateData {
 
 class Image : public Graphic {
  public:
+  enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
   // The sprite shown (borrowed), and its name as the template gave it.
   Handle<Sprite> sprite;
   std::string spriteName;
+  Type type = Type::Simple;
+  bool fillCenter = true;
   float fillAmount = 1;
   float alphaHitTestMinimumThreshold = 0;
+  // Sprite pixels per UI unit: the sprite's pixels per unit / 100 (1 without a sprite).
+  float pixelsPerUnit() const;
+  // The sprite's size in UI units (0 without a sprite).
+  float preferredWidth() const;
+  float preferredHeight() const;
+  // Simple: one quad with the sprite's outer texture coordinates. Sliced: nine quads, the
+  // borders unscaled (simple without borders). Tiled: whole sprite tiles from the lower left
+  // over the rectangle, the last row and column cut, each tile a quad over the sprite's inner
+  // texture coordinates (more than 65000 vertices of tiles: one quad, with a warning). Filled:
+  // the simple quad (fill methods are not drawn by the stand-in).
+  void OnPopulateMesh(VertexHelper& vh) override;
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 };
@@ -158,9 +181,6 @@ class Text : public Graphic {
   // Anchor of the text in its rectangle: 0 upper left, 1 upper centre, 2 upper right, 3 middle
   // left, 4 middle centre, 5 middle right, 6 lower left, 7 lower centre, 8 lower right.
   int alignment = 0;
-  // How often the text was asked to rebuild its vertices (inline sprites place their quads then).
-  int verticesDirtyCount = 0;
-  virtual void SetVerticesDirty() { ++verticesDirtyCount; }
   bool supportRichText = true;
   bool alignByGeometry = false;
   bool resizeTextForBestFit = false;

@@ -72,6 +72,25 @@ void EnsureFont() {
   UIRenderer::LoadFont(UIRenderer::kDefaultFont);
 }
 
+// Colour `t` (0..1) of the way from the pixel's grey (its luminance) to the pixel itself.
+Color32 TowardsGrey(Color32 c, float t) {
+  const float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  auto mix = [&](std::uint8_t v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(grey + (v - grey) * t, 0.0f, 255.0f)));
+  };
+  return {mix(c.r), mix(c.g), mix(c.b), c.a};
+}
+
+// How colourful the graphic's material draws it: "_GrayLerp" or "_Lerp" clamped to 0..1, 1
+// when it sets neither.
+float Colourful(const Graphic& g) {
+  const Material* m = g.materialForRendering();
+  if (!m) return 1;
+  for (const char* name : {"_GrayLerp", "_Lerp"})
+    if (auto v = m->FindFloat(name)) return std::clamp(*v, 0.0f, 1.0f);
+  return 1;
+}
+
 class Painter {
  public:
   Painter(Texture2D& pic) : m_pic(pic) {}
@@ -88,10 +107,9 @@ class Painter {
     m_pic.SetPixel(x, row, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), 255});
   }
 
-  // Fills the box (clipped), sampling `tex` over it when given; `lerp` below 1 blends each pixel
-  // towards its grey (0: all grey), as the colour-lerp materials' "_Lerp" does.
+  // Fills the box (clipped), sampling `tex` over it when given.
   void Fill(const Box& b, const Box& clip, Color32 tint, float alpha, const Texture2D* tex, Rect uv,
-            float lerp = 1) {
+            float colourful = 1) {
     Box c = b.Intersect(clip);
     int x0 = static_cast<int>(std::floor(c.x0)), x1 = static_cast<int>(std::ceil(c.x1));
     int y0 = static_cast<int>(std::floor(c.y0)), y1 = static_cast<int>(std::ceil(c.y1));
@@ -110,13 +128,7 @@ class Painter {
                  static_cast<std::uint8_t>(s.b * tint.b / 255),
                  static_cast<std::uint8_t>(s.a * tint.a / 255)};
         }
-        if (lerp < 1) {
-          const float grey = 0.299f * col.r + 0.587f * col.g + 0.114f * col.b;
-          auto toward = [grey, lerp](std::uint8_t v) {
-            return static_cast<std::uint8_t>(std::lround(grey + (v - grey) * lerp));
-          };
-          col = {toward(col.r), toward(col.g), toward(col.b), col.a};
-        }
+        if (colourful < 1) col = TowardsGrey(col, colourful);
         Blend(x, y, col, alpha);
       }
     }
@@ -180,11 +192,11 @@ class Painter {
     if (!f.ok) return;
     for (std::size_t q0 = 0; q0 + 3 < verts.size(); q0 += 4) {
       bool glyph = true;
-      for (std::size_t k = 0; k < 4; ++k) glyph = glyph && verts[q0 + k].uv0[3] > 0;
+      for (std::size_t k = 0; k < 4; ++k) glyph = glyph && verts[q0 + k].uv0.w > 0;
       if (!glyph) continue;
       const UIVertex& ll = verts[q0 + 3];
-      const int cp = static_cast<int>(ll.uv0[2]);
-      const float size = ll.uv0[3];
+      const int cp = static_cast<int>(ll.uv0.z);
+      const float size = ll.uv0.w;
       float scale = stbtt_ScaleForPixelHeight(&f.info, size);
       int ascent = 0, descent = 0, gap = 0;
       stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
@@ -272,20 +284,17 @@ class Painter {
     bool showGraphic = !mask || !mask->enabled() || mask->showMaskGraphic;
     if (auto* img = go->GetComponent<Image>(); img && img->enabled() && showGraphic) {
       const Sprite* s = img->sprite.get();
-      Fill(box, clip, img->color, alpha, s ? s->texture() : nullptr, s ? s->rect() : Rect{});
+      Fill(box, clip, img->color, alpha, s ? s->texture() : nullptr, s ? s->rect() : Rect{},
+           Colourful(*img));
     }
     if (auto* raw = go->GetComponent<RawImage>(); raw && raw->enabled() && showGraphic) {
       auto* tex = dynamic_cast<const Texture2D*>(raw->texture.get());
       const Rect& uv = raw->uvRect;
-      // A material whose "_Lerp" was set draws the grey blend (unset: the shaders' full colour).
-      const Material* m = raw->material.get();
-      const float lerp =
-          m && m->HasFloat("_Lerp") ? std::clamp(m->GetFloat("_Lerp"), 0.0f, 1.0f) : 1.0f;
       Fill(box, clip, raw->color, alpha, tex,
            tex ? Rect{uv.x * float(tex->width()), uv.y * float(tex->height()),
                       uv.width * float(tex->width()), uv.height * float(tex->height())}
                : Rect{},
-           lerp);
+           Colourful(*raw));
     }
     const auto* mesh = go->GetComponent<CanvasRenderer>();
     Vector2 pivot{0.5f, 0.5f};
@@ -309,21 +318,38 @@ class Painter {
 };
 
 // Whether the tree holds a rectangle anywhere.
-// The enabled camera with a target texture that the root's canvas names, or null: such a tree
-// is drawn into that texture, not on the screen.
-const Camera* TargetCameraOf(const Transform* root) {
-  const Canvas* canvas = root->GetComponent<Canvas>();
-  if (!canvas || canvas->worldCamera.empty()) return nullptr;
-  GameObject* go = GameObject::Find(canvas->worldCamera);
-  const Camera* cam = go ? go->GetComponent<Camera>() : nullptr;
-  return cam && cam->isActiveAndEnabled() && cam->targetTexture ? cam : nullptr;
-}
-
 bool HoldsUI(const Transform* t) {
   if (t->GetComponent<RectTransform>()) return true;
   for (const Transform* c : t->children())
     if (HoldsUI(c)) return true;
   return false;
+}
+
+// The camera named by a root's canvas when that camera renders into a texture, else null.
+const Camera* TextureCameraOf(const Transform* root) {
+  const Canvas* c = root->GetComponent<Canvas>();
+  if (!c || c->worldCamera.empty()) return nullptr;
+  for (const Camera* cam : Object::FindObjectsOfType<Camera>())
+    if (cam->isActiveAndEnabled() && cam->targetTexture &&
+        cam->gameObject()->name() == c->worldCamera)
+      return cam;
+  return nullptr;
+}
+
+void DrawRoots(Texture2D& pic, const Camera* camera) {
+  std::vector<const Transform*> roots;
+  for (const Transform* t : Object::FindObjectsOfType<Transform>())
+    if (!t->parent() && HoldsUI(t) && TextureCameraOf(t) == camera) roots.push_back(t);
+  std::stable_sort(roots.begin(), roots.end(), [](const Transform* a, const Transform* b) {
+    auto order = [](const Transform* t) {
+      const Canvas* c = t->GetComponent<Canvas>();
+      return c ? c->sortingOrder : 0;
+    };
+    return order(a) < order(b);
+  });
+  Painter painter(pic);
+  Box screen{0, 0, float(pic.width()), float(pic.height())};
+  for (const Transform* root : roots) painter.Draw(root, screen, screen, 1);
 }
 
 }  // namespace
@@ -350,38 +376,13 @@ std::unique_ptr<Texture2D> UIRenderer::Render(int width, int height) {
   width = std::clamp(width, 1, 8192);
   height = std::clamp(height, 1, 8192);
   EnsureFont();
+  for (Camera* cam : Object::FindObjectsOfType<Camera>())
+    if (cam->isActiveAndEnabled() && cam->targetTexture) cam->Render();
   auto pic = std::make_unique<Texture2D>(width, height, "Screenshot");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pic->SetPixel(x, y, {0, 0, 0, 255});
-  Painter painter(*pic);
-  Box screen{0, 0, float(width), float(height)};
-  for (const Transform* root : RootsFor(nullptr)) painter.Draw(root, screen, screen, 1);
+  DrawRoots(*pic, nullptr);
   return pic;
-}
-
-std::vector<const Transform*> UIRenderer::RootsFor(const Camera* camera) {
-  std::vector<const Transform*> roots;
-  for (const Transform* t : Object::FindObjectsOfType<Transform>())
-    if (!t->parent() && HoldsUI(t) && TargetCameraOf(t) == camera) roots.push_back(t);
-  std::stable_sort(roots.begin(), roots.end(), [](const Transform* a, const Transform* b) {
-    auto order = [](const Transform* t) {
-      const Canvas* c = t->GetComponent<Canvas>();
-      return c ? c->sortingOrder : 0;
-    };
-    return order(a) < order(b);
-  });
-  return roots;
-}
-
-void UIRenderer::RenderCamera(const Camera& camera) {
-  RenderTexture* target = camera.targetTexture.get();
-  if (!target || !target->IsCreated()) return;
-  EnsureFont();
-  for (int y = 0; y < target->height(); ++y)
-    for (int x = 0; x < target->width(); ++x) target->SetPixel(x, y, {0, 0, 0, 0});
-  Painter painter(*target);
-  Box box{0, 0, float(target->width()), float(target->height())};
-  for (const Transform* root : RootsFor(&camera)) painter.Draw(root, box, box, 1);
 }
 
 float UIRenderer::GlyphAdvance(int codePoint, float size) {
@@ -418,6 +419,14 @@ bool UIRenderer::LineMetrics(float size, float& ascent, float& descent, float& g
   descent = static_cast<float>(d) * scale;
   gap = static_cast<float>(g) * scale;
   return true;
+}
+
+void UIRenderer::RenderCamera(const Camera& camera, Texture2D& into) {
+  EnsureFont();
+  for (int y = 0; y < into.height(); ++y)
+    for (int x = 0; x < into.width(); ++x) into.SetPixel(x, y, {});
+  // Only a camera with a target texture owns trees; one without draws the screen's trees.
+  DrawRoots(into, camera.targetTexture ? &camera : nullptr);
 }
 
 float UIRenderer::MeasureText(const std::string& text, int size) {

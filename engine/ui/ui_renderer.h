@@ -2,7 +2,11 @@
 // rectangles, root canvases ordered by their sorting order, then children in sibling order
 // (later siblings on top); images and raw images tinted by their colour and the alpha of their
 // canvas groups, texts through a TrueType font, masks clipping their children. A rectangle at
-// the top of a tree fills its anchors inside the picture.
+// the top of a tree fills its anchors inside the picture. A graphic whose material has "_GrayLerp"
+// or "_Lerp" is blended towards grey: 1 (or unset) full colour, 0 grey (the pixel's luminance).
+// A tree whose root canvas names a camera (worldCamera) that renders into a texture is drawn into
+// that texture by the camera (RenderCamera), not into the screen's picture; Render first renders
+// every enabled camera that has a target texture, so a raw image showing that texture shows it.
 //
 // Main thread only. The picture belongs to the caller; the font is loaded once per process.
 #pragma once
@@ -16,7 +20,6 @@
 namespace engine {
 
 class Camera;
-class Transform;
 
 class UIRenderer {
  public:
@@ -29,9 +32,9 @@ class UIRenderer {
   // Trees whose root canvas names (worldCamera) an enabled camera with a target texture are not
   // drawn on the screen: that camera draws them into its texture.
   static std::unique_ptr<Texture2D> Render(int width, int height);
-  // The trees whose root canvas names this camera, drawn into its target texture over
-  // transparent black; nothing without a target texture or one not on the device.
-  static void RenderCamera(const Camera& camera);
+  // The UI trees whose root canvas names `camera`'s object drawn into `into`, over transparent
+  // black.
+  static void RenderCamera(const Camera& camera, Texture2D& into);
   // Width of `text` (UTF-8, one line) at `size` pixels; 0 without a font (the first call without
   // one tries kDefaultFont).
   static float MeasureText(const std::string& text, int size);
@@ -40,10 +43,6 @@ class UIRenderer {
   // Ascent (above the baseline, positive), descent (below, negative) and line gap at `size`
   // pixels; false (all 0) without a font.
   static bool LineMetrics(float size, float& ascent, float& descent, float& gap);
-
- private:
-  // The root trees drawn by `camera` (null: on the screen), by sorting order.
-  static std::vector<const Transform*> RootsFor(const Camera* camera);
 };
 
 }  // namespace engine

@@ -38,7 +38,10 @@ class FontGradientTest : public testing_support::EngineTest {
     for (float x0 : {0.0f, 50.0f}) {
       std::array<engine::UIVertex, 4> q{};
       const float xs[4] = {x0, x0 + 50, x0 + 50, x0}, ys[4] = {20, 20, 0, 0};
-      for (int k = 0; k < 4; ++k) q[k] = {{xs[k], ys[k], 0}, color, {}};
+      for (int k = 0; k < 4; ++k) {
+        q[k].position = {xs[k], ys[k], 0};
+        q[k].color = color;
+      }
       vh.AddUIVertexQuad(q);
     }
     return vh;

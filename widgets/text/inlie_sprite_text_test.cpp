@@ -60,8 +60,7 @@ TEST_F(SharedLayerTest, TextsShareOneMeshThatFollowsThemEveryTenthOfASecond) {
   EXPECT_FLOAT_EQ(qb.textpos.x, 0);
   EXPECT_EQ(qb.vertices[1], (qb.textpos + engine::Vector3{10, 10, 0}));
   // Vertex 0 is blanked too (a tag that starts the text).
-  EXPECT_EQ(b->GetComponent<engine::CanvasRenderer>()->uiVertices()[0].uv0,
-            (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(b->GetComponent<engine::CanvasRenderer>()->uiVertices()[0].uv0, (engine::Vector4f{}));
   // Moving a text moves its picture at the next gathering; disabling one removes its picture.
   b->transform()->set_position({0, 80, 0});
   Step(0.1);

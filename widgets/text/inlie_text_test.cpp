@@ -73,8 +73,8 @@ TEST_F(InlieTextTest, PictureTagsBecomeQuadsOverTheirPlaceholders) {
     EXPECT_EQ(q.vertices[3], (ll + engine::Vector3{0, c.side, 0}));
     EXPECT_FLOAT_EQ(ll.x, Advance('a') + Advance('b'));
     // The placeholder is blanked; the characters around it are not.
-    for (int v = 8; v < 4 * (2 + tag.Length); ++v) EXPECT_EQ(drawn[v].uv0[3], 0) << v;
-    EXPECT_GT(drawn[4 * (2 + tag.Length)].uv0[3], 0);
+    for (int v = 8; v < 4 * (2 + tag.Length); ++v) EXPECT_EQ(drawn[v].uv0.w, 0) << v;
+    EXPECT_GT(drawn[4 * (2 + tag.Length)].uv0.w, 0);
     EXPECT_EQ(drawn.size(), 4 * c.str.size());  // no link: the characters only
     // The picture mesh: 4 vertices, triangles (0, 1, 2) and (1, 0, 3).
     const engine::UIMeshData* mesh = PictureMesh();

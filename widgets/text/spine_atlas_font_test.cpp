@@ -121,8 +121,8 @@ TEST_F(SpineAtlasFontTest, RegionsAreDrawnAsTwoTrianglesWithTheirRotation) {
     EXPECT_EQ(v[6].position, (engine::Vector3{-5, 11, 0}));
     const int at[] = {1, 2, 3, 6};
     for (int k = 0; k < 4; ++k) {
-      EXPECT_FLOAT_EQ(v[at[k]].uv0[0], c.uv[2 * k]) << k;
-      EXPECT_FLOAT_EQ(v[at[k]].uv0[1], c.uv[2 * k + 1]) << k;
+      EXPECT_FLOAT_EQ(v[at[k]].uv0.x, c.uv[2 * k]) << k;
+      EXPECT_FLOAT_EQ(v[at[k]].uv0.y, c.uv[2 * k + 1]) << k;
     }
     EXPECT_EQ(v[4].uv0, v[1].uv0);
     EXPECT_EQ(v[5].uv0, v[3].uv0);
