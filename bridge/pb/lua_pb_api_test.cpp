@@ -402,7 +402,7 @@ TEST_F(PbApiTest, UnsignedExtremesFollowTheInt64Switches) {
     const char* fixed64;
   } cases[] = {
       {"int64_as_string", "#18446744073709551615", "#9223372036854775808"},
-      {"int64_as_hexstring", "#0xffffffffffffffff", "#0x8000000000000000"},
+      {"int64_as_hexstring", "#0xFFFFFFFFFFFFFFFF", "#0x8000000000000000"},
       {"int64_as_number", "#18446744073709551615", "#9223372036854775808"},
   };
   for (const auto& c : cases) {

@@ -58,8 +58,8 @@ TEST_F(PbCompatTest, ErrorTextsScriptsMatch) {
       // packing by format
       {"buffer.pack('(')", "unmatch '(' in format"},
       {"buffer.pack(')')", "unexpected ')' in format"},
-      {"buffer.pack('i', 'foo')", "number expected for type 'int32', got string"},
-      {"buffer.pack('i', true)", "number expected for type 'int32', got boolean"},
+      {"buffer.pack('i', 'foo')", "number/'#number' expected for type 'int32', got string"},
+      {"buffer.pack('i', true)", "number/'#number' expected for type 'int32', got boolean"},
       {"buffer.pack('!')", "invalid formater: '!'"},
       {"buffer.pack('v', 'foo')", "integer format error: 'foo'"},
       {"buffer.pack('v', 1e308)", "number has no integer representation"},
@@ -148,6 +148,9 @@ TEST_F(PbCompatTest, BufferAndSliceModuleForms) {
     pb.option('int64_as_string')
     assert(conv.encode_int32(-1) == '#18446744073709551615')
     assert(conv.decode_int32(conv.encode_int32(-1)) == -1)
+    pb.option('int64_as_hexstring')
+    assert(conv.decode_sint64(conv.encode_sint64('#0x1234567890abcdef')) == '#0x1234567890ABCDEF')
+    assert(conv.encode_int32(-1) == '#0xFFFFFFFFFFFFFFFF')
     pb.option('int64_as_number')
     for _, c in ipairs { {0, 0}, {-1, 1}, {1, 2}, {-123, 245}, {123, 246} } do
       assert(conv.encode_sint32(c[1]) == c[2] and conv.decode_sint32(c[2]) == c[1], c[1])

@@ -291,8 +291,8 @@ TEST_F(PbLuaTest, Int64RepresentationOptions) {
     assert(t.f_sfixed64 == '#-5000000000')
     pb.option 'int64_as_hexstring'
     t = pb.decode('pbtest.Scalars', bytes)
-    assert(t.f_int64 == '#0x12a05f200', t.f_int64)
-    assert(t.f_sfixed64 == '#0xfffffffed5fa0e00', t.f_sfixed64)
+    assert(t.f_int64 == '#0x12A05F200', t.f_int64)
+    assert(t.f_sfixed64 == '#0xFFFFFFFED5FA0E00', t.f_sfixed64)
     assert(pb.encode('pbtest.Scalars', t) == bytes)
   )");
 }

@@ -100,7 +100,7 @@ void PushHashText(lua_State* L, const Options& o, bool negative, uint64_t magnit
                   uint64_t bits) {
   char text[32];
   if (o.int64 == Int64Mode::kHexString) {
-    std::snprintf(text, sizeof text, "#0x%" PRIx64, bits);
+    std::snprintf(text, sizeof text, "#0x%" PRIX64, bits);
   } else {
     std::snprintf(text, sizeof text, negative ? "#-%" PRIu64 : "#%" PRIu64, magnitude);
   }

@@ -168,7 +168,8 @@ inline PbState* UpState(lua_State* L) {
 }
 
 // Pushes a 64-bit integer: a number when the mode allows and no bit is lost, else a string with
-// the '#' prefix (decimal, or "#0x" and hexadecimal digits of the two's-complement bits).
+// the '#' prefix (decimal, or "#0x" and upper-case hexadecimal digits of the two's-complement
+// bits).
 void PushInt64(lua_State* L, const Options& options, int64_t v);
 void PushUInt64(lua_State* L, const Options& options, uint64_t v);
 
