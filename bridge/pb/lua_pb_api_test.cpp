@@ -74,6 +74,21 @@ TEST_F(PbApiTest, StatesHoldTypesAndSwitches) {
   )");
 }
 
+// A state object answers the module's functions by name, as pb's own table does.
+TEST_F(PbApiTest, StateObjectsIndexTheModuleFunctions) {
+  Run(R"(
+    local s = pb.state()
+    for name, fn in pairs(pb) do
+      assert(s[name] == fn, name)
+    end
+    assert(s.type('pbtest.Scalars') and s.decode('pbtest.common.Point', '\8\3').x == 3)
+    local old = s.state(nil)
+    assert(old == s and old.type('pbtest.Scalars') == nil)
+    old.state(old)
+    assert(pb.type('pbtest.Scalars') and s.nothing == nil)
+  )");
+}
+
 struct HookCase {
   const char* what;
   const char* setup;  // Lua statements

@@ -148,7 +148,8 @@ inline void PushCurrentState(lua_State* L) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, box->currentRef);
 }
 
-// pb.state() -> the current state; pb.state(nil) makes a fresh state current, pb.state(state)
+// pb.state() -> the current state; pb.state(nil) discards the current state (a fresh one takes
+// its place), pb.state(state)
 // makes that one current; both return the state that was current. Upvalue 1: the box.
 int SwitchState(lua_State* L);
 
