@@ -149,8 +149,8 @@ inline void PushCurrentState(lua_State* L) {
 }
 
 // pb.state() -> the current state; pb.state(nil) discards the current state (a fresh one takes
-// its place), pb.state(state)
-// makes that one current; both return the state that was current. Upvalue 1: the box.
+// its place), pb.state(state) makes that one current; both return the state that was current.
+// Upvalue 1: the box.
 int SwitchState(lua_State* L);
 
 // Registers `fns` into the table on top of the stack, each as a closure with the state as its
