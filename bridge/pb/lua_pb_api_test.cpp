@@ -418,7 +418,6 @@ TEST_F(PbApiTest, UnsignedExtremesFollowTheInt64Switches) {
   } cases[] = {
       {"int64_as_string", "#18446744073709551615", "#9223372036854775808"},
       {"int64_as_hexstring", "#0xFFFFFFFFFFFFFFFF", "#0x8000000000000000"},
-      {"int64_as_number", "#18446744073709551615", "#9223372036854775808"},
   };
   for (const auto& c : cases) {
     Run(std::string("pb.option('") + c.option + "')\n" +
@@ -426,6 +425,62 @@ TEST_F(PbApiTest, UnsignedExtremesFollowTheInt64Switches) {
         "', t.f_uint64)\n" + "assert(t.f_fixed64 == '" + c.fixed64 + "', t.f_fixed64)\n" +
         "assert(pb.encode('pbtest.Scalars', t) == bytes)");
   }
+  Run(R"(
+    pb.option('int64_as_number')
+    local t = decode_both('pbtest.Scalars', bytes)
+    assert(t.f_uint64 == 2^64 and t.f_fixed64 == 2^63, tostring(t.f_uint64))
+  )");
+}
+
+// By default 64-bit values past 2^53 reach Lua as numbers (the nearest double) and numbers that
+// large are taken back; only the string switches give "#" texts. An enum value without a name
+// reads like a 64-bit integer under them.
+TEST_F(PbApiTest, WideIntegersAreNumbersByDefault) {
+  pbtest::Scalars m;
+  m.set_f_int64(-(INT64_C(1) << 60) - 1);
+  m.set_f_uint64(UINT64_C(1) << 63);
+  m.set_f_sint64((INT64_C(1) << 54) + 1);
+  m.set_f_fixed64(UINT64_C(1) << 62);
+  m.set_f_sfixed64(INT64_MIN);
+  SetBytes("bytes", m.SerializeAsString());
+  pbtest::Scalars big;
+  big.set_f_int64(INT64_C(1) << 60);
+  big.set_f_uint64(UINT64_C(3) << 62);
+  big.set_f_sint64(-(INT64_C(1) << 55));
+  big.set_f_fixed64(UINT64_C(1) << 63);
+  big.set_f_sfixed64(-(INT64_C(1) << 58));
+  SetBytes("big", big.SerializeAsString());
+  pbtest::Scalars e;
+  e.set_f_enum(static_cast<pbtest::common::Color>(-1));
+  SetBytes("minus_one", e.SerializeAsString());
+  e.set_f_enum(static_cast<pbtest::common::Color>(7));
+  SetBytes("seven", e.SerializeAsString());
+  Run(R"(
+    local t = decode_both('pbtest.Scalars', bytes)
+    assert(t.f_int64 == -2^60 and t.f_uint64 == 2^63 and t.f_sint64 == 2^54, tostring(t.f_int64))
+    assert(t.f_fixed64 == 2^62 and t.f_sfixed64 == -2^63, tostring(t.f_sfixed64))
+    assert(t.f_uint64 + 1 == 2^63)  -- a number a script does arithmetic with
+    local ok, out = encode_both('pbtest.Scalars', {f_int64 = 2^60, f_uint64 = 3 * 2^62,
+      f_sint64 = -2^55, f_fixed64 = 2^63, f_sfixed64 = -2^58})
+    assert(ok and out == big, out)
+    local slice, conv = require 'pb.slice', require 'pb.conv'
+    assert(slice.unpack(pb.pack('U', '#18446744073709551615'), 'U') == 2^64)
+    assert(conv.decode_sint64(2^63) == 2^62)
+    assert(conv.encode_sint64(2^62) == '#9223372036854775808')  -- wire bits stay exact
+
+    assert(decode_both('pbtest.Scalars', minus_one).f_enum == -1)
+    pb.option('int64_as_string')
+    assert(decode_both('pbtest.Scalars', bytes).f_uint64 == '#9223372036854775808')
+    assert(decode_both('pbtest.Scalars', minus_one).f_enum == '#18446744073709551615')
+    assert(decode_both('pbtest.Scalars', seven).f_enum == 7)
+    assert(pb.encode('pbtest.Scalars', pb.decode('pbtest.Scalars', minus_one)) == minus_one)
+    pb.option('int64_as_hexstring')
+    assert(decode_both('pbtest.Scalars', minus_one).f_enum == '#0xFFFFFFFFFFFFFFFF')
+    pb.option('enum_as_value')
+    assert(decode_both('pbtest.Scalars', minus_one).f_enum == '#0xFFFFFFFFFFFFFFFF')
+    pb.option('enum_as_name')
+    pb.option('int64_as_number')
+  )");
 }
 
 // What protoc-free tools write loads: imports under other file names or missing, types named

@@ -159,7 +159,7 @@ TEST_F(PbCompatTest, BufferAndSliceModuleForms) {
     assert(conv.decode_sint32(0xFFFFFFFF) == -0x80000000 and conv.decode_sint64(0xFFFFFFFE) == 0x7FFFFFFF)
     assert(conv.decode_float(conv.encode_float(123.125)) == 123.125)
     assert(conv.decode_double(conv.encode_double(123.125)) == 123.125)
-    assert(conv.decode_sint64(conv.encode_sint64('#1311768467294899695')) == '#1311768467294899695')
+    assert(conv.decode_sint64(conv.encode_sint64('#1311768467294899695')) == 1311768467294899695)
   )");
 }
 

@@ -168,9 +168,9 @@ inline PbState* UpState(lua_State* L) {
   return s;
 }
 
-// Pushes a 64-bit integer: a number when the mode allows and no bit is lost, else a string with
-// the '#' prefix (decimal, or "#0x" and upper-case hexadecimal digits of the two's-complement
-// bits).
+// Pushes a 64-bit integer: under int64_as_number always a number (the nearest double past 2^53);
+// under the string switches a number within the 32-bit ranges, else a string with the '#' prefix
+// (decimal, or "#0x" and upper-case hexadecimal digits of the two's-complement bits).
 void PushInt64(lua_State* L, const Options& options, int64_t v);
 void PushUInt64(lua_State* L, const Options& options, uint64_t v);
 
