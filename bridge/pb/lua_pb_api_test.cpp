@@ -483,6 +483,88 @@ TEST_F(PbApiTest, WideIntegersAreNumbersByDefault) {
   )");
 }
 
+// Sets that protoc-free compilers write and the pool's own checks refuse load, and their types
+// encode and decode: a default on a repeated or map field ("nil"), [packed=true] on a map field,
+// defaults that do not parse (an unusable default is no default), a proto3 enum whose first value
+// is not 0.
+TEST_F(PbApiTest, LoadsSetsThePoolWouldRefuse) {
+  using FDP = google::protobuf::FieldDescriptorProto;
+  auto field = [](google::protobuf::DescriptorProto* m, const char* name, int number, FDP::Type t,
+                  FDP::Label label) {
+    FDP* f = m->add_field();
+    f->set_name(name);
+    f->set_number(number);
+    f->set_type(t);
+    f->set_label(label);
+    return f;
+  };
+  google::protobuf::FileDescriptorProto loose;
+  loose.set_name("loose.proto");
+  loose.set_package("loose");
+  auto* m = loose.add_message_type();
+  m->set_name("M");
+  FDP* nums = field(m, "nums", 1, FDP::TYPE_INT32, FDP::LABEL_REPEATED);
+  nums->set_default_value("nil");
+  nums->mutable_options()->set_packed(true);
+  FDP* map = field(m, "m", 2, FDP::TYPE_MESSAGE, FDP::LABEL_REPEATED);
+  map->set_type_name(".loose.M.MEntry");
+  map->set_default_value("nil");
+  map->mutable_options()->set_packed(true);
+  field(m, "b", 3, FDP::TYPE_BOOL, FDP::LABEL_OPTIONAL)->set_default_value("foo");
+  field(m, "i", 4, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL)->set_default_value("nil");
+  field(m, "k", 5, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL)->set_default_value("7");
+  auto* entry = m->add_nested_type();
+  entry->set_name("MEntry");
+  entry->mutable_options()->set_map_entry(true);
+  field(entry, "key", 1, FDP::TYPE_STRING, FDP::LABEL_OPTIONAL);
+  field(entry, "value", 2, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL);
+
+  google::protobuf::FileDescriptorProto loose3;
+  loose3.set_name("loose3.proto");
+  loose3.set_package("loose3");
+  loose3.set_syntax("proto3");
+  auto* e = loose3.add_enum_type();
+  e->set_name("T");
+  auto* home = e->add_value();
+  home->set_name("HOME");
+  home->set_number(1);
+  auto* work = e->add_value();
+  work->set_name("WORK");
+  work->set_number(2);
+  auto* p = loose3.add_message_type();
+  p->set_name("P");
+  field(p, "t", 1, FDP::TYPE_ENUM, FDP::LABEL_OPTIONAL)->set_type_name(".loose3.T");
+  field(p, "n", 2, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL);
+  field(p, "r", 3, FDP::TYPE_INT32, FDP::LABEL_REPEATED);
+  FDP* opt = field(p, "o", 4, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL);
+  opt->set_proto3_optional(true);
+  opt->set_oneof_index(0);
+  p->add_oneof_decl()->set_name("_o");
+
+  SetBytes("loose", SetOf({loose}));
+  SetBytes("loose3", SetOf({loose3}));
+  Run(R"(
+    assert(pb.load(loose))
+    local ok, s = encode_both('loose.M', {nums = {1, 2}, m = {a = 1}, b = true, i = 5})
+    assert(ok and pb.tohex(s) == '0A 02 01 02 12 05 0A 01 61 10 01 18 01 20 05', pb.tohex(s))
+    local t = decode_both('loose.M', s)
+    assert(t.nums[2] == 2 and t.m.a == 1 and t.b == true and t.i == 5)
+    local d = pb.defaults('loose.M')
+    assert(d.b == false and d.i == 0 and d.k == 7, tostring(d.b))  -- no default: the zero value
+
+    assert(pb.load(loose3))
+    ok, s = encode_both('loose3.P', {t = 'WORK', n = 0, r = {1}, o = 0})
+    assert(ok and pb.tohex(s) == '08 02 1A 01 01 20 00', pb.tohex(s))
+    t = decode_both('loose3.P', s)
+    assert(t.t == 'WORK' and t.r[1] == 1 and t.o == 0 and t.n == 0)
+    assert(decode_both('loose3.P', '\8\1').t == 'HOME' and decode_both('loose3.P', '').o == nil)
+    assert(pb.enum('loose3.T', 1) == 'HOME' and pb.enum('loose3.T', 'WORK') == 2)
+
+    local bad, at = pb.load('\10\5\10\1')
+    assert(bad == false and type(at) == 'number', tostring(at))
+  )");
+}
+
 // What protoc-free tools write loads: imports under other file names or missing, types named
 // nowhere, extension ranges in proto3 messages.
 TEST_F(PbApiTest, LoadsSetsOneAtATimeByTypeNames) {
