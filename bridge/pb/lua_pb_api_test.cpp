@@ -534,15 +534,24 @@ TEST_F(PbApiTest, LoadsSetsThePoolWouldRefuse) {
   auto* p = loose3.add_message_type();
   p->set_name("P");
   field(p, "t", 1, FDP::TYPE_ENUM, FDP::LABEL_OPTIONAL)->set_type_name(".loose3.T");
-  field(p, "n", 2, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL);
+  field(p, "n", 2, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL)->set_default_value("nil");
   field(p, "r", 3, FDP::TYPE_INT32, FDP::LABEL_REPEATED);
   FDP* opt = field(p, "o", 4, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL);
   opt->set_proto3_optional(true);
   opt->set_oneof_index(0);
   p->add_oneof_decl()->set_name("_o");
+  google::protobuf::FileDescriptorProto plain3;  // proto3 with a default and a required field
+  plain3.set_name("plain3.proto");
+  plain3.set_package("plain3");
+  plain3.set_syntax("proto3");
+  auto* q = plain3.add_message_type();
+  q->set_name("Q");
+  field(q, "a", 1, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL)->set_default_value("nil");
+  field(q, "b", 2, FDP::TYPE_STRING, FDP::LABEL_REQUIRED);
 
   SetBytes("loose", SetOf({loose}));
   SetBytes("loose3", SetOf({loose3}));
+  SetBytes("plain3", SetOf({plain3}));
   Run(R"(
     assert(pb.load(loose))
     local ok, s = encode_both('loose.M', {nums = {1, 2}, m = {a = 1}, b = true, i = 5})
@@ -559,6 +568,10 @@ TEST_F(PbApiTest, LoadsSetsThePoolWouldRefuse) {
     assert(t.t == 'WORK' and t.r[1] == 1 and t.o == 0 and t.n == 0)
     assert(decode_both('loose3.P', '\8\1').t == 'HOME' and decode_both('loose3.P', '').o == nil)
     assert(pb.enum('loose3.T', 1) == 'HOME' and pb.enum('loose3.T', 'WORK') == 2)
+    assert(pb.load(plain3))
+    ok, s = encode_both('plain3.Q', {a = 3, b = ''})
+    assert(ok and s == '\8\3', pb.tohex(s))
+    assert(same(decode_both('plain3.Q', s), {a = 3, b = ''}))
 
     local bad, at = pb.load('\10\5\10\1')
     assert(bad == false and type(at) == 'number', tostring(at))

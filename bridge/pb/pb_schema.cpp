@@ -290,6 +290,18 @@ void IndexEnums(const gp::DescriptorProto& d, const std::string& scope,
   for (const auto& n : d.nested_type()) IndexEnums(n, name, out);
 }
 
+// Proto3 has neither defaults nor required fields: ones written anyway are dropped.
+void LoosenProto3(gp::FieldDescriptorProto* f) {
+  f->clear_default_value();
+  if (f->label() == gp::FieldDescriptorProto::LABEL_REQUIRED)
+    f->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+}
+void LoosenProto3(gp::DescriptorProto* d) {
+  for (auto& f : *d->mutable_field()) LoosenProto3(&f);
+  for (auto& f : *d->mutable_extension()) LoosenProto3(&f);
+  for (auto& n : *d->mutable_nested_type()) LoosenProto3(&n);
+}
+
 bool HasEnumNotFromZero(const gp::DescriptorProto& d) {
   for (const auto& e : d.enum_type()) {
     if (e.value_size() > 0 && e.value(0).number() != 0) return true;
@@ -375,6 +387,9 @@ gp::FileDescriptorProto Resolvable(
     for (auto& d : *out.mutable_message_type()) DropProto3ExtensionRanges(&d);
     TakeProto3Extensions(out.mutable_extension(), loose);
     for (auto& d : *out.mutable_message_type()) TakeProto3Extensions(&d, loose);
+    for (auto& d : *out.mutable_message_type()) LoosenProto3(&d);
+    for (auto& f : *out.mutable_extension()) LoosenProto3(&f);
+    for (auto& f : *loose) LoosenProto3(&f);
     bool notFromZero = false;
     for (const auto& e : out.enum_type())
       notFromZero = notFromZero || (e.value_size() > 0 && e.value(0).number() != 0);
