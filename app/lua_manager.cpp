@@ -183,7 +183,7 @@ std::shared_ptr<ILuaBundleBatch> LuaManager::BatchLoadLua(const std::vector<std:
 void LuaManager::OpenLibs() {
   if (!m_lua) return;
   bridge::NativeModules::OpenAll(
-      *m_lua, {"pb", "pb.io", "pb.conv", "pb.buffer", "pb.slice", "socket.core"});
+      *m_lua, {"pb", "pb.io", "pb.conv", "pb.buffer", "pb.slice", "pb.unsafe", "socket.core"});
   OpenCJson();
 }
 

@@ -440,6 +440,7 @@ TEST_F(LuaHostTest, TheNativeModulesAreThere) {
       sock = type(require('socket.core'))
       mime = type(require('mime.core'))
       pbm = type(require('pb'))
+      pbu = type(require('pb.unsafe').decode)
     end
   )");
   ASSERT_TRUE(Start());
@@ -447,6 +448,7 @@ TEST_F(LuaHostTest, TheNativeModulesAreThere) {
   EXPECT_EQ(Eval("sock"), "table");
   EXPECT_EQ(Eval("mime"), "table");
   EXPECT_EQ(Eval("pbm"), "table");
+  EXPECT_EQ(Eval("pbu"), "function");
 }
 
 // ---- bundle mode ----

@@ -201,7 +201,7 @@ const SameBytesCase kSameBytesCases[] = {
        m.set_operationtype(2);
        m.set_content("add gold");
      }),
-     "t.qvid == '#9007199254740993' and t.operationType == 2"},
+     "t.qvid == 2^53 and t.operationType == 2"},
     {"int64 account ids as text, with negative pot types", "PBCowboyTableBetInfoNotify",
      "{gameId = 1, roomId = '#9223372036854775807', tableId = 4, roomType = 2, rid = 3,"
      " cowboyBetPot = {{potType = -1, chips = 500, num = 2}, {potType = -2, chips = 1}},"
@@ -226,7 +226,7 @@ const SameBytesCase kSameBytesCases[] = {
        rank->set_totalchips(7);
        m.set_oplefttime(15);
      }),
-     "t.roomId == '#9223372036854775807' and t.cowboyBetPot[2].potType == -2"
+     "t.roomId == 2^63 and t.cowboyBetPot[2].potType == -2"
      " and t.rankCowboyBetPot[1].qvid == -1"},
     {"required fields written at their zero values by both sides", "PBFeedBackPopWindowNotify",
      "{qvid = '', gameid = 0, scene = 2}", Make<cfg::PBFeedBackPopWindowNotify>([](auto& m) {
@@ -283,13 +283,19 @@ TEST_F(LuaDescriptorTest, LuaAndGeneratedClassesWriteAndReadTheSameBytes) {
     const std::string lua = LuaEncode(type, c.lua);
     EXPECT_EQ(Hex(lua), Hex(cpp));
 
-    // The scripts decode what the host writes, and write it back unchanged.
+    // The scripts decode what the host writes (64-bit values as numbers), and write it back
+    // unchanged (exactly so with 64-bit values as "#" texts).
     SetBytes("cpp_bytes", cpp);
     EXPECT_EQ(Eval("local t = assert(pb.decode('" + type +
                    "', cpp_bytes))\n"
                    "if not (" +
                    c.check +
                    ") then return 'unexpected values' end\n"
+                   "pb.option('int64_as_string')\n"
+                   "t = assert(pb.decode('" +
+                   type +
+                   "', cpp_bytes))\n"
+                   "pb.option('int64_as_number')\n"
                    "return pb.encode('" +
                    type + "', t)"),
               cpp);

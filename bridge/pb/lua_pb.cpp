@@ -623,6 +623,13 @@ extern "C" int luaopen_pb(lua_State* L) {
   EnsureSliceMeta(L);
   lua_newtable(L);
   RegisterWithState(L, kFunctions);
+  // A "pb.State" object answers the module's functions by name (state.load, state.encode, ...).
+  luaL_getmetatable(L, kStateMeta);
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, "__index");
+  }
+  lua_pop(L, 1);
   SetLoaded(L, "pb");
   return 1;
 }

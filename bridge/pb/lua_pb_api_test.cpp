@@ -74,6 +74,21 @@ TEST_F(PbApiTest, StatesHoldTypesAndSwitches) {
   )");
 }
 
+// A state object answers the module's functions by name, as pb's own table does.
+TEST_F(PbApiTest, StateObjectsIndexTheModuleFunctions) {
+  Run(R"(
+    local s = pb.state()
+    for name, fn in pairs(pb) do
+      assert(s[name] == fn, name)
+    end
+    assert(s.type('pbtest.Scalars') and s.decode('pbtest.common.Point', '\8\3').x == 3)
+    local old = s.state(nil)
+    assert(old == s and old.type('pbtest.Scalars') == nil)
+    old.state(old)
+    assert(pb.type('pbtest.Scalars') and s.nothing == nil)
+  )");
+}
+
 struct HookCase {
   const char* what;
   const char* setup;  // Lua statements
@@ -402,8 +417,7 @@ TEST_F(PbApiTest, UnsignedExtremesFollowTheInt64Switches) {
     const char* fixed64;
   } cases[] = {
       {"int64_as_string", "#18446744073709551615", "#9223372036854775808"},
-      {"int64_as_hexstring", "#0xffffffffffffffff", "#0x8000000000000000"},
-      {"int64_as_number", "#18446744073709551615", "#9223372036854775808"},
+      {"int64_as_hexstring", "#0xFFFFFFFFFFFFFFFF", "#0x8000000000000000"},
   };
   for (const auto& c : cases) {
     Run(std::string("pb.option('") + c.option + "')\n" +
@@ -411,6 +425,157 @@ TEST_F(PbApiTest, UnsignedExtremesFollowTheInt64Switches) {
         "', t.f_uint64)\n" + "assert(t.f_fixed64 == '" + c.fixed64 + "', t.f_fixed64)\n" +
         "assert(pb.encode('pbtest.Scalars', t) == bytes)");
   }
+  Run(R"(
+    pb.option('int64_as_number')
+    local t = decode_both('pbtest.Scalars', bytes)
+    assert(t.f_uint64 == 2^64 and t.f_fixed64 == 2^63, tostring(t.f_uint64))
+  )");
+}
+
+// By default 64-bit values past 2^53 reach Lua as numbers (the nearest double) and numbers that
+// large are taken back; only the string switches give "#" texts. An enum value without a name
+// reads like a 64-bit integer under them.
+TEST_F(PbApiTest, WideIntegersAreNumbersByDefault) {
+  pbtest::Scalars m;
+  m.set_f_int64(-(INT64_C(1) << 60) - 1);
+  m.set_f_uint64(UINT64_C(1) << 63);
+  m.set_f_sint64((INT64_C(1) << 54) + 1);
+  m.set_f_fixed64(UINT64_C(1) << 62);
+  m.set_f_sfixed64(INT64_MIN);
+  SetBytes("bytes", m.SerializeAsString());
+  pbtest::Scalars big;
+  big.set_f_int64(INT64_C(1) << 60);
+  big.set_f_uint64(UINT64_C(3) << 62);
+  big.set_f_sint64(-(INT64_C(1) << 55));
+  big.set_f_fixed64(UINT64_C(1) << 63);
+  big.set_f_sfixed64(-(INT64_C(1) << 58));
+  SetBytes("big", big.SerializeAsString());
+  pbtest::Scalars e;
+  e.set_f_enum(static_cast<pbtest::common::Color>(-1));
+  SetBytes("minus_one", e.SerializeAsString());
+  e.set_f_enum(static_cast<pbtest::common::Color>(7));
+  SetBytes("seven", e.SerializeAsString());
+  Run(R"(
+    local t = decode_both('pbtest.Scalars', bytes)
+    assert(t.f_int64 == -2^60 and t.f_uint64 == 2^63 and t.f_sint64 == 2^54, tostring(t.f_int64))
+    assert(t.f_fixed64 == 2^62 and t.f_sfixed64 == -2^63, tostring(t.f_sfixed64))
+    assert(t.f_uint64 + 1 == 2^63)  -- a number a script does arithmetic with
+    local ok, out = encode_both('pbtest.Scalars', {f_int64 = 2^60, f_uint64 = 3 * 2^62,
+      f_sint64 = -2^55, f_fixed64 = 2^63, f_sfixed64 = -2^58})
+    assert(ok and out == big, out)
+    local slice, conv = require 'pb.slice', require 'pb.conv'
+    assert(slice.unpack(pb.pack('U', '#18446744073709551615'), 'U') == 2^64)
+    assert(conv.decode_sint64(2^63) == 2^62)
+    assert(conv.encode_sint64(2^62) == '#9223372036854775808')  -- wire bits stay exact
+
+    assert(decode_both('pbtest.Scalars', minus_one).f_enum == -1)
+    pb.option('int64_as_string')
+    assert(decode_both('pbtest.Scalars', bytes).f_uint64 == '#9223372036854775808')
+    assert(decode_both('pbtest.Scalars', minus_one).f_enum == '#18446744073709551615')
+    assert(decode_both('pbtest.Scalars', seven).f_enum == 7)
+    assert(pb.encode('pbtest.Scalars', pb.decode('pbtest.Scalars', minus_one)) == minus_one)
+    pb.option('int64_as_hexstring')
+    assert(decode_both('pbtest.Scalars', minus_one).f_enum == '#0xFFFFFFFFFFFFFFFF')
+    pb.option('enum_as_value')
+    assert(decode_both('pbtest.Scalars', minus_one).f_enum == '#0xFFFFFFFFFFFFFFFF')
+    pb.option('enum_as_name')
+    pb.option('int64_as_number')
+  )");
+}
+
+// Sets that protoc-free compilers write and the pool's own checks refuse load, and their types
+// encode and decode: a default on a repeated or map field ("nil"), [packed=true] on a map field,
+// defaults that do not parse (an unusable default is no default), a proto3 enum whose first value
+// is not 0.
+TEST_F(PbApiTest, LoadsSetsThePoolWouldRefuse) {
+  using FDP = google::protobuf::FieldDescriptorProto;
+  auto field = [](google::protobuf::DescriptorProto* m, const char* name, int number, FDP::Type t,
+                  FDP::Label label) {
+    FDP* f = m->add_field();
+    f->set_name(name);
+    f->set_number(number);
+    f->set_type(t);
+    f->set_label(label);
+    return f;
+  };
+  google::protobuf::FileDescriptorProto loose;
+  loose.set_name("loose.proto");
+  loose.set_package("loose");
+  auto* m = loose.add_message_type();
+  m->set_name("M");
+  FDP* nums = field(m, "nums", 1, FDP::TYPE_INT32, FDP::LABEL_REPEATED);
+  nums->set_default_value("nil");
+  nums->mutable_options()->set_packed(true);
+  FDP* map = field(m, "m", 2, FDP::TYPE_MESSAGE, FDP::LABEL_REPEATED);
+  map->set_type_name(".loose.M.MEntry");
+  map->set_default_value("nil");
+  map->mutable_options()->set_packed(true);
+  field(m, "b", 3, FDP::TYPE_BOOL, FDP::LABEL_OPTIONAL)->set_default_value("foo");
+  field(m, "i", 4, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL)->set_default_value("nil");
+  field(m, "k", 5, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL)->set_default_value("7");
+  auto* entry = m->add_nested_type();
+  entry->set_name("MEntry");
+  entry->mutable_options()->set_map_entry(true);
+  field(entry, "key", 1, FDP::TYPE_STRING, FDP::LABEL_OPTIONAL);
+  field(entry, "value", 2, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL);
+
+  google::protobuf::FileDescriptorProto loose3;
+  loose3.set_name("loose3.proto");
+  loose3.set_package("loose3");
+  loose3.set_syntax("proto3");
+  auto* e = loose3.add_enum_type();
+  e->set_name("T");
+  auto* home = e->add_value();
+  home->set_name("HOME");
+  home->set_number(1);
+  auto* work = e->add_value();
+  work->set_name("WORK");
+  work->set_number(2);
+  auto* p = loose3.add_message_type();
+  p->set_name("P");
+  field(p, "t", 1, FDP::TYPE_ENUM, FDP::LABEL_OPTIONAL)->set_type_name(".loose3.T");
+  field(p, "n", 2, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL)->set_default_value("nil");
+  field(p, "r", 3, FDP::TYPE_INT32, FDP::LABEL_REPEATED);
+  FDP* opt = field(p, "o", 4, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL);
+  opt->set_proto3_optional(true);
+  opt->set_oneof_index(0);
+  p->add_oneof_decl()->set_name("_o");
+  google::protobuf::FileDescriptorProto plain3;  // proto3 with a default and a required field
+  plain3.set_name("plain3.proto");
+  plain3.set_package("plain3");
+  plain3.set_syntax("proto3");
+  auto* q = plain3.add_message_type();
+  q->set_name("Q");
+  field(q, "a", 1, FDP::TYPE_INT32, FDP::LABEL_OPTIONAL)->set_default_value("nil");
+  field(q, "b", 2, FDP::TYPE_STRING, FDP::LABEL_REQUIRED);
+
+  SetBytes("loose", SetOf({loose}));
+  SetBytes("loose3", SetOf({loose3}));
+  SetBytes("plain3", SetOf({plain3}));
+  Run(R"(
+    assert(pb.load(loose))
+    local ok, s = encode_both('loose.M', {nums = {1, 2}, m = {a = 1}, b = true, i = 5})
+    assert(ok and pb.tohex(s) == '0A 02 01 02 12 05 0A 01 61 10 01 18 01 20 05', pb.tohex(s))
+    local t = decode_both('loose.M', s)
+    assert(t.nums[2] == 2 and t.m.a == 1 and t.b == true and t.i == 5)
+    local d = pb.defaults('loose.M')
+    assert(d.b == false and d.i == 0 and d.k == 7, tostring(d.b))  -- no default: the zero value
+
+    assert(pb.load(loose3))
+    ok, s = encode_both('loose3.P', {t = 'WORK', n = 0, r = {1}, o = 0})
+    assert(ok and pb.tohex(s) == '08 02 1A 01 01 20 00', pb.tohex(s))
+    t = decode_both('loose3.P', s)
+    assert(t.t == 'WORK' and t.r[1] == 1 and t.o == 0 and t.n == 0)
+    assert(decode_both('loose3.P', '\8\1').t == 'HOME' and decode_both('loose3.P', '').o == nil)
+    assert(pb.enum('loose3.T', 1) == 'HOME' and pb.enum('loose3.T', 'WORK') == 2)
+    assert(pb.load(plain3))
+    ok, s = encode_both('plain3.Q', {a = 3, b = ''})
+    assert(ok and s == '\8\3', pb.tohex(s))
+    assert(same(decode_both('plain3.Q', s), {a = 3, b = ''}))
+
+    local bad, at = pb.load('\10\5\10\1')
+    assert(bad == false and type(at) == 'number', tostring(at))
+  )");
 }
 
 // What protoc-free tools write loads: imports under other file names or missing, types named

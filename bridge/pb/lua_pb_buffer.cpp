@@ -149,7 +149,8 @@ uint64_t CheckBits(lua_State* L, int idx, char letter) {
       return v;
     }
   }
-  luaL_error(L, "number expected for type '%s', got %s", LetterType(letter), luaL_typename(L, idx));
+  luaL_error(L, "number/'#number' expected for type '%s', got %s", LetterType(letter),
+             luaL_typename(L, idx));
   return 0;
 }
 

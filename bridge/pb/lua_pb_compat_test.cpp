@@ -58,8 +58,8 @@ TEST_F(PbCompatTest, ErrorTextsScriptsMatch) {
       // packing by format
       {"buffer.pack('(')", "unmatch '(' in format"},
       {"buffer.pack(')')", "unexpected ')' in format"},
-      {"buffer.pack('i', 'foo')", "number expected for type 'int32', got string"},
-      {"buffer.pack('i', true)", "number expected for type 'int32', got boolean"},
+      {"buffer.pack('i', 'foo')", "number/'#number' expected for type 'int32', got string"},
+      {"buffer.pack('i', true)", "number/'#number' expected for type 'int32', got boolean"},
       {"buffer.pack('!')", "invalid formater: '!'"},
       {"buffer.pack('v', 'foo')", "integer format error: 'foo'"},
       {"buffer.pack('v', 1e308)", "number has no integer representation"},
@@ -148,6 +148,9 @@ TEST_F(PbCompatTest, BufferAndSliceModuleForms) {
     pb.option('int64_as_string')
     assert(conv.encode_int32(-1) == '#18446744073709551615')
     assert(conv.decode_int32(conv.encode_int32(-1)) == -1)
+    pb.option('int64_as_hexstring')
+    assert(conv.decode_sint64(conv.encode_sint64('#0x1234567890abcdef')) == '#0x1234567890ABCDEF')
+    assert(conv.encode_int32(-1) == '#0xFFFFFFFFFFFFFFFF')
     pb.option('int64_as_number')
     for _, c in ipairs { {0, 0}, {-1, 1}, {1, 2}, {-123, 245}, {123, 246} } do
       assert(conv.encode_sint32(c[1]) == c[2] and conv.decode_sint32(c[2]) == c[1], c[1])
@@ -156,7 +159,7 @@ TEST_F(PbCompatTest, BufferAndSliceModuleForms) {
     assert(conv.decode_sint32(0xFFFFFFFF) == -0x80000000 and conv.decode_sint64(0xFFFFFFFE) == 0x7FFFFFFF)
     assert(conv.decode_float(conv.encode_float(123.125)) == 123.125)
     assert(conv.decode_double(conv.encode_double(123.125)) == 123.125)
-    assert(conv.decode_sint64(conv.encode_sint64('#1311768467294899695')) == '#1311768467294899695')
+    assert(conv.decode_sint64(conv.encode_sint64('#1311768467294899695')) == 1311768467294899695)
   )");
 }
 
@@ -184,6 +187,65 @@ TEST_F(PbCompatTest, ExtensionsLoadedLaterAreFields) {
     local names = {}
     for n in pb.fields('compat.Extendable') do names[#names + 1] = n end
     assert(table.concat(names, ',') == 'id,ext_name,ext_list', table.concat(names, ','))
+  )");
+}
+
+// Extensions are fields of the message they extend by their own names wherever they are
+// declared: beside it, in the scope of another message, or in a set loaded before it.
+TEST_F(PbCompatTest, ExtensionsByNameWhereverDeclared) {
+  using FDP = gp::FieldDescriptorProto;
+  auto ext = [](google::protobuf::RepeatedPtrField<FDP>* to, const char* name, int number,
+                FDP::Type t, FDP::Label label, const char* extendee) {
+    FDP* f = to->Add();
+    f->set_name(name);
+    f->set_number(number);
+    f->set_type(t);
+    f->set_label(label);
+    f->set_extendee(extendee);
+    return f;
+  };
+  gp::FileDescriptorProto base;
+  base.set_name("ext_base.proto");
+  base.set_package("eb");
+  auto* m = base.add_message_type();
+  m->set_name("Base");
+  auto* id = m->add_field();
+  id->set_name("id");
+  id->set_number(1);
+  id->set_type(FDP::TYPE_INT32);
+  id->set_label(FDP::LABEL_OPTIONAL);
+  auto* range = m->add_extension_range();
+  range->set_start(100);
+  range->set_end(1000);
+  ext(base.mutable_extension(), "beside", 100, FDP::TYPE_INT64, FDP::LABEL_OPTIONAL, ".eb.Base");
+  auto* scope = base.add_message_type();
+  scope->set_name("Scope");
+  ext(scope->mutable_extension(), "scoped", 101, FDP::TYPE_MESSAGE, FDP::LABEL_OPTIONAL, ".eb.Base")
+      ->set_type_name(".eb.Scope");
+  auto* v = scope->add_field();
+  v->set_name("v");
+  v->set_number(1);
+  v->set_type(FDP::TYPE_STRING);
+  v->set_label(FDP::LABEL_OPTIONAL);
+  gp::FileDescriptorProto early;
+  early.set_name("ext_early.proto");
+  early.set_package("ee");
+  early.add_dependency("ext_base.proto");
+  ext(early.mutable_extension(), "early", 102, FDP::TYPE_STRING, FDP::LABEL_REPEATED, ".eb.Base");
+  gp::FileDescriptorSet a, b;
+  *a.add_file() = early;
+  *b.add_file() = base;
+  SetBytes("early_set", a.SerializeAsString());
+  SetBytes("base_set", b.SerializeAsString());
+  Run(R"(
+    assert(pb.load(early_set))
+    assert(pb.load(base_set))
+    local t = {id = 1, beside = 5, scoped = {v = 'x'}, early = {'a', 'b'}}
+    local ok, bytes = encode_both('eb.Base', t)
+    assert(ok and pb.tohex(bytes) == '08 01 A0 06 05 AA 06 03 0A 01 78 B2 06 01 61 B2 06 01 62',
+           pb.tohex(tostring(bytes)))
+    assert(same(decode_both('eb.Base', bytes), t))
+    assert(pb.field('eb.Base', 'scoped') == 'scoped' and pb.field('eb.Base', 102) == 'early')
   )");
 }
 

@@ -19,15 +19,36 @@ uint64_t CheckBits(lua_State* L, int idx) {
   return 0;
 }
 
+// The results are wire bits: under int64_as_number one past 2^53, which no number holds exactly,
+// comes as its "#" decimal text, so that decoding it again gives back what was encoded.
+void PushBitsInt64(lua_State* L, const Options& o, int64_t v) {
+  if (o.int64 == Int64Mode::kNumber && (v < -(INT64_C(1) << 53) || v > (INT64_C(1) << 53))) {
+    Options exact = o;
+    exact.int64 = Int64Mode::kString;
+    PushInt64(L, exact, v);
+    return;
+  }
+  PushInt64(L, o, v);
+}
+void PushBitsUInt64(lua_State* L, const Options& o, uint64_t v) {
+  if (o.int64 == Int64Mode::kNumber && v > (UINT64_C(1) << 53)) {
+    Options exact = o;
+    exact.int64 = Int64Mode::kString;
+    PushUInt64(L, exact, v);
+    return;
+  }
+  PushUInt64(L, o, v);
+}
+
 // The varint an int32 is written as: its sign extended to 64 bits. A number keeps the sign; the
 // text forms give the unsigned 64-bit value the wire holds ("#18446744073709551615" for -1).
 int EncodeInt32(lua_State* L) {
   const Options& o = UpState(L)->options;
   int64_t v = static_cast<int32_t>(CheckBits(L, 1));
   if (o.int64 == Int64Mode::kNumber) {
-    PushInt64(L, o, v);
+    PushBitsInt64(L, o, v);
   } else {
-    PushUInt64(L, o, static_cast<uint64_t>(v));
+    PushBitsUInt64(L, o, static_cast<uint64_t>(v));
   }
   return 1;
 }
@@ -48,7 +69,7 @@ int DecodeSInt32(lua_State* L) {
   return 1;
 }
 int EncodeSInt64(lua_State* L) {
-  PushUInt64(L, UpState(L)->options, ZigZag64(static_cast<int64_t>(CheckBits(L, 1))));
+  PushBitsUInt64(L, UpState(L)->options, ZigZag64(static_cast<int64_t>(CheckBits(L, 1))));
   return 1;
 }
 int DecodeSInt64(lua_State* L) {
@@ -64,7 +85,7 @@ int DecodeFloat(lua_State* L) {
   return 1;
 }
 int EncodeDouble(lua_State* L) {
-  PushUInt64(L, UpState(L)->options, DoubleBits(luaL_checknumber(L, 1)));
+  PushBitsUInt64(L, UpState(L)->options, DoubleBits(luaL_checknumber(L, 1)));
   return 1;
 }
 int DecodeDouble(lua_State* L) {

@@ -22,14 +22,14 @@ const PackCase kPackCases[] = {
     {"i", "-1", "FF FF FF FF FF FF FF FF FF 01", ""},
     {"u", "4294967295", "FF FF FF FF 0F", ""},
     {"j", "-1", "01", ""},
-    {"J", "'#-9223372036854775808'", "FF FF FF FF FF FF FF FF FF 01", ""},
-    {"I", "'#9007199254740993'", "81 80 80 80 80 80 80 10", ""},
-    {"U", "'#18446744073709551615'", "FF FF FF FF FF FF FF FF FF 01", ""},
+    {"J", "'#-9223372036854775808'", "FF FF FF FF FF FF FF FF FF 01", "-2^63"},
+    {"I", "'#9007199254740993'", "81 80 80 80 80 80 80 10", "2^53"},
+    {"U", "'#18446744073709551615'", "FF FF FF FF FF FF FF FF FF 01", "2^64"},
     {"d", "1", "01 00 00 00", ""},
     {"x", "4294967295", "FF FF FF FF", ""},
     {"y", "-2", "FE FF FF FF", ""},
     {"q", "-1", "FF FF FF FF FF FF FF FF", ""},
-    {"X", "'#0xffffffffffffffff'", "FF FF FF FF FF FF FF FF", "'#18446744073709551615'"},
+    {"X", "'#0xffffffffffffffff'", "FF FF FF FF FF FF FF FF", "2^64"},
     {"Y", "-3", "FD FF FF FF FF FF FF FF", ""},
     {"f", "0.5", "00 00 00 3F", ""},
     {"F", "-2", "00 00 00 00 00 00 00 C0", ""},
@@ -124,7 +124,7 @@ TEST_F(PbLuaTest, ConvFunctions) {
     assert(conv.encode_sint32(-1) == 1 and conv.encode_sint32(1) == 2)
     assert(conv.decode_sint32(3) == -2)
     assert(conv.encode_sint64('#-9223372036854775808') == '#18446744073709551615')
-    assert(conv.decode_sint64('#18446744073709551615') == '#-9223372036854775808')
+    assert(conv.decode_sint64('#18446744073709551615') == -2^63)  -- a value: a number
     assert(conv.encode_float(1) == 0x3f800000 and conv.decode_float(0x3f800000) == 1)
     assert(conv.encode_double(2) == '#4611686018427387904')
     assert(conv.decode_double('#4611686018427387904') == 2)

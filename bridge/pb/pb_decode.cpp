@@ -465,12 +465,12 @@ class Decoder {
       case FD::TYPE_ENUM: {
         if (!r.ReadVarint(&v)) return false;
         int32_t n = static_cast<int32_t>(v);
-        if (intoSlot && m_EnumNames && NamedByConstructor(f)) {
+        if (o.int64 != Int64Mode::kNumber && !f.EnumName(n)) {
+          PushUInt64(L, o, v);  // a value without a name reads as the 64-bit integer it is
+        } else if (intoSlot && m_EnumNames && NamedByConstructor(f)) {
           lua_pushnumber(L, n);
           return true;
-        }
-        const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr;
-        if (name) {
+        } else if (const std::string* name = o.enumAsName ? f.EnumName(n) : nullptr) {
           lua_pushlstring(L, name->data(), name->size());
         } else {
           lua_pushnumber(L, n);  // unknown values keep their number

@@ -542,6 +542,23 @@ S = ffi.cast("const char **", S)
         *bits = IntegerBits(f.type, static_cast<uint64_t>(static_cast<int64_t>(d)));
         return true;
       }
+      // A number past a 64-bit type's top (the double a decode of a value near the top gives)
+      // is written as the top: the nearest value the type holds, so such values round-trip.
+      if (d >= 9223372036854775808.0 && d <= 1.8446744073709552e19) {
+        switch (f.type) {
+          case FD::TYPE_INT64:
+          case FD::TYPE_SINT64:
+          case FD::TYPE_SFIXED64:
+            *bits = IntegerBits(f.type, static_cast<uint64_t>(INT64_MAX));
+            return true;
+          case FD::TYPE_UINT64:
+          case FD::TYPE_FIXED64:
+            *bits = d < 18446744073709551616.0 ? static_cast<uint64_t>(d) : UINT64_MAX;
+            return true;
+          default:
+            break;
+        }
+      }
     }
     switch (f.type) {
       case FD::TYPE_DOUBLE:

@@ -292,13 +292,15 @@ TEST_P(PbSlotReaderTest, MatchesLibprotobuf) {
   c.fill(m);
   if (!jit) Run("jit.off()");
   // Repeated, so that the JIT compiles the reader (the first encode, in a fresh buffer, gives the
-  // same bytes), and twice through a decode.
+  // same bytes), and twice through a decode (64-bit values as "#" texts, which hold every bit).
   std::string chunk = std::string("local t = {} ") + c.set +
                       " local first = pb.encode('pbtest.BenchMessage', t)"
                       " local s for _ = 1, 60 do s = pb.encode('pbtest.BenchMessage', t) end"
                       " assert(first == s, 'the first encode differs')"
-                      " local again = pb.encode('pbtest.BenchMessage',"
-                      " assert(pb.decode('pbtest.BenchMessage', s)))"
+                      " pb.option('int64_as_string')"
+                      " local decoded = assert(pb.decode('pbtest.BenchMessage', s))"
+                      " pb.option('int64_as_number')"
+                      " local again = pb.encode('pbtest.BenchMessage', decoded)"
                       " assert(again == s, 'decoded table encodes differently') return s";
   EXPECT_EQ(Hex(Eval(chunk)), Hex(m.SerializeAsString()));
 }

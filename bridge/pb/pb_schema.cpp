@@ -3,6 +3,9 @@
 #include "bridge/pb/pb_wire.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -205,13 +208,149 @@ gp::FileDescriptorProto ExtendeesFile(const std::unordered_set<std::string>& ext
   return out;
 }
 
-// The form of a file the pool builds: imports that no loaded file has are dropped, and the files
-// defining the types it names are imported, so that a file resolves against every type loaded so
-// far whatever its import list says (types are known by their full names).
-gp::FileDescriptorProto Resolvable(const gp::FileDescriptorProto& file,
-                                   const std::unordered_set<std::string>& fileNames,
-                                   const std::unordered_map<std::string, std::string>& typeFiles,
-                                   std::vector<gp::FieldDescriptorProto>* loose) {
+// Whether `text` is a default the pool can parse for a field of type t (the enum defaults are
+// checked against `enumValues`: "<enum full name with the dot>" -> its value names).
+bool UsableDefault(const gp::FieldDescriptorProto& f,
+                   const std::unordered_map<std::string, std::unordered_set<std::string>>& enums) {
+  const std::string& text = f.default_value();
+  const char* c = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  switch (f.type()) {
+    case gp::FieldDescriptorProto::TYPE_STRING:
+    case gp::FieldDescriptorProto::TYPE_BYTES:
+      return true;
+    case gp::FieldDescriptorProto::TYPE_BOOL:
+      return text == "true" || text == "false";
+    case gp::FieldDescriptorProto::TYPE_FLOAT:
+    case gp::FieldDescriptorProto::TYPE_DOUBLE:
+      if (text == "inf" || text == "-inf" || text == "nan") return true;
+      std::strtod(c, &end);
+      return !text.empty() && *end == '\0';
+    case gp::FieldDescriptorProto::TYPE_INT32:
+    case gp::FieldDescriptorProto::TYPE_SINT32:
+    case gp::FieldDescriptorProto::TYPE_SFIXED32: {
+      long long v = std::strtoll(c, &end, 0);
+      return !text.empty() && *end == '\0' && errno == 0 && v >= INT32_MIN && v <= INT32_MAX;
+    }
+    case gp::FieldDescriptorProto::TYPE_INT64:
+    case gp::FieldDescriptorProto::TYPE_SINT64:
+    case gp::FieldDescriptorProto::TYPE_SFIXED64:
+      std::strtoll(c, &end, 0);
+      return !text.empty() && *end == '\0' && errno == 0;
+    case gp::FieldDescriptorProto::TYPE_UINT32:
+    case gp::FieldDescriptorProto::TYPE_FIXED32: {
+      unsigned long long v = std::strtoull(c, &end, 0);
+      return !text.empty() && text[0] != '-' && *end == '\0' && errno == 0 && v <= UINT32_MAX;
+    }
+    case gp::FieldDescriptorProto::TYPE_UINT64:
+    case gp::FieldDescriptorProto::TYPE_FIXED64:
+      std::strtoull(c, &end, 0);
+      return !text.empty() && text[0] != '-' && *end == '\0' && errno == 0;
+    case gp::FieldDescriptorProto::TYPE_ENUM: {
+      auto it = enums.find(f.type_name());
+      return it != enums.end() && it->second.count(text) > 0;
+    }
+    default:  // messages and groups have none
+      return false;
+  }
+}
+
+// Loosens what the pool's checks refuse and other compilers write: a default the pool cannot use
+// (on a repeated or message field, or one that does not parse) is no default, and [packed] on a
+// field that cannot be packed is dropped.
+void LoosenField(gp::FieldDescriptorProto* f,
+                 const std::unordered_map<std::string, std::unordered_set<std::string>>& enums) {
+  bool repeated = f->label() == gp::FieldDescriptorProto::LABEL_REPEATED;
+  if (f->has_default_value() && (repeated || !f->has_type() || !UsableDefault(*f, enums)))
+    f->clear_default_value();
+  bool packable = f->type() != gp::FieldDescriptorProto::TYPE_STRING &&
+                  f->type() != gp::FieldDescriptorProto::TYPE_BYTES &&
+                  f->type() != gp::FieldDescriptorProto::TYPE_MESSAGE &&
+                  f->type() != gp::FieldDescriptorProto::TYPE_GROUP;
+  if (f->has_options() && f->options().has_packed() && (!repeated || !packable || !f->has_type()))
+    f->mutable_options()->clear_packed();
+}
+void LoosenMessage(gp::DescriptorProto* d,
+                   const std::unordered_map<std::string, std::unordered_set<std::string>>& enums) {
+  for (auto& f : *d->mutable_field()) LoosenField(&f, enums);
+  for (auto& f : *d->mutable_extension()) LoosenField(&f, enums);
+  for (auto& n : *d->mutable_nested_type()) LoosenMessage(&n, enums);
+}
+
+void IndexEnums(const gp::EnumDescriptorProto& e, const std::string& scope,
+                std::unordered_map<std::string, std::unordered_set<std::string>>* out) {
+  auto& names = (*out)[scope + "." + e.name()];
+  for (const auto& v : e.value()) names.insert(v.name());
+}
+void IndexEnums(const gp::DescriptorProto& d, const std::string& scope,
+                std::unordered_map<std::string, std::unordered_set<std::string>>* out) {
+  std::string name = scope + "." + d.name();
+  for (const auto& e : d.enum_type()) IndexEnums(e, name, out);
+  for (const auto& n : d.nested_type()) IndexEnums(n, name, out);
+}
+
+// Proto3 has neither defaults nor required fields: ones written anyway are dropped.
+void LoosenProto3(gp::FieldDescriptorProto* f) {
+  f->clear_default_value();
+  if (f->label() == gp::FieldDescriptorProto::LABEL_REQUIRED)
+    f->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+}
+void LoosenProto3(gp::DescriptorProto* d) {
+  for (auto& f : *d->mutable_field()) LoosenProto3(&f);
+  for (auto& f : *d->mutable_extension()) LoosenProto3(&f);
+  for (auto& n : *d->mutable_nested_type()) LoosenProto3(&n);
+}
+
+bool HasEnumNotFromZero(const gp::DescriptorProto& d) {
+  for (const auto& e : d.enum_type()) {
+    if (e.value_size() > 0 && e.value(0).number() != 0) return true;
+  }
+  for (const auto& n : d.nested_type()) {
+    if (HasEnumNotFromZero(n)) return true;
+  }
+  return false;
+}
+
+// A proto3 file the pool refuses for an enum whose first value is not 0 is built as proto2 with
+// proto3's rules written out: repeated numbers packed unless said otherwise, and the fields
+// declared `optional` (whose names go to *optional) out of their one-field oneofs. The schema
+// gives its other singular fields no presence (see PlanOf).
+void Proto3AsProto2(gp::DescriptorProto* d, const std::string& scope,
+                    std::unordered_set<std::string>* optional) {
+  std::string name = scope.empty() ? d->name() : scope + "." + d->name();
+  int synthetic = d->oneof_decl_size();
+  for (auto& f : *d->mutable_field()) {
+    bool packable = f.type() != gp::FieldDescriptorProto::TYPE_STRING &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_BYTES &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_MESSAGE &&
+                    f.type() != gp::FieldDescriptorProto::TYPE_GROUP;
+    if (f.label() == gp::FieldDescriptorProto::LABEL_REPEATED && packable && f.has_type() &&
+        !f.options().has_packed()) {
+      f.mutable_options()->set_packed(true);
+    }
+    if (f.proto3_optional()) {
+      optional->insert(name + "." + f.name());
+      if (f.has_oneof_index()) synthetic = std::min(synthetic, f.oneof_index());
+      f.clear_oneof_index();
+      f.clear_proto3_optional();
+    }
+  }
+  // The synthetic oneofs come after the real ones.
+  while (d->oneof_decl_size() > synthetic) d->mutable_oneof_decl()->RemoveLast();
+  for (auto& n : *d->mutable_nested_type()) Proto3AsProto2(&n, name, optional);
+}
+
+// The form of a file the pool builds:// The form of a file the pool builds: imports that no loaded
+// file has are dropped, and the files defining the types it names are imported, so that a file
+// resolves against every type loaded so far whatever its import list says (types are known by their
+// full names).
+gp::FileDescriptorProto Resolvable(
+    const gp::FileDescriptorProto& file, const std::unordered_set<std::string>& fileNames,
+    const std::unordered_map<std::string, std::string>& typeFiles,
+    const std::unordered_map<std::string, std::unordered_set<std::string>>& enums,
+    std::vector<gp::FieldDescriptorProto>* loose, std::unordered_set<std::string>* proto3Files,
+    std::unordered_set<std::string>* optional) {
   gp::FileDescriptorProto out = file;
   std::vector<std::string> deps;
   std::vector<int> remap(static_cast<size_t>(file.dependency_size()), -1);
@@ -248,7 +387,21 @@ gp::FileDescriptorProto Resolvable(const gp::FileDescriptorProto& file,
     for (auto& d : *out.mutable_message_type()) DropProto3ExtensionRanges(&d);
     TakeProto3Extensions(out.mutable_extension(), loose);
     for (auto& d : *out.mutable_message_type()) TakeProto3Extensions(&d, loose);
+    for (auto& d : *out.mutable_message_type()) LoosenProto3(&d);
+    for (auto& f : *out.mutable_extension()) LoosenProto3(&f);
+    for (auto& f : *loose) LoosenProto3(&f);
+    bool notFromZero = false;
+    for (const auto& e : out.enum_type())
+      notFromZero = notFromZero || (e.value_size() > 0 && e.value(0).number() != 0);
+    for (const auto& d : out.message_type()) notFromZero = notFromZero || HasEnumNotFromZero(d);
+    if (notFromZero) {
+      out.set_syntax("proto2");
+      proto3Files->insert(out.name());
+      for (auto& d : *out.mutable_message_type()) Proto3AsProto2(&d, out.package(), optional);
+    }
   }
+  for (auto& d : *out.mutable_message_type()) LoosenMessage(&d, enums);
+  for (auto& f : *out.mutable_extension()) LoosenField(&f, enums);
   return out;
 }
 
@@ -261,6 +414,9 @@ struct BuiltPool {
   std::unique_ptr<gp::DescriptorPool::ErrorCollector> errors;
   std::unique_ptr<gp::DescriptorPool> pool;  // declared last, so it goes first
   std::unordered_set<std::string> looseOptional;
+  // Proto3 files built as proto2 (see Proto3AsProto2), and their fields declared `optional`.
+  std::unordered_set<std::string> proto3Files;
+  std::unordered_set<std::string> proto3Optional;
 };
 
 // One version of the loaded types: a pool (shared by the versions that pb.clear of one type or
@@ -343,7 +499,8 @@ const MessagePlan* TypeSet::PlanOf(const gp::Descriptor* d) {
   auto plan = std::make_unique<MessagePlan>();
   plan->descriptor = d;
   plan->fullName = "." + d->full_name();
-  plan->proto3 = d->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3;
+  const bool proto3As2 = built->proto3Files.count(d->file()->name()) > 0;
+  plan->proto3 = d->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3 || proto3As2;
   plan->isMapEntry = d->options().map_entry();
   plan->luaSlot = nextSlot++;
   uint32_t maxSmall = 0;
@@ -361,6 +518,10 @@ const MessagePlan* TypeSet::PlanOf(const gp::Descriptor* d) {
     if (f->is_extension() && !f->is_repeated() && !f->message_type() &&
         f->file()->package().rfind(kLoosePackage, 0) == 0) {
       fp.implicit = !built->looseOptional.count(f->full_name());  // declared in a proto3 file
+    }
+    if (proto3As2 && !f->is_extension() && !f->is_repeated() && !f->message_type() &&
+        !f->real_containing_oneof()) {
+      fp.implicit = !built->proto3Optional.count(f->full_name());
     }
     fp.isMap = f->is_map();
     const gp::OneofDescriptor* oneof = f->real_containing_oneof();
@@ -495,19 +656,23 @@ engine::Status Schema::Load(std::string_view bytes, size_t* offset) {
 
   std::unordered_set<std::string> fileNames;
   std::unordered_map<std::string, std::string> typeFiles;  // ".pkg.Name" -> file name
+  std::unordered_map<std::string, std::unordered_set<std::string>> enums;  // ".pkg.E" -> names
   for (const auto& f : files) {
     fileNames.insert(f.name());
     std::string scope = f.package().empty() ? "" : "." + f.package();
     for (const auto& d : f.message_type()) IndexTypes(d, scope, f.name(), &typeFiles);
     for (const auto& e : f.enum_type()) typeFiles.emplace(scope + "." + e.name(), f.name());
+    for (const auto& d : f.message_type()) IndexEnums(d, scope, &enums);
+    for (const auto& e : f.enum_type()) IndexEnums(e, scope, &enums);
   }
   auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
   std::vector<std::string> built;  // every file the pool must build, the loose extensions' too
   std::unordered_map<std::string, std::string> origin;  // a loose extensions file -> its file
-  std::unordered_set<std::string> extendees, looseOptional;
+  std::unordered_set<std::string> extendees, looseOptional, proto3Files, proto3Optional;
   for (size_t i = 0; i < files.size(); ++i) {
     std::vector<gp::FieldDescriptorProto> loose;
-    gp::FileDescriptorProto f = Resolvable(files[i], fileNames, typeFiles, &loose);
+    gp::FileDescriptorProto f =
+        Resolvable(files[i], fileNames, typeFiles, enums, &loose, &proto3Files, &proto3Optional);
     if (!database->Add(f)) {
       return failAt(indexOf(f.name()), kInvalidSet,
                     "invalid descriptor set: cannot add file " + f.name());
@@ -548,6 +713,8 @@ engine::Status Schema::Load(std::string_view bytes, size_t* offset) {
   loaded->errors = std::move(errors);
   loaded->pool = std::move(pool);
   loaded->looseOptional = std::move(looseOptional);
+  loaded->proto3Files = std::move(proto3Files);
+  loaded->proto3Optional = std::move(proto3Optional);
   auto next = std::make_unique<TypeSet>();
   next->built = std::move(loaded);
   next->removed = m_Types->removed;

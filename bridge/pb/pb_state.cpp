@@ -94,13 +94,11 @@ StateBox* GetBox(lua_State* L) {
   return box;
 }
 
-bool FitsDouble(int64_t v) { return v >= -(INT64_C(1) << 53) && v <= (INT64_C(1) << 53); }
-
 void PushHashText(lua_State* L, const Options& o, bool negative, uint64_t magnitude,
                   uint64_t bits) {
   char text[32];
   if (o.int64 == Int64Mode::kHexString) {
-    std::snprintf(text, sizeof text, "#0x%" PRIx64, bits);
+    std::snprintf(text, sizeof text, "#0x%" PRIX64, bits);
   } else {
     std::snprintf(text, sizeof text, negative ? "#-%" PRIu64 : "#%" PRIu64, magnitude);
   }
@@ -152,8 +150,7 @@ void RegisterWithState(lua_State* L, const luaL_Reg* fns) {
 }
 
 void PushInt64(lua_State* L, const Options& o, int64_t v) {
-  bool number = o.int64 == Int64Mode::kNumber ? FitsDouble(v) : (v >= INT32_MIN && v <= UINT32_MAX);
-  if (number) {
+  if (o.int64 == Int64Mode::kNumber || (v >= INT32_MIN && v <= UINT32_MAX)) {
     lua_pushnumber(L, static_cast<lua_Number>(v));
     return;
   }
@@ -162,8 +159,7 @@ void PushInt64(lua_State* L, const Options& o, int64_t v) {
 }
 
 void PushUInt64(lua_State* L, const Options& o, uint64_t v) {
-  bool number = o.int64 == Int64Mode::kNumber ? v <= (UINT64_C(1) << 53) : v <= UINT32_MAX;
-  if (number) {
+  if (o.int64 == Int64Mode::kNumber || v <= UINT32_MAX) {
     lua_pushnumber(L, static_cast<lua_Number>(v));
     return;
   }

@@ -148,8 +148,9 @@ inline void PushCurrentState(lua_State* L) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, box->currentRef);
 }
 
-// pb.state() -> the current state; pb.state(nil) makes a fresh state current, pb.state(state)
-// makes that one current; both return the state that was current. Upvalue 1: the box.
+// pb.state() -> the current state; pb.state(nil) discards the current state (a fresh one takes
+// its place), pb.state(state) makes that one current; both return the state that was current.
+// Upvalue 1: the box.
 int SwitchState(lua_State* L);
 
 // Registers `fns` into the table on top of the stack, each as a closure with the state as its
@@ -167,8 +168,9 @@ inline PbState* UpState(lua_State* L) {
   return s;
 }
 
-// Pushes a 64-bit integer: a number when the mode allows and no bit is lost, else a string with
-// the '#' prefix (decimal, or "#0x" and hexadecimal digits of the two's-complement bits).
+// Pushes a 64-bit integer: under int64_as_number always a number (the nearest double past 2^53);
+// under the string switches a number within the 32-bit ranges, else a string with the '#' prefix
+// (decimal, or "#0x" and upper-case hexadecimal digits of the two's-complement bits).
 void PushInt64(lua_State* L, const Options& options, int64_t v);
 void PushUInt64(lua_State* L, const Options& options, uint64_t v);
 
