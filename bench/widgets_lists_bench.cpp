@@ -52,7 +52,7 @@ void BM_DraggedListFrame(benchmark::State& state) {
     e.Step(1.0 / 60);
   }
   benchmark::DoNotOptimize(filled);
-  if (list->liveItems().size() > static_cast<size_t>((kVisible + 1)))
+  if (list->liveItems().size() > static_cast<size_t>(kVisible) + 1)
     state.SkipWithError("items grew");
 }
 BENCHMARK(BM_DraggedListFrame)->Arg(100)->Arg(100000);

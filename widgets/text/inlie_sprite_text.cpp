@@ -118,7 +118,7 @@ void InlieSpriteText::ComputeQuads(const std::vector<engine::UIVertex>& verts) {
   for (const auto& frames : m_AnimSpiteTag) {
     std::vector<InlineSpriteInfor> quads;
     for (const SpriteTagInfor& f : frames) {
-      const auto v = static_cast<std::size_t>(4 * f.index + 3);
+      const auto v = 4 * static_cast<std::size_t>(f.index) + 3;
       const engine::Vector3 p = v < verts.size() ? o + verts[v].position : o;
       if (asset) quads.push_back(MakeSpriteQuad(*asset, p, f.size, f.name));
     }

@@ -20,7 +20,8 @@ std::string& TextBuilder() {
 
 engine::Vector2 AnchorPivot(int alignment) {
   const int a = std::clamp(alignment, 0, 8);
-  return {static_cast<float>(a % 3) / 2, 1 - static_cast<float>(a / 3) / 2};
+  const int row = a / 3;  // whole rows of three
+  return {static_cast<float>(a % 3) / 2, 1 - static_cast<float>(row) / 2};
 }
 
 // The canvas is not pixel perfect: points stay where they are.
@@ -177,7 +178,7 @@ void InlieText::ComputeQuads(const std::vector<engine::UIVertex>& verts) {
   const SpriteAsset* asset = m_spriteAsset.get();
   if (!asset) return;
   auto anchor = [&](int index) {
-    const auto v = static_cast<std::size_t>(4 * index + 3);
+    const auto v = 4 * static_cast<std::size_t>(index) + 3;
     return v < verts.size() ? verts[v].position : engine::Vector3{};
   };
   for (std::size_t k = 0; k < listTagInfor.size(); ++k) {

@@ -138,7 +138,7 @@ TEST_F(InlieTextTest, LinksBecomeColouredTextWithBoxesAndUnderlines) {
   auto* r = root->GetComponent<engine::CanvasRenderer>();
   const int chars = static_cast<int>(text->m_OutputText.size());
   ASSERT_EQ(r->uiVertices().size(), static_cast<std::size_t>(4 * chars + 4));
-  const engine::UIVertex* u = &r->uiVertices()[static_cast<std::size_t>(4 * chars)];
+  const engine::UIVertex* u = &r->uiVertices()[4 * static_cast<std::size_t>(chars)];
   EXPECT_EQ(u[0].position, (engine::Vector3{box.x, box.y, 0}));
   EXPECT_EQ(u[2].position, (engine::Vector3{box.x + box.width, box.y + 4, 0}));
   EXPECT_EQ(u[0].color, (engine::Color32{0, 0, 255, 255}));

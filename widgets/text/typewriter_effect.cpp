@@ -211,12 +211,17 @@ void WordSpace::ModifyMesh(engine::VertexHelper& vh) {
     for (int v = s; v <= e; ++v) {
       if (v < 0 || v >= size) continue;
       float k = 0;
+      // Whole characters (six vertices each) and whole pairs of them.
+      const int chars = (v - s) / 6;
+      const int lineChars = L / 6;
+      const int halfLine = L / 12;
+      const int fromEnd = (v - s - L) / 6 + 1;
       if (column == 0)
-        k = static_cast<float>((v - s) / 6);
+        k = static_cast<float>(chars);
       else if (column == 2)
-        k = static_cast<float>((v - s - L) / 6 + 1);
+        k = static_cast<float>(fromEnd);
       else
-        k = ((L / 6) % 2 == 0 ? 0.5f : 0.0f) + static_cast<float>((v - s) / 6 - L / 12);
+        k = (lineChars % 2 == 0 ? 0.5f : 0.0f) + static_cast<float>(chars - halfLine);
       engine::UIVertex& vert = list[static_cast<std::size_t>(v)];
       vert.position.x += Spacing * k;
       const int q = v / 6, r = v % 6;
