@@ -1,7 +1,7 @@
 // Camera: what renders the scene's objects to the screen, as the stand-in keeps it: orthographic
 // or perspective, its orthographic size and field of view, and the projection between world
-// points and screen pixels (Screen::width/height). Rotation is not taken into account: cameras
-// look along +z from their position.
+// points and screen pixels (Screen::width/height), which does not take rotation into account:
+// cameras look along +z from their position. Its view and projection matrices (for shaders) do.
 //
 // Rendering (Render): the camera's image is drawn (the UI trees whose canvas names this camera,
 // see UIRenderer), the command lists attached to it run, then the image effects of its object

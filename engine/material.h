@@ -1,10 +1,10 @@
 // Material and Mesh: the engine's render assets as this host needs them. A Material names its
 // shader and holds float, vector, colour and texture properties (with texture scale and offset),
-// shader keywords and a render queue; every write is also kept, in order, in a bounded record (the
-// most recent kWriteRecordSize writes) so callers can be checked. A copy (`Material(const
-// Material&)`, Object::Instantiate) carries the properties and keywords and links to the material
-// it was copied from. A Mesh holds vertex positions, colours, texture coordinates and triangle
-// indices.
+// shader keywords and a render queue; every write is also kept, in order, in a bounded record
+// (the most recent kWriteRecordSize writes) so callers can be checked. A copy
+// (`Material(const Material&)`, Object::Instantiate) carries the properties, keywords and queue
+// and links to the material it was copied from. A Mesh holds vertex positions, colours, texture
+// coordinates and triangle indices.
 //
 // Live counts: LiveCount() of each class is the number of objects of that class not yet freed
 // (objects the engine destroyed are freed at the end of the frame), so a test can see whether a
