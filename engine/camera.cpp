@@ -43,6 +43,25 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
           (screen.y - static_cast<float>(Screen::height()) / 2) / ppu + eye.y, eye.z + screen.z};
 }
 
+float Camera::aspect() const {
+  if (m_aspect > 0) return m_aspect;
+  const int h = pixelHeight();
+  return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.0f;
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+  const Matrix4x4 placed =
+      Matrix4x4::TRS(transform()->position(), transform()->rotation(), {1, 1, 1});
+  return Matrix4x4::Scale({1, 1, -1}) * placed.inverse();
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+  if (!orthographic)
+    return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+  const float h = orthographicSize, w = orthographicSize * aspect();
+  return Matrix4x4::Ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
+}
+
 int Camera::pixelWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
 
 int Camera::pixelHeight() const {
@@ -105,6 +124,8 @@ void Camera::RunCommandBuffers(CameraEvent evt, RenderTexture* image) {
         case CommandBuffer::Command::Kind::Blit:
           Graphics::Blit(resolve(c.source), resolve(c.target), c.material.get(), c.pass);
           break;
+        case CommandBuffer::Command::Kind::DrawMesh:
+          break;
       }
     }
   }
@@ -115,6 +136,7 @@ void Camera::Render() {
   RenderTexture* image = RenderTexture::GetTemporary(w, h, 24);
   UIRenderer::RenderCamera(*this, *image);
   RunCommandBuffers(CameraEvent::AfterForwardOpaque, image);
+  RunCommandBuffers(CameraEvent::BeforeForwardAlpha, image);
   RunCommandBuffers(CameraEvent::AfterForwardAlpha, image);
   std::vector<IImageEffect*> effects;
   for (Component* c : gameObject()->GetComponents<Component>()) {
@@ -155,6 +177,9 @@ void Camera::CopyFrom(const Component& source, CloneMap& map) {
   orthographic = s.orthographic;
   orthographicSize = s.orthographicSize;
   fieldOfView = s.fieldOfView;
+  nearClipPlane = s.nearClipPlane;
+  farClipPlane = s.farClipPlane;
+  m_aspect = s.m_aspect;
   targetTexture = s.targetTexture;
   depthTextureMode = s.depthTextureMode;
 }

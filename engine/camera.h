@@ -1,7 +1,7 @@
 // Camera: what renders the scene's objects to the screen, as the stand-in keeps it: orthographic
 // or perspective, its orthographic size and field of view, and the projection between world
-// points and screen pixels (Screen::width/height). Rotation is not taken into account: cameras
-// look along +z from their position.
+// points and screen pixels (Screen::width/height), which does not take rotation into account:
+// cameras look along +z from their position. Its view and projection matrices (for shaders) do.
 //
 // Rendering (Render): the camera's image is drawn (the UI trees whose canvas names this camera,
 // see UIRenderer), the command lists attached to it run, then the image effects of its object
@@ -23,6 +23,7 @@
 #include "engine/graphics.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/matrix4x4.h"
 #include "engine/object_template.h"
 
 namespace engine {
@@ -47,6 +48,12 @@ class Camera : public Behaviour, public ITemplateData {
   float orthographicSize = 5;
   // Vertical field of view in degrees (perspective).
   float fieldOfView = 60;
+  // Distances of the near and far clipping planes.
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  // Width / height of the view: the pixel size's until set.
+  float aspect() const;
+  void set_aspect(float value) { m_aspect = value; }
   // Where the camera renders: a render texture (borrowed), or the screen when null. A camera
   // with one renders into it at the end of each frame (LateUpdate).
   Handle<RenderTexture> targetTexture;
@@ -59,6 +66,8 @@ class Camera : public Behaviour, public ITemplateData {
   void AddCommandBuffer(CameraEvent evt, CommandBuffer* buffer);
   void RemoveCommandBuffer(CameraEvent evt, CommandBuffer* buffer);
   std::vector<CommandBuffer*> GetCommandBuffers(CameraEvent evt) const;
+  // Detaches every list from every point.
+  void RemoveAllCommandBuffers() { m_commandBuffers.clear(); }
   int commandBufferCount() const;
   // Renders one image (see above).
   void Render();
@@ -72,6 +81,12 @@ class Camera : public Behaviour, public ITemplateData {
   Vector3 WorldToScreenPoint(Vector3 world) const;
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
 
+  // View space (right-handed, looking down -z, no scale) from world space, and view space to clip
+  // space (depth -1..1; see GL::GetGPUProjectionMatrix in engine/shader_globals.h for the
+  // device's). Unlike the screen projection above these take the camera's rotation into account.
+  Matrix4x4 worldToCameraMatrix() const;
+  Matrix4x4 projectionMatrix() const;
+
   // Renders when there is a target texture.
   void LateUpdate() override;
 
@@ -84,6 +99,7 @@ class Camera : public Behaviour, public ITemplateData {
   void RunCommandBuffers(CameraEvent evt, RenderTexture* image);
 
   std::map<CameraEvent, std::vector<CommandBuffer*>> m_commandBuffers;
+  float m_aspect = 0;
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // CommandBuffer: a list of rendering commands a camera runs at a point of its rendering (set a
 // render target, clear it, blit one target into another through a material pass), recorded as
-// data; Camera::Render runs the lists attached to it. RenderTargetIdentifier names a target: a
-// render texture, or one of the camera's own images (its current target, its final target).
+// data (and draw a mesh, recorded only); Camera::Render runs the lists attached to it.
+// RenderTargetIdentifier names a target: a render texture, or one of the camera's own images (its
+// current target, its final target).
 //
 // Main thread only. The list belongs to its maker; a camera borrows the lists attached to it.
 // Textures and materials named in commands are borrowed through handles (a destroyed one reads
@@ -15,6 +16,7 @@
 #include "engine/graphics.h"
 #include "engine/handle.h"
 #include "engine/material.h"
+#include "engine/matrix4x4.h"
 
 namespace engine {
 
@@ -31,13 +33,18 @@ struct RenderTargetIdentifier {
   }
 };
 
-// Points of a camera's rendering where command lists run.
-enum class CameraEvent { AfterForwardOpaque, AfterForwardAlpha, AfterImageEffects };
+// Points of a camera's rendering where command lists run, in that order.
+enum class CameraEvent {
+  AfterForwardOpaque,
+  BeforeForwardAlpha,
+  AfterForwardAlpha,
+  AfterImageEffects
+};
 
 class CommandBuffer {
  public:
   struct Command {
-    enum class Kind { SetRenderTarget, ClearRenderTarget, Blit };
+    enum class Kind { SetRenderTarget, ClearRenderTarget, Blit, DrawMesh };
     Kind kind = Kind::Blit;
     RenderTargetIdentifier source;
     RenderTargetIdentifier target;
@@ -46,6 +53,10 @@ class CommandBuffer {
     bool clearDepth = false;
     bool clearColor = false;
     Material::Vector4 color{};
+    // DrawMesh: the mesh, where it is drawn and which of its parts.
+    Handle<Mesh> mesh;
+    Matrix4x4 matrix = Matrix4x4::identity();
+    int submesh = 0;
   };
 
   std::string name;
@@ -70,6 +81,19 @@ class CommandBuffer {
     c.source = std::move(source);
     c.target = std::move(target);
     c.material = material;
+    c.pass = pass;
+    m_commands.push_back(std::move(c));
+  }
+  // Draws `mesh` placed by `matrix` into the current target through `material`'s `pass` (the
+  // stand-in records it; nothing is drawn).
+  void DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int submesh = 0,
+                int pass = 0) {
+    Command c;
+    c.kind = Command::Kind::DrawMesh;
+    c.mesh = mesh;
+    c.matrix = matrix;
+    c.material = material;
+    c.submesh = submesh;
     c.pass = pass;
     m_commands.push_back(std::move(c));
   }

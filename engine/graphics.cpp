@@ -33,6 +33,8 @@ std::map<std::string, BuiltIn>& BuiltIns() {
     add("Hidden/DepthOfFieldMobile",
         {"_MainTex", "_far", "_near", "_focus", "_depthpow", "_offset", "_FinalTex"});
     add("Spine/SkeletonGraphic", {"_MainTex", "_GrayLerp"});
+    add("Hidden/SpineAvatarShadow", {"_MainTex", "_ShadowMap1", "_ShadowColor", "_Slope", "_Height",
+                                     "_Offsets", "_Atten", "_falloff"});
     return t;
   }();
   return *table;

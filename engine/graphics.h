@@ -13,6 +13,7 @@
 // - "UI/Default": the UI's default material.
 // - "Hidden/BloomMobile", "Hidden/DepthOfFieldMobile": the camera effects' shaders (their passes
 //   are recorded, not drawn).
+// - "Hidden/SpineAvatarShadow": a skeleton's projected shadow (its draws are recorded, not drawn).
 //
 // Main thread only. Render textures belong to whoever made them, temporaries to the engine.
 #pragma once

@@ -29,7 +29,8 @@ Material::Material(const Material& source)
       m_textures(source.m_textures),
       m_scales(source.m_scales),
       m_offsets(source.m_offsets),
-      m_keywords(source.m_keywords) {
+      m_keywords(source.m_keywords),
+      m_renderQueue(source.m_renderQueue) {
   ++g_liveMaterials;
 }
 

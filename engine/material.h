@@ -1,9 +1,10 @@
 // Material and Mesh: the engine's render assets as this host needs them. A Material names its
-// shader and holds float, vector, colour and texture properties (with texture scale and offset)
-// and shader keywords; every write is also kept, in order, in a bounded record (the most recent
-// kWriteRecordSize writes) so callers can be checked. A copy (`Material(const Material&)`,
-// Object::Instantiate) carries the properties and keywords and links to the material it was
-// copied from. A Mesh holds vertex positions, colours, texture coordinates and triangle indices.
+// shader and holds float, vector, colour and texture properties (with texture scale and offset),
+// shader keywords and a render queue; every write is also kept, in order, in a bounded record
+// (the most recent kWriteRecordSize writes) so callers can be checked. A copy
+// (`Material(const Material&)`, Object::Instantiate) carries the properties, keywords and queue
+// and links to the material it was copied from. A Mesh holds vertex positions, colours, texture
+// coordinates and triangle indices.
 //
 // Live counts: LiveCount() of each class is the number of objects of that class not yet freed
 // (objects the engine destroyed are freed at the end of the frame), so a test can see whether a
@@ -96,6 +97,11 @@ class Material final : public Object {
 
   Handle<Texture> mainTexture;
 
+  // The render queue the material draws in (lower first); -1, its shader's own queue, until set.
+  // Copies carry it.
+  int renderQueue() const { return m_renderQueue; }
+  void set_renderQueue(int queue) { m_renderQueue = queue; }
+
   // The most recent writes, oldest first, and how many were made in all.
   const std::deque<Write>& writes() const { return m_writes; }
   std::uint64_t writeCount() const { return m_writeCount; }
@@ -125,6 +131,7 @@ class Material final : public Object {
   std::map<std::string, Vector2> m_scales;
   std::map<std::string, Vector2> m_offsets;
   std::set<std::string> m_keywords;
+  int m_renderQueue = -1;
   std::deque<Write> m_writes;
   std::uint64_t m_writeCount = 0;
 };

@@ -137,6 +137,14 @@ void SkeletonGraphic::set_skeletonDataAsset(std::shared_ptr<SkeletonDataAsset> d
 void SkeletonGraphic::Initialize(bool /*overwrite*/) {
   m_state = SkeletonAnimationState(m_data.get());
   m_skin.clear();
+  if (!m_data) return;
+  if (!m_mesh) m_mesh = std::make_unique<Mesh>("Skeleton Mesh");
+  m_mesh->Clear();
+}
+
+Texture* SkeletonGraphic::mainTexture() const {
+  const Material* shown = materialForRendering();
+  return shown ? shown->mainTexture.get() : nullptr;
 }
 
 Material* SkeletonGraphic::materialForRendering() const {

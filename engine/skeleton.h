@@ -23,12 +23,10 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/material.h"
 #include "engine/object.h"
 
 namespace engine {
-
-// engine/graphics.h
-class Material;
 
 class SkeletonDataAsset final : public Object {
  public:
@@ -133,12 +131,18 @@ class SkeletonGraphic final : public Behaviour {
   static Material* defaultMaterial();
   // Builds the skeleton anew from the current data: empty tracks, default skin.
   void Initialize(bool overwrite);
+  // The mesh the graphic last generated for its skeleton (owned by the graphic, kept across
+  // skeletons; no bones are posed, so it holds no vertices), null while there is no skeleton.
+  Mesh* GetLastMesh() const { return m_data ? m_mesh.get() : nullptr; }
+  // The main texture of the material shown, or null.
+  Texture* mainTexture() const;
 
   void Update() override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 
  private:
   std::shared_ptr<SkeletonDataAsset> m_data;
+  std::unique_ptr<Mesh> m_mesh;
   SkeletonAnimationState m_state;
   std::string m_skin;
 };

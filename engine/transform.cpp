@@ -146,6 +146,11 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
   return m_parent ? m_parent->TransformPoint(p) : p;
 }
 
+Matrix4x4 Transform::localToWorldMatrix() const {
+  const Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+  return m_parent ? m_parent->localToWorldMatrix() * local : local;
+}
+
 Vector3 Transform::position() const {
   return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
 }

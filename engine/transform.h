@@ -10,6 +10,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/matrix4x4.h"
 
 namespace engine {
 
@@ -59,6 +60,9 @@ class Transform : public Component {
 
   // Point of this node's local space in world space.
   Vector3 TransformPoint(Vector3 local) const;
+  // This node's local space to world space (the parents' placements composed), and back.
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
   // Copies the local position, rotation and scale.
   void CopyFrom(const Component& source, CloneMap& map) override;

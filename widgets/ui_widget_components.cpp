@@ -50,7 +50,9 @@
 #include "widgets/views/follow_item.h"
 #include "widgets/views/gold_fly_in_manager.h"
 #include "widgets/views/particle_paths.h"
+#include "widgets/views/per_matrix.h"
 #include "widgets/views/res_anim_controller.h"
+#include "widgets/views/spineshadow.h"
 #include "widgets/views/ui_mesh.h"
 #include "widgets/views/ui_particle.h"
 #include "widgets/views/ui_sort.h"
@@ -145,6 +147,8 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<assets::ParticleInfo>("ParticleInfo");
   engine::ComponentRegistry::Register<UIChipPlayParticle>("UIChipPlayParticle");
   engine::ComponentRegistry::Register<RendeQueueUpdate>("RendeQueueUpdate");
+  engine::ComponentRegistry::Register<Spineshadow>("Spineshadow");
+  engine::ComponentRegistry::Register<PerMatrix>("PerMatrix");
   engine::ComponentRegistry::Register<assets::FxSetting>("FxSetting");
   engine::ComponentRegistry::Register<UISort>("UISort");
   engine::ComponentRegistry::Register<BaseLayer>("BaseLayer");

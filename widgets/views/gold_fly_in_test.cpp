@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/game_object.h"
+#include "engine/keyboard.h"
+#include "engine/material.h"
+#include "engine/object.h"
 #include "engine/particle_system.h"
 #include "engine/transform.h"
 #include "testing/engine_fixture.h"
@@ -176,6 +179,75 @@ TEST_F(GoldFlyInTest, ALongFinishIsCancelledByTheNextStartOfTheSameEffect) {
   EXPECT_EQ(late, 1);
 }
 
+// The desktop driver: a space key-down hands out one effect, parks it under the driver at scale
+// one and starts it from the origin (local z -200) with 200 coins, 29 per emitter.
+TEST_F(GoldFlyInTest, SpaceKeyStartsOneEffectUnderTheDriver) {
+  struct Case {
+    const char* name;
+    bool press;
+    bool withManager;
+    bool withOrigin;
+    bool fromPool;  // the effect handed out was parked in the pool (scale zero)
+    size_t handedOut;
+    Vector3 localPosition;
+  };
+  const std::vector<Case> cases = {
+      {"no key", false, true, true, false, 0, {}},
+      {"no manager", true, false, true, false, 0, {}},
+      // Driver at (100, 50, 0) with scale 2: the origin (10, 20, 0) is local (-45, -15).
+      {"origin", true, true, true, false, 1, {-45, -15, -200}},
+      {"no origin", true, true, false, false, 1, {0, 0, 0}},
+      {"pooled effect", true, true, true, true, 1, {-45, -15, -200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GoldParticleSystem* parked = nullptr;
+    if (c.fromPool) {
+      parked = manager->GetGoldParticleSystem();
+      manager->Recycle(manager->items().rbegin()->second);
+      ASSERT_EQ(parked->transform()->localScale().x, 0);
+    }
+    GameObject* driverObject = GameObject::Create("driver");
+    driverObject->transform()->set_position({100, 50, 0});
+    driverObject->transform()->set_localScale({2, 2, 2});
+    auto* driver = driverObject->AddComponent<GoldFlyIn>();
+    if (c.withManager) driver->m_GoldFlyInManager = manager;
+    if (c.withOrigin) driver->m_TOrigin = origin;
+    driver->m_TTarget = target;
+    const size_t before = manager->items().size();
+    Step();  // the driver starts
+    if (c.press) engine::Keyboard::PressForTesting(engine::KeyCode::Space);
+    Step();
+    ASSERT_EQ(manager->items().size() - before, c.handedOut);
+    Step();
+    EXPECT_EQ(manager->items().size() - before, c.handedOut) << "one key-down, one effect";
+    if (c.handedOut == 0) {
+      EXPECT_EQ(driverObject->transform()->childCount(), 0);
+      driverObject->SetActive(false);
+      continue;
+    }
+    GoldParticleSystem* effect = manager->items().rbegin()->second.goldParticleSystem.get();
+    ASSERT_NE(effect, nullptr);
+    if (c.fromPool) EXPECT_EQ(effect, parked) << "reused, not copied";
+    engine::Transform* tf = effect->transform();
+    EXPECT_EQ(tf->parent(), driverObject->transform());
+    EXPECT_EQ(tf->localScale(), Vector3::one());
+    EXPECT_EQ(tf->localRotation(), engine::Quaternion::identity());
+    EXPECT_FLOAT_EQ(tf->localPosition().x, c.localPosition.x);
+    EXPECT_FLOAT_EQ(tf->localPosition().y, c.localPosition.y);
+    EXPECT_FLOAT_EQ(tf->localPosition().z, c.localPosition.z);
+    for (ParticleSystemFly* fly :
+         {effect->m_particleSystemFly_01.get(), effect->m_particleSystemFly_02.get(),
+          effect->m_particleSystemFly_03.get()}) {
+      EXPECT_TRUE(fly->m_playing());
+      EXPECT_EQ(fly->m_System->maxParticles, 29);
+      EXPECT_EQ(fly->targetPosition.x, 300);
+    }
+    EXPECT_TRUE(effect->m_particleSystem_bomb->isPlaying());
+    driverObject->SetActive(false);
+  }
+}
+
 // --- Bézier sampling and path steering ---------------------------------------------------------
 
 class BezierTest : public testing_support::EngineTest {
@@ -314,6 +386,78 @@ TEST_F(BezierTest, ChipEffectsPlayInTurnAndRenderersTakeTheUILayer) {
     EXPECT_EQ(own->sortingOrder(), 12);
     EXPECT_EQ(below->sortingOrder(), recursive ? 12 : 0) << recursive;
   }
+}
+
+// The render queue goes to each renderer's own material instance (the shared material keeps its
+// queue); a renderer without a material only takes the layer and order.
+class RendeQueueTest : public testing_support::EngineTest {};
+
+TEST_F(RendeQueueTest, QueueGoesToOwnInstancesOfTheTreesRenderers) {
+  struct Case {
+    const char* name;
+    bool recursive;
+    bool childHasMaterial;
+    int childQueue;  // -1: untouched
+    int childOrder;
+  };
+  const std::vector<Case> cases = {
+      {"own only", false, true, -1, 0},
+      {"whole tree", true, true, 3100, 7},
+      {"child without material", true, false, -1, 7},
+  };
+  engine::Material shared("coin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* root = GameObject::Create("root");
+    root->SetActive(false);
+    auto* own = root->AddComponent<engine::ParticleSystemRenderer>();
+    own->set_sharedMaterial(&shared);
+    GameObject* mid = GameObject::Create("plain", root->transform());  // no renderer
+    auto* below = GameObject::Create("child", mid->transform())
+                      ->AddComponent<engine::ParticleSystemRenderer>();
+    if (c.childHasMaterial) below->set_sharedMaterial(&shared);
+    auto* update = root->AddComponent<RendeQueueUpdate>();
+    update->orderLayer = 7;
+    update->recursive = c.recursive;
+    root->SetActive(true);
+    Step();  // starts: its own fields
+
+    ASSERT_NE(own->sharedMaterial(), &shared) << "an own instance";
+    EXPECT_EQ(own->sharedMaterial()->copiedFrom(), &shared);
+    EXPECT_EQ(own->sharedMaterial()->renderQueue(), 3100);
+    EXPECT_EQ(own->sortingLayerName(), "UI");
+    EXPECT_EQ(own->sortingOrder(), 7);
+    EXPECT_EQ(shared.renderQueue(), -1) << "the shared material is left alone";
+    if (c.childHasMaterial) {
+      EXPECT_EQ(below->sharedMaterial()->renderQueue(), c.childQueue);
+      EXPECT_EQ(below->sharedMaterial() == &shared, c.childQueue == -1);
+    } else {
+      EXPECT_EQ(below->sharedMaterial(), nullptr);
+    }
+    EXPECT_EQ(below->sortingOrder(), c.childOrder);
+    EXPECT_EQ(below->sortingLayerName(), c.recursive ? "UI" : "Default");
+
+    // Set again through the instance form: the same instance, a new queue.
+    engine::Material* instance = own->sharedMaterial();
+    update->SetRendeQueue(2, 4000, false);
+    EXPECT_EQ(own->sharedMaterial(), instance);
+    EXPECT_EQ(instance->renderQueue(), 4000);
+    EXPECT_EQ(own->sortingOrder(), 2);
+  }
+  RendeQueueUpdate::SetRendeQueue(nullptr, 1, 3100, true);  // nothing for none
+}
+
+TEST_F(RendeQueueTest, InstancesGoWithTheirRenderers) {
+  engine::Material shared("coin");
+  const int before = engine::Material::LiveCount();
+  for (int i = 0; i < 100; ++i) {
+    GameObject* root = GameObject::Create("root");
+    root->AddComponent<engine::ParticleSystemRenderer>()->set_sharedMaterial(&shared);
+    RendeQueueUpdate::SetRendeQueue(root, 0, 3100, true);
+    engine::Object::Destroy(root);
+    Step();
+  }
+  EXPECT_EQ(engine::Material::LiveCount(), before);
 }
 
 }  // namespace

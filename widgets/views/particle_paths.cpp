@@ -127,6 +127,8 @@ void RendeQueueUpdate::SetRendeQueue(engine::GameObject* go, int orderLayer, int
                                      bool recursive) {
   if (!go) return;
   if (auto* renderer = go->GetComponent<engine::Renderer>()) {
+    // Its own instance: the shared material (a package's) stays as it is.
+    if (renderer->sharedMaterial()) renderer->material()->set_renderQueue(renderQueue);
     renderer->set_sortingLayerName("UI");
     renderer->set_sortingOrder(orderLayer);
   }

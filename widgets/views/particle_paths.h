@@ -6,7 +6,8 @@
 // - ParticleSystemPlayer: the start colour of its system, from Lua;
 // (ParticleInfo, read by the particle instances, is in assets/particle_info.h.)
 // - UIChipPlayParticle: plays the effects under "start_02" one after another;
-// - RendeQueueUpdate: the sorting layer "UI" and an order for a renderer tree.
+// - RendeQueueUpdate: a render queue (on each renderer's own material instance), the sorting
+//   layer "UI" and an order for a renderer tree.
 //
 // Main thread only. Components are owned by their scene objects; the lists hold borrowed handles.
 #pragma once
