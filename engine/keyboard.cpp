@@ -1,6 +1,7 @@
 #include "engine/keyboard.h"
 
 #include <array>
+#include <cstddef>
 
 #include "engine/time.h"
 
@@ -8,8 +9,14 @@ namespace engine {
 namespace {
 
 // Frame in which each key last went down; -1: never.
-std::array<int, 3>& DownFrames() {
-  static std::array<int, 3> frames{-1, -1, -1};
+constexpr auto kKeys = static_cast<std::size_t>(KeyCode::Count);
+
+std::array<int, kKeys>& DownFrames() {
+  static std::array<int, kKeys> frames = [] {
+    std::array<int, kKeys> f{};
+    f.fill(-1);
+    return f;
+  }();
   return frames;
 }
 

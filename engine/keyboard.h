@@ -6,7 +6,7 @@
 
 namespace engine {
 
-enum class KeyCode { A, D, Space };
+enum class KeyCode { A, D, Space, Return, F1, Count };
 
 struct Keyboard {
   // Whether the key went down in this frame.

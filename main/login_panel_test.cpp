@@ -55,6 +55,10 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
   login->name = "p_loginPanel";
   login->canvas_type = 1;
   info->panel_list->panel_info.push_back(login);
+  auto lobby = std::make_shared<ui::UIPanelInfo>();
+  lobby->name = "p_lobbyPanel";
+  lobby->canvas_type = 1;
+  info->panel_list->panel_info.push_back(lobby);
   ui::UIConfigManager::GetInstance()->Init(info);
   engine::GameObject* canvas = engine::GameObject::Create("Canvas");
   canvas->AddComponent<engine::RectTransform>()->sizeDelta = {1280, 720};
@@ -135,6 +139,28 @@ TEST_F(LoginPanelTest, TheScriptsOpenTheLoginPanelAndItsGuestButtonReachesLua) {
                         "GetManager Failed,Manager not Add or StartUp yet : NetManagertoLua"))
       << ::testing::PrintToString(log().Messages(engine::LogType::Error));
   EXPECT_EQ(log().Count(engine::LogType::Error, "NetManagertoLua"), 1);
+
+  // The lobby, where the demo takes its screenshot: its welcome line shows the coin as an inline
+  // picture too (the text's centre is the canvas point (640, 20)).
+  m_lua->CallLuaFunc("Game.OpenLobby");
+  ui::LuaBehaviour* lobbyPanel = nullptr;
+  ASSERT_TRUE(StepFramesUntil(
+      [&] {
+        lobbyPanel = panels->GetLuaBehaviourByName("p_lobbyPanel");
+        return lobbyPanel != nullptr;
+      },
+      200))
+      << ::testing::PrintToString(log().Messages(engine::LogType::Error));
+  engine::Transform* lobbyChat = lobbyPanel->transform()->Find("chat");
+  ASSERT_NE(lobbyChat, nullptr);
+  auto* welcome = lobbyChat->GetComponent<widgets::InlieText>();
+  ASSERT_NE(welcome, nullptr);
+  ASSERT_TRUE(StepFramesUntil([&] { return welcome->listSprite.size() == 1; }, 100));
+  shot = engine::UIRenderer::Render(1280, 720);
+  const engine::Vector3 lobbyCorner = welcome->listSprite[0].textpos;
+  EXPECT_EQ(shot->GetPixel(static_cast<int>(640 + lobbyCorner.x + 16),
+                           719 - static_cast<int>(20 + lobbyCorner.y + 16)),
+            middle);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@
 #include "widgets/numbers/number_scroll_tx.h"
 #include "widgets/numbers/text_sp.h"
 #include "widgets/numbers/ui_image_language.h"
+#include "widgets/numbers/ui_time_number.h"
+#include "widgets/text/chatting_inline_sprite.h"
 #include "widgets/text/font_gradient.h"
 #include "widgets/text/inlie_sprite_text.h"
 #include "widgets/text/inlie_text.h"
@@ -76,6 +78,8 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<InlieSpriteText>("InlieSpriteText");
   engine::ComponentRegistry::Register<SpriteGraphicManager>("SpriteGraphicManager");
   engine::ComponentRegistry::Register<InlineSpriteManager>("InlineSpriteManager");
+  engine::ComponentRegistry::Register<ChattingInlineSprite>("ChattingInlineSprite");
+  engine::ComponentRegistry::Register<ChattingInlineSprite_new>("ChattingInlineSprite_new");
   engine::ComponentRegistry::Register<GridLayoutGroupEx>("GridLayoutGroupEx");
   engine::ComponentRegistry::Register<UISpine>("UISpine");
   engine::ComponentRegistry::Register<UIParticle>("UIParticle");
@@ -122,6 +126,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<TextSP>("TextSP");
   engine::ComponentRegistry::Register<UIImage_Language>("UIImage_Language");
   engine::ComponentRegistry::Register<AutoFadeText>("AutoFadeText");
+  engine::ComponentRegistry::Register<UITimeNumber>("UITimeNumber");
   // Buttons, pointer input, the guide mask and the prize wheel.
   engine::ComponentRegistry::Register<UIDrag>("UIDrag");
   engine::ComponentRegistry::Register<PressAndDrag>("PressAndDrag");

@@ -255,6 +255,11 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
 
 float Text::preferredWidth() const { return UIRenderer::MeasureText(text, fontSize); }
 
+void Text::FontTextureChanged() {
+  SetVerticesDirty();
+  RebuildGraphicMesh(*this);
+}
+
 void Shadow::ReadTemplateData(const nlohmann::json& d) {
   ReadColor(d, "effectColor", effectColor);
   ReadVector2(d, "effectDistance", effectDistance);

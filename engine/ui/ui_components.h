@@ -194,6 +194,9 @@ class Text : public Graphic {
   // The text's string laid out in its rectangle, four vertices per character (the last four of
   // the generator are not drawn).
   void OnPopulateMesh(VertexHelper& vh) override;
+  // The font's texture changed (glyphs rebuilt or recoloured): the mesh is marked dirty and
+  // rebuilt at once, so mesh effects of the object repaint it.
+  void FontTextureChanged();
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
 };

@@ -246,8 +246,8 @@ function p_lobbyPanel.Start()
       scroll:OnEndDrag(drag)
     elseif frame == 40 then
       Debugger.Log("p_lobbyPanel: dragged, " .. p_lobbyPanel.ShownText())
-      -- A picture of the screen with the lobby on it ("Screenshot.png" in the local package
-      -- folder).
+      -- A picture of the screen with the lobby on it: the list and the welcome line with its
+      -- inline coin ("Screenshot.png" in the local package folder).
       LuaFramework.Util.CaptureScreenshotEx(0, 0, 1280, 720, true)
       return true
     end
