@@ -15,6 +15,7 @@
 #include "assets/encypt_bundle_stream.h"
 #include "assets/loose_file_loader.h"
 #include "assets/lua_package_source.h"
+#include "assets/scene_res_mgr.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/package_format.h"
@@ -330,6 +331,9 @@ void AssetVelotra::OnInit() {
 }
 
 void AssetVelotra::OnRelease() {
+  // The scene resources load through the facade and go with it (created only by a scene load
+  // from content packages, after the other resource managers).
+  if (!SceneResMgr::IsReleased() && SceneResMgr::HasInstance()) SceneResMgr::Instance()->Release();
   if (m_luaSource && app::LuaBundleSource::Get() == m_luaSource.get())
     app::LuaBundleSource::Register(nullptr);
   m_luaSource.reset();

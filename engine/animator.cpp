@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/log.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -29,6 +30,8 @@ AnimationClip* AnimatorController::AddClip(std::string name, float length, bool 
 std::unique_ptr<Object> AnimatorController::CopyPlain() const {
   auto copy = std::make_unique<AnimatorController>(name());
   for (const auto& c : m_clips) copy->AddClip(c->name(), c->length(), c->isLooping());
+  copy->m_bools = m_bools;
+  copy->m_behaviours = m_behaviours;
   return copy;
 }
 
@@ -42,6 +45,7 @@ std::vector<AnimationClip*> AnimatorController::animationClips() const {
 void Animator::set_runtimeAnimatorController(std::shared_ptr<AnimatorController> controller) {
   m_controller = std::move(controller);
   m_state = {};
+  m_bools.clear();
 }
 
 bool Animator::HasState(int layer, const std::string& stateName) const {
@@ -55,7 +59,15 @@ void Animator::Enter(const std::string& stateName) {
   if (!m_controller) return;
   for (AnimationClip* c : m_controller->animationClips()) {
     if (c->name() == stateName) {
+      // Behaviours are held while they run, so one may change the controller.
+      const std::shared_ptr<AnimatorController> controller = m_controller;
+      if (!m_state.name.empty() && m_state.name != stateName) {
+        const AnimatorStateInfo left = m_state;
+        for (const auto& b : controller->behaviours(left.name)) b->OnStateExit(*this, left, 0);
+      }
       m_state = {stateName, c->length(), c->isLooping(), 0};
+      const AnimatorStateInfo entered = m_state;
+      for (const auto& b : controller->behaviours(stateName)) b->OnStateEnter(*this, entered, 0);
       return;
     }
   }
@@ -82,6 +94,22 @@ void Animator::Play(const std::string& stateName) {
 
 void Animator::SetTrigger(const std::string& name) { m_calls.push_back("SetTrigger " + name); }
 
+void Animator::SetBool(const std::string& name, bool value) {
+  m_calls.push_back("SetBool " + name + (value ? " true" : " false"));
+  if (!m_controller || m_controller->boolParameters().count(name) == 0) {
+    Debug::LogWarning("Parameter '" + name + "' does not exist.");
+    return;
+  }
+  m_bools[name] = value;
+}
+
+bool Animator::GetBool(const std::string& name) const {
+  if (auto it = m_bools.find(name); it != m_bools.end()) return it->second;
+  if (!m_controller) return false;
+  auto it = m_controller->boolParameters().find(name);
+  return it != m_controller->boolParameters().end() && it->second;
+}
+
 void Animator::Advance(float deltaTime) {
   m_calls.push_back("Update " + std::to_string(deltaTime));
   if (m_state.name.empty() || m_state.length <= 0) return;
@@ -98,6 +126,7 @@ void Animator::CopyFrom(const Component& source, CloneMap& map) {
   const auto& s = static_cast<const Animator&>(source);
   m_controller = s.m_controller;
   m_speed = s.m_speed;
+  m_bools = s.m_bools;
 }
 
 }  // namespace engine

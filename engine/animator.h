@@ -10,10 +10,16 @@
 // AnimationClip and AnimatorController, see engine/package_format.h): a clip is its name, length
 // and loop flag; a controller is its clips. Copies (Object::Instantiate) are independent.
 //
+// A state may carry state machine behaviours: the animator calls OnStateEnter on each when it
+// enters that state and OnStateExit when it leaves it for another. Bool parameters are declared
+// on the controller (AddBool) and set per animator (SetBool); a parameter the controller does not
+// declare is refused with a warning, as the engine does.
+//
 // Main thread only. The animator shares its controller (std::shared_ptr) with its copies;
 // controllers own their clips; a package owns what it loaded.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,18 +63,46 @@ class AnimationClip final : public Object {
   std::vector<PositionKey> m_position;
 };
 
+class Animator;
+struct AnimatorStateInfo;
+
+// A behaviour a state carries; shared by the controller's copies.
+class StateMachineBehaviour {
+ public:
+  virtual ~StateMachineBehaviour() = default;
+  virtual void OnStateEnter(Animator& animator, const AnimatorStateInfo& stateInfo,
+                            int layerIndex) {}
+  virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& stateInfo, int layerIndex) {
+  }
+};
+
 // One state per clip, named after the clip, on layer 0.
 class AnimatorController final : public Object {
  public:
   explicit AnimatorController(std::string name = {}) : Object(Kind::Plain, std::move(name)) {}
   AnimationClip* AddClip(std::string name, float length, bool isLooping);
   std::vector<AnimationClip*> animationClips() const;
+  // Declares a bool parameter with its default value.
+  void AddBool(const std::string& name, bool defaultValue = false) { m_bools[name] = defaultValue; }
+  const std::map<std::string, bool>& boolParameters() const { return m_bools; }
+  // Adds a behaviour to the state `stateName` (entered and left in the order added).
+  void AddBehaviour(const std::string& stateName, std::shared_ptr<StateMachineBehaviour> b) {
+    m_behaviours[stateName].push_back(std::move(b));
+  }
+  std::vector<std::shared_ptr<StateMachineBehaviour>> behaviours(
+      const std::string& stateName) const {
+    auto it = m_behaviours.find(stateName);
+    return it == m_behaviours.end() ? std::vector<std::shared_ptr<StateMachineBehaviour>>{}
+                                    : it->second;
+  }
 
  protected:
   std::unique_ptr<Object> CopyPlain() const override;
 
  private:
   std::vector<std::unique_ptr<AnimationClip>> m_clips;
+  std::map<std::string, bool> m_bools;
+  std::map<std::string, std::vector<std::shared_ptr<StateMachineBehaviour>>> m_behaviours;
 };
 
 struct AnimatorStateInfo {
@@ -98,12 +132,17 @@ class Animator final : public Behaviour {
   void Play(const std::string& stateName);
   // Sets a trigger parameter ("SetTrigger <name>"); the stand-in has no transitions to fire.
   void SetTrigger(const std::string& name);
+  // Sets a bool parameter the controller declares ("SetBool <name> <true|false>"); an undeclared
+  // one is refused with the warning "Parameter '<name>' does not exist.".
+  void SetBool(const std::string& name, bool value);
+  // The parameter's value (its default until set); false for an undeclared one.
+  bool GetBool(const std::string& name) const;
   // Advances the current state by `deltaTime` seconds (scaled by speed) at once, as a manual
   // update of the animator does ("Update <seconds>"); named apart from the Update callback.
   void Advance(float deltaTime);
 
   // What was asked: "CrossFade <state> <duration>" / "CrossFadeInFixedTime <state> <duration>",
-  // "Play <state>", "SetTrigger <name>", "Update <seconds>".
+  // "Play <state>", "SetTrigger <name>", "SetBool <name> <value>", "Update <seconds>".
   const std::vector<std::string>& calls() const { return m_calls; }
 
   void Update() override;
@@ -115,6 +154,7 @@ class Animator final : public Behaviour {
   std::shared_ptr<AnimatorController> m_controller;
   float m_speed = 1;
   AnimatorStateInfo m_state;
+  std::map<std::string, bool> m_bools;  // values set on this animator
   std::vector<std::string> m_calls;
 };
 

@@ -71,6 +71,8 @@ class Component : public Object {
   virtual void FixedUpdate() {}
   virtual void Update() {}
   virtual void LateUpdate() {}
+  // The immediate-mode on-screen interface (engine/gui.h), once per frame after LateUpdate.
+  virtual void OnGUI() {}
   virtual void OnApplicationPause(bool paused) {}
   virtual void OnApplicationFocus(bool focused) {}
   virtual void OnApplicationQuit() {}
@@ -102,7 +104,7 @@ class Component : public Object {
   bool m_startQueued = false;
   bool m_destroying = false;
   bool m_destroyDelivered = false;
-  int m_slots[3] = {-1, -1, -1};  // places in the engine's fixed/update/late call lists
+  int m_slots[4] = {-1, -1, -1, -1};  // places in the engine's fixed/update/late/GUI call lists
   GameObject* m_gameObject = nullptr;
   const ComponentType* m_type = nullptr;
 };
@@ -156,6 +158,7 @@ ComponentType& ComponentType::Of() {
     if (!std::is_same_v<decltype(&T::FixedUpdate), Fn>) t.callbacks |= kFixedUpdate;
     if (!std::is_same_v<decltype(&T::Update), Fn>) t.callbacks |= kUpdate;
     if (!std::is_same_v<decltype(&T::LateUpdate), Fn>) t.callbacks |= kLateUpdate;
+    if (!std::is_same_v<decltype(&T::OnGUI), Fn>) t.callbacks |= kOnGUI;
     return t;
   }();
   return type;

@@ -20,6 +20,7 @@ struct ComponentType {
     kFixedUpdate = 1 << 1,
     kUpdate = 1 << 2,
     kLateUpdate = 1 << 3,
+    kOnGUI = 1 << 4,
   };
 
   // The registered name (ComponentRegistry), else the demangled C++ class name.

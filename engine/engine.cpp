@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/gui.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/routine.h"
@@ -142,6 +143,13 @@ struct CallUpdate {
   static constexpr const char* kName = "Update";
   void operator()(Component* c) const { c->Update(); }
 };
+struct CallOnGUI {
+  static constexpr const char* kName = "OnGUI";
+  void operator()(Component* c) const {
+    GUI::BeginComponent();
+    c->OnGUI();
+  }
+};
 struct CallLateUpdate {
   static constexpr const char* kName = "LateUpdate";
   void operator()(Component* c) const { c->LateUpdate(); }
@@ -231,6 +239,9 @@ void Engine::Step(double dt) {
   m_updateList.Run(CallUpdate{});
   RunWaitingRoutines();
   m_lateList.Run(CallLateUpdate{});
+  GUI::BeginPass();
+  m_guiList.Run(CallOnGUI{});
+  GUI::EndPass();
   RunEndOfFrameRoutines();
 
   RunEndOfFrameDestroys();
@@ -431,6 +442,7 @@ void Engine::DestroyGameObject(GameObject* go) {
       m_fixedList.Remove(c);
       m_updateList.Remove(c);
       m_lateList.Remove(c);
+      m_guiList.Remove(c);
       if (c->m_startQueued)
         std::replace(m_pendingStart.begin(), m_pendingStart.end(), c,
                      static_cast<Component*>(nullptr));
@@ -471,6 +483,7 @@ void Engine::DestroyComponent(Component* c) {
   m_fixedList.Remove(c);
   m_updateList.Remove(c);
   m_lateList.Remove(c);
+  m_guiList.Remove(c);
   if (c->m_startQueued)
     std::replace(m_pendingStart.begin(), m_pendingStart.end(), c, static_cast<Component*>(nullptr));
   c->m_startQueued = false;
@@ -737,6 +750,7 @@ void Engine::OnStarted(Component* c) {
   if (t.Overrides(ComponentType::kFixedUpdate)) m_fixedList.Add(c);
   if (t.Overrides(ComponentType::kUpdate)) m_updateList.Add(c);
   if (t.Overrides(ComponentType::kLateUpdate)) m_lateList.Add(c);
+  if (t.Overrides(ComponentType::kOnGUI)) m_guiList.Add(c);
 }
 
 std::vector<Scene*> Engine::LiveScenes() const {

@@ -16,7 +16,7 @@
 //   6. pending Start calls again (components enabled during the fixed steps);
 //   7. Update;
 //   8. routines waiting for a frame, seconds, conditions, routines or asynchronous operations;
-//   9. LateUpdate;
+//   9. LateUpdate, then the GUI pass (OnGUI, see engine/gui.h);
 //  10. routines waiting for the end of the frame;
 //  11. end-of-frame and due delayed destroys, then the unloading of Single scene loads;
 //  12. when quit was asked for: OnApplicationQuit to every active and enabled component, then
@@ -243,6 +243,7 @@ class Engine {
   detail::CallList m_fixedList{0};
   detail::CallList m_updateList{1};
   detail::CallList m_lateList{2};
+  detail::CallList m_guiList{3};
 
   // Routines (each entry holds a reference on its record).
   std::vector<Coroutine*> m_waiting;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include "app/object_pool_manager.h"
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
+#include "assets/scene_res_mgr.h"
 #include "bridge/lua_state.h"
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
@@ -456,6 +458,18 @@ TEST_F(AppFacadeTest, AQuitAtAnyStepOfTheStartUpReleasesWhatWasStartedInOrder) {
       ASSERT_EQ(log().Count("AppFacade: start-up step " + std::to_string(held + 1)), 0);
     } else {
       ASSERT_TRUE(AppFacade::Instance().hasSetupManager);
+      // A scene load from content packages (the lobby's) creates the scene resources, which the
+      // quit must release as well.
+      bool loadEnded = false;
+      assets::SceneResMgr::Instance()->LoadScene(
+          "",
+          [&loadEnded](const std::string&, bool, const std::vector<std::any>&) {
+            loadEnded = true;
+          },
+          {});
+      Step();
+      Step();
+      ASSERT_TRUE(loadEnded);
     }
 
     // What the quit must release: before the game manager, exactly the singletons started so

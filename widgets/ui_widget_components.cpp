@@ -3,6 +3,8 @@
 #include "assets/particle_info.h"
 #include "engine/audio_source.h"
 #include "engine/component_registry.h"
+#include "engine/skinned_mesh_renderer.h"
+#include "engine/tween_path.h"
 #include "engine/video_player.h"
 #include "widgets/effects/image_mirror.h"
 #include "widgets/effects/material_effects.h"
@@ -45,6 +47,8 @@
 #include "widgets/text/test_text.h"
 #include "widgets/text/typewriter_effect.h"
 #include "widgets/utilities/acceleration_proxy.h"
+#include "widgets/utilities/capture_util.h"
+#include "widgets/utilities/rig_utilities.h"
 #include "widgets/utilities/small_utilities.h"
 #include "widgets/views/auto_fit_text_size.h"
 #include "widgets/views/avatar_rt_manager.h"
@@ -177,6 +181,11 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<SaveBoneTrf>("SaveBoneTrf");
   engine::ComponentRegistry::Register<UiInView>("UiInView");
   engine::ComponentRegistry::Register<AccelerationProxy>("AccelerationProxy");
+  engine::ComponentRegistry::Register<BoneInfo>("BoneInfo");
+  engine::ComponentRegistry::Register<TweenPathPoint>("TweenPathPoint");
+  engine::ComponentRegistry::Register<CaptureUtil>("CaptureUtil");
+  engine::ComponentRegistry::Register<engine::SkinnedMeshRenderer>("SkinnedMeshRenderer");
+  engine::ComponentRegistry::Register<engine::TweenPath>("TweenPath");
 }
 
 }  // namespace widgets
