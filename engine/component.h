@@ -153,6 +153,7 @@ ComponentType& ComponentType::Of() {
     t.name = detail::DemangleTypeName(typeid(T).name());
     t.create = []() -> Component* { return new T(); };
     t.isTransform = std::is_base_of_v<Transform, T>;
+    t.isMonoBehaviour = std::is_base_of_v<MonoBehaviour, T>;
     using Fn = void (Component::*)();
     if (!std::is_same_v<decltype(&T::Start), Fn>) t.callbacks |= kStart;
     if (!std::is_same_v<decltype(&T::FixedUpdate), Fn>) t.callbacks |= kFixedUpdate;

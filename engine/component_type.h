@@ -6,6 +6,7 @@
 // whole process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,13 @@ struct ComponentType {
   std::uint8_t callbacks = 0;
   // A kind of transform (the plain one or one derived from it, such as a rectangle).
   bool isTransform = false;
+  // A script behaviour (MonoBehaviour or derived), so the engine need not cast to find out.
+  bool isMonoBehaviour = false;
+  // Where the UI pointer-handler part sits in the class's objects, found on the first pointer
+  // event (engine/ui/ui_components.cpp): kNotAsked until then, kNoHandler when it has none.
+  static constexpr std::ptrdiff_t kNotAsked = -2;
+  static constexpr std::ptrdiff_t kNoHandler = -1;
+  mutable std::ptrdiff_t pointerHandlerOffset = kNotAsked;
 
   bool Overrides(Callback c) const { return (callbacks & c) != 0; }
 

@@ -431,14 +431,14 @@ void Engine::DestroyGameObject(GameObject* go) {
         c->m_enabledCalled = false;
         Guard(c, "OnDisable", [&] { c->OnDisable(); });
       }
-      if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) mb->StopAllCoroutines();
+      if (c->m_type->isMonoBehaviour) static_cast<MonoBehaviour*>(c)->StopAllCoroutines();
     }
     for (Component* c : components) DeliverOnDestroy(c);
   }
   DetachFromParentOrScene(go);
   for (GameObject* g : tree) {
     for (Component* c : g->m_components) {
-      if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) mb->StopAllCoroutines();
+      if (c->m_type->isMonoBehaviour) static_cast<MonoBehaviour*>(c)->StopAllCoroutines();
       m_fixedList.Remove(c);
       m_updateList.Remove(c);
       m_lateList.Remove(c);
@@ -675,7 +675,7 @@ void Engine::SyncComponent(Component* c) {
       c->m_enabledCalled = false;
       Guard(c, "OnDisable", [&] { c->OnDisable(); });
     }
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) mb->StopAllCoroutines();
+    if (c->m_type->isMonoBehaviour) static_cast<MonoBehaviour*>(c)->StopAllCoroutines();
     return;
   }
   if (!c->m_awoken) {
@@ -708,9 +708,18 @@ void Engine::RecomputeActive(GameObject* g, std::vector<GameObject*>& changed) {
 }
 
 void Engine::UpdateActivation(GameObject* go) {
-  std::vector<GameObject*> changed;
+  if (m_activationDepth == m_activationScratch.size())
+    m_activationScratch.push_back(std::make_unique<ActivationScratch>());
+  ActivationScratch& scratch = *m_activationScratch[m_activationDepth];
+  struct Depth {
+    std::size_t& depth;
+    explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(m_activationDepth);
+  std::vector<GameObject*>& changed = scratch.changed;
+  std::vector<Component*>& components = scratch.components;
+  changed.clear();
   RecomputeActive(go, changed);
-  std::vector<Component*> components;
   for (GameObject* g : changed) {
     if (!g->IsAlive() || g->m_destroying) continue;
     components.assign(g->m_components.begin(), g->m_components.end());

@@ -240,6 +240,14 @@ class Engine {
 
   // Lifecycle lists.
   std::vector<Component*> m_pendingStart;
+  // Buffers of the activation passes, kept between passes; a pass started from a callback of
+  // another (OnEnable activating something) takes the next one.
+  struct ActivationScratch {
+    std::vector<GameObject*> changed;
+    std::vector<Component*> components;
+  };
+  std::vector<std::unique_ptr<ActivationScratch>> m_activationScratch;
+  std::size_t m_activationDepth = 0;
   detail::CallList m_fixedList{0};
   detail::CallList m_updateList{1};
   detail::CallList m_lateList{2};

@@ -15,6 +15,7 @@
 #include "widgets/input/pointer_input_bindings.h"
 #include "widgets/input/prize_wheel_bindings.h"
 #include "widgets/lists/list_bindings.h"
+#include "widgets/lists/loop_list_view_bindings.h"
 #include "widgets/lists/warp_list_bindings.h"
 #include "widgets/media/load_scence.h"
 #include "widgets/media/load_web_video_mgr_bindings.h"
@@ -82,6 +83,16 @@ void ComposeWidgets() {
   LuaBinder::Provide("UIPageView", widgets::RegisterUIPageView);
   LuaBinder::Provide("PassCardScrollView", widgets::RegisterPassCardScrollView);
   LuaBinder::Provide("UIScrollViewAssister", widgets::RegisterUIScrollViewAssister);
+  LuaBinder::Provide("LoopListView.LoopListView", widgets::RegisterLoopListView);
+  LuaBinder::Provide("LoopListView.LoopListViewItem", widgets::RegisterLoopListViewItem);
+  LuaBinder::Provide("LoopListView.ItemPrefabConfData", widgets::RegisterItemPrefabConfData);
+  LuaBinder::Provide("LoopListView.LoopListViewInitParam", widgets::RegisterLoopListViewInitParam);
+  LuaBinder::Provide("LoopListView.ClickEventListener", widgets::RegisterClickEventListener);
+  LuaBinder::Provide("System.Func_LoopListView_int_LoopListViewItem",
+                     widgets::RegisterFuncLoopListViewIntLoopListViewItem);
+  LuaBinder::Provide("System.Action_LoopListViewItem", widgets::RegisterActionLoopListViewItem);
+  LuaBinder::Provide("System.Action_LoopListView_LoopListViewItem",
+                     widgets::RegisterActionLoopListViewLoopListViewItem);
   LuaBinder::Provide("UIWarpContent.OnInitializeItem", widgets::RegisterUIWarpContentDelegates);
 }
 

@@ -145,12 +145,6 @@ const EmptySlot kEmptySlots[] = {
     {"Agora.OnTextureSizeModify", "platform services: voice and video chat"},
     {"System.Action_PhysicsScene_ContactPairs",
      "our engine's physics casts rays only: no contacts"},
-    {"System.Func_LoopListView_int_LoopListViewItem",
-     "UI components, effects and media: the loop-list view package"},
-    {"System.Action_LoopListViewItem",
-     "UI components, effects and media: the loop-list view package"},
-    {"System.Action_LoopListView_LoopListViewItem",
-     "UI components, effects and media: the loop-list view package"},
     {"System.Predicate_CdnDataInfo", "UI framework: CDN downloads"},
     {"System.Action_CdnDataInfo", "UI framework: CDN downloads"},
     {"System.Comparison_CdnDataInfo", "UI framework: CDN downloads"},
@@ -160,15 +154,6 @@ const EmptySlot kEmptySlots[] = {
     {"System.Collections.Generic.List_CdnDataInfo", "UI framework: CDN downloads"},
     {"System.Collections.Generic.List_CustomProduct", "platform services: in-app purchases"},
     {"VideoPlayerPackage.DisplayUI", "UI components, effects and media: video players"},
-    {"LoopListView.LoopListView", "UI components, effects and media: the loop-list view package"},
-    {"LoopListView.LoopListViewItem",
-     "UI components, effects and media: the loop-list view package"},
-    {"LoopListView.ItemPrefabConfData",
-     "UI components, effects and media: the loop-list view package"},
-    {"LoopListView.LoopListViewInitParam",
-     "UI components, effects and media: the loop-list view package"},
-    {"LoopListView.ClickEventListener",
-     "UI components, effects and media: the loop-list view package"},
 };
 
 struct Slot {

@@ -21,6 +21,7 @@
 #include "widgets/input/ui_drag.h"
 #include "widgets/input/ui_drag_ojbect.h"
 #include "widgets/input/voice_button_ex.h"
+#include "widgets/lists/click_event_listener.h"
 #include "widgets/lists/item_panel.h"
 #include "widgets/lists/loop_list_view.h"
 #include "widgets/lists/object_cache_pool.h"
@@ -97,6 +98,7 @@ void RegisterUIWidgetComponents() {
   engine::ComponentRegistry::Register<UIPageView>("UIPageView");
   engine::ComponentRegistry::Register<PassCardScrollView>("PassCardScrollView");
   engine::ComponentRegistry::Register<LoopListView>("LoopListView");
+  engine::ComponentRegistry::Register<ClickEventListener>("ClickEventListener");
   engine::ComponentRegistry::Register<UISuperScrollViewAssister>("UISuperScrollViewAssister");
   engine::ComponentRegistry::Register<UISuperScrollViewGallery>("UISuperScrollViewGallery");
   engine::ComponentRegistry::Register<UIWarpMultiContent>("UIWarpMultiContent");

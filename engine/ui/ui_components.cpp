@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -62,15 +61,6 @@ std::size_t Utf8Prefix(const std::string& text, int limit) {
 
 // --- RectTransform ------------------------------------------------------------------------------
 
-Vector2 RectTransform::offsetMin() const {
-  return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
-}
-
-Vector2 RectTransform::offsetMax() const {
-  return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
-          anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
-}
-
 void RectTransform::set_offsetMin(Vector2 v) {
   Vector2 max = offsetMax();
   sizeDelta = max - v;
@@ -83,17 +73,12 @@ void RectTransform::set_offsetMax(Vector2 v) {
   anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
 }
 
-RectTransform* RectTransform::Of(const Transform* t) {
-  if (!t) return nullptr;
-  static const ComponentType* const kType = &ComponentType::Of<RectTransform>();
-  const ComponentType* type = &t->componentType();
-  if (type == kType) return const_cast<RectTransform*>(static_cast<const RectTransform*>(t));
-  if (type == &ComponentType::Of<Transform>()) return nullptr;
+RectTransform* RectTransform::OfDerivedKind(const Transform* t) {
   return const_cast<RectTransform*>(dynamic_cast<const RectTransform*>(t));
 }
 
-Vector2 RectTransform::size() const {
-  if (anchorMin == anchorMax) return sizeDelta;  // the parent's size does not count
+// The anchors apart: the parent's size counts.
+Vector2 RectTransform::StretchedSize() const {
   Vector2 parentSize;
   for (Transform* p = transform()->parent(); p; p = p->parent()) {
     if (auto* rect = RectTransform::Of(p)) {
@@ -423,13 +408,14 @@ namespace {
 // handler part sits in its objects, are the same for every component of the type (components
 // never inherit virtually), so an event casts once per type rather than once per component.
 IPointerHandler* PointerHandlerOf(Component* c) {
-  static std::unordered_map<const ComponentType*, std::ptrdiff_t> offsets;  // -1: not a handler
-  auto [it, inserted] = offsets.try_emplace(&c->componentType(), -1);
-  if (inserted)
-    if (auto* h = dynamic_cast<IPointerHandler*>(c))
-      it->second = reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c);
-  if (it->second < 0) return nullptr;
-  return reinterpret_cast<IPointerHandler*>(reinterpret_cast<char*>(c) + it->second);
+  const ComponentType& type = c->componentType();
+  if (type.pointerHandlerOffset == ComponentType::kNotAsked) {
+    auto* h = dynamic_cast<IPointerHandler*>(c);
+    type.pointerHandlerOffset =
+        h ? reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c) : ComponentType::kNoHandler;
+  }
+  if (type.pointerHandlerOffset < 0) return nullptr;
+  return reinterpret_cast<IPointerHandler*>(reinterpret_cast<char*>(c) + type.pointerHandlerOffset);
 }
 
 }  // namespace

@@ -75,19 +75,37 @@ class RectTransform : public Transform, public ITemplateData {
   static RectTransform* Of(const Transform* t);
 
   // Lower-left and upper-right corners relative to the anchors.
-  Vector2 offsetMin() const;
-  Vector2 offsetMax() const;
+  Vector2 offsetMin() const {
+    return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+  }
+  Vector2 offsetMax() const {
+    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
+            anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+  }
   void set_offsetMin(Vector2 v);
   void set_offsetMax(Vector2 v);
   // The rectangle's size: the parent's size spread by the anchors plus sizeDelta (the parent
   // being the nearest ancestor with a rectangle; a root canvas uses sizeDelta alone).
-  Vector2 size() const;
+  Vector2 size() const { return anchorMin == anchorMax ? sizeDelta : StretchedSize(); }
   float width() const { return size().x; }
   float height() const { return size().y; }
 
   void ReadTemplateData(const nlohmann::json& data) override;
   void CopyFrom(const Component& source, CloneMap& map) override;
+
+ private:
+  Vector2 StretchedSize() const;
+  static RectTransform* OfDerivedKind(const Transform* t);
 };
+
+inline RectTransform* RectTransform::Of(const Transform* t) {
+  if (!t) return nullptr;
+  const ComponentType* type = &t->componentType();
+  if (type == &ComponentType::Of<RectTransform>())
+    return const_cast<RectTransform*>(static_cast<const RectTransform*>(t));
+  if (type == &ComponentType::Of<Transform>()) return nullptr;
+  return OfDerivedKind(t);
+}
 
 class Canvas : public Behaviour, public ITemplateData {
  public:

@@ -141,6 +141,10 @@ void RegisterUIScrollViewAssister(bridge::Binder& binder) {
       .Method("UpdateListViewInfo", [](C& c) { c.UpdateListViewInfo(); })
       .Method("MovePanelToItemIndex",
               [](C& c, int index, float offset) { c.MovePanelToItemIndex(index, offset); })
+      // A copy: read it, change it, assign it back.
+      .Property(
+          "m_ListViewInitParam", [](const C& c) { return c.m_ListViewInitParam; },
+          [](C& c, const ListViewInitParam& p) { c.m_ListViewInitParam = p; })
       .EndClass();
 }
 

@@ -3,7 +3,8 @@
 // UIPageView (Init, JumpTo, OnBeginDrag, OnEndDrag; m_speed, m_turnPageParam),
 // PassCardScrollView (Start, CalculateBottomIndex, JumpTo), the recycling list's adapter
 // "UIScrollViewAssister" (InitListViewContent, OnChangeValue, OnSelectItem, UpdateListViewInfo,
-// MovePanelToItemIndex; its settings record stays host-side) and the recycled grid list's item
+// MovePanelToItemIndex; m_ListViewInitParam, a LoopListView.LoopListViewInitParam read and
+// assigned as a copy) and the recycled grid list's item
 // delegate UIWarpContent.OnInitializeItem (item object, data index). Callbacks are Lua
 // functions (nil for none). UIListView.m_dictItems reads as an array of the cached items in
 // name order (the bridge carries no dictionaries).
