@@ -240,6 +240,20 @@ int TextGenerator::CharacterIndex(std::string_view text, std::size_t bytes) {
   return count;
 }
 
+std::u32string TextGenerator::CodePoints(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t len = Utf8Length(c);
+    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+    for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& s) {
   m_verts.clear();
   m_lines.clear();

@@ -79,6 +79,9 @@ class TextGenerator {
   // The number of characters (code points) in UTF-8 text, and of its first `bytes` bytes.
   static int CharacterCount(std::string_view text);
   static int CharacterIndex(std::string_view text, std::size_t bytes);
+  // The code points of UTF-8 text, one per character as CharacterCount counts them (a cut-off
+  // sequence keeps the bits it has).
+  static std::u32string CodePoints(std::string_view text);
 
  private:
   std::vector<UIVertex> m_verts;

@@ -3,25 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/ui/text_generator.h"
+
 namespace widgets {
 namespace {
 
 // The characters of UTF-8 text as 16-bit units (code points above the basic plane are cut).
 std::u16string Units(const std::string& s) {
   std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80         ? 1
-                      : (c >> 5) == 6  ? 2
-                      : (c >> 4) == 14 ? 3
-                      : (c >> 3) == 30 ? 4
-                                       : 1;
-    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-    for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(static_cast<char16_t>(cp));
-    i += len;
-  }
+  for (char32_t cp : engine::TextGenerator::CodePoints(s)) out.push_back(static_cast<char16_t>(cp));
   return out;
 }
 

@@ -7,27 +7,12 @@
 #include "app/game_log_manager.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "engine/ui/text_generator.h"
 
 namespace widgets {
 namespace {
 
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80         ? 1
-                      : (c >> 5) == 6  ? 2
-                      : (c >> 4) == 14 ? 3
-                      : (c >> 3) == 30 ? 4
-                                       : 1;
-    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-    for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
+std::u32string Decode(const std::string& s) { return engine::TextGenerator::CodePoints(s); }
 
 std::string Encode(const std::u32string& s) {
   std::string out;
