@@ -100,9 +100,11 @@ function(host_fuzz)
   if(F_CORPUS)
     list(APPEND corpus_args ${F_CORPUS})
   endif()
+  # A fixed seed: the short run is the same run every time (a fresh build tree starts from the
+  # seeds alone), so a test run never depends on what a random mutation happened to find.
   add_test(NAME fuzz.${F_NAME}
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_fuzz_coverage.py
                    ${F_MIN_EDGES} $<TARGET_FILE:${F_NAME}>
-                   -runs=20000 -max_len=4096 -rss_limit_mb=2048 ${corpus_args})
+                   -seed=1 -runs=20000 -max_len=4096 -rss_limit_mb=2048 ${corpus_args})
   set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz)
 endfunction()

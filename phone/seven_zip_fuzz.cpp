@@ -25,6 +25,11 @@
 #include "engine/log.h"
 #include "phone/seven_zip.h"
 
+// libarchive sizes some buffers from an archive's header fields and treats a failed allocation as
+// a broken archive; under the address sanitizer a request beyond its limit must fail the same way
+// (as the allocator of a device does) instead of ending the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -1,7 +1,10 @@
 // The pb module's type states, hooks, format helpers, loading rules and the pb.unsafe module.
 #include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "bridge/pb/pb_codec_check.h"
@@ -450,11 +453,21 @@ TEST_F(PbApiTest, WideIntegersAreNumbersByDefault) {
   big.set_f_fixed64(UINT64_C(1) << 63);
   big.set_f_sfixed64(-(INT64_C(1) << 58));
   SetBytes("big", big.SerializeAsString());
-  pbtest::Scalars e;
-  e.set_f_enum(static_cast<pbtest::common::Color>(-1));
-  SetBytes("minus_one", e.SerializeAsString());
-  e.set_f_enum(static_cast<pbtest::common::Color>(7));
-  SetBytes("seven", e.SerializeAsString());
+  // The enum field holding values its enum does not name, as a peer writes them (libprotobuf's
+  // setter refuses them: checked builds assert).
+  const auto enumField = [](std::int64_t value) {
+    std::string out;
+    {
+      google::protobuf::io::StringOutputStream raw(&out);
+      google::protobuf::io::CodedOutputStream os(&raw);
+      const int number = pbtest::Scalars::descriptor()->FindFieldByName("f_enum")->number();
+      os.WriteTag(static_cast<std::uint32_t>(number) << 3);  // wire type 0, a varint
+      os.WriteVarint64(static_cast<std::uint64_t>(value));
+    }
+    return out;
+  };
+  SetBytes("minus_one", enumField(-1));
+  SetBytes("seven", enumField(7));
   Run(R"(
     local t = decode_both('pbtest.Scalars', bytes)
     assert(t.f_int64 == -2^60 and t.f_uint64 == 2^63 and t.f_sint64 == 2^54, tostring(t.f_int64))
