@@ -64,7 +64,9 @@ function(host_module)
 
   foreach(src ${fuzz_sources})
     get_filename_component(fuzz_name ${src} NAME_WE)
-    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${fuzz_name})
+    # The seeds lie beside the target's source: <its folder>/fuzz_corpus/<target name>.
+    get_filename_component(fuzz_dir ${src} DIRECTORY)
+    set(corpus ${fuzz_dir}/fuzz_corpus/${fuzz_name})
     if(EXISTS ${corpus})
       host_fuzz(NAME ${fuzz_name} SOURCES ${src} DEPS ${target} CORPUS ${corpus})
     else()

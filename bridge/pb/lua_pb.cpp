@@ -601,6 +601,14 @@ int Option(lua_State* L) {
   return 1;
 }
 
+// state:setdefault(): makes this state the current one, the one the module's functions use, and
+// returns the one current so far (pb.state(state)).
+int SetDefault(lua_State* L) {
+  luaL_checkudata(L, 1, kStateMeta);
+  lua_settop(L, 1);
+  return SwitchState(L);
+}
+
 }  // namespace
 }  // namespace bridge::pb
 
@@ -623,10 +631,17 @@ extern "C" int luaopen_pb(lua_State* L) {
   EnsureSliceMeta(L);
   lua_newtable(L);
   RegisterWithState(L, kFunctions);
-  // A "pb.State" object answers the module's functions by name (state.load, state.encode, ...).
+  // A "pb.State" object answers its own methods and the module's functions by name
+  // (state:setdefault(), state.load, state.encode, ...).
   luaL_getmetatable(L, kStateMeta);
   if (lua_istable(L, -1)) {
-    lua_pushvalue(L, -2);
+    static const luaL_Reg kMethods[] = {{"setdefault", SetDefault}, {nullptr, nullptr}};
+    lua_newtable(L);  // the methods, then the module table through their metatable
+    RegisterWithState(L, kMethods);
+    lua_newtable(L);
+    lua_pushvalue(L, -4);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
     lua_setfield(L, -2, "__index");
   }
   lua_pop(L, 1);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bridge/pb/pb_codec_check.h"
 #include "bridge/pb/pb_state.h"
@@ -77,6 +78,144 @@ TEST_F(PbApiTest, StatesHoldTypesAndSwitches) {
   )");
 }
 
+// Sets that repeat a name or a number, or hold what only a compiler checks (an enum without
+// values, an empty oneof, a reserved number in use, proto3 fields whose JSON names clash): each
+// loads, the later of two declarations of one name or number is the one that holds, and the
+// other types of the set stay usable.
+TEST_F(PbApiTest, LoadsSetsWithRepeatedNamesAndCompilerOnlyRules) {
+  using FDP = google::protobuf::FieldDescriptorProto;
+  using google::protobuf::DescriptorProto;
+  using google::protobuf::FileDescriptorProto;
+  auto field = [](DescriptorProto* m, const char* name, int number, FDP::Type t) {
+    FDP* f = m->add_field();
+    f->set_name(name);
+    f->set_number(number);
+    f->set_type(t);
+    f->set_label(FDP::LABEL_OPTIONAL);
+    return f;
+  };
+  auto file = [](const char* name, const char* syntax = "proto2") {
+    FileDescriptorProto f;
+    f.set_name(name);
+    f.set_package("r");
+    f.set_syntax(syntax);
+    return f;
+  };
+  auto message = [](FileDescriptorProto* f, const char* name) {
+    DescriptorProto* m = f->add_message_type();
+    m->set_name(name);
+    return m;
+  };
+  auto value = [](google::protobuf::EnumDescriptorProto* e, const char* name, int number) {
+    auto* v = e->add_value();
+    v->set_name(name);
+    v->set_number(number);
+  };
+  struct Case {
+    const char* name;
+    std::vector<FileDescriptorProto> files;  // loaded one after the other
+    const char* check;                       // Lua, run after the loads
+  };
+  std::vector<Case> cases;
+  {
+    FileDescriptorProto f = file("numbers.proto");
+    DescriptorProto* m = message(&f, "M");
+    field(m, "a", 1, FDP::TYPE_INT32);
+    field(m, "b", 1, FDP::TYPE_INT32);
+    field(m, "s", 2, FDP::TYPE_STRING);
+    field(m, "s", 3, FDP::TYPE_INT32);
+    cases.push_back({"a number and a name used twice", {f}, R"(
+      assert(pb.field('r.M', 'a') == nil and pb.field('r.M', 'b') == 'b')
+      assert(select(2, pb.field('r.M', 's')) == 3)
+      local ok, s = encode_both('r.M', {b = 5, s = 7})
+      assert(ok and pb.tohex(s) == '08 05 18 07', pb.tohex(s))
+      assert(same(decode_both('r.M', s), {b = 5, s = 7}))
+    )"});
+  }
+  {
+    FileDescriptorProto f = file("nested.proto");
+    DescriptorProto* m = message(&f, "M");
+    field(m, "n", 1, FDP::TYPE_MESSAGE)->set_type_name(".r.M.N");
+    DescriptorProto* first = m->add_nested_type();
+    first->set_name("N");
+    field(first, "x", 1, FDP::TYPE_INT32);
+    DescriptorProto* again = m->add_nested_type();
+    again->set_name("N");
+    field(again, "y", 2, FDP::TYPE_INT32);
+    DescriptorProto* top = message(&f, "M");
+    field(top, "n", 1, FDP::TYPE_MESSAGE)->set_type_name(".r.M.N");
+    field(top, "z", 2, FDP::TYPE_BOOL);
+    DescriptorProto* nested = top->add_nested_type();
+    nested->set_name("N");
+    field(nested, "y", 2, FDP::TYPE_INT32);
+    cases.push_back({"a type declared twice in one file", {f}, R"(
+      assert(pb.field('r.M', 'z') and pb.field('r.M.N', 'x') == nil)
+      local ok, s = encode_both('r.M', {n = {y = 4}, z = true})
+      assert(ok and pb.tohex(s) == '0A 02 10 04 10 01', pb.tohex(s))
+    )"});
+  }
+  {
+    FileDescriptorProto first = file("first.proto");
+    field(message(&first, "X"), "a", 1, FDP::TYPE_INT32);
+    field(message(&first, "Keep"), "x", 1, FDP::TYPE_MESSAGE)->set_type_name(".r.X");
+    FileDescriptorProto second = file("second.proto");
+    field(message(&second, "X"), "s", 1, FDP::TYPE_STRING);
+    cases.push_back({"a type declared again by another file", {first, second}, R"(
+      assert(pb.field('r.X', 'a') == nil and pb.field('r.X', 's'))
+      local ok, s = encode_both('r.Keep', {x = {s = 'hi'}})
+      assert(ok and pb.tohex(s) == '0A 04 0A 02 68 69', pb.tohex(s))
+      assert(decode_both('r.Keep', s).x.s == 'hi')
+    )"});
+  }
+  {
+    FileDescriptorProto f = file("enums.proto");
+    auto* alias = f.add_enum_type();
+    alias->set_name("Alias");
+    value(alias, "ONE", 1);
+    value(alias, "UNO", 1);
+    value(alias, "TWO", 2);
+    value(alias, "TWO", 3);
+    f.add_enum_type()->set_name("Empty");
+    DescriptorProto* m = message(&f, "M");
+    field(m, "a", 1, FDP::TYPE_ENUM)->set_type_name(".r.Alias");
+    field(m, "e", 2, FDP::TYPE_ENUM)->set_type_name(".r.Empty");
+    cases.push_back({"enum aliases, a value name used twice, an enum without values", {f}, R"(
+      assert(pb.enum('r.Alias', 'UNO') == 1 and pb.enum('r.Alias', 'TWO') == 3)
+      assert(pb.enum('r.Alias', 1) == 'ONE' and pb.type('r.Empty') == nil)
+      local ok, s = encode_both('r.M', {a = 'UNO', e = 9})
+      assert(ok and pb.tohex(s) == '08 01 10 09', pb.tohex(s))
+      local t = decode_both('r.M', s)
+      assert(t.e == 9 and t.a == 'ONE', tostring(t.a))
+    )"});
+  }
+  {
+    FileDescriptorProto f = file("rules.proto", "proto3");
+    DescriptorProto* m = message(&f, "M");
+    field(m, "foo_bar", 1, FDP::TYPE_INT32);
+    field(m, "fooBar", 2, FDP::TYPE_INT32);
+    field(m, "kept", 5, FDP::TYPE_INT32);
+    m->add_oneof_decl()->set_name("nothing");
+    auto* reserved = m->add_reserved_range();
+    reserved->set_start(5);
+    reserved->set_end(6);
+    m->add_reserved_name("kept");
+    cases.push_back({"clashing JSON names, an empty oneof, reserved numbers in use", {f}, R"(
+      local ok, s = encode_both('r.M', {foo_bar = 1, fooBar = 2, kept = 3})
+      assert(ok and pb.tohex(s) == '08 01 10 02 28 03', pb.tohex(s))
+      assert(same(decode_both('r.M', s), {foo_bar = 1, fooBar = 2, kept = 3}))
+    )"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run("pb.state(nil)");
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      SetBytes("set", SetOf({c.files[i]}));
+      Run("local ok, at = pb.load(set) assert(ok, 'file " + std::to_string(i) + " refused')");
+    }
+    Run(c.check);
+  }
+}
+
 // A state object answers the module's functions by name, as pb's own table does.
 TEST_F(PbApiTest, StateObjectsIndexTheModuleFunctions) {
   Run(R"(
@@ -88,7 +227,11 @@ TEST_F(PbApiTest, StateObjectsIndexTheModuleFunctions) {
     local old = s.state(nil)
     assert(old == s and old.type('pbtest.Scalars') == nil)
     old.state(old)
-    assert(pb.type('pbtest.Scalars') and s.nothing == nil)
+    assert(pb.type('pbtest.Scalars') and s.nothing == nil and pb.setdefault == nil)
+    pb.state(nil)
+    local fresh = pb.state()
+    assert(s:setdefault() == fresh and pb.state() == s and pb.type('pbtest.Scalars'))
+    assert(not pcall(s.setdefault, {}))
   )");
 }
 

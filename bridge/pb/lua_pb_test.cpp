@@ -569,11 +569,13 @@ google::protobuf::FileDescriptorProto FileOf(
 TEST_F(PbLuaTest, BadLoadTellsWhereItStoppedAndKeepsEarlierTypes) {
   const std::string good = EntryOf(FileOf("good", "Good", {{"v", 1, ""}}));
   const std::string other = EntryOf(FileOf("other", "Other", {{"v", 1, ""}}));
-  google::protobuf::FileDescriptorProto clash;  // the types of a loaded file under another name
-  pbtest::common::Point::descriptor()->file()->CopyTo(&clash);
-  clash.set_name("clash.proto");
-  const std::string clashes = EntryOf(clash);
-  const std::string twice = EntryOf(FileOf("twice", "Twice", {{"a", 1, ""}, {"b", 1, ""}}));
+  // A type whose name is no identifier; a field declared as an enum that names a message.
+  const std::string clashes = EntryOf(FileOf("clash", "not a name", {}));
+  google::protobuf::FileDescriptorProto wrongKind =
+      FileOf("twice", "Twice", {{"a", 1, ""}, {"b", 2, ".twice.Twice"}});
+  wrongKind.mutable_message_type(0)->mutable_field(1)->set_type(
+      google::protobuf::FieldDescriptorProto::TYPE_ENUM);
+  const std::string twice = EntryOf(wrongKind);
   google::protobuf::FileDescriptorProto importer =
       FileOf("user", "User", {{"t", 1, ".twice.Twice"}});
   importer.add_dependency("twice.proto");
@@ -594,9 +596,9 @@ TEST_F(PbLuaTest, BadLoadTellsWhereItStoppedAndKeepsEarlierTypes) {
        good.size(), "invalid descriptor set"},
       {"a good file, then an entry that is not a file", good + "\x0a\x02\xff\xff" + other,
        good.size(), "invalid descriptor set"},
-      {"a good file, then one clashing with a loaded file", good + clashes + other,
+      {"a good file, then one that is no valid file", good + clashes + other,
        good.size() + clashes.size(), "invalid descriptor set: cannot add file clash.proto"},
-      {"a field number used twice in the second of two files", good + twice,
+      {"a field of the wrong kind of type in the second of two files", good + twice,
        good.size() + twice.size(), "twice.proto: twice.Twice.b: "},
       {"an earlier file imports the one that fails", imports + twice + other,
        imports.size() + twice.size(), "twice.proto: twice.Twice.b: "},
@@ -665,21 +667,12 @@ TEST(PbSchemaTest, LoadFailuresCarryTheirCodeAndKeepTheSchema) {
   pbtest::common::Point::descriptor()->file()->CopyTo(good.add_file());
   google::protobuf::FileDescriptorSet nameless;
   nameless.add_file()->set_package("nameless");
-  google::protobuf::FileDescriptorSet clash;  // the same type under another file name
-  pbtest::common::Point::descriptor()->file()->CopyTo(clash.add_file());
-  clash.mutable_file(0)->set_name("clash.proto");
-  google::protobuf::FileDescriptorSet twice;  // one field number used twice
-  auto* file = twice.add_file();
-  file->set_name("twice.proto");
-  auto* msg = file->add_message_type();
-  msg->set_name("Twice");
-  for (const char* name : {"a", "b"}) {
-    auto* f = msg->add_field();
-    f->set_name(name);
-    f->set_number(1);
-    f->set_label(google::protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
-    f->set_type(google::protobuf::FieldDescriptorProto::TYPE_INT32);
-  }
+  google::protobuf::FileDescriptorSet clash;  // a type whose name is no identifier
+  *clash.add_file() = FileOf("clash", "not a name", {});
+  google::protobuf::FileDescriptorSet twice;  // a field declared as an enum that names a message
+  *twice.add_file() = FileOf("twice", "Twice", {{"a", 1, ""}, {"b", 2, ".twice.Twice"}});
+  twice.mutable_file(0)->mutable_message_type(0)->mutable_field(1)->set_type(
+      google::protobuf::FieldDescriptorProto::TYPE_ENUM);
   const struct {
     const char* what;
     std::string bytes;

@@ -3,6 +3,7 @@
 #include "bridge/pb/pb_wire.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -106,6 +107,148 @@ void CollectReferences(const gp::DescriptorProto& d, std::vector<const std::stri
   for (const auto& f : d.field()) CollectReferences(f, out);
   for (const auto& f : d.extension()) CollectReferences(f, out);
   for (const auto& n : d.nested_type()) CollectReferences(n, out);
+}
+
+// Of the items sharing a key, only the last stays (a later declaration replaces an earlier one).
+template <class T, class Keep>
+void KeepLast(google::protobuf::RepeatedPtrField<T>* items, Keep keep) {
+  std::vector<bool> kept(static_cast<size_t>(items->size()));
+  for (int i = items->size() - 1; i >= 0; --i) kept[static_cast<size_t>(i)] = keep(items->Get(i));
+  google::protobuf::RepeatedPtrField<T> out;
+  for (int i = 0; i < items->size(); ++i) {
+    if (kept[static_cast<size_t>(i)]) out.Add()->Swap(items->Mutable(i));
+  }
+  items->Swap(&out);
+}
+
+void TidyEnum(gp::EnumDescriptorProto* e) {
+  std::unordered_set<std::string> names;
+  KeepLast(e->mutable_value(),
+           [&](const gp::EnumValueDescriptorProto& v) { return names.insert(v.name()).second; });
+  std::unordered_set<int> numbers;
+  for (const auto& v : e->value()) {
+    if (!numbers.insert(v.number()).second) e->mutable_options()->set_allow_alias(true);
+  }
+  e->clear_reserved_range();
+  e->clear_reserved_name();
+}
+
+// What the pool refuses in a message and only a compiler needs to check: a field name or number
+// (or a nested type name) declared twice keeps its last declaration, a oneof without fields is
+// dropped, and reserved numbers and names are forgotten.
+void TidyMessage(gp::DescriptorProto* d) {
+  std::unordered_set<std::string> names;
+  std::unordered_set<int> numbers;
+  KeepLast(d->mutable_field(), [&](const gp::FieldDescriptorProto& f) {
+    bool fresh = !names.count(f.name()) && !numbers.count(f.number());
+    names.insert(f.name());
+    numbers.insert(f.number());
+    return fresh;
+  });
+  std::unordered_set<std::string> types;
+  KeepLast(d->mutable_nested_type(),
+           [&](const gp::DescriptorProto& n) { return types.insert(n.name()).second; });
+  KeepLast(d->mutable_enum_type(),
+           [&](const gp::EnumDescriptorProto& e) { return types.insert(e.name()).second; });
+  std::vector<int> remap(static_cast<size_t>(d->oneof_decl_size()), -1);
+  for (const auto& f : d->field()) {
+    if (f.has_oneof_index() && f.oneof_index() >= 0 && f.oneof_index() < d->oneof_decl_size())
+      remap[static_cast<size_t>(f.oneof_index())] = 0;
+  }
+  int next = 0;
+  for (int& to : remap) to = to < 0 ? -1 : next++;
+  if (next < d->oneof_decl_size()) {
+    int at = 0;
+    google::protobuf::RepeatedPtrField<gp::OneofDescriptorProto> used;
+    for (auto& o : *d->mutable_oneof_decl()) {
+      if (remap[static_cast<size_t>(at++)] >= 0) used.Add()->Swap(&o);
+    }
+    d->mutable_oneof_decl()->Swap(&used);
+    for (auto& f : *d->mutable_field()) {
+      if (f.has_oneof_index() && f.oneof_index() >= 0 &&
+          static_cast<size_t>(f.oneof_index()) < remap.size())
+        f.set_oneof_index(remap[static_cast<size_t>(f.oneof_index())]);
+    }
+  }
+  d->clear_reserved_range();
+  d->clear_reserved_name();
+  for (auto& n : *d->mutable_nested_type()) TidyMessage(&n);
+  for (auto& e : *d->mutable_enum_type()) TidyEnum(&e);
+}
+
+// Collects the full names of the enums without values and drops them: the pool cannot build one,
+// and a field of such a type carries its numbers as they come (see LoosenEmptyEnums).
+template <class Container>
+void TakeEmptyEnums(Container* c, const std::string& scope, std::unordered_set<std::string>* out) {
+  KeepLast(c->mutable_enum_type(), [&](const gp::EnumDescriptorProto& e) {
+    if (e.value_size() > 0) return true;
+    out->insert(scope + "." + e.name());
+    return false;
+  });
+}
+void TakeEmptyEnums(gp::DescriptorProto* d, const std::string& scope,
+                    std::unordered_set<std::string>* out) {
+  std::string name = scope + "." + d->name();
+  TakeEmptyEnums<gp::DescriptorProto>(d, name, out);
+  for (auto& n : *d->mutable_nested_type()) TakeEmptyEnums(&n, name, out);
+}
+void LoosenEmptyEnums(gp::FieldDescriptorProto* f, const std::unordered_set<std::string>& empty) {
+  if (f->type() != gp::FieldDescriptorProto::TYPE_ENUM || !empty.count(f->type_name())) return;
+  f->set_type(gp::FieldDescriptorProto::TYPE_INT32);
+  f->clear_type_name();
+  f->clear_default_value();
+}
+void LoosenEmptyEnums(gp::DescriptorProto* d, const std::unordered_set<std::string>& empty) {
+  for (auto& f : *d->mutable_field()) LoosenEmptyEnums(&f, empty);
+  for (auto& f : *d->mutable_extension()) LoosenEmptyEnums(&f, empty);
+  for (auto& n : *d->mutable_nested_type()) LoosenEmptyEnums(&n, empty);
+}
+
+// The files as the pool can build them, given in load order: a top-level type that a later file
+// (or a later declaration in the same file) declares again is the later one's; inside each
+// type, see TidyMessage; enums without values leave the pool.
+std::vector<gp::FileDescriptorProto> Tidied(const std::vector<gp::FileDescriptorProto>& files) {
+  std::vector<gp::FileDescriptorProto> out = files;
+  std::unordered_set<std::string> seen;  // ".pkg.Name" of the top-level types kept so far
+  for (auto f = out.rbegin(); f != out.rend(); ++f) {
+    std::string scope = f->package().empty() ? "" : "." + f->package();
+    KeepLast(f->mutable_message_type(), [&](const gp::DescriptorProto& d) {
+      return seen.insert(scope + "." + d.name()).second;
+    });
+    KeepLast(f->mutable_enum_type(), [&](const gp::EnumDescriptorProto& e) {
+      return seen.insert(scope + "." + e.name()).second;
+    });
+  }
+  std::unordered_set<std::string> empty;
+  for (auto& f : out) {
+    std::string scope = f.package().empty() ? "" : "." + f.package();
+    for (auto& d : *f.mutable_message_type()) TidyMessage(&d);
+    for (auto& e : *f.mutable_enum_type()) TidyEnum(&e);
+    TakeEmptyEnums<gp::FileDescriptorProto>(&f, scope, &empty);
+    for (auto& d : *f.mutable_message_type()) TakeEmptyEnums(&d, scope, &empty);
+  }
+  if (empty.empty()) return out;
+  for (auto& f : out) {
+    for (auto& d : *f.mutable_message_type()) LoosenEmptyEnums(&d, empty);
+    for (auto& x : *f.mutable_extension()) LoosenEmptyEnums(&x, empty);
+  }
+  return out;
+}
+
+// Proto3 refuses two fields whose JSON names differ only by case and underscores.
+bool JsonNamesClash(const gp::DescriptorProto& d) {
+  std::unordered_set<std::string> seen;
+  for (const auto& f : d.field()) {
+    std::string key;
+    for (char c : f.name()) {
+      if (c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (!seen.insert(key).second) return true;
+  }
+  for (const auto& n : d.nested_type()) {
+    if (JsonNamesClash(n)) return true;
+  }
+  return false;
 }
 
 // Extension ranges are not allowed in proto3 messages by the pool's checks; the messages load
@@ -312,7 +455,8 @@ bool HasEnumNotFromZero(const gp::DescriptorProto& d) {
   return false;
 }
 
-// A proto3 file the pool refuses for an enum whose first value is not 0 is built as proto2 with
+// A proto3 file the pool refuses for an enum whose first value is not 0, or for fields whose JSON
+// names clash, is built as proto2 with
 // proto3's rules written out: repeated numbers packed unless said otherwise, and the fields
 // declared `optional` (whose names go to *optional) out of their one-field oneofs. The schema
 // gives its other singular fields no presence (see PlanOf).
@@ -390,11 +534,12 @@ gp::FileDescriptorProto Resolvable(
     for (auto& d : *out.mutable_message_type()) LoosenProto3(&d);
     for (auto& f : *out.mutable_extension()) LoosenProto3(&f);
     for (auto& f : *loose) LoosenProto3(&f);
-    bool notFromZero = false;
+    bool asProto2 = false;
     for (const auto& e : out.enum_type())
-      notFromZero = notFromZero || (e.value_size() > 0 && e.value(0).number() != 0);
-    for (const auto& d : out.message_type()) notFromZero = notFromZero || HasEnumNotFromZero(d);
-    if (notFromZero) {
+      asProto2 = asProto2 || (e.value_size() > 0 && e.value(0).number() != 0);
+    for (const auto& d : out.message_type())
+      asProto2 = asProto2 || HasEnumNotFromZero(d) || JsonNamesClash(d);
+    if (asProto2) {
       out.set_syntax("proto2");
       proto3Files->insert(out.name());
       for (auto& d : *out.mutable_message_type()) Proto3AsProto2(&d, out.package(), optional);
@@ -654,10 +799,11 @@ engine::Status Schema::Load(std::string_view bytes, size_t* offset) {
       newNames.push_back(scope.empty() ? e.name() : scope + "." + e.name());
   }
 
+  const std::vector<gp::FileDescriptorProto> tidied = Tidied(files);
   std::unordered_set<std::string> fileNames;
   std::unordered_map<std::string, std::string> typeFiles;  // ".pkg.Name" -> file name
   std::unordered_map<std::string, std::unordered_set<std::string>> enums;  // ".pkg.E" -> names
-  for (const auto& f : files) {
+  for (const auto& f : tidied) {
     fileNames.insert(f.name());
     std::string scope = f.package().empty() ? "" : "." + f.package();
     for (const auto& d : f.message_type()) IndexTypes(d, scope, f.name(), &typeFiles);
@@ -669,10 +815,10 @@ engine::Status Schema::Load(std::string_view bytes, size_t* offset) {
   std::vector<std::string> built;  // every file the pool must build, the loose extensions' too
   std::unordered_map<std::string, std::string> origin;  // a loose extensions file -> its file
   std::unordered_set<std::string> extendees, looseOptional, proto3Files, proto3Optional;
-  for (size_t i = 0; i < files.size(); ++i) {
+  for (size_t i = 0; i < tidied.size(); ++i) {
     std::vector<gp::FieldDescriptorProto> loose;
     gp::FileDescriptorProto f =
-        Resolvable(files[i], fileNames, typeFiles, enums, &loose, &proto3Files, &proto3Optional);
+        Resolvable(tidied[i], fileNames, typeFiles, enums, &loose, &proto3Files, &proto3Optional);
     if (!database->Add(f)) {
       return failAt(indexOf(f.name()), kInvalidSet,
                     "invalid descriptor set: cannot add file " + f.name());

@@ -1,0 +1,82 @@
+// libFuzzer target: pb.load of arbitrary bytes as a descriptor set, each into a fresh pb state.
+// A set either loads or answers false and an offset within the bytes; whatever it loads must
+// stay usable: every type it lists answers its fields and defaults, encodes an empty table, and
+// decodes what it encoded.
+#include <google/protobuf/stubs/logging.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bridge/pb/lua_pb.h"
+
+namespace {
+
+void QuietProtobufLog(google::protobuf::LogLevel level, const char* file, int line,
+                      const std::string& message) {
+  if (level == google::protobuf::LOGLEVEL_FATAL) {
+    std::fprintf(stderr, "[libprotobuf FATAL %s:%d] %s\n", file, line, message.c_str());
+  }
+}
+
+lua_State* State() {
+  static lua_State* L = [] {
+    lua_State* s = luaL_newstate();
+    luaL_openlibs(s);
+    lua_pushcfunction(s, luaopen_pb);
+    lua_call(s, 0, 1);
+    lua_setglobal(s, "pb");
+    const char* setup = R"(
+      function check(data)
+        pb.state(nil)
+        local ok, at = pb.load(data)
+        assert(type(at) == 'number' and at >= 0 and at <= #data, tostring(at))
+        if not ok then return end
+        for name, _, kind in pb.types() do
+          assert(pb.type(name))
+          if kind == 'message' then
+            for field in pb.fields(name) do assert(pb.field(name, field)) end
+            pb.defaults(name)
+            local bytes = assert(pb.encode(name, {}))
+            assert(pb.decode(name, bytes))
+          elseif kind == 'enum' then
+            pb.enum(name, 0)
+          end
+        end
+      end)";
+    if (luaL_dostring(s, setup) != 0) std::abort();
+    std::atexit([] { lua_close(State()); });  // so the leak check sees a clean exit
+    return s;
+  }();
+  return L;
+}
+
+}  // namespace
+
+// As in the decode target: the pb state lives in LuaJIT's heap, which LeakSanitizer does not
+// scan, so the per-input leak checks are off; the check at exit (after lua_close) still runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  google::protobuf::SetLogHandler(QuietProtobufLog);
+  static std::vector<char*> args(*argv, *argv + *argc);
+  static char noLeakChecks[] = "-detect_leaks=0";
+  args.insert(args.begin() + 1, noLeakChecks);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lua_State* L = State();
+  lua_getglobal(L, "check");
+  lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
+  if (lua_pcall(L, 1, 0, 0) != 0) {
+    std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+    std::abort();
+  }
+  lua_gc(L, LUA_GCSTEP, 0);
+  return 0;
+}
