@@ -13,21 +13,6 @@
 namespace widgets {
 namespace {
 
-engine::UIMeshData PictureMesh(const std::vector<InlineSpriteInfor>& sprites) {
-  engine::UIMeshData mesh;
-  for (const InlineSpriteInfor& s : sprites) {
-    mesh.vertices.insert(mesh.vertices.end(), s.vertices.begin(), s.vertices.end());
-    mesh.uv.insert(mesh.uv.end(), s.uv.begin(), s.uv.end());
-    mesh.triangles.insert(mesh.triangles.end(), s.triangles.begin(), s.triangles.end());
-  }
-  for (std::size_t p = 0; p + 5 < mesh.triangles.size(); p += 6) {
-    const int a = static_cast<int>(p / 6) * 4;
-    const int tri[6] = {a, a + 1, a + 2, a + 1, a, a + 3};
-    for (std::size_t k = 0; k < 6; ++k) mesh.triangles[p + k] = tri[k];
-  }
-  return mesh;
-}
-
 std::string Number(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
@@ -57,40 +42,21 @@ void InlieSpriteText::OnEnable() {
 
 void InlieSpriteText::SetVerticesDirty() {
   engine::Text::SetVerticesDirty();
-  m_OutputText = RewriteLinkMarkup(text, false, m_HrefInfos);
-  m_rewrittenFrom = text;
+  RewriteText();
   m_AnimSpiteTag.clear();
-  std::string_view out = m_OutputText;
-  for (auto m = FindPictureTag(out, 0); m; m = FindPictureTag(out, m->position + m->length)) {
-    const SpriteAsset* asset = m_spriteAsset.get();
-    if (!asset) break;
-    if (!IsSheetPictureName(m->name)) continue;
-    const float size = MarkupNumber(m->size);
-    const float width = size * MarkupNumber(m->width);
-    const int index = engine::TextGenerator::CharacterIndex(out, m->position);
-    const int length = engine::TextGenerator::CharacterCount(out.substr(m->position, m->length));
-    std::vector<SpriteTagInfor> frames;
-    for (const SpriteInfor& s : asset->listSpriteInfor)
-      if (s.name.find(m->name) != std::string::npos)
-        frames.push_back({s.name, index, {width, size}, length});
+  ForEachPictureTag([this](const PictureMatch& m, int index, int length) {
+    const float size = MarkupNumber(m.size);
+    std::vector<SpriteTagInfor> frames =
+        PictureFrames(m.name, index, {size * MarkupNumber(m.width), size}, length);
     if (!frames.empty()) m_AnimSpiteTag.push_back(std::move(frames));
-  }
-}
-
-void InlieSpriteText::LateUpdate() {
-  if (text != m_rewrittenFrom) SetVerticesDirty();
-  if (m_rebuiltAt == verticesDirtyCount) return;
-  m_rebuiltAt = verticesDirtyCount;
-  engine::RebuildGraphicMesh(*this);
+  });
 }
 
 void InlieSpriteText::OnPopulateMesh(engine::VertexHelper& vh) {
-  vh.Clear();
-  auto* rt = GetComponent<engine::RectTransform>();
-  const engine::Vector2 extents = rt ? rt->size() : engine::Vector2{};
-  const engine::TextGenerationSettings settings = GetGenerationSettings(extents);
-  if (!m_generator.Populate(m_OutputText, settings)) return;
-  const std::vector<engine::UIVertex>& verts = m_generator.verts();
+  engine::TextGenerationSettings settings;
+  const std::vector<engine::UIVertex>* laidOut = LayOut(vh, settings);
+  if (!laidOut) return;
+  const std::vector<engine::UIVertex>& verts = *laidOut;
   const int n = static_cast<int>(verts.size()) - 4;
   const float unitsPerPixel = 1 / pixelsPerUnit();
   vh.Reserve(n + 8);
@@ -107,7 +73,7 @@ void InlieSpriteText::OnPopulateMesh(engine::VertexHelper& vh) {
   }
   ComputeQuads(vh.vertices());
   if (m_SGManager) m_SGManager->UpdateSpriteInfor();
-  AddLinkBoxes(vh, m_HrefInfos, m_underline, settings, fontSize);
+  AddLinks(vh, settings);
 }
 
 void InlieSpriteText::ComputeQuads(const std::vector<engine::UIVertex>& verts) {
@@ -129,18 +95,6 @@ void InlieSpriteText::ComputeQuads(const std::vector<engine::UIVertex>& verts) {
 
 void InlieSpriteText::UpdateSpriteInfor() {
   if (_OldVerts) ComputeQuads(*_OldVerts);
-}
-
-bool InlieSpriteText::ClickAt(engine::Vector2 local) {
-  const TextHrefInfo* h = LinkAt(m_HrefInfos, local);
-  if (h) m_onHrefClick.Invoke(h->name);
-  return h != nullptr;
-}
-
-void InlieSpriteText::OnPointer(engine::PointerEvent kind, const engine::PointerEventData& data) {
-  if (kind != engine::PointerEvent::Click || !raycastTarget) return;
-  engine::Vector2 local;
-  if (ScreenToLocal(*this, data.position, local)) ClickAt(local);
 }
 
 // --- SpriteGraphicManager --------------------------------------------------------------------

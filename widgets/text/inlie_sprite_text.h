@@ -24,7 +24,7 @@
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/text_generator.h"
 #include "engine/ui/ui_components.h"
-#include "widgets/text/inlie_text.h"
+#include "widgets/text/inline_text_base.h"
 #include "widgets/text/sprite_asset.h"
 #include "widgets/text/sprite_graphic.h"
 
@@ -32,38 +32,23 @@ namespace widgets {
 
 class SpriteGraphicManager;
 
-class InlieSpriteText : public engine::Text, public engine::IPointerHandler {
+class InlieSpriteText : public InlineTextBase {
  public:
-  using HrefInfo = TextHrefInfo;
-  using HrefClickEvent = engine::UIEvent<std::string>;
+  InlieSpriteText() : InlineTextBase(false) {}
 
-  engine::Handle<SpriteAsset> m_spriteAsset;
-  engine::Handle<SpriteGraphic> m_spriteGraphic;
   engine::Handle<SpriteGraphicManager> m_SGManager;
   std::vector<std::vector<SpriteTagInfor>> m_AnimSpiteTag;
   std::optional<std::vector<std::vector<InlineSpriteInfor>>> m_AnimSpriteInfor;
-  std::string m_OutputText;
-  std::array<engine::UIVertex, 4> m_TempVerts{};
   std::optional<std::vector<engine::UIVertex>> _OldVerts;
-  std::vector<HrefInfo> m_HrefInfos;
 
-  HrefClickEvent& onHrefClick() { return m_onHrefClick; }
   void OnEnable() override;
-  void LateUpdate() override;
   void SetVerticesDirty() override;
   void OnPopulateMesh(engine::VertexHelper& vh) override;
-  void OnPointer(engine::PointerEvent kind, const engine::PointerEventData& data) override;
-  bool ClickAt(engine::Vector2 local);
   // Recomputes the picture quads from the last drawn vertices, when there are any.
   void UpdateSpriteInfor();
 
  private:
   void ComputeQuads(const std::vector<engine::UIVertex>& verts);
-  HrefClickEvent m_onHrefClick;
-  engine::TextGenerator m_generator;
-  engine::TextGenerator m_underline;
-  int m_rebuiltAt = -1;
-  std::string m_rewrittenFrom;
 };
 
 class SpriteGraphicManager : public engine::Behaviour {

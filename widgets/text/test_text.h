@@ -13,7 +13,7 @@
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/text_generator.h"
 #include "engine/ui/ui_components.h"
-#include "widgets/text/inlie_text.h"
+#include "widgets/text/inline_text_base.h"
 
 namespace widgets {
 
