@@ -8,6 +8,8 @@
 #include "engine/main_thread.h"
 #include "engine/seam.h"
 #include "phone/age_signals_plugin.h"
+#include "phone/permission_plugins.h"
+#include "phone/system_share_plugin.h"
 
 namespace phone {
 namespace {
@@ -172,6 +174,8 @@ void PluginRegistry::Reset() {
   Register(notch, "API_GetNotchHeight", value([] { return 0; }));
 
   AgeSignalsPlugin::Install(*this);
+  PermissionPlugins::Install(*this);
+  SystemSharePlugin::Install(*this);
 }
 
 void PluginRegistry::Register(std::string_view className, std::string_view method, Method fn) {

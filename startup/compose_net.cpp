@@ -18,6 +18,7 @@
 #include "phone/device_region.h"
 #include "platform/age_gate_manager.h"
 #include "platform/bi_log.h"
+#include "platform/cms_manager.h"
 #include "platform/firebase_manager.h"
 #include "platform/native_plugin_tools.h"
 #include "platform/ylsdk.h"
@@ -107,6 +108,7 @@ net::NetManagertoLua::Services LoginServices() {
     return user->QvId.value_or("");
   };
   login.deviceId = [] { return platform::NativePluginTools::getDeviceId(); };
+  login.closeCmsH5 = [] { platform::CMSManager::GetInstance()->CloseCMSH5(); };
   login.region = [] { return phone::DeviceRegion::CurrentRegionName(); };
   login.activePanelNames = ActivePanelNames;
   login.destroyPanel = [](const std::string& name) {

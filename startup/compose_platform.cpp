@@ -10,6 +10,8 @@
 #include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
 #include "platform/iap_manager_bindings.h"
+#include "platform/permission_manager_bindings.h"
+#include "platform/platform_helpers_bindings.h"
 #include "platform/ylsdk_bindings.h"
 #include "startup/app_facade.h"
 #include "startup/composers.h"
@@ -36,6 +38,9 @@ void ComposePlatform() {
   platform::ProvideAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings();
   platform::ProvideIapLuaBindings();
+  // The permissions', the face effects' and the small helpers' script classes.
+  platform::ProvidePermissionLuaBindings();
+  platform::ProvidePlatformHelpersLuaBindings();
 }
 
 }  // namespace app

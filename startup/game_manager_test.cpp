@@ -12,6 +12,8 @@
 #include "engine/game_object.h"
 #include "foundation/log_manager.h"
 #include "net/net_manager.h"
+#include "phone/permission_plugins.h"
+#include "phone/plugin_registry.h"
 #include "platform/permission_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "startup/game_manager_bindings.h"
@@ -67,6 +69,9 @@ TEST_F(GameManagerTest, FrameRateWindow) {
 }
 
 TEST_F(GameManagerTest, EachFramePumpsTheNetworkTheEventBusAndTheContactPoll) {
+  // A phone with five contacts the user lets the client read: one contact a frame.
+  phone::RuntimePermissions::SetGranted(phone::RuntimePermissions::kReadContacts, true);
+  phone::PermissionPlugins::SetContacts({"a", "b", "c", "d", "e"});
   GameManager* g = Make();
   // Each frame drains the connection's received frames: a queued local notice reaches its
   // handler in the next frame.
@@ -95,7 +100,11 @@ TEST_F(GameManagerTest, EachFramePumpsTheNetworkTheEventBusAndTheContactPoll) {
   EXPECT_EQ(fired, 1) << "timed events run from the game manager's frame";
   EXPECT_EQ(notices, 1);
   net::GameSocketClient::funcMessageToBytes.Reset();
-  EXPECT_EQ(PermissionManager::Instance()->contactPolls(), 2);
+  EXPECT_EQ(PermissionManager::Instance()->currentIndex(), 2);
+  EXPECT_EQ(phone::PluginRegistry::Instance()
+                .CallsOf(phone::PermissionPlugins::kContactClass, "getContactByIndex")
+                .size(),
+            2u);
   EXPECT_EQ(engine::Application::targetFrameRate(), 60);
   EXPECT_EQ(g->m_FrameCount, 2);
 }

@@ -14,7 +14,11 @@
 #include "bridge/lua_stack.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
+#include "platform/cms_manager.h"
+#include "platform/face_unity_manager.h"
 #include "platform/iap_manager.h"
+#include "platform/permission_manager.h"
+#include "platform/system_share_manager.h"
 #include "startup/host_seams.h"
 #include "startup/startup_fixture_test.h"
 #include "testing/lua_fixture.h"
@@ -41,19 +45,11 @@ constexpr const char* kDebugger = "the Lua debugger's inspection module (not in 
 const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
     {"Vibration", "platform services: the device-vibration plugin"},
-    {"FaceUnityManager", "platform services: face effects"},
     {"AgoraManager", "platform services: voice and video chat"},
     {"IronSourceManager", "platform services: ad mediation"},
-    {"PermissionManager", "platform services: runtime permissions"},
-    {"BatteryManager", "platform services: small platform helpers"},
-    {"SystemShareManager", "platform services: small platform helpers"},
-    {"CMSManager", "platform services: small platform helpers"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
     {"YLSDK_facebook", "platform services: social login"},
-    {"ZendeskManager", "platform services: the support desk"},
-    {"SingletonBase_SystemShareManager", "platform services: small platform helpers"},
-    {"SingletonBase_CMSManager", "platform services: small platform helpers"},
     {"Tweening.Lib.Tweens", kTweening},
     {"Tweening.Lib.Tween", kTweening},
     {"Tweening.Lib.Tweener", kTweening},
@@ -129,14 +125,10 @@ const EmptySlot kEmptySlots[] = {
     {"Engine.AudioClip.ReaderCallback", "our engine's audio clips stream no samples"},
     {"Engine.AudioClip.SetPositionCallback", "our engine's audio clips stream no samples"},
     {"Engine.RectTransform.ReapplyDriven", "our engine's layout drives no rect transforms"},
-    {"Velotra.Engine.Utility.ComponentSingleton_FaceUnityManager",
-     "platform services: face effects"},
     {"Velotra.Engine.Utility.ComponentSingleton_AgoraManager",
      "platform services: voice and video chat"},
     {"Velotra.Engine.Utility.ComponentSingleton_IronSourceManager",
      "platform services: ad mediation"},
-    {"Velotra.Engine.Utility.ComponentSingleton_PermissionManager",
-     "platform services: runtime permissions"},
     {"LuaDebugger.ObjectInspector", kDebugger},
     {"LuaDebugger.InspectedField", kDebugger},
     {"LuaDebugger.InspectedValue", kDebugger},
@@ -330,6 +322,13 @@ TEST_F(LuaRegistryTest, SingletonServicesHaveTheirSingletonBase) {
        "Velotra.Engine.Utility.ComponentSingleton_LoadWebVideoMgr"},
       {typeid(platform::IAPManager), "IAPManager",
        "Velotra.Engine.Utility.ComponentSingleton_IAPManager"},
+      {typeid(platform::PermissionManager), "PermissionManager",
+       "Velotra.Engine.Utility.ComponentSingleton_PermissionManager"},
+      {typeid(platform::FaceUnityManager), "FaceUnityManager",
+       "Velotra.Engine.Utility.ComponentSingleton_FaceUnityManager"},
+      {typeid(platform::SystemShareManager), "SystemShareManager",
+       "SingletonBase_SystemShareManager"},
+      {typeid(platform::CMSManager), "CMSManager", "SingletonBase_CMSManager"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fullName);

@@ -73,7 +73,7 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
       HOST_SEAM("NetManagertoLua", login, bindAccount, ""),
       HOST_SEAM("NetManagertoLua", login, offlineUserQvid, ""),
       HOST_SEAM("NetManagertoLua", login, deviceId, ""),
-      HOST_SEAM("NetManagertoLua", login, closeCmsH5, "the CMS web panel is not built yet"),
+      HOST_SEAM("NetManagertoLua", login, closeCmsH5, ""),
       HOST_SEAM("NetManagertoLua", login, activePanelNames, ""),
       HOST_SEAM("NetManagertoLua", login, destroyPanel, ""),
       HOST_SEAM("NetManagertoLua", login, androidId,
