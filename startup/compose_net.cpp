@@ -18,6 +18,7 @@
 #include "phone/device_region.h"
 #include "platform/age_gate_manager.h"
 #include "platform/bi_log.h"
+#include "platform/device_info.h"
 #include "platform/firebase_manager.h"
 #include "platform/native_plugin_tools.h"
 #include "platform/ylsdk.h"
@@ -108,6 +109,8 @@ net::NetManagertoLua::Services LoginServices() {
   };
   login.deviceId = [] { return platform::NativePluginTools::getDeviceId(); };
   login.region = [] { return phone::DeviceRegion::CurrentRegionName(); };
+  login.ip = [] { return platform::DeviceInfo::instance().GetIP(); };
+  login.osVersion = [] { return platform::DeviceInfo::instance().getOSVersion(); };
   login.activePanelNames = ActivePanelNames;
   login.destroyPanel = [](const std::string& name) {
     if (ui::PanelManager::HasInstance()) ui::PanelManager::Instance()->DestroyPanel(name);
