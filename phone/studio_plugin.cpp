@@ -1,6 +1,7 @@
 #include "phone/studio_plugin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -181,7 +182,7 @@ void StudioPlugin::Install(PluginRegistry& registry) {
   reg("GetBatLevel", value([] {
         float level = SystemInfo::batteryLevel();
         if (level < 0) return std::string();
-        return std::to_string(static_cast<int>(level * 100 + 0.5f)) + "%";
+        return std::to_string(std::lround(level * 100)) + "%";
       }));
   reg("AppIsInstall", [](const PluginArgs& a) -> R {
     if (!IsText(a, 0)) return BadArguments("AppIsInstall");
