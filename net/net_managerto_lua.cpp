@@ -1,11 +1,6 @@
 #include "net/net_managerto_lua.h"
 
-#include <ifaddrs.h>
-#include <netinet/in.h>
-
-#include <arpa/inet.h>
 #include <any>
-#include <cctype>
 #include <charconv>
 #include <functional>
 #include <utility>
@@ -57,38 +52,6 @@ std::optional<int> ParseInt(std::string_view text) {
   auto [p, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || p != end || text.empty()) return std::nullopt;
   return value;
-}
-
-// DeviceInfo.getOSVersion: when the lower-cased operating-system text contains "android os", that
-// text from index 10 (the length of "android os") up to the first '/' from there, or to the end
-// ("Android OS 13 / API-33" gives " 13 "); none when the text does not name Android. A '/' before
-// index 10 does not end the version.
-std::optional<std::string> GetOSVersion(const std::string& os) {
-  std::string lower = os;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  constexpr std::string_view kAndroid = "android os";
-  if (lower.find(kAndroid) == std::string::npos) return std::nullopt;
-  const std::size_t start = kAndroid.size();
-  const std::size_t stop = lower.find('/', start);
-  return lower.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
-}
-
-// The first IPv4 unicast address of the device's interfaces, or none.
-std::optional<std::string> FirstIPv4() {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return std::nullopt;
-  std::optional<std::string> found;
-  for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
-    const std::uint32_t host = ntohl(in->sin_addr.s_addr);
-    const bool multicast = (host >> 28) == 0xE;
-    if (multicast || host == 0 || host == 0xFFFFFFFFu) continue;
-    char text[INET_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) found = text;
-  }
-  freeifaddrs(list);
-  return found;
 }
 
 const char* OsName() {
@@ -347,11 +310,12 @@ cfg::PBLoginRequest NetManagertoLua::BuildLoginRequest(bool isReconnect) {
   const std::string& version = engine::Application::version();
   p->set_app_version(version);
   p->set_game_version(version);
-  if (auto os = GetOSVersion(engine::SystemInfo::operatingSystem())) p->set_os_version(*os);
+  if (auto os = TheServices().osVersion ? TheServices().osVersion() : std::nullopt)
+    p->set_os_version(*os);
   p->set_device_lang(engine::Application::systemLanguage());
   p->set_lang("en");
   p->set_country(TheServices().region ? TheServices().region() : std::string());
-  if (auto ip = TheServices().ip ? TheServices().ip() : FirstIPv4()) p->set_ip(*ip);
+  if (auto ip = TheServices().ip ? TheServices().ip() : std::nullopt) p->set_ip(*ip);
   p->set_device_id(DeviceIdOfTools());
   p->set_att("0");
   p->set_res_version(app::AppConst::ResVersion());

@@ -135,8 +135,9 @@ class NetManagertoLua : public engine::MonoBehaviour {
     // The Android secure setting "android_id"; a failure when the lookup fails (on every platform
     // other than Android).
     std::function<engine::Result<std::string>()> androidId;
-    // DeviceInfo.GetIP; the first IPv4 unicast address of the device's interfaces when empty.
+    // DeviceInfo.GetIP and DeviceInfo.getOSVersion; none (the field is not sent) when empty.
     std::function<std::optional<std::string>()> ip;
+    std::function<std::optional<std::string>()> osVersion;
     // The name of the device's current region setting.
     std::function<std::string()> region;
     // The age gate's current mode; none when the age gate has no instance.

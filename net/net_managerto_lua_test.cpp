@@ -180,34 +180,22 @@ TEST(NetManagertoLuaRecordsTest, TheSdkRecordsStartEmpty) {
   EXPECT_EQ(login.srv_addr, "");
 }
 
-// The login's os_version is the operating-system text, lower-cased, from index 10 (just past
-// "android os") up to the first '/' after it, spaces kept; a text that does not name Android gives
-// none, so the field is not written.
-TEST_F(LoginTest, TheOsVersionIsThePartOfTheOperatingSystemTextAfterAndroidOs) {
-  const engine::SystemInfoFacts saved = engine::SystemInfo::facts();
-  struct Case {
-    const char* os;
-    std::optional<std::string> version;
-  };
-  const Case cases[] = {
-      {"Android OS 13 / API-33", " 13 "},
-      {"Android OS 14", " 14"},
-      {"ANDROID OS 12 Beta/API-31", " 12 beta"},
-      {"android os /API-30", " "},
-      {"iOS/Android OS 8", "d os 8"},  // a '/' before index 10 does not end the version
-      {"Linux 6.1", std::nullopt},
-      {"Android 13", std::nullopt},
-  };
+// The login's os_version and ip are the device information's, as they are; a device that gives
+// none leaves the field out of the request.
+TEST_F(LoginTest, TheOsVersionAndIpAreTheDeviceInformations) {
+  const struct Case {
+    std::optional<std::string> value;
+  } cases[] = {{" 13 "}, {" "}, {std::nullopt}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.os);
-    engine::SystemInfoFacts facts = saved;
-    facts.operatingSystem = c.os;
-    engine::SystemInfo::Configure(facts);
+    SCOPED_TRACE(c.value.value_or("none"));
+    NetManagertoLua::services.Get().osVersion = [&c] { return c.value; };
+    NetManagertoLua::services.Get().ip = [&c] { return c.value; };
     cfg::PBLoginRequest request = m_login->BuildLoginRequest(false);
-    EXPECT_EQ(request.properties().has_os_version(), c.version.has_value());
-    if (c.version) EXPECT_EQ(request.properties().os_version(), *c.version);
+    EXPECT_EQ(request.properties().has_os_version(), c.value.has_value());
+    EXPECT_EQ(request.properties().has_ip(), c.value.has_value());
+    if (c.value) EXPECT_EQ(request.properties().os_version(), *c.value);
+    if (c.value) EXPECT_EQ(request.properties().ip(), *c.value);
   }
-  engine::SystemInfo::Configure(saved);
 }
 
 TEST_F(LoginTest, PassportFailuresTellTheScriptsAndABindLogsInAgainAndResetsTheNextGuest) {

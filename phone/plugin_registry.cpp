@@ -5,10 +5,12 @@
 #include <system_error>
 
 #include "engine/application.h"
+#include "engine/gui_utility.h"
 #include "engine/main_thread.h"
 #include "engine/seam.h"
 #include "phone/age_signals_plugin.h"
 #include "phone/permission_plugins.h"
+#include "phone/studio_plugin.h"
 #include "phone/system_share_plugin.h"
 
 namespace phone {
@@ -84,16 +86,17 @@ void PluginRegistry::Reset() {
   using R = engine::Result<PluginValue>;
   auto none = [](const PluginArgs&) -> R { return PluginValue(); };
   auto value = [](auto fn) { return [fn](const PluginArgs&) -> R { return PluginValue(fn()); }; };
-  // One clipboard for the phone, shared by both plugins that reach it.
-  auto clipboard = std::make_shared<std::string>();
-  auto copy = [clipboard](size_t at) {
-    return [clipboard, at](const PluginArgs& a) -> R {
+  // The phone's one clipboard: the system copy buffer, which every plugin reaching it shares.
+  auto copy = [](size_t at) {
+    return [at](const PluginArgs& a) -> R {
       if (!IsText(a, at)) return BadArguments("clipboard copy");
-      *clipboard = a[at].get<std::string>();
+      engine::GUIUtility::set_systemCopyBuffer(a[at].get<std::string>());
       return PluginValue(true);
     };
   };
-  auto paste = [clipboard](const PluginArgs&) -> R { return PluginValue(*clipboard); };
+  auto paste = [](const PluginArgs&) -> R {
+    return PluginValue(engine::GUIUtility::systemCopyBuffer());
+  };
   auto exists = [](size_t at) {
     return [at](const PluginArgs& a) -> R {
       if (a.size() <= at) return BadArguments("asset check");
@@ -154,18 +157,7 @@ void PluginRegistry::Reset() {
   Register(ids, kInit, none);
   Register(ids, "getDeviceId", value([] { return SystemInfo::deviceUniqueIdentifier(); }));
 
-  const std::string studio(kStudioClass);
-  Register(studio, kInit, none);
-  Register(studio, "Init", none);
-  Register(studio, "FileExist", exists(0));
-  Register(studio, "CopyAFile", copyAsset(0));
-  Register(studio, "GetNetState", netState);
-  Register(studio, "GetCpuInfo", value([] { return SystemInfo::processorType(); }));
-  Register(studio, "GetBundleId", value([] { return Application::identifier(); }));
-  Register(studio, "GetBundleVersion", value([] { return Application::version(); }));
-  Register(studio, "GetFreeSize", value(FreeDisk));
-  Register(studio, "CopyTextToClipboard", copy(0));
-  Register(studio, "GetTextFromClipboard", paste);
+  StudioPlugin::Install(*this);
 
   // The notch library: no notch unless the device profile answers a height.
   const std::string notch(kNotchClass);

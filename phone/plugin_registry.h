@@ -2,7 +2,7 @@
 // application calls its Android plugins. The classes below are built in and answer from the device
 // profile: the account SDK's tools (`com.yurtel.plugin.tools.NativePluginTools`), the app's
 // device-id class (`com.ombrelune.kvex.KvexTools`), the studio's plugin
-// (`com.halvgrimo.plugintool.PluginTool`), the notch library
+// (`com.halvgrimo.plugintool.PluginTool`: phone/studio_plugin.h), the notch library
 // (`com.brisquel.notchlib.NotchLibMain`) and the age-signals plugin
 // (`com.ombrelune.agesignals.AgeSignalsPlugin`, which answers later: phone/age_signals_plugin.h).
 //

@@ -16,6 +16,8 @@
 #include "net/net_manager.h"
 #include "phone/attribution_sdk.h"
 #include "platform/bi_log.h"
+#include "platform/net_work_monitor.h"
+#include "platform/plugin_tool.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "startup/app_facade.h"
@@ -79,8 +81,8 @@ LuaHelperConfigSource LuaHelperConfig() {
 }
 
 // The scripts' utilities: the packaged version record, the service manager, the connection's last
-// ping, the analytics log's text events and role, and the audio manager (the other services stay at
-// their defaults until their subsystems are composed).
+// ping, the network monitor, the studio plugin, the analytics log's text events and role, and the
+// audio manager (the vibration stays at its default until the engine has the facility).
 UtilServices UtilFromUpperLayers() {
   UtilServices util;
   util.appVersion = [] { return update::ServiceManager::PackResVersion().AppVersionTxt(); };
@@ -91,6 +93,17 @@ UtilServices UtilFromUpperLayers() {
     update::ServiceManager::GetInstance().StartLoadServiceConf(std::move(done));
   };
   util.pingValue = [] { return net::NetManager::GetInstance()->PingValue; };
+  // The network monitor's state and the studio plugin's battery, installed apps and clipboard.
+  util.netState = [] {
+    return static_cast<int>(platform::NetWorkMonitor::GetInstance()->currentNetState());
+  };
+  util.battery = [] { return platform::PluginTool::instance().GetBatLevel(); };
+  util.appIsExist = [](const std::string& package) {
+    return platform::PluginTool::instance().AppIsExist(package);
+  };
+  util.copyToClipboard = [](const std::string& text) {
+    platform::PluginTool::instance().CopyToClipboard(text);
+  };
   util.serverListInfoBytes = []() -> std::optional<std::vector<std::uint8_t>> {
     std::optional<std::string> bytes =
         update::ServiceManager::GetInstance().GetServerListInfoBytes();

@@ -19,6 +19,7 @@
 #include "platform/age_gate_manager.h"
 #include "platform/bi_log.h"
 #include "platform/cms_manager.h"
+#include "platform/device_info.h"
 #include "platform/firebase_manager.h"
 #include "platform/native_plugin_tools.h"
 #include "platform/ylsdk.h"
@@ -110,6 +111,8 @@ net::NetManagertoLua::Services LoginServices() {
   login.deviceId = [] { return platform::NativePluginTools::getDeviceId(); };
   login.closeCmsH5 = [] { platform::CMSManager::GetInstance()->CloseCMSH5(); };
   login.region = [] { return phone::DeviceRegion::CurrentRegionName(); };
+  login.ip = [] { return platform::DeviceInfo::instance().GetIP(); };
+  login.osVersion = [] { return platform::DeviceInfo::instance().getOSVersion(); };
   login.activePanelNames = ActivePanelNames;
   login.destroyPanel = [](const std::string& name) {
     if (ui::PanelManager::HasInstance()) ui::PanelManager::Instance()->DestroyPanel(name);

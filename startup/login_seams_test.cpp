@@ -3,6 +3,7 @@
 // the panel manager's open panels.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
 #include "phone/plugin_registry.h"
+#include "platform/device_info.h"
 #include "platform/ylsdk.h"
 #include "startup/host_seams.h"
 #include "startup/startup_fixture_test.h"
@@ -90,6 +92,20 @@ TEST_F(LoginSeamsTest, TheLoginsCountryIsThePhonesRegionSetting) {
   net::NetManagertoLua* login = MakeLogin();
   EXPECT_EQ(login->BuildLoginRequest(false).properties().country(), "NZ");
   engine::Application::Configure(saved);
+}
+
+// The login request's OS version and IP address are the device information's: the Android
+// version of the operating-system text and the interfaces' first IPv4 address.
+TEST_F(LoginSeamsTest, TheLoginsOsVersionAndIpAreTheDeviceInformations) {
+  engine::SystemInfoFacts device = engine::SystemInfo::facts();
+  device.operatingSystem = "Android OS 13 / API-33";
+  engine::SystemInfo::Configure(device);
+  net::NetManagertoLua* login = MakeLogin();
+  const auto properties = login->BuildLoginRequest(false).properties();
+  EXPECT_EQ(properties.os_version(), " 13 ");
+  const std::optional<std::string> ip = platform::DeviceInfo::instance().GetIP();
+  ASSERT_TRUE(ip.has_value());
+  EXPECT_EQ(properties.ip(), *ip);
 }
 
 // The facade keeps one passport handler: a manager that is gone hears nothing, and the next one

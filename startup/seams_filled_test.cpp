@@ -46,10 +46,6 @@ constexpr std::size_t SlotsOf() {
   return sizeof(Services) / sizeof(std::function<void()>);
 }
 
-constexpr std::string_view kNoNetworkMonitor = "the network monitor is not built yet";
-constexpr std::string_view kStudioPluginDeviceCalls =
-    "the studio plugin's bridge has only its packaged-file calls so far";
-
 class SeamsFilledTest : public StartupTest {};
 
 TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
@@ -78,8 +74,8 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
       HOST_SEAM("NetManagertoLua", login, destroyPanel, ""),
       HOST_SEAM("NetManagertoLua", login, androidId,
                 "the Android secure setting: empty answers the failure of every other platform"),
-      HOST_SEAM("NetManagertoLua", login, ip,
-                "the device-data plugin is not built yet: empty takes the interfaces' first IPv4"),
+      HOST_SEAM("NetManagertoLua", login, ip, ""),
+      HOST_SEAM("NetManagertoLua", login, osVersion, ""),
       HOST_SEAM("NetManagertoLua", login, region, ""),
       HOST_SEAM("NetManagertoLua", login, ageMode, ""),
       HOST_SEAM("NetManagertoLua", login, toggleDebug, ""),
@@ -108,11 +104,11 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
       HOST_SEAM("Util", util, appVersionInt, ""),
       HOST_SEAM("Util", util, resourceVersion, ""),
       HOST_SEAM("Util", util, serviceVersion, ""),
-      HOST_SEAM("Util", util, netState, kNoNetworkMonitor),
+      HOST_SEAM("Util", util, netState, ""),
       HOST_SEAM("Util", util, pingValue, ""),
-      HOST_SEAM("Util", util, battery, kStudioPluginDeviceCalls),
-      HOST_SEAM("Util", util, appIsExist, kStudioPluginDeviceCalls),
-      HOST_SEAM("Util", util, copyToClipboard, kStudioPluginDeviceCalls),
+      HOST_SEAM("Util", util, battery, ""),
+      HOST_SEAM("Util", util, appIsExist, ""),
+      HOST_SEAM("Util", util, copyToClipboard, ""),
       HOST_SEAM("Util", util, playBgMusic, ""),
       HOST_SEAM("Util", util, stopBgAudio, ""),
       HOST_SEAM("Util", util, playEffSound, ""),
