@@ -165,6 +165,9 @@ void PluginRegistry::Reset() {
   Register(notch, "API_InitNotchSetting", none);
   Register(notch, "API_GetNotchHeight", value([] { return 0; }));
 
+  // The device-vibration plugin: a short "peek" vibration, which the stand-in only records.
+  Register("Vibration", "VibratePeek", none);
+
   AgeSignalsPlugin::Install(*this);
   PermissionPlugins::Install(*this);
   SystemSharePlugin::Install(*this);

@@ -7,6 +7,7 @@
 #include "platform/battery_manager.h"
 #include "platform/cms_manager.h"
 #include "platform/system_share_manager.h"
+#include "platform/vibration.h"
 #include "platform/zendesk_manager.h"
 
 namespace platform {
@@ -18,6 +19,10 @@ void RegisterBatteryManager(bridge::Binder& b) {
       .Function("Init", &BatteryManager::Init)
       .Function("GetTemperature", &BatteryManager::GetTemperature)
       .EndStaticLib();
+}
+
+void RegisterVibration(bridge::Binder& b) {
+  b.BeginStaticLib("Vibration").Function("VibratePeek", &Vibration::VibratePeek).EndStaticLib();
 }
 
 void RegisterZendeskManager(bridge::Binder& b) {
@@ -73,6 +78,7 @@ void ProvidePlatformHelpersLuaBindings(bool provide) {
   auto fn = [provide](app::LuaRegisterFn f) { return provide ? f : nullptr; };
   app::LuaBinder::Provide("BatteryManager", fn(RegisterBatteryManager));
   app::LuaBinder::Provide("ZendeskManager", fn(RegisterZendeskManager));
+  app::LuaBinder::Provide("Vibration", fn(RegisterVibration));
   app::LuaBinder::Provide("SystemShareManager", fn(RegisterSystemShareManager));
   app::LuaBinder::Provide("CMSManager", fn(RegisterCMSManager));
   app::LuaBinder::Provide("SingletonBase_SystemShareManager", fn([](bridge::Binder& b) {

@@ -18,6 +18,7 @@
 #include "platform/bi_log.h"
 #include "platform/net_work_monitor.h"
 #include "platform/plugin_tool.h"
+#include "platform/vibration.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/envelope.pb.h"
 #include "startup/app_facade.h"
@@ -81,8 +82,8 @@ LuaHelperConfigSource LuaHelperConfig() {
 }
 
 // The scripts' utilities: the packaged version record, the service manager, the connection's last
-// ping, the network monitor, the studio plugin, the analytics log's text events and role, and the
-// audio manager (the vibration stays at its default until the engine has the facility).
+// ping, the network monitor, the studio plugin, the vibration plugin, the analytics log's text
+// events and role, and the audio manager.
 UtilServices UtilFromUpperLayers() {
   UtilServices util;
   util.appVersion = [] { return update::ServiceManager::PackResVersion().AppVersionTxt(); };
@@ -104,6 +105,7 @@ UtilServices UtilFromUpperLayers() {
   util.copyToClipboard = [](const std::string& text) {
     platform::PluginTool::instance().CopyToClipboard(text);
   };
+  util.vibrate = [] { platform::Vibration::VibratePeek(); };
   util.serverListInfoBytes = []() -> std::optional<std::vector<std::uint8_t>> {
     std::optional<std::string> bytes =
         update::ServiceManager::GetInstance().GetServerListInfoBytes();

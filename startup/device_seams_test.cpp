@@ -1,6 +1,6 @@
 // The scripts' device utilities as the start-up composes them: the battery, the installed-app
 // check and the clipboard reach the studio plugin, the network state the network monitor, and
-// the ping the game connection.
+// the ping the game connection, the vibration the vibration plugin.
 #include <gtest/gtest.h>
 
 #include "app/util.h"
@@ -49,6 +49,16 @@ TEST_F(DeviceSeamsTest, BatteryAppsAndClipboardGoToTheStudioPlugin) {
   plugins.FailCalls(PluginRegistry::kStudioClass, "AppIsInstall");
   EXPECT_FLOAT_EQ(Util::GetBattery(), 100.0f);
   EXPECT_FALSE(Util::AppIsExist("com.chat.app"));
+}
+
+// Util.Vibrate asks the vibration plugin for its short vibration; a failing plugin stops nothing.
+TEST_F(DeviceSeamsTest, VibrateAsksTheVibrationPlugin) {
+  PluginRegistry& plugins = PluginRegistry::Instance();
+  Util::Vibrate();
+  EXPECT_EQ(plugins.CallsOf("Vibration", "VibratePeek").size(), 1u);
+  plugins.FailCalls("Vibration", "VibratePeek");
+  Util::Vibrate();
+  EXPECT_EQ(plugins.CallsOf("Vibration", "VibratePeek").size(), 2u);
 }
 
 // The network state is the monitor's, taken from the phone when it is made; the ping is the game

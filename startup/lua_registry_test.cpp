@@ -44,7 +44,6 @@ constexpr const char* kDebugger = "the Lua debugger's inspection module (not in 
 
 const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
-    {"Vibration", "platform services: the device-vibration plugin"},
     {"AgoraManager", "platform services: voice and video chat"},
     {"IronSourceManager", "platform services: ad mediation"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},

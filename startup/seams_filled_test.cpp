@@ -115,7 +115,7 @@ TEST_F(SeamsFilledTest, TheStartUpFillsEverySlotOrSaysWhyNot) {
       HOST_SEAM("Util", util, stopEffSound, ""),
       HOST_SEAM("Util", util, stopAllEffSound, ""),
       HOST_SEAM("Util", util, changeAudioVolume, ""),
-      HOST_SEAM("Util", util, vibrate, "the engine has no vibration facility yet"),
+      HOST_SEAM("Util", util, vibrate, ""),
       HOST_SEAM("Util", util, biLog, ""),
       HOST_SEAM("Util", util, initRoleInfo, ""),
       HOST_SEAM("Util", util, setRoleName, ""),
