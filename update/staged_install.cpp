@@ -252,16 +252,24 @@ engine::Status StagedInstall::CommitAndSwitch(const StagedVersions& versions,
 }
 
 void StagedInstall::Finish(const StagedVersions& versions) {
-  HOST_ASSERT_MAIN_THREAD("StagedInstall::Finish");
+  RecordVersions(versions);
+  RemoveStaged(StagedFolders::Current());
+}
+
+void StagedInstall::RecordVersions(const StagedVersions& versions) {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::RecordVersions");
   KillPoint("version");
   engine::PlayerPrefs::SetInt(kResVersionKey, versions.ResVersion);
   if (versions.ClientVersion)
     engine::PlayerPrefs::SetInt(kClientVersionKey, *versions.ClientVersion);
   engine::PlayerPrefs::Save();
   KillPoint("cleanup");
+}
+
+void StagedInstall::RemoveStaged(const StagedFolders& folders) {
   std::error_code ec;
-  fs::remove_all(StagingFolder(), ec);
-  fs::remove(JournalPath(), ec);
+  fs::remove_all(folders.staging, ec);
+  fs::remove(folders.journal, ec);
 }
 
 void StagedInstall::Discard() {

@@ -20,9 +20,9 @@
 //
 // Main thread, except the calls that take their folders (StagedFolders) and say so: the update
 // package's workers check the staged files (VerifyStagedIn) and commit and switch them
-// (CommitAndSwitch) while the main thread only waits for them, frame by frame, and then records
-// the versions (Finish). A step that cannot be done answers a failure with one of the codes below,
-// and logs it.
+// (CommitAndSwitch) and remove what is left (RemoveStaged) while the main thread only waits for
+// them, frame by frame, and records the versions in between (RecordVersions). A step that cannot be
+// done answers a failure with one of the codes below, and logs it.
 #pragma once
 
 #include <optional>
@@ -91,6 +91,10 @@ class StagedInstall {
   // The end of a roll-forward whose files are all switched in: records the versions and saves the
   // settings, then removes the staging folder and the journal.
   static void Finish(const StagedVersions& versions);
+  // Finish in its two halves: the versions recorded and saved (main thread), then the staging
+  // folder and the journal removed (any thread).
+  static void RecordVersions(const StagedVersions& versions);
+  static void RemoveStaged(const StagedFolders& folders);
   // Forgets a staged version that was never committed.
   static void Discard();
   // At start: a journal is rolled forward; a staging folder without one is discarded. True when

@@ -327,19 +327,25 @@ engine::Routine UpdateRes::UnzipSuccess(std::string path) {
   UpdateController* controller = UpdateController::instance();
   const std::optional<DataListInfo>& list = controller->ServerDataListInfo();
   const StagedVersions versions{.ResVersion = ServiceManager::GetInstance().ZipUpgradeVersion()};
-  bool staged =
-      list.has_value() && m_StagedCheck.ok() && SaveFileList(*list, StagedInstall::StagingFolder());
-  if (staged) KillPoint("filelist");
-  // The journal and the switch of the staged files are file work for a worker; the frames go on.
+  bool staged = list.has_value() && m_StagedCheck.ok();
+  // The staged file list, the journal and the switch of the staged files are file work for a
+  // worker; the frames go on.
   m_Switch = std::make_unique<FileJob>();
-  staged = staged && m_Switch->Start([versions, folders = StagedFolders::Current()] {
+  staged = staged && m_Switch->Start([versions, folders = StagedFolders::Current(),
+                                      list = *list]() -> engine::Status {
+    if (engine::Status saved = list.SaveToFile(folders.staging + "filelist.txt"); !saved) {
+      return engine::Failure(StagedInstallCode::kFolderError, saved.message());
+    }
+    KillPoint("filelist");
     return StagedInstall::CommitAndSwitch(versions, folders);
   });
   while (staged && !m_Switch->done()) co_await engine::NextFrame{};
   const engine::Status switched = staged ? m_Switch->status() : engine::Status::Ok();
   m_Switch.reset();
-  if (!staged ||
-      engine::CodeOf<StagedInstallCode>(switched) == StagedInstallCode::kJournalWriteError) {
+  // Only a failed switch comes after the commit.
+  if (!staged || (!switched && engine::CodeOf<StagedInstallCode>(switched) !=
+                                   StagedInstallCode::kSwitchFailed)) {
+    if (!switched) app::GameLogManager::LogError(kModule, switched.message());
     engine::Debug::LogWarning("the unpacked package could not be staged: " + path);
     DeleteArchive(path);
     StagedInstall::Discard();
@@ -348,12 +354,26 @@ engine::Routine UpdateRes::UnzipSuccess(std::string path) {
   }
   // Committed: from here the new version is the installed one, also after a kill (the next
   // start finishes the switch).
-  DeleteArchive(path);
   if (!switched) {
+    DeleteArchive(path);
     Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
     co_return;
   }
-  StagedInstall::Finish(versions);
+  StagedInstall::RecordVersions(versions);
+  // What is left of the staging folder and the archive's record go on a worker too; the next
+  // package of the run starts once they are gone.
+  m_Switch = std::make_unique<FileJob>();
+  if (m_Switch->Start([folders = StagedFolders::Current(), path] {
+        StagedInstall::RemoveStaged(folders);
+        DeleteArchive(path);
+        return engine::Status::Ok();
+      })) {
+    while (!m_Switch->done()) co_await engine::NextFrame{};
+  } else {
+    StagedInstall::RemoveStaged(StagedFolders::Current());
+    DeleteArchive(path);
+  }
+  m_Switch.reset();
   SendLoginProcess("hotfix_unzip");
   Complete(true, 0);
 }

@@ -135,7 +135,7 @@ class UpdateRes : public engine::MonoBehaviour {
   void Complete(bool complete, int errorCode);
   // Drops a part of an archive that belongs to another package, and names the one to come.
   void PrepareArchive(const std::string& archive, const std::string& url);
-  void DeleteArchive(const std::string& archive);
+  static void DeleteArchive(const std::string& archive);
   void ReportDownloadFailed();
 
   std::string m_CachePath;
