@@ -4,7 +4,8 @@
 Layers, lowest first. A file may include its own folder and any folder of a lower rank; folders of
 the same rank (the stand-ins bridge and phone, say) do not include each other. Include paths start
 at the repository root, so the first path segment of a quoted include names its folder. Tests and
-fuzz targets (*_test.*, *_fuzz.*) may also include the shared fixtures in testing/.
+fuzz targets and benchmarks (*_test.*, *_fuzz.*, *_bench.*) may also include the shared fixtures
+in testing/.
 """
 import pathlib
 import re
@@ -57,8 +58,8 @@ def check(root: pathlib.Path) -> list[str]:
             target = layer_of(m.group(1).split("/")[:-1])
             if target is None or target == own:
                 continue
-            if target == "testing" and path.stem.endswith(("_test", "_fuzz")):
-                continue  # tests and fuzz targets use the shared fixtures
+            if target == "testing" and path.stem.endswith(("_test", "_fuzz", "_bench")):
+                continue  # tests, fuzz targets and benchmarks use the shared fixtures
             if RANKS[target] >= RANKS[own]:
                 errors.append(f"{rel}:{lineno}: '{own}' (layer {RANKS[own]}) includes "
                               f"'{m.group(1)}' of '{target}' (layer {RANKS[target]})")

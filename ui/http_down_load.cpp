@@ -1,14 +1,16 @@
 #include "ui/http_down_load.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
-
-#include <unistd.h>
+#include <vector>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -35,6 +37,41 @@ float ProgressOf(std::int64_t written, std::int64_t length) {
   return std::min(ratio, std::nextafter(1.0f, 0.0f));
 }
 
+// Closes the file whichever way the transfer ends.
+struct FileDescriptor {
+  int fd = -1;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Writes all of `bytes` at `offset`.
+bool WriteAt(int fd, std::string_view bytes, std::int64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
+  }
+  return true;
+}
+
+// Folds the file's first `length` bytes into `digest`.
+bool FoldFile(int fd, std::int64_t length, HttpDownLoad::Digest& digest) {
+  std::vector<std::uint8_t> buffer(HttpDownLoad::kBlockSize);
+  for (std::int64_t at = 0; at < length;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(length - at, static_cast<std::int64_t>(buffer.size())));
+    const ssize_t n = ::pread(fd, buffer.data(), want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    digest.Fold(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    at += n;
+  }
+  return true;
+}
+
 }  // namespace
 
 HttpDownLoad::~HttpDownLoad() {
@@ -58,7 +95,7 @@ void HttpDownLoad::DownLoad(const std::string& url, const std::string& savePath)
   // flag of an earlier run after this call.
   Init();
   m_caFile = engine::WebRequest::TrustedCaFile();
-  m_thread = std::thread([this, url, savePath] { Run(url, savePath); });
+  m_thread = std::thread([this, url, savePath, digest = m_digest] { Run(url, savePath, digest); });
 }
 
 std::int64_t HttpDownLoad::GetLength(const std::string& url) {
@@ -85,14 +122,14 @@ std::int64_t HttpDownLoad::GetLength(const std::string& url) {
   }
 }
 
-void HttpDownLoad::Run(std::string url, std::string savePath) {
+void HttpDownLoad::Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest) {
   Init();
-  Transfer(url, savePath);
-  // Published last: whoever sees done sees this run's progress and error.
+  Transfer(url, savePath, digest.get());
+  // Published last: whoever sees done sees this run's progress, error and digest.
   m_isDone.store(true, std::memory_order_release);
 }
 
-void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath) {
+void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath, Digest* digest) {
   const std::filesystem::path path(savePath);
   std::error_code ec;
   if (path.has_parent_path() && !std::filesystem::exists(path.parent_path(), ec)) {
@@ -108,34 +145,37 @@ void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath)
     set_error(true);
     return;
   }
-  std::FILE* file = std::fopen(savePath.c_str(), "r+b");
-  if (file == nullptr) file = std::fopen(savePath.c_str(), "w+b");
-  if (file == nullptr) {
+  FileDescriptor file{::open(savePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+  if (file.fd < 0) {
     LogCheckFileError(std::strerror(errno));
     set_error(true);
     return;
   }
-  std::int64_t offset = 0;
-  if (fseeko(file, 0, SEEK_END) == 0) offset = ftello(file);
+  std::int64_t offset = ::lseek(file.fd, 0, SEEK_END);
   if (offset < 0) {
     LogCheckFileError(std::strerror(errno));
-    std::fclose(file);
     set_error(true);
     return;
   }
   if (offset > length) {
     // Longer than the content: not a prefix of it. Start again rather than report a wrong file.
-    if (ftruncate(fileno(file), 0) != 0) {
+    if (::ftruncate(file.fd, 0) != 0) {
       LogCheckFileError(std::strerror(errno));
-      std::fclose(file);
       set_error(true);
       return;
     }
     offset = 0;
   }
+  if (digest != nullptr) {
+    digest->Restart();
+    if (!FoldFile(file.fd, offset, *digest)) {
+      LogCheckFileError(std::strerror(errno));
+      set_error(true);
+      return;
+    }
+  }
 
   if (offset < length) {
-    fseeko(file, offset, SEEK_SET);
     m_progress.store(ProgressOf(offset, length), std::memory_order_relaxed);
     engine::BlockingWebRequest get(url, "GET");
     get.set_caFile(m_caFile);
@@ -151,21 +191,24 @@ void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath)
         // A server that ignores the range sends the whole content: write it from the start, so
         // old bytes are never followed by the content's beginning.
         if (get.responseCode() == 200 && offset > 0) {
-          if (ftruncate(fileno(file), 0) != 0 || fseeko(file, 0, SEEK_SET) != 0) {
+          if (::ftruncate(file.fd, 0) != 0) {
             failure = std::strerror(errno);
             return false;
           }
           offset = 0;
+          if (digest != nullptr) digest->Restart();
         }
       }
       if (offset + static_cast<std::int64_t>(piece.size()) > length) {
         failure = "more bytes than the content length " + std::to_string(length);
         return false;
       }
-      if (std::fwrite(piece.data(), 1, piece.size(), file) != piece.size() ||
-          std::fflush(file) != 0) {
+      if (!WriteAt(file.fd, piece, offset)) {
         failure = std::strerror(errno);
         return false;
+      }
+      if (digest != nullptr) {
+        digest->Fold(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
       }
       offset += static_cast<std::int64_t>(piece.size());
       m_progress.store(ProgressOf(offset, length), std::memory_order_relaxed);
@@ -175,14 +218,17 @@ void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath)
     if (result == engine::BlockingWebRequest::Result::ConnectionError ||
         result == engine::BlockingWebRequest::Result::ProtocolError || !failure.empty()) {
       LogDownloadError(failure.empty() ? get.error() : failure);
-      std::fclose(file);
       set_error(true);
       return;
     }
   } else {
     m_progress.store(1.0f, std::memory_order_relaxed);
   }
-  std::fclose(file);
+  if (::close(std::exchange(file.fd, -1)) != 0) {
+    LogDownloadError(std::strerror(errno));
+    set_error(true);
+    return;
+  }
   if (offset != length) set_error(true);
 }
 

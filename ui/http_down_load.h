@@ -1,6 +1,8 @@
 // HttpDownLoad: downloads one URL into one file on a background thread and resumes: when the file
 // already holds the first bytes of the content, only the rest is asked for (a HEAD for the
-// length, then a GET with a range from the file's length, written 1024 bytes at a time).
+// length, then a GET with a range from the file's length; each piece is written as it arrives).
+// A digest given before the start sees every byte of the file in order on the worker, the part an
+// earlier run left first, so the caller need not read the file again to check it.
 //
 //   ui::HttpDownLoad download;
 //   download.DownLoad(url, savePath);
@@ -8,7 +10,8 @@
 //   if (download.error()) { if (!download.reLoad()) /* not on the server */ }
 //
 // Threads: DownLoad, Init and the destructor are called from one owning thread (the main thread);
-// the worker writes progress, done, error and reLoad, the owner reads them and writes isStop.
+// the worker writes progress, done, error and reLoad (and feeds the digest), the owner reads them
+// and writes isStop.
 // The flags are single atomic words: the worker publishes isDone after its last write of progress
 // and error of a run (release), and isDone() reads it with acquire, so an owner that sees done
 // also sees that run's final progress and error. Owned by the caller; the destructor stops the
@@ -17,6 +20,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -24,8 +29,17 @@ namespace ui {
 
 class HttpDownLoad {
  public:
-  // Each piece of the body is written and flushed on its own.
-  static constexpr std::size_t kBlockSize = 1024;
+  // What the worker folds the file's bytes into, from its first byte on: Restart whenever the
+  // file is (again) written from byte 0, Fold for each run of bytes in order.
+  class Digest {
+   public:
+    virtual ~Digest() = default;
+    virtual void Restart() = 0;
+    virtual void Fold(std::span<const std::uint8_t> bytes) = 0;
+  };
+
+  // The largest piece the transfer hands over at once; each is written with one call, unflushed.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
   // Time-outs of the ranged GET: for the answer, and for every read and write.
   static constexpr long kTimeoutMs = 6000;
   static constexpr long kReadWriteTimeoutMs = 6000;
@@ -41,6 +55,9 @@ class HttpDownLoad {
   // `savePath`; otherwise only sets the error flag. A worker of an earlier run is waited for
   // first.
   void DownLoad(const std::string& url, const std::string& savePath);
+  // The digest of the next runs (none: no digest); set before DownLoad. When a run ends without
+  // an error it has seen exactly the bytes of the file.
+  void set_digest(std::shared_ptr<Digest> digest) { m_digest = std::move(digest); }
 
   // Bytes in the file divided by the content length, 0..1.
   float downloadProgress() const { return m_progress.load(std::memory_order_relaxed); }
@@ -61,9 +78,9 @@ class HttpDownLoad {
   std::int64_t GetLength(const std::string& url);
 
  private:
-  void Run(std::string url, std::string savePath);
-  // The worker's transfer; false with `why` set when it failed before any byte was asked for.
-  void Transfer(const std::string& url, const std::string& savePath);
+  void Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest);
+  // The worker's transfer.
+  void Transfer(const std::string& url, const std::string& savePath, Digest* digest);
 
   std::atomic<float> m_progress{0};
   std::atomic<bool> m_isDone{false};
@@ -71,6 +88,7 @@ class HttpDownLoad {
   std::atomic<bool> m_isStop{false};
   std::atomic<bool> m_reLoad{true};
   std::thread m_thread;
+  std::shared_ptr<Digest> m_digest;
   // The trusted certificates of this run, read on the main thread before the worker starts.
   std::string m_caFile;
 };

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,18 @@ class FileServer : public testing_support::FileServer {
   }
 };
 
+// Keeps what it is fed, as the bytes of the file from its start.
+class RecordingDigest : public HttpDownLoad::Digest {
+ public:
+  void Restart() override {
+    bytes.clear();
+    ++restarts;
+  }
+  void Fold(std::span<const std::uint8_t> run) override { bytes.append(run.begin(), run.end()); }
+  std::string bytes;
+  int restarts = 0;
+};
+
 class HttpDownLoadTest : public ::testing::Test {
  protected:
   HttpDownLoadTest() {
@@ -102,12 +116,17 @@ TEST_F(HttpDownLoadTest, ResumesFromTheBytesAlreadyStored) {
       WriteFile(save, c.before);
     }
     const int getsBefore = m_server.Count("GET");
+    auto digest = std::make_shared<RecordingDigest>();
     HttpDownLoad d;
+    d.set_digest(digest);
     d.DownLoad(m_server.Url(c.path), save.string());
     ASSERT_TRUE(WaitDone(d));
     EXPECT_FALSE(d.error());
     EXPECT_EQ(d.downloadProgress(), 1.0f);
     EXPECT_EQ(ReadFile(save), m_content);
+    // The digest saw the file's bytes, the part already stored included, and nothing else.
+    EXPECT_EQ(digest->bytes, m_content);
+    EXPECT_GE(digest->restarts, 1);
     EXPECT_EQ(m_server.Count("GET") - getsBefore, c.gets);
     if (c.gets > 0) EXPECT_EQ(m_server.Ranges().back(), c.range);
   }

@@ -11,17 +11,6 @@
 #include "engine/web_request.h"
 
 namespace update {
-namespace {
-
-// Sleeps up to `ms`, in short slices, while `running` holds.
-void SleepWhile(const std::atomic<bool>& running, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (running.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-}  // namespace
 
 ClientUpdate* ClientUpdate::instance() {
   HOST_ASSERT_MAIN_THREAD("ClientUpdate::instance");
@@ -97,8 +86,18 @@ void ClientUpdate::OnDestroy() {
   if (mInst.get() == this) mInst = nullptr;
 }
 
+void ClientUpdate::WaitWhileRunning(int ms) {
+  std::unique_lock<std::mutex> lock(m_waitMutex);
+  m_wake.wait_for(lock, std::chrono::milliseconds(ms),
+                  [this] { return !mIsUseThread.load(std::memory_order_relaxed); });
+}
+
 void ClientUpdate::StopWorker() {
-  mIsUseThread.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(m_waitMutex);
+    mIsUseThread.store(false, std::memory_order_relaxed);
+  }
+  m_wake.notify_all();
   if (mDownFile) mDownFile->Stop();
   if (mDownloadThread.joinable()) mDownloadThread.join();
   if (mDownFile) mDownFile->Resume();
@@ -129,11 +128,9 @@ void ClientUpdate::StartDownload() {
         retry = true;
       }
     }
-    if (retry) SleepWhile(mIsUseThread, 1000);
+    if (retry) WaitWhileRunning(1000);
   }
-  if (mIsUseThread.load(std::memory_order_relaxed)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
+  if (mIsUseThread.load(std::memory_order_relaxed)) WaitWhileRunning(30);
   m_workerRunning.store(false, std::memory_order_release);
 }
 

@@ -19,9 +19,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +75,8 @@ class ClientUpdate : public engine::MonoBehaviour {
   void StartDownload();
   bool DownloadFile(const DataInfo& entry, bool isLimit, bool& isReload);
   void StopWorker();
+  // The worker waits up to `ms`, or until StopWorker.
+  void WaitWhileRunning(int ms);
 
   static inline engine::Handle<ClientUpdate> mInst;
 
@@ -85,6 +89,9 @@ class ClientUpdate : public engine::MonoBehaviour {
   std::thread mDownloadThread;
   std::atomic<bool> mIsUseThread{false};
   std::atomic<bool> m_workerRunning{false};
+  // What the worker's waits sleep on; StopWorker wakes them.
+  std::mutex m_waitMutex;
+  std::condition_variable m_wake;
   bool mIsPause = false;
   float mTotalSize = 0;
   float mHaveDownSize = 0;

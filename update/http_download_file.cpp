@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include "engine/log.h"
 #include "engine/web_transport.h"
@@ -33,13 +32,32 @@ struct PositionReset {
 
 }  // namespace
 
+void HttpDownloadFile::Update() {
+  {
+    std::lock_guard<std::mutex> lock(m_tickMutex);
+    mTick.fetch_add(1, std::memory_order_relaxed);
+  }
+  m_tickChanged.notify_all();
+}
+
+void HttpDownloadFile::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(m_tickMutex);
+    mIsPause.store(true, std::memory_order_relaxed);
+  }
+  m_tickChanged.notify_all();
+}
+
 bool HttpDownloadFile::Throttle(bool isLimit) {
   ++mReadIndex;
   if (mReadIndex < kThrottlePieces) return true;
-  for (int waited = 0; isLimit && mTick.load(std::memory_order_relaxed) == mStartTick &&
-                       waited < kThrottleMaxWaitMs;
-       waited += 3) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  if (isLimit) {
+    // Waits for the next tick (at most kThrottleMaxWaitMs), or for a stop.
+    std::unique_lock<std::mutex> lock(m_tickMutex);
+    m_tickChanged.wait_for(lock, std::chrono::milliseconds(kThrottleMaxWaitMs), [this] {
+      return mTick.load(std::memory_order_relaxed) != mStartTick ||
+             mIsPause.load(std::memory_order_relaxed);
+    });
   }
   mReadIndex = 0;
   mStartTick = mTick.load(std::memory_order_relaxed);
@@ -87,6 +105,8 @@ bool HttpDownloadFile::Download(const std::string& url, const std::string& local
     engine::Debug::LogWarning("HttpDownloadFile error---" + std::string(std::strerror(errno)));
     return false;
   }
+  // The pieces go to the file through a buffer of a few transfer pieces, never flushed one by one.
+  std::setvbuf(file, nullptr, _IOFBF, kWriteBufferSize);
   std::int64_t offset = ftello(file);
   if (offset < 0) {
     engine::Debug::LogWarning("HttpDownloadFile error---" + std::string(std::strerror(errno)));

@@ -22,7 +22,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace update {
@@ -30,6 +32,8 @@ namespace update {
 class HttpDownloadFile {
  public:
   static constexpr std::size_t kReadSize = 512;
+  // The file's write buffer.
+  static constexpr std::size_t kWriteBufferSize = 64 * 1024;
   // Time allowed for the answer, and for every read and write, in milliseconds.
   static constexpr long kTimeoutMs = 10000;
   static constexpr long kReadWriteTimeoutMs = 10000;
@@ -42,10 +46,10 @@ class HttpDownloadFile {
 
   // Bytes of the current file counted so far (from the resume offset); 0 between downloads.
   std::int64_t CurDownloadSize() const { return mCurPosition.load(std::memory_order_relaxed); }
-  // The read limit's clock.
-  void Update() { mTick.fetch_add(1, std::memory_order_relaxed); }
+  // The read limit's clock; wakes a download that waits for it.
+  void Update();
   // Ends the download in flight after its current piece (the answer is then false, with retry).
-  void Stop() { mIsPause.store(true, std::memory_order_relaxed); }
+  void Stop();
   void Resume() { mIsPause.store(false, std::memory_order_relaxed); }
   // The trusted certificates (engine::WebRequest::TrustedCaFile()); set on the main thread before
   // the worker that downloads starts.
@@ -60,6 +64,9 @@ class HttpDownloadFile {
   std::atomic<bool> mIsPause{false};
   std::atomic<int> mTick{0};
   int mStartTick = 0;
+  // What a download waiting for the next tick sleeps on; Update and Stop wake it.
+  std::mutex m_tickMutex;
+  std::condition_variable m_tickChanged;
   int mReadIndex = 0;
   std::string m_caFile;
 };

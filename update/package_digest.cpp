@@ -44,20 +44,31 @@ std::optional<std::string> TrustedPackageDigest(int fromVersion) {
   return TrustedPackageDigest(*control, fromVersion);
 }
 
-std::optional<std::string> FileSha256(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return std::nullopt;
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-  std::array<unsigned char, 64 * 1024> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-    if (EVP_DigestUpdate(ctx.get(), buffer.data(), n) != 1) return std::nullopt;
-  }
-  if (std::ferror(file.get())) return std::nullopt;
+struct Sha256Stream::Context {
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
+};
+
+Sha256Stream::Sha256Stream() : m_context(std::make_unique<Context>()) { Reset(); }
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::Reset() {
+  m_failed = !m_context->ctx || EVP_DigestInit_ex(m_context->ctx.get(), EVP_sha256(), nullptr) != 1;
+}
+
+void Sha256Stream::Update(std::span<const std::uint8_t> bytes) {
+  if (m_failed || bytes.empty()) return;
+  m_failed = EVP_DigestUpdate(m_context->ctx.get(), bytes.data(), bytes.size()) != 1;
+}
+
+std::optional<std::string> Sha256Stream::HexDigest() const {
+  if (m_failed) return std::nullopt;
+  // Finishing a copy leaves this stream open for more bytes.
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> copy(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!copy || EVP_MD_CTX_copy_ex(copy.get(), m_context->ctx.get()) != 1) return std::nullopt;
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1) return std::nullopt;
+  if (EVP_DigestFinal_ex(copy.get(), digest.data(), &length) != 1) return std::nullopt;
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < length; ++i) {
@@ -67,7 +78,38 @@ std::optional<std::string> FileSha256(const std::string& path) {
   return hex;
 }
 
-bool TrustArchive(const std::string& path, const std::string& url, int fromVersion) {
+std::optional<std::string> FileSha256(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return std::nullopt;
+  Sha256Stream sha;
+  std::array<std::uint8_t, 64 * 1024> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+    sha.Update(std::span(buffer.data(), n));
+  }
+  if (std::ferror(file.get())) return std::nullopt;
+  return sha.HexDigest();
+}
+
+void ArchiveDigest::Restart() {
+  m_crc.reset();
+  m_length = 0;
+  if (m_withSha256) m_sha256.Reset();
+}
+
+void ArchiveDigest::Fold(std::span<const std::uint8_t> bytes) {
+  m_crc.update(bytes);
+  m_length += bytes.size();
+  if (m_withSha256) m_sha256.Update(bytes);
+}
+
+std::optional<std::string> ArchiveDigest::sha256() const {
+  if (!m_withSha256) return std::nullopt;
+  return m_sha256.HexDigest();
+}
+
+bool TrustArchive(const std::string& path, const std::string& url, int fromVersion,
+                  const std::optional<std::string>& knownSha256) {
   const std::optional<std::string> trusted = TrustedPackageDigest(fromVersion);
   if (!trusted) {
     if (StartsWithHttps(url)) return true;
@@ -75,7 +117,7 @@ bool TrustArchive(const std::string& path, const std::string& url, int fromVersi
                               " has no trusted digest and was not fetched over https");
     return false;
   }
-  const std::optional<std::string> actual = FileSha256(path);
+  const std::optional<std::string> actual = knownSha256 ? knownSha256 : FileSha256(path);
   if (!actual || *actual != *trusted) {
     engine::Debug::LogWarning("package " + url + " does not match its trusted digest");
     return false;

@@ -13,13 +13,19 @@
 // the attribute keep working over HTTPS, and older clients ignore it.
 //
 // Main thread only (the document is the service manager's: the last update-control document that
-// loaded, whose text it keeps in the settings as "QN.UpdateCtrlRes").
+// loaded, whose text it keeps in the settings as "QN.UpdateCtrlRes"), except Sha256Stream and
+// ArchiveDigest, which the downloader's worker feeds while the archive arrives.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "foundation/crc32.h"
+#include "ui/http_down_load.h"
 #include "update/update_documents.h"
 
 namespace update {
@@ -32,11 +38,52 @@ std::optional<std::string> TrustedPackageDigest(const UpdateControl& control, in
 // none without one.
 std::optional<std::string> TrustedPackageDigest(int fromVersion);
 
+// The SHA-256 of bytes fed in pieces. One thread at a time.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+  void Reset();
+  void Update(std::span<const std::uint8_t> bytes);
+  // 64 lower-case hex digits of what was fed since the last Reset; none after a failure.
+  std::optional<std::string> HexDigest() const;
+
+ private:
+  struct Context;
+  std::unique_ptr<Context> m_context;
+  bool m_failed = false;
+};
+
 // The SHA-256 of the whole file as 64 lower-case hex digits; none when it cannot be read.
 std::optional<std::string> FileSha256(const std::string& path);
 
+// The archive's CRC-32, its length and (when asked for) its SHA-256, folded in by the downloader's
+// worker as the bytes reach the file. Read on the main thread once the download is done.
+class ArchiveDigest final : public ui::HttpDownLoad::Digest {
+ public:
+  explicit ArchiveDigest(bool withSha256) : m_withSha256(withSha256) {}
+  void Restart() override;
+  void Fold(std::span<const std::uint8_t> bytes) override;
+
+  std::uint32_t crc() const { return m_crc.getValue(); }
+  std::uint64_t length() const { return m_length; }
+  // None when it was not asked for.
+  std::optional<std::string> sha256() const;
+
+ private:
+  bool m_withSha256;
+  foundation::CRC32 m_crc;
+  std::uint64_t m_length = 0;
+  Sha256Stream m_sha256;
+};
+
 // Whether the archive at `path`, fetched from `url` for the step from `fromVersion`, may be
 // unpacked by the rule above (the document is the one the service manager kept). Logs why not.
-bool TrustArchive(const std::string& path, const std::string& url, int fromVersion);
+// `knownSha256`, when given, is the archive's SHA-256 already computed; else the file is read.
+bool TrustArchive(const std::string& path, const std::string& url, int fromVersion,
+                  const std::optional<std::string>& knownSha256 = std::nullopt);
 
 }  // namespace update

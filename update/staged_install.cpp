@@ -125,7 +125,43 @@ std::vector<fs::path> StagedFiles(const fs::path& staging) {
   return files;
 }
 
+engine::Status WriteJournal(const std::string& path, const StagedVersions& versions) {
+  nlohmann::json doc = {{kResVersionKey, versions.ResVersion}};
+  if (versions.ClientVersion) doc[kClientVersionKey] = *versions.ClientVersion;
+  if (!WriteFileAtomically(path, doc.dump())) {
+    return Fail(StagedInstallCode::kJournalWriteError, "cannot write " + path);
+  }
+  return engine::Status::Ok();
+}
+
+// Renames every staged file over its place in the bundle folder, the file list last.
+engine::Status SwitchFiles(const StagedFolders& folders) {
+  const fs::path staging = folders.staging;
+  const fs::path bundle = folders.bundle;
+  const std::vector<fs::path> files = StagedFiles(staging);
+  std::error_code ec;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path target = bundle / files[i];
+    fs::create_directories(target.parent_path(), ec);
+    // A folder in the way of a file of the new version goes.
+    if (fs::is_directory(fs::symlink_status(target, ec))) fs::remove_all(target, ec);
+    fs::rename(staging / files[i], target, ec);
+    if (ec) {
+      return Fail(StagedInstallCode::kSwitchFailed,
+                  "cannot switch " + target.string() + ": " + ec.message());
+    }
+    if (i == 0 && files.size() > 1) KillPoint("switch");
+  }
+  return engine::Status::Ok();
+}
+
 }  // namespace
+
+StagedFolders StagedFolders::Current() {
+  return {.staging = StagedInstall::StagingFolder(),
+          .bundle = app::ResourcesPath::localBundlePath(),
+          .journal = StagedInstall::JournalPath()};
+}
 
 std::string StagedInstall::StagingFolder() { return BundleFolderBase() + ".staging/"; }
 
@@ -153,7 +189,13 @@ engine::Status StagedInstall::Prepare() {
 
 engine::Status StagedInstall::VerifyStaged(const DataListInfo& list) {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::VerifyStaged");
-  const fs::path staging = StagingFolder();
+  return VerifyStagedIn(list, StagedFolders::Current());
+}
+
+engine::Status StagedInstall::VerifyStagedIn(const DataListInfo& list,
+                                             const StagedFolders& folders) {
+  const fs::path staging = folders.staging;
+  const fs::path bundle = folders.bundle;
   std::error_code ec;
   for (const DataInfo& entry : list.FileList) {
     if (entry.StreamFile || entry.DataPath.empty()) continue;
@@ -163,7 +205,7 @@ engine::Status StagedInstall::VerifyStaged(const DataListInfo& list) {
     }
     const fs::path staged = staging / entry.DataPath;
     if (!fs::is_regular_file(staged, ec)) {
-      if (DataListInfo::FindLocalFile(entry.DataPath)) continue;
+      if (fs::exists(bundle / entry.DataPath, ec)) continue;
       return Fail(StagedInstallCode::kMissingFile, "the new version lacks " + entry.DataPath);
     }
     std::uint32_t crc = 0;
@@ -182,11 +224,7 @@ engine::Status StagedInstall::VerifyStaged(const DataListInfo& list) {
 
 engine::Status StagedInstall::Commit(const StagedVersions& versions) {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::Commit");
-  nlohmann::json doc = {{kResVersionKey, versions.ResVersion}};
-  if (versions.ClientVersion) doc[kClientVersionKey] = *versions.ClientVersion;
-  if (!WriteFileAtomically(JournalPath(), doc.dump())) {
-    return Fail(StagedInstallCode::kJournalWriteError, "cannot write " + JournalPath());
-  }
+  if (engine::Status written = WriteJournal(JournalPath(), versions); !written) return written;
   KillPoint("commit");
   return engine::Status::Ok();
 }
@@ -201,31 +239,37 @@ engine::Status StagedInstall::RollForward() {
     Discard();
     return failure;
   }
-  const fs::path staging = StagingFolder();
-  const fs::path bundle = app::ResourcesPath::localBundlePath();
-  const std::vector<fs::path> files = StagedFiles(staging);
-  std::error_code ec;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const fs::path target = bundle / files[i];
-    fs::create_directories(target.parent_path(), ec);
-    // A folder in the way of a file of the new version goes.
-    if (fs::is_directory(fs::symlink_status(target, ec))) fs::remove_all(target, ec);
-    fs::rename(staging / files[i], target, ec);
-    if (ec) {
-      return Fail(StagedInstallCode::kSwitchFailed,
-                  "cannot switch " + target.string() + ": " + ec.message());
-    }
-    if (i == 0 && files.size() > 1) KillPoint("switch");
-  }
+  if (engine::Status switched = SwitchFiles(StagedFolders::Current()); !switched) return switched;
+  Finish(*versions);
+  return engine::Status::Ok();
+}
+
+engine::Status StagedInstall::CommitAndSwitch(const StagedVersions& versions,
+                                              const StagedFolders& folders) {
+  if (engine::Status written = WriteJournal(folders.journal, versions); !written) return written;
+  KillPoint("commit");
+  return SwitchFiles(folders);
+}
+
+void StagedInstall::Finish(const StagedVersions& versions) {
+  RecordVersions(versions);
+  RemoveStaged(StagedFolders::Current());
+}
+
+void StagedInstall::RecordVersions(const StagedVersions& versions) {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::RecordVersions");
   KillPoint("version");
-  engine::PlayerPrefs::SetInt(kResVersionKey, versions->ResVersion);
-  if (versions->ClientVersion)
-    engine::PlayerPrefs::SetInt(kClientVersionKey, *versions->ClientVersion);
+  engine::PlayerPrefs::SetInt(kResVersionKey, versions.ResVersion);
+  if (versions.ClientVersion)
+    engine::PlayerPrefs::SetInt(kClientVersionKey, *versions.ClientVersion);
   engine::PlayerPrefs::Save();
   KillPoint("cleanup");
-  fs::remove_all(staging, ec);
-  fs::remove(JournalPath(), ec);
-  return engine::Status::Ok();
+}
+
+void StagedInstall::RemoveStaged(const StagedFolders& folders) {
+  std::error_code ec;
+  fs::remove_all(folders.staging, ec);
+  fs::remove(folders.journal, ec);
 }
 
 void StagedInstall::Discard() {

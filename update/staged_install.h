@@ -18,7 +18,10 @@
 // Recover runs at the start of every update run, before anything reads the bundle folder: a
 // journal is rolled forward, a staging folder without a journal is removed.
 //
-// Main thread only (the unpack worker only writes into the staging folder). A step that cannot be
+// Main thread, except the calls that take their folders (StagedFolders) and say so: the update
+// package's workers check the staged files (VerifyStagedIn) and commit and switch them
+// (CommitAndSwitch) and remove what is left (RemoveStaged) while the main thread only waits for
+// them, frame by frame, and records the versions in between (RecordVersions). A step that cannot be
 // done answers a failure with one of the codes below, and logs it.
 #pragma once
 
@@ -51,6 +54,14 @@ struct StagedVersions {
   std::optional<int> ClientVersion;  // recorded as "ClientVersionKey" when set
 };
 
+// The folders of an install, read on the main thread and handed to a worker.
+struct StagedFolders {
+  std::string staging;  // StagedInstall::StagingFolder()
+  std::string bundle;   // the bundle folder, ending in "/"
+  std::string journal;  // StagedInstall::JournalPath()
+  static StagedFolders Current();
+};
+
 class StagedInstall {
  public:
   // The bundle folder without its last "/" followed by ".staging/", and by ".journal".
@@ -64,12 +75,26 @@ class StagedInstall {
   // that is not a stream file is staged with its CRC-32, or else installed already. The failure
   // names the first entry that fails.
   static engine::Status VerifyStaged(const DataListInfo& list);
+  // The same over the given folders; any thread.
+  static engine::Status VerifyStagedIn(const DataListInfo& list, const StagedFolders& folders);
   // Writes the journal: from then on the staged version is the installed one.
   static engine::Status Commit(const StagedVersions& versions);
   // Switches the staged files in, records the versions, removes the staging folder and the
   // journal. kSwitchFailed (and the journal kept, for the next try) when a file cannot be
   // switched; kJournalUnreadable (and the staged version dropped) for a journal not of ours.
   static engine::Status RollForward();
+  // Commit and the file work of RollForward in one, on any thread: writes the journal, then
+  // switches every staged file in (the file list last). kJournalWriteError leaves the version
+  // uncommitted; kSwitchFailed keeps the journal for the next try. Finish does the rest.
+  static engine::Status CommitAndSwitch(const StagedVersions& versions,
+                                        const StagedFolders& folders);
+  // The end of a roll-forward whose files are all switched in: records the versions and saves the
+  // settings, then removes the staging folder and the journal.
+  static void Finish(const StagedVersions& versions);
+  // Finish in its two halves: the versions recorded and saved (main thread), then the staging
+  // folder and the journal removed (any thread).
+  static void RecordVersions(const StagedVersions& versions);
+  static void RemoveStaged(const StagedFolders& folders);
   // Forgets a staged version that was never committed.
   static void Discard();
   // At start: a journal is rolled forward; a staging folder without one is discarded. True when

@@ -12,16 +12,17 @@ UnpackJob::~UnpackJob() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-bool UnpackJob::Start(const std::string& archivePath, const std::string& targetFolder) {
+bool UnpackJob::Start(const std::string& archivePath, const std::string& targetFolder, Then then) {
   if (m_thread.joinable()) m_thread.join();
   m_state = std::make_shared<State>();
   try {
-    m_thread = std::thread([state = m_state, archivePath, targetFolder] {
+    m_thread = std::thread([state = m_state, archivePath, targetFolder, then = std::move(then)] {
       const auto start = std::chrono::steady_clock::now();
       int res = phone::SevenZip::Extract(archivePath, targetFolder, &state->progress);
       if (res == 0) res = static_cast<int>(phone::SevenZipCode::kBadArchive);  // never 0
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       state->seconds.store(took.count(), std::memory_order_relaxed);
+      if (then) state->check = then(res);
       state->lzres.store(res, std::memory_order_release);
     });
   } catch (const std::system_error& e) {

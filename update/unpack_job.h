@@ -1,7 +1,8 @@
 // UnpackJob: one unpack of a 7z archive into a folder on a new worker thread, as the update
 // package and the first-install copy run it. The main thread starts it and polls, once per
 // frame, the extractor's result (0 while it runs, then 1 or a failure code, never 0) and the
-// count of files written so far.
+// count of files written so far. Work that belongs to the unpack (checking what it wrote) can
+// follow it on the same worker, before the result is published.
 //
 // Threads: Start, result, progress and the destructor are main-thread calls; the worker only runs
 // the extractor, which writes the progress counter while it works and the result once at its end
@@ -11,9 +12,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "engine/result.h"
 
 namespace update {
 
@@ -24,20 +28,27 @@ class UnpackJob {
   UnpackJob(const UnpackJob&) = delete;
   UnpackJob& operator=(const UnpackJob&) = delete;
 
+  // Runs on the worker after the extraction, with its result; its answer is kept as check().
+  using Then = std::function<engine::Status(int lzres)>;
+
   // Starts the worker; false (nothing started) when a thread cannot be made.
-  bool Start(const std::string& archivePath, const std::string& targetFolder);
+  bool Start(const std::string& archivePath, const std::string& targetFolder, Then then = {});
   // 0 while the unpack runs; afterwards the extractor's result (1 on success).
   int result() const { return m_state->lzres.load(std::memory_order_acquire); }
   // Files written so far.
   int progress() const { return m_state->progress.load(std::memory_order_relaxed); }
   // Seconds the extraction took, valid once result() is not 0.
   double seconds() const { return m_state->seconds.load(std::memory_order_relaxed); }
+  // The answer of the work that followed the extraction (success without one), valid once
+  // result() is not 0.
+  const engine::Status& check() const { return m_state->check; }
 
  private:
   struct State {
     std::atomic<int> lzres{0};
     std::atomic<int> progress{0};
     std::atomic<double> seconds{0};
+    engine::Status check;  // written by the worker before lzres
   };
   std::shared_ptr<State> m_state = std::make_shared<State>();
   std::thread m_thread;

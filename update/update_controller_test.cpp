@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -519,6 +520,79 @@ TEST_F(PackageFlowTest, TwoStepsAreInstalledOneAfterTheOther) {
   EXPECT_EQ(ResVersion(), kOldRes + 2);
   EXPECT_EQ(server.Count("GET 10000001/DataPC.7z"), 1);
   EXPECT_EQ(server.Count("GET 10000002/DataPC.7z"), 1);
+}
+
+// ---- no frame of an update carries its file work ----
+
+// Bytes the calling thread has read through system calls so far (files and sockets alike).
+std::int64_t ThreadReadBytes() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// An update of many files, stepped frame by frame: the frames only poll. The archive's CRC-32 and
+// digest, the check of the staged files, the archive's removal, the journal and the renames of the
+// switch all run on workers, so what the main thread reads stays a small part of the package, the
+// archive is gone when the frame first sees the unpack's result, and the switch's points are
+// reached off the main thread.
+TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
+  constexpr int kFiles = 300;
+  constexpr std::size_t kFileBytes = 4096;
+  Files changed;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string data(kFileBytes, '\0');
+    for (char& c : data) {
+      seed = seed * 1103515245u + 12345u;
+      c = static_cast<char>(seed >> 24);
+    }
+    changed["pack/" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".bin"] = data;
+  }
+  Files whole = kOldFiles;
+  whole.insert(changed.begin(), changed.end());
+  PackageServer server;
+  InstallVersion(kOldFiles);
+  const Package p = MakePackage(kOldRes + 1, changed, whole);
+  server.Serve(p);
+  m_document = Document(server.Root(), kOldRes + 1, {{kOldRes, kOldRes + 1, p.sha256}});
+
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::map<std::string, bool> onMainThread;
+  SetKillPointHandlerForTesting([&](std::string_view point) {
+    onMainThread[std::string(point)] = std::this_thread::get_id() == mainThread;
+  });
+  std::optional<bool> archiveAtUnpackEnd;
+  screenTap.Fill([&](const ScreenReport& report) {
+    m_screen.push_back(report);
+    if (report.state == UpdateControlState::CC_UnzipFile && !archiveAtUnpackEnd &&
+        report.args.size() == 1 && std::get_if<std::string>(&report.args[0]) != nullptr &&
+        std::get<std::string>(report.args[0]) == "1:1") {
+      archiveAtUnpackEnd = fs::exists(Archive());
+    }
+  });
+  const std::int64_t readBefore = ThreadReadBytes();
+  ASSERT_GE(readBefore, 0);
+  Begin();
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }, 60));
+  const std::int64_t mainThreadRead = ThreadReadBytes() - readBefore;
+  SetKillPointHandlerForTesting({});
+
+  EXPECT_EQ(Tree(Bundle()), WithList(whole, p.list));
+  EXPECT_EQ(ResVersion(), kOldRes + 1);
+  // Each of the archive's CRC-32, its digest and the staged files' check reads the package once.
+  EXPECT_LT(mainThreadRead, static_cast<std::int64_t>(kFiles * kFileBytes / 4));
+  ASSERT_TRUE(archiveAtUnpackEnd.has_value());
+  EXPECT_FALSE(*archiveAtUnpackEnd);
+  for (const char* point : {"commit", "switch"}) {
+    SCOPED_TRACE(point);
+    ASSERT_TRUE(onMainThread.count(point));
+    EXPECT_FALSE(onMainThread[point]);
+  }
 }
 
 // ---- packages that must not be installed ----

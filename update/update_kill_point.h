@@ -13,7 +13,8 @@
 // A point calls the installed handler, if any, with its name; nothing else. The program a user
 // runs installs none, so its points do nothing. In-process tests install one; the program's test
 // build (pokerclient_testhooks, main/update_kill_switch.cpp) installs one that ends the process at
-// the point its environment names. Main thread only.
+// the point its environment names. Main thread, except "filelist", "commit" and "switch" of a
+// package update, which its switch worker reaches; the handler is installed while no update runs.
 #pragma once
 
 #include <functional>

@@ -23,6 +23,7 @@
 #include "foundation/utils.h"
 #include "net/http_accessor_manager.h"
 #include "phone/seven_zip.h"
+#include "update/file_job.h"
 #include "update/package_digest.h"
 #include "update/service_manager.h"
 #include "update/staged_install.h"
@@ -197,6 +198,11 @@ engine::Routine UpdateRes::LoadZipResFromServer() {
   const std::string url = ServiceManager::GetInstance().ZipDataPath();
   PrepareArchive(archive, url);
   if (!mDownLoader) mDownLoader = std::make_unique<ui::HttpDownLoad>();
+  // The archive's digests are folded in as it arrives, so the check reads no file.
+  m_DigestedArchive.clear();
+  m_ArchiveDigest =
+      std::make_shared<ArchiveDigest>(TrustedPackageDigest(m_FromVersion).has_value());
+  mDownLoader->set_digest(m_ArchiveDigest);
   mDownLoader->Init();
   mDownLoader->DownLoad(url, archive);
   KillPoint("download");
@@ -218,8 +224,10 @@ engine::Routine UpdateRes::LoadZipResFromServer() {
     ReportScreen(UpdateControlState::CC_DownloadFile, {text});
     co_await engine::NextFrame{};
   }
+  m_DigestedArchive = archive;
   KillPoint("check");
-  if (!CheckFile(archive) || !TrustArchive(archive, url, m_FromVersion)) {
+  if (!CheckFile(archive) ||
+      !TrustArchive(archive, url, m_FromVersion, m_ArchiveDigest->sha256())) {
     engine::Debug::LogWarning("file check error!!!!!");
     DeleteArchive(archive);
     Complete(false, CCommonErrCode::ERR_VERSION_CHECK_LOCAL_FILE_ERROR);
@@ -245,6 +253,10 @@ bool UpdateRes::CheckFile(const std::string& path) {
       length != mReadmeFile->zipSize) {
     return false;
   }
+  // The download just done folded every byte of this file into its digest.
+  if (m_ArchiveDigest && path == m_DigestedArchive && m_ArchiveDigest->length() == length) {
+    return m_ArchiveDigest->crc() == mReadmeFile->crc;
+  }
   std::uint32_t crc = 0;
   try {
     crc = app::Util::ComputeCRC32(path);
@@ -262,7 +274,19 @@ engine::Routine UpdateRes::UnzipData(std::string path) {
   phone::SevenZip::GetFileInfo(path);
   m_FileCount = phone::SevenZip::TotalFiles();
   m_Unpack = std::make_unique<UnpackJob>();
-  if (!StagedInstall::Prepare() || !m_Unpack->Start(path, StagedInstall::StagingFolder())) {
+  // After the extraction the worker drops the archive (no road needs it any more: an unpacked
+  // package is installed, a failed one is fetched afresh) and checks the staged files.
+  UnpackJob::Then check =
+      [path, folders = StagedFolders::Current(),
+       list = UpdateController::instance()->ServerDataListInfo()](int lzres) -> engine::Status {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (lzres != 1) return engine::Status::Ok();
+    if (!list) return engine::Failure(StagedInstallCode::kMissingFile, "no file list");
+    return StagedInstall::VerifyStagedIn(*list, folders);
+  };
+  if (!StagedInstall::Prepare() ||
+      !m_Unpack->Start(path, StagedInstall::StagingFolder(), std::move(check))) {
     app::GameLogManager::LogWarning(kModule, "file(" + path + ") unzip error :no worker");
     DeleteArchive(path);
     StagedInstall::Discard();
@@ -280,6 +304,7 @@ engine::Routine UpdateRes::UnzipData(std::string path) {
   }
   ReportScreen(UpdateControlState::CC_UnzipFile, {text()});
   const int lzres = m_Unpack->result();
+  m_StagedCheck = m_Unpack->check();
   app::GameLogManager::LogWarning(
       kModule, "unzip time = " + std::to_string(m_Unpack->seconds()) + "s!!!!!!");
   m_Unpack.reset();
@@ -293,34 +318,62 @@ engine::Routine UpdateRes::UnzipData(std::string path) {
     co_return;
   }
   ReportScreen(UpdateControlState::CC_UnzipFile, {std::string("1:1")});
-  UnzipSuccess(path);
+  StartCoroutine(UnzipSuccess(path));
 }
 
 // ---- step 7: the switch ----
 
-void UpdateRes::UnzipSuccess(const std::string& path) {
+engine::Routine UpdateRes::UnzipSuccess(std::string path) {
   UpdateController* controller = UpdateController::instance();
   const std::optional<DataListInfo>& list = controller->ServerDataListInfo();
-  const int toVersion = ServiceManager::GetInstance().ZipUpgradeVersion();
-  bool staged = list.has_value() && StagedInstall::VerifyStaged(*list) &&
-                SaveFileList(*list, StagedInstall::StagingFolder());
-  if (staged) KillPoint("filelist");
-  staged = staged && StagedInstall::Commit({.ResVersion = toVersion});
-  if (!staged) {
+  const StagedVersions versions{.ResVersion = ServiceManager::GetInstance().ZipUpgradeVersion()};
+  bool staged = list.has_value() && m_StagedCheck.ok();
+  // The staged file list, the journal and the switch of the staged files are file work for a
+  // worker; the frames go on.
+  m_Switch = std::make_unique<FileJob>();
+  staged = staged && m_Switch->Start([versions, folders = StagedFolders::Current(),
+                                      list = *list]() -> engine::Status {
+    if (engine::Status saved = list.SaveToFile(folders.staging + "filelist.txt"); !saved) {
+      return engine::Failure(StagedInstallCode::kFolderError, saved.message());
+    }
+    KillPoint("filelist");
+    return StagedInstall::CommitAndSwitch(versions, folders);
+  });
+  while (staged && !m_Switch->done()) co_await engine::NextFrame{};
+  const engine::Status switched = staged ? m_Switch->status() : engine::Status::Ok();
+  m_Switch.reset();
+  // Only a failed switch comes after the commit.
+  if (!staged || (!switched && engine::CodeOf<StagedInstallCode>(switched) !=
+                                   StagedInstallCode::kSwitchFailed)) {
+    if (!switched) app::GameLogManager::LogError(kModule, switched.message());
     engine::Debug::LogWarning("the unpacked package could not be staged: " + path);
     DeleteArchive(path);
     StagedInstall::Discard();
     Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
-    return;
+    co_return;
   }
   // Committed: from here the new version is the installed one, also after a kill (the next
   // start finishes the switch).
-  const bool switched = StagedInstall::RollForward().ok();
-  DeleteArchive(path);
   if (!switched) {
+    DeleteArchive(path);
     Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
-    return;
+    co_return;
   }
+  StagedInstall::RecordVersions(versions);
+  // What is left of the staging folder and the archive's record go on a worker too; the next
+  // package of the run starts once they are gone.
+  m_Switch = std::make_unique<FileJob>();
+  if (m_Switch->Start([folders = StagedFolders::Current(), path] {
+        StagedInstall::RemoveStaged(folders);
+        DeleteArchive(path);
+        return engine::Status::Ok();
+      })) {
+    while (!m_Switch->done()) co_await engine::NextFrame{};
+  } else {
+    StagedInstall::RemoveStaged(StagedFolders::Current());
+    DeleteArchive(path);
+  }
+  m_Switch.reset();
   SendLoginProcess("hotfix_unzip");
   Complete(true, 0);
 }

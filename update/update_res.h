@@ -35,9 +35,12 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/result.h"
 #include "engine/routine.h"
 #include "ui/http_down_load.h"
 #include "update/data_list_info.h"
+#include "update/file_job.h"
+#include "update/package_digest.h"
 #include "update/unpack_job.h"
 #include "update/update_documents.h"
 
@@ -68,10 +71,12 @@ class UpdateRes : public engine::MonoBehaviour {
   engine::Routine LoadZipResFromServer();
   // The file exists, there is a readme, its size and CRC-32 match the readme.
   bool CheckFile(const std::string& path);
-  // Unpack with progress into the staging folder, then UnzipSuccess.
+  // Unpack with progress into the staging folder (the worker then checks the staged files), then
+  // UnzipSuccess.
   engine::Routine UnzipData(std::string path);
-  // Switches the unpacked version in and reports (true, 0).
-  void UnzipSuccess(const std::string& path);
+  // Switches the unpacked version in (the file work on a worker, waited for frame by frame) and
+  // reports (true, 0).
+  engine::Routine UnzipSuccess(std::string path);
   // Writes the list as "filelist.txt" of `folder` (the bundle folder unless told).
   static bool SaveFileList(const DataListInfo& list, const std::string& folder = {});
 
@@ -130,11 +135,18 @@ class UpdateRes : public engine::MonoBehaviour {
   void Complete(bool complete, int errorCode);
   // Drops a part of an archive that belongs to another package, and names the one to come.
   void PrepareArchive(const std::string& archive, const std::string& url);
-  void DeleteArchive(const std::string& archive);
+  static void DeleteArchive(const std::string& archive);
   void ReportDownloadFailed();
 
   std::string m_CachePath;
   std::unique_ptr<UnpackJob> m_Unpack;
+  // The worker's check of the staged files of the last unpack.
+  engine::Status m_StagedCheck;
+  std::unique_ptr<FileJob> m_Switch;
+  // Folded in by the downloader as the archive arrived; good for m_DigestedArchive once the
+  // download is done.
+  std::shared_ptr<ArchiveDigest> m_ArchiveDigest;
+  std::string m_DigestedArchive;
   int m_FileCount = 0;
   // The installed version the package starts from (its step's key in the document).
   int m_FromVersion = 0;
