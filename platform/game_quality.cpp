@@ -308,8 +308,10 @@ void GameQuality::SetScreenResolution(float resolution) {
   ChangeResolution();
 }
 
-void GameQuality::SetMaxScreenResolution(float resolution) {
-  GameQualitySetting::SetScreenResolution(resolution);
+void GameQuality::SetMaxScreenResolution(int pixels) {
+  // The longer side's limit has a key of its own: stored as the resolution fraction, a limit in
+  // pixels would read as a fraction of 1 or more and switch the scaling off.
+  GameQualitySetting::SetMaxScreenResolution(pixels);
   ReloadFromStore();
   ChangeResolution();
 }

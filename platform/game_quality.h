@@ -100,7 +100,7 @@ class GameQuality : public GameQualityBase {
   static void SetSetScreenEffect(bool show);
   static void SetShowParticleEffect(bool show);
   static void SetScreenResolution(float resolution);
-  static void SetMaxScreenResolution(float resolution);
+  static void SetMaxScreenResolution(int pixels);
 
   // The particle-effect level of the current record; 1 while no tier is chosen.
   static int ParticleLevel();

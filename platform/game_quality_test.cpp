@@ -130,6 +130,15 @@ TEST_F(GameQualityTest, TheResolutionShrinksOnlyBelowOneAndAboveTheMaximum) {
     EXPECT_EQ(ResolutionEvents(), c.events);
   }
   EXPECT_EQ(log().Count("SetNewResolution mDesScreenWidth:960 mDesScreenHigh:540"), 1);
+
+  // The two resolution setters each keep their own value and apply it.
+  ResetEngine();
+  Screen(1920, 1080);
+  GameQuality::SetScreenResolution(0.5f);
+  GameQuality::SetMaxScreenResolution(1280);
+  EXPECT_EQ(Stored("ScreenResolution"), "0.5");
+  EXPECT_EQ(Stored("MaxScreenResolution"), "1280");
+  EXPECT_EQ(engine::Screen::width(), 960);
 }
 
 TEST_F(GameQualityTest, StoredValuesReadBackAsZeroWhenMissingOrUnparsable) {
