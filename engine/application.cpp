@@ -36,6 +36,8 @@ struct State {
   SystemInfoFacts system;
   bool quitting = false;
   std::function<void()> quitHandler;
+  bool fullScreen = true;
+  int qualityLevel = 0;
 };
 
 State& S() {
@@ -212,6 +214,14 @@ int Screen::sleepTimeout() { return S().app.sleepTimeout; }
 void Screen::set_sleepTimeout(int value) { S().app.sleepTimeout = value; }
 int Screen::width() { return S().app.screenWidth; }
 int Screen::height() { return S().app.screenHeight; }
+void Screen::SetResolution(int width, int height, bool fullScreen) {
+  S().app.screenWidth = width;
+  S().app.screenHeight = height;
+  S().fullScreen = fullScreen;
+}
+bool Screen::fullScreen() { return S().fullScreen; }
+int QualitySettings::GetQualityLevel() { return S().qualityLevel; }
+void QualitySettings::SetQualityLevel(int level) { S().qualityLevel = level; }
 Rect Screen::safeArea() {
   const ApplicationFacts& a = S().app;
   if (a.safeAreaWidth <= 0 || a.safeAreaHeight <= 0)
@@ -225,6 +235,8 @@ void Application::Reset() {
   s.system = SystemInfoFacts{};
   s.quitting = false;
   s.quitHandler = nullptr;
+  s.fullScreen = true;
+  s.qualityLevel = 0;
 }
 
 const std::string& SystemInfo::deviceModel() { return S().system.deviceModel; }

@@ -135,6 +135,17 @@ class Screen {
   static int height();
   // The safe area; the whole screen when the facts give none.
   static Rect safeArea();
+  // Changes the screen's size (the facts' size until the next Configure/Reset) and the
+  // full-screen flag.
+  static void SetResolution(int width, int height, bool fullScreen);
+  static bool fullScreen();
+};
+
+// The engine's quality level (an index into the project's quality levels; 0 at start).
+class QualitySettings {
+ public:
+  static int GetQualityLevel();
+  static void SetQualityLevel(int level);
 };
 
 // What SystemInfo answers; the defaults are those of an unconfigured process.

@@ -1,12 +1,14 @@
-// AdjustManager: the attribution hook that purchases and level-ups call. Its senders are empty in
-// this client (a build that forwards events to an attribution service fills them in); the event
-// tokens are deployment settings, empty until a deployment sets them.
+// AdjustManager: the attribution hook that purchases, level-ups and ad impressions call. Its
+// senders are empty in this client (a build that forwards events to an attribution service fills
+// them in); the event tokens are deployment settings, empty until a deployment sets them.
 //
 // Main thread only; static, owns nothing.
 #pragma once
 
 #include <map>
 #include <string>
+
+#include "phone/ad_mediation_sdk.h"
 
 namespace platform {
 
@@ -31,6 +33,10 @@ struct AdjustManager {
                       const std::map<std::string, std::string>& /*payload*/) {}
   static void SendRevenue(double /*amount*/, const std::string& /*currency*/,
                           const std::string& /*transactionId*/) {}
+  static void SendAdRevenue(const std::string& /*source*/,
+                            const phone::AdImpressionData& /*impressionData*/) {}
+  // An ad impression of the ad-mediation service.
+  static void AdRevenueHandler(const phone::AdImpressionData& /*impressionData*/) {}
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The platform services' seams: the purchase service's account id (the login manager's) for its
 // reports, and what the analytics log's tick reads (the game manager's frame rate, the
-// connection's ping and the panel manager's open panels).
+// connection's ping and the panel manager's open panels). The game server's quality answer goes
+// to the game manager's handler, which applies it to the quality tiers.
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@
 #include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
 #include "platform/iap_manager_bindings.h"
+#include "platform/iron_source_manager_bindings.h"
 #include "platform/permission_manager_bindings.h"
 #include "platform/platform_helpers_bindings.h"
 #include "platform/ylsdk_bindings.h"
+#include "schema/proto/message_id.pb.h"
+#include "schema/proto/system_messages.pb.h"
 #include "startup/app_facade.h"
 #include "startup/composers.h"
 #include "startup/game_manager.h"
@@ -41,6 +45,18 @@ void ComposePlatform() {
   // The permissions', the face effects' and the small helpers' script classes.
   platform::ProvidePermissionLuaBindings();
   platform::ProvidePlatformHelpersLuaBindings();
+  // The ad-mediation service's script classes.
+  platform::ProvideIronSourceLuaBindings();
+  // The quality answer (replacing the entry of an earlier composition).
+  using QualityAnswer = Velotra::Common::Config::PBGetQualitySettingResponse;
+  net::NetManager::GetInstance()->Register<QualityAnswer>(
+      Velotra::Common::Config::MSG_QualitySetting_Response,
+      net::MsgPBCallbackDelegate<QualityAnswer>(
+          [](int msgId, int retCode, const QualityAnswer& pb) {
+            if (!AppFacade::HasInstance()) return;
+            if (GameManager* game = AppFacade::Instance().GameManager())
+              game->OnQualitySettingRespose(msgId, retCode, pb);
+          }));
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "assets/particle_info.h"
 #include "platform/bi_log.h"
 #include "platform/game_quality.h"
+#include "platform/game_quality_setting.h"
 #include "platform/native_plugin_tools.h"
 #include "startup/composers.h"
 #include "widgets/effects/post_effects.h"
@@ -34,7 +35,7 @@ void ComposeWidgets() {
   widgets::RegisterUIWidgetComponents();
   widgets::ProvideViewLuaBindings();
   // The effects' quality level, read by the particle instances when an effect has loaded.
-  assets::GameQuality::particleLevel.Fill([] { return platform::GameQuality::ParticleLevel; });
+  assets::GameQuality::particleLevel.Fill([] { return platform::GameQuality::ParticleLevel(); });
   widgets::LoadScence::biLogLoading.Fill(
       [](std::string_view scene, float seconds) { platform::BILog::BILogLoading(scene, seconds); });
   widgets::RegisterScreenAdapters();
@@ -52,6 +53,8 @@ void ComposeWidgets() {
   widgets::ScreenAdaptHooks::statusBarHidden.Fill(
       [](bool hidden) { return platform::NativePluginTools::StatusBarHidden(hidden); });
   widgets::PostEffectHooks::screenEffect.Fill([] { return platform::GameQuality::ScreenEffect(); });
+  widgets::ScreenAdaptHooks::qualityWhiteList.Fill(
+      [] { return platform::GameQualitySetting::GetQualityWhiteList(); });
   LuaBinder::Provide("UIMeshHelper", widgets::RegisterUIMeshHelper);
   LuaBinder::Provide("UISceneObjectHelper", widgets::RegisterUISceneObjectHelper);
   LuaBinder::Provide("QGradBlurAnim", widgets::RegisterQGradBlurAnim);

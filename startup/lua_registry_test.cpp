@@ -45,7 +45,6 @@ constexpr const char* kDebugger = "the Lua debugger's inspection module (not in 
 const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
     {"AgoraManager", "platform services: voice and video chat"},
-    {"IronSourceManager", "platform services: ad mediation"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
     {"YLSDK_facebook", "platform services: social login"},
@@ -126,8 +125,6 @@ const EmptySlot kEmptySlots[] = {
     {"Engine.RectTransform.ReapplyDriven", "our engine's layout drives no rect transforms"},
     {"Velotra.Engine.Utility.ComponentSingleton_AgoraManager",
      "platform services: voice and video chat"},
-    {"Velotra.Engine.Utility.ComponentSingleton_IronSourceManager",
-     "platform services: ad mediation"},
     {"LuaDebugger.ObjectInspector", kDebugger},
     {"LuaDebugger.InspectedField", kDebugger},
     {"LuaDebugger.InspectedValue", kDebugger},

@@ -19,6 +19,7 @@
 #include "net/net_managerto_lua.h"
 #include "platform/bi_log.h"
 #include "platform/game_quality.h"
+#include "platform/game_quality_setting.h"
 #include "platform/iap_manager.h"
 #include "schema/xml_row.h"
 #include "startup/host_seams.h"
@@ -26,6 +27,7 @@
 #include "ui/panel_manager.h"
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
+#include "widgets/screen/screen_adapters.h"
 
 namespace app {
 namespace {
@@ -163,7 +165,6 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
       {"UISpine.loadSpineRes", kViewLoaders},
       {"UIParticle.loadParticleRes", kViewLoaders},
       {"LoadScence.loadPackageScene", "empty loads content-package scenes through SceneResMgr"},
-      {"ScreenAdaptHooks.qualityWhiteList", "the quality settings are not built yet"},
       {"AudioMgr.inVoiceRoom", "the voice and video chat is not built yet: never in a channel"},
       {"YLSDK_Passport.appleProvider", "the Sign in with Apple provider is not built yet"},
       {"YLSDK_Passport.socialProvider", "the social login provider is not built yet"},
@@ -197,9 +198,12 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
               platform::BILog::tickSources->activePanelNames);
   // The effects' particle level is the platform's quality row's (1 while none is chosen).
   EXPECT_EQ(assets::GameQuality::ParticleLevel(), 1);
-  platform::GameQuality::ParticleLevel = 2;
+  platform::GameQuality::SetParticleEffect(2);
   EXPECT_EQ(assets::GameQuality::ParticleLevel(), 2);
-  platform::GameQuality::ParticleLevel = 1;
+  // The layout code's white list is the stored quality flag.
+  EXPECT_FALSE(widgets::ScreenAdaptHooks::qualityWhiteList());
+  platform::GameQualitySetting::SetQualityWhiteList(true);
+  EXPECT_TRUE(widgets::ScreenAdaptHooks::qualityWhiteList());
   ui::PanelManager::Instance()->Initialize();
   for (std::string_view name :
        {"UITexture.loadTextureRes", "UISpine.loadSpineRes", "UIParticle.loadParticleRes"})
