@@ -1,4 +1,6 @@
 // pokerclient: the host program. See main/host_program.h and the README for its options.
+#include <malloc.h>
+
 #include <atomic>
 #include <string_view>
 #include <vector>
@@ -6,6 +8,10 @@
 #include "main/host_program.h"
 
 int main(int argc, char** argv) {
+  // Buffers of 128 KiB and more get pages of their own, given back when they are freed. Without a
+  // fixed threshold the allocator raises it after each large free (the first-install unpack, the
+  // screenshot), and later large buffers then stay in the heap for good.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   host_main::IgnoreBrokenPipe();  // before anything can write to the console
   static std::atomic<bool> stop{false};
   host_main::InstallStopSignals(&stop);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <limits>
+#include <mutex>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -14,23 +16,45 @@ namespace {
 using google::protobuf::Descriptor;
 using google::protobuf::Message;
 
-struct Table {
-  std::unordered_map<const Descriptor*, const detail::WireRuleEntry*> by_descriptor;
-  std::vector<const Message*> classes;
-};
-
-const Table& GetTable() {
-  static const Table table = [] {
-    Table t;
-    t.by_descriptor.reserve(detail::kWireRuleEntryCount);
-    t.classes.reserve(detail::kWireRuleEntryCount);
+// The schema classes and their entries by descriptor. A class's descriptor is built only when a
+// message of its file is first looked up: building every file's descriptors up front would keep
+// about a megabyte of descriptors the program never uses.
+class Table {
+ public:
+  Table() {
+    m_classes.reserve(detail::kWireRuleEntryCount);
     for (std::size_t i = 0; i < detail::kWireRuleEntryCount; ++i) {
       const detail::WireRuleEntry& e = detail::kWireRuleEntries[i];
-      t.by_descriptor.emplace(e.prototype->GetDescriptor(), &e);
-      t.classes.push_back(e.prototype);
+      m_classes.push_back(e.prototype);
+      m_byFile[e.file].push_back(&e);
     }
-    return t;
-  }();
+  }
+
+  const std::vector<const Message*>& classes() const { return m_classes; }
+
+  const detail::WireRuleEntry* Find(const Descriptor* descriptor) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (auto it = m_byDescriptor.find(descriptor); it != m_byDescriptor.end()) return it->second;
+    // The entries of the descriptor's file, indexed once.
+    auto file = m_byFile.find(descriptor->file()->name());
+    if (file == m_byFile.end() || file->second.empty()) return nullptr;
+    for (const detail::WireRuleEntry* e : file->second)
+      m_byDescriptor.emplace(e->prototype->GetDescriptor(), e);
+    file->second.clear();
+    auto it = m_byDescriptor.find(descriptor);
+    return it == m_byDescriptor.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::vector<const Message*> m_classes;
+  std::mutex m_mutex;
+  // The entries of the files not indexed yet, by file name.
+  std::unordered_map<std::string_view, std::vector<const detail::WireRuleEntry*>> m_byFile;
+  std::unordered_map<const Descriptor*, const detail::WireRuleEntry*> m_byDescriptor;
+};
+
+Table& GetTable() {
+  static Table table;
   return table;
 }
 
@@ -43,13 +67,12 @@ const detail::WireRuleEntry* Find(const Message& message) {
   thread_local const detail::WireRuleEntry* last_entry = nullptr;
   const std::type_info& type = typeid(message);
   if (last_type != nullptr && *last_type == type) return last_entry;
-  const Table& t = GetTable();
-  auto it = t.by_descriptor.find(message.GetDescriptor());
-  if (it == t.by_descriptor.end()) return nullptr;
-  const Message& prototype = *it->second->prototype;
+  const detail::WireRuleEntry* entry = GetTable().Find(message.GetDescriptor());
+  if (entry == nullptr) return nullptr;
+  const Message& prototype = *entry->prototype;
   if (typeid(prototype) != type) return nullptr;
   last_type = &type;
-  last_entry = it->second;
+  last_entry = entry;
   return last_entry;
 }
 
@@ -136,11 +159,7 @@ std::string RowTextForm(const Message& row) {
 
 namespace detail {
 
-const WireRuleEntry* FindEntry(const Descriptor* descriptor) {
-  const Table& t = GetTable();
-  auto it = t.by_descriptor.find(descriptor);
-  return it == t.by_descriptor.end() ? nullptr : it->second;
-}
+const WireRuleEntry* FindEntry(const Descriptor* descriptor) { return GetTable().Find(descriptor); }
 
 }  // namespace detail
 
@@ -213,6 +232,6 @@ std::optional<std::string> TextForm(const Message& message) {
   return d->full_name();
 }
 
-const std::vector<const Message*>& SchemaClasses() { return GetTable().classes; }
+const std::vector<const Message*>& SchemaClasses() { return GetTable().classes(); }
 
 }  // namespace schema

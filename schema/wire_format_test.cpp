@@ -3,6 +3,7 @@
 #include <google/protobuf/dynamic_message.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -263,6 +264,28 @@ TEST(WireFormatTest, RefusesMessagesOutsideTheGeneratedClasses) {
   EXPECT_EQ(CodeOf<Code>(encoded), Code::kNotSchemaClass);
   EXPECT_EQ(encoded.message(), "not a schema message class");
   EXPECT_EQ(CodeOf<Code>(Decode("08 01", dynamic.get())), Code::kNotSchemaClass);
+}
+
+// Encoding a message builds the descriptors of its own file (and of the files it imports) only:
+// the other schema files stay unbuilt until a message of theirs comes by. Run in a fresh process,
+// since the descriptors other tests built stay for the process's life.
+TEST(WireFormatTest, OnlyTheFilesOfTheMessagesUsedAreBuilt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const google::protobuf::DescriptorPool* pool =
+            google::protobuf::DescriptorPool::generated_pool();
+        const bool before = pool->InternalIsFileLoaded("schema/proto/login_messages.proto");
+        cfg::PBLoginRequest request;
+        std::string out;
+        const bool encoded = Encode(request, &out).ok();
+        const bool ok = !before && encoded &&
+                        pool->InternalIsFileLoaded("schema/proto/login_messages.proto") &&
+                        !pool->InternalIsFileLoaded("schema/proto/cowboy_messages.proto") &&
+                        !pool->InternalIsFileLoaded("schema/proto/turntable_messages.proto");
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(WireFormatTest, EveryClassDecodesZeroBytesAndEncodesBack) {

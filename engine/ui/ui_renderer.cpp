@@ -1,11 +1,13 @@
 #include "engine/ui/ui_renderer.h"
 
+#include <fcntl.h>
 #include <stb/stb_truetype.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/camera.h"
@@ -26,8 +28,63 @@ struct Box {
   }
 };
 
+// A read-only mapping of a whole file: its pages are the file's, read in as they are touched and
+// never counted as the program's private memory.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  MappedFile(MappedFile&& o) noexcept : m_data(o.m_data), m_size(o.m_size) {
+    o.m_data = nullptr;
+    o.m_size = 0;
+  }
+  MappedFile& operator=(MappedFile&& o) noexcept {
+    if (this != &o) {
+      Unmap();
+      m_data = o.m_data;
+      m_size = o.m_size;
+      o.m_data = nullptr;
+      o.m_size = 0;
+    }
+    return *this;
+  }
+  ~MappedFile() { Unmap(); }
+
+  // The file at `path` when it is a regular file of 1 byte to `maxSize`; empty otherwise.
+  static MappedFile Open(const std::string& path, std::size_t maxSize) {
+    MappedFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return file;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= maxSize) {
+      const auto size = static_cast<std::size_t>(st.st_size);
+      void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        file.m_data = static_cast<const unsigned char*>(p);
+        file.m_size = size;
+      }
+    }
+    ::close(fd);
+    return file;
+  }
+
+  const unsigned char* data() const { return m_data; }
+  bool empty() const { return m_data == nullptr; }
+
+ private:
+  void Unmap() {
+    if (m_data != nullptr) ::munmap(const_cast<unsigned char*>(m_data), m_size);
+    m_data = nullptr;
+    m_size = 0;
+  }
+  const unsigned char* m_data = nullptr;
+  std::size_t m_size = 0;
+};
+
 struct Font {
-  std::vector<unsigned char> bytes;
+  MappedFile bytes;
   stbtt_fontinfo info{};
   bool ok = false;
   bool tried = false;
@@ -355,13 +412,8 @@ void DrawRoots(Texture2D& pic, const Camera* camera) {
 }  // namespace
 
 bool UIRenderer::LoadFont(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::streamoff size = in.tellg();
-  if (size <= 0 || size > (32 << 20)) return false;
-  in.seekg(0);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  MappedFile bytes = MappedFile::Open(path, std::size_t{32} << 20);
+  if (bytes.empty()) return false;
   Font& f = TheFont();
   f.tried = true;
   f.ok = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "engine/ui/ui_components.h"
@@ -83,6 +86,36 @@ TEST_F(UIRendererTest, TextsAreDrawnWithTheFont) {
 }
 
 // Line feeds start new lines stacked around the middle; carriage returns draw nothing.
+// The program's private memory (resident anonymous pages), in kB; -1 when it cannot be read.
+long PrivateMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = -1;
+  while (status >> key) {
+    if (key == "RssAnon:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 10, '\n');
+  }
+  return -1;
+}
+
+// The font's file (DejaVu Sans is about 740 KiB) is read through the file's own pages: a loaded
+// and used font adds nothing to the program's private memory.
+TEST_F(UIRendererTest, TheFontIsNotCopiedIntoPrivateMemory) {
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const long before = PrivateMemoryKb();
+  if (before < 0) GTEST_SKIP() << "no RssAnon in /proc/self/status";
+  if (!UIRenderer::LoadFont(font)) GTEST_SKIP() << "no DejaVu font";
+  ASSERT_GT(UIRenderer::MeasureText("Lobby 0123456789", 24), 0);
+  EXPECT_LT(PrivateMemoryKb() - before, 256);
+  // Loading it again replaces the first load; the texts are still measured.
+  ASSERT_TRUE(UIRenderer::LoadFont(font));
+  EXPECT_GT(UIRenderer::MeasureText("Lobby", 24), 0);
+  EXPECT_LT(PrivateMemoryKb() - before, 256);
+}
+
 TEST_F(UIRendererTest, TextLinesAreStackedAndLineBreaksAreNotDrawn) {
   if (!UIRenderer::LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
     GTEST_SKIP() << "no DejaVu font";

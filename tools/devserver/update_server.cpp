@@ -88,6 +88,9 @@ UpdateServer::~UpdateServer() { Stop(); }
 bool UpdateServer::Start(int port) {
   if (!valid()) return false;
   m_server->set_keep_alive_timeout(1);
+  // Answers go out as they are written: a head and body in small writes would otherwise wait for
+  // the client's delayed acknowledgement (about 40 ms each).
+  m_server->set_tcp_nodelay(true);
   if (port == 0) {
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0) return false;
