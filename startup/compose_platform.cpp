@@ -6,6 +6,8 @@
 
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
+#include "platform/agora_manager.h"
+#include "platform/agora_manager_bindings.h"
 #include "platform/bi_log.h"
 #include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
@@ -14,6 +16,7 @@
 #include "startup/app_facade.h"
 #include "startup/composers.h"
 #include "startup/game_manager.h"
+#include "widgets/media/audio_mgr.h"
 
 namespace app {
 
@@ -36,6 +39,12 @@ void ComposePlatform() {
   platform::ProvideAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings();
   platform::ProvideIapLuaBindings();
+  // The voice and video chat: its script classes, and whether it is in a channel for the audio
+  // manager's volumes.
+  platform::ProvideAgoraLuaBindings();
+  widgets::AudioMgr::inVoiceRoom.Fill([] {
+    return platform::AgoraManager::HasInstance() && platform::AgoraManager::Instance()->InRoom();
+  });
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "bridge/lua_stack.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
+#include "platform/agora_manager.h"
 #include "platform/iap_manager.h"
 #include "startup/host_seams.h"
 #include "startup/startup_fixture_test.h"
@@ -42,7 +43,6 @@ const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
     {"Vibration", "platform services: the device-vibration plugin"},
     {"FaceUnityManager", "platform services: face effects"},
-    {"AgoraManager", "platform services: voice and video chat"},
     {"IronSourceManager", "platform services: ad mediation"},
     {"PermissionManager", "platform services: runtime permissions"},
     {"BatteryManager", "platform services: small platform helpers"},
@@ -131,8 +131,6 @@ const EmptySlot kEmptySlots[] = {
     {"Engine.RectTransform.ReapplyDriven", "our engine's layout drives no rect transforms"},
     {"Velotra.Engine.Utility.ComponentSingleton_FaceUnityManager",
      "platform services: face effects"},
-    {"Velotra.Engine.Utility.ComponentSingleton_AgoraManager",
-     "platform services: voice and video chat"},
     {"Velotra.Engine.Utility.ComponentSingleton_IronSourceManager",
      "platform services: ad mediation"},
     {"Velotra.Engine.Utility.ComponentSingleton_PermissionManager",
@@ -140,9 +138,6 @@ const EmptySlot kEmptySlots[] = {
     {"LuaDebugger.ObjectInspector", kDebugger},
     {"LuaDebugger.InspectedField", kDebugger},
     {"LuaDebugger.InspectedValue", kDebugger},
-    {"Agora.VideoSurface", "platform services: voice and video chat"},
-    {"Agora.VideoSurfaceType", "platform services: voice and video chat"},
-    {"Agora.OnTextureSizeModify", "platform services: voice and video chat"},
     {"System.Action_PhysicsScene_ContactPairs",
      "our engine's physics casts rays only: no contacts"},
     {"System.Predicate_CdnDataInfo", "UI framework: CDN downloads"},
@@ -330,6 +325,8 @@ TEST_F(LuaRegistryTest, SingletonServicesHaveTheirSingletonBase) {
        "Velotra.Engine.Utility.ComponentSingleton_LoadWebVideoMgr"},
       {typeid(platform::IAPManager), "IAPManager",
        "Velotra.Engine.Utility.ComponentSingleton_IAPManager"},
+      {typeid(platform::AgoraManager), "AgoraManager",
+       "Velotra.Engine.Utility.ComponentSingleton_AgoraManager"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fullName);
