@@ -189,6 +189,8 @@ void AgoraManager::InitAgora() {
   app::PlatformManager::ResetAudioSession();
 }
 
+AgoraManager::~AgoraManager() { DisposeEngine(); }
+
 void AgoraManager::DisposeEngine() {
   if (!RtcEngine) return;
   RtcEngine->Dispose();

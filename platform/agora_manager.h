@@ -72,6 +72,9 @@ class AgoraManager : public foundation::ComponentSingleton<AgoraManager> {
 
   using CaptureCallback = std::function<void(const std::string& jpegBase64)>;
 
+  // Stops the SDK's engine (and its event thread) before the handler it calls goes.
+  ~AgoraManager() override;
+
   void InitAgora();
   bool HasPermissions() const;
   // Starts the join routine.
