@@ -142,8 +142,6 @@ class RtcEngine {
   void RaiseConnectionLost() HOST_EXCLUDES(m_mutex);
   // Blocks until every event raised before the call has been handled.
   void WaitForEvents() HOST_EXCLUDES(m_mutex);
-  // The id of the SDK's event thread (for tests that check where a handler ran).
-  std::thread::id eventThreadId() const { return m_thread.get_id(); }
 
   // The calls made to every engine since Reset, in order ("JoinChannel(token, channel, info,
   // 7)", ...).
