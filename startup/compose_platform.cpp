@@ -7,6 +7,8 @@
 
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
+#include "platform/agora_manager.h"
+#include "platform/agora_manager_bindings.h"
 #include "platform/bi_log.h"
 #include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
@@ -20,6 +22,7 @@
 #include "startup/app_facade.h"
 #include "startup/composers.h"
 #include "startup/game_manager.h"
+#include "widgets/media/audio_mgr.h"
 
 namespace app {
 
@@ -57,6 +60,12 @@ void ComposePlatform() {
             if (GameManager* game = AppFacade::Instance().GameManager())
               game->OnQualitySettingRespose(msgId, retCode, pb);
           }));
+  // The voice and video chat: its script classes, and whether it is in a channel for the audio
+  // manager's volumes.
+  platform::ProvideAgoraLuaBindings();
+  widgets::AudioMgr::inVoiceRoom.Fill([] {
+    return platform::AgoraManager::HasInstance() && platform::AgoraManager::Instance()->InRoom();
+  });
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "bridge/lua_stack.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
+#include "platform/agora_manager.h"
 #include "platform/cms_manager.h"
 #include "platform/face_unity_manager.h"
 #include "platform/iap_manager.h"
@@ -44,7 +45,6 @@ constexpr const char* kDebugger = "the Lua debugger's inspection module (not in 
 
 const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
-    {"AgoraManager", "platform services: voice and video chat"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
     {"YLSDK_facebook", "platform services: social login"},
@@ -123,14 +123,9 @@ const EmptySlot kEmptySlots[] = {
     {"Engine.AudioClip.ReaderCallback", "our engine's audio clips stream no samples"},
     {"Engine.AudioClip.SetPositionCallback", "our engine's audio clips stream no samples"},
     {"Engine.RectTransform.ReapplyDriven", "our engine's layout drives no rect transforms"},
-    {"Velotra.Engine.Utility.ComponentSingleton_AgoraManager",
-     "platform services: voice and video chat"},
     {"LuaDebugger.ObjectInspector", kDebugger},
     {"LuaDebugger.InspectedField", kDebugger},
     {"LuaDebugger.InspectedValue", kDebugger},
-    {"Agora.VideoSurface", "platform services: voice and video chat"},
-    {"Agora.VideoSurfaceType", "platform services: voice and video chat"},
-    {"Agora.OnTextureSizeModify", "platform services: voice and video chat"},
     {"System.Action_PhysicsScene_ContactPairs",
      "our engine's physics casts rays only: no contacts"},
     {"System.Predicate_CdnDataInfo", "UI framework: CDN downloads"},
@@ -325,6 +320,8 @@ TEST_F(LuaRegistryTest, SingletonServicesHaveTheirSingletonBase) {
       {typeid(platform::SystemShareManager), "SystemShareManager",
        "SingletonBase_SystemShareManager"},
       {typeid(platform::CMSManager), "CMSManager", "SingletonBase_CMSManager"},
+      {typeid(platform::AgoraManager), "AgoraManager",
+       "Velotra.Engine.Utility.ComponentSingleton_AgoraManager"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fullName);

@@ -17,6 +17,7 @@
 #include "engine/seam.h"
 #include "net/game_socket_client.h"
 #include "net/net_managerto_lua.h"
+#include "platform/agora_manager.h"
 #include "platform/bi_log.h"
 #include "platform/game_quality.h"
 #include "platform/game_quality_setting.h"
@@ -27,6 +28,7 @@
 #include "ui/panel_manager.h"
 #include "update/update_platform.h"
 #include "update/update_proxy.h"
+#include "widgets/media/audio_mgr.h"
 #include "widgets/screen/screen_adapters.h"
 
 namespace app {
@@ -165,7 +167,6 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
       {"UISpine.loadSpineRes", kViewLoaders},
       {"UIParticle.loadParticleRes", kViewLoaders},
       {"LoadScence.loadPackageScene", "empty loads content-package scenes through SceneResMgr"},
-      {"AudioMgr.inVoiceRoom", "the voice and video chat is not built yet: never in a channel"},
       {"YLSDK_Passport.appleProvider", "the Sign in with Apple provider is not built yet"},
       {"YLSDK_Passport.socialProvider", "the social login provider is not built yet"},
   };
@@ -211,6 +212,16 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
 
   ResetHostForTesting();
   for (const engine::SeamState& seam : engine::ListSeams()) EXPECT_FALSE(seam.filled) << seam.name;
+}
+
+TEST_F(SeamsFilledTest, TheAudioManagerReadsWhetherTheVoiceChatIsInAChannel) {
+  InstallSeams();
+  ASSERT_TRUE(widgets::AudioMgr::inVoiceRoom);
+  EXPECT_FALSE(widgets::AudioMgr::inVoiceRoom());  // no voice chat manager yet
+  platform::AgoraManager::Instance()->SetInRoom(true);
+  EXPECT_TRUE(widgets::AudioMgr::inVoiceRoom());
+  platform::AgoraManager::Instance()->SetInRoom(false);
+  EXPECT_FALSE(widgets::AudioMgr::inVoiceRoom());
 }
 
 #undef HOST_SEAM
