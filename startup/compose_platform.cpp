@@ -2,6 +2,7 @@
 // reports, and what the analytics log's tick reads (the game manager's frame rate, the
 // connection's ping and the panel manager's open panels).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/net_manager.h"
@@ -10,7 +11,11 @@
 #include "platform/google_cmp_manager_bindings.h"
 #include "platform/iap_manager.h"
 #include "platform/iap_manager_bindings.h"
+#include "platform/ylsdk.h"
+#include "platform/ylsdk_apple_auth.h"
 #include "platform/ylsdk_bindings.h"
+#include "platform/ylsdk_facebook.h"
+#include "platform/ylsdk_facebook_bindings.h"
 #include "startup/app_facade.h"
 #include "startup/composers.h"
 #include "startup/game_manager.h"
@@ -36,6 +41,23 @@ void ComposePlatform() {
   platform::ProvideAccountSdkLuaBindings();
   platform::ProvideConsentLuaBindings();
   platform::ProvideIapLuaBindings();
+
+  // The account SDK's Sign in with Apple and social providers; a social bind carries the login
+  // manager's account id.
+  platform::YLSDK_Passport::appleProvider.Fill([](platform::YLPassportCallback callback) {
+    if (platform::YLSDK_AppleAuth* apple = platform::YLSDK_AppleAuth::Instance())
+      apple->LoginApple(std::move(callback));
+  });
+  platform::YLSDK_Passport::socialProvider.Fill(
+      [](bool isBind, platform::YLPassportCallback callback) {
+        platform::YLSDK_facebook::LoginWithFacebook(isBind, std::move(callback));
+      });
+  platform::YLSDK_facebook::qvid.Fill([]() -> std::string {
+    if (!AppFacade::HasInstance()) return {};
+    net::NetManagertoLua* login = AppFacade::Instance().NetManager();
+    return login ? login->GetUID() : std::string();
+  });
+  platform::ProvideFacebookLuaBindings();
 }
 
 }  // namespace app

@@ -50,7 +50,6 @@ const EmptySlot kEmptySlots[] = {
     {"CMSManager", "platform services: small platform helpers"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
-    {"YLSDK_facebook", "platform services: social login"},
     {"ZendeskManager", "platform services: the support desk"},
     {"SingletonBase_SystemShareManager", "platform services: small platform helpers"},
     {"SingletonBase_CMSManager", "platform services: small platform helpers"},

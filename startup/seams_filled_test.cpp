@@ -169,8 +169,6 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
       {"LoadScence.loadPackageScene", "empty loads content-package scenes through SceneResMgr"},
       {"ScreenAdaptHooks.qualityWhiteList", "the quality settings are not built yet"},
       {"AudioMgr.inVoiceRoom", "the voice and video chat is not built yet: never in a channel"},
-      {"YLSDK_Passport.appleProvider", "the Sign in with Apple provider is not built yet"},
-      {"YLSDK_Passport.socialProvider", "the social login provider is not built yet"},
   };
   const std::vector<engine::SeamState> before = engine::ListSeams();
   ASSERT_FALSE(before.empty());
