@@ -19,6 +19,7 @@
 #include "engine/time.h"
 #include "engine/ui/ui_components.h"
 #include "platform/age_gate_scene.h"
+#include "platform/app_link_object.h"
 #include "startup/app_facade.h"
 #include "startup/host_seams.h"
 #include "update/system_language.h"
@@ -164,6 +165,7 @@ int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {
     startUp->SetActive(false);  // the proxy begins (asks for the address) when the gate says so
     startUp->AddComponent<update::UpdateProxy>()->mUpdateObj = screen->gameObject();
     platform::AgeGateScene::Build({startUp});
+    engine::GameObject::Create("AppLinkObject")->AddComponent<platform::AppLinkObject>();
   });
   // The empty scene that the asset system passes through between two package scenes.
   engine::SceneManager::RegisterScene("empty", [] {});

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/seam.h"
+#include "phone/native_message.h"
 #include "platform/native_plugin_tools.h"
 
 namespace platform {
@@ -13,11 +14,45 @@ namespace {
 
 struct PassportSlots {
   YLPassportCallback callback;
+  // The provider login under way: only the latest one can time out.
+  int pending = 0;
 };
 
 PassportSlots& Slots() {
   static PassportSlots slots;
   return slots;
+}
+
+// The callback a provider gets: it passes every answer on, and when the provider has not answered
+// within kProviderAnswerSeconds (engine time) it answers a failure itself, so the login always
+// ends. An answer after that failure is dropped.
+YLPassportCallback WithDeadline(YLPassportCallback callback, const char* what) {
+  struct Watch {
+    YLPassportCallback callback;
+    bool answered = false;
+    bool timedOut = false;
+  };
+  auto watch = std::make_shared<Watch>(Watch{std::move(callback)});
+  const int serial = ++Slots().pending;
+  phone::PostLater(YLSDK_Passport::kProviderAnswerSeconds, [watch, serial, what] {
+    if (watch->answered || serial != Slots().pending) return;
+    watch->timedOut = true;
+    engine::Debug::LogWarning(std::string("login----> ") + what + " gave no answer within " +
+                              std::to_string(YLSDK_Passport::kProviderAnswerSeconds) + " s");
+    YLPassportResult result;
+    result.User = std::make_shared<YLUser>();
+    result.Code = YLCode::Unknown;
+    result.Message = std::string(YLMessage::Unknown);
+    if (const YLPassportCallback cb = watch->callback) cb(YLPassportHandlerType::Login, result);
+  });
+  return [watch](YLPassportHandlerType type, const YLPassportResult& result) {
+    if (watch->timedOut) {
+      engine::Debug::LogWarning("login----> a provider answer after its time-out is dropped");
+      return;
+    }
+    watch->answered = true;
+    if (const YLPassportCallback cb = watch->callback) cb(type, result);
+  };
 }
 
 }  // namespace
@@ -59,10 +94,10 @@ void YLSDK_Passport::Login(YLSDK& /*sdk*/, YLLoginType type) {
       return;
     }
     case YLLoginType::SIWA:
-      if (appleProvider) appleProvider(slots.callback);
+      if (appleProvider) appleProvider(WithDeadline(slots.callback, "Sign in with Apple"));
       return;
     case YLLoginType::FB:
-      if (socialProvider) socialProvider(false, slots.callback);
+      if (socialProvider) socialProvider(false, WithDeadline(slots.callback, "the social login"));
       return;
     default:
       return;
@@ -72,7 +107,7 @@ void YLSDK_Passport::Login(YLSDK& /*sdk*/, YLLoginType type) {
 void YLSDK_Passport::BindAccount(YLSDK& /*sdk*/, YLSocialType /*type*/, bool /*silent*/) {
   HOST_ASSERT_MAIN_THREAD("YLSDK_Passport::BindAccount");
   PassportSlots& slots = Slots();
-  if (socialProvider) socialProvider(true, slots.callback);
+  if (socialProvider) socialProvider(true, WithDeadline(slots.callback, "the account bind"));
 }
 
 }  // namespace platform

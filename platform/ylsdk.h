@@ -8,6 +8,8 @@
 // provider: the guest login answers at once with the device id of the native tools bridge as
 // account id; Sign in with Apple and the social login go to their providers, which are plugged in
 // through the seams appleProvider and socialProvider (without one such a login gives no answer).
+// A provider that has not answered a login or bind within kProviderAnswerSeconds of engine time
+// is answered for: 10005 "Unknown error", and its later answer to that login is dropped.
 //
 // Main thread only. Instance() is created once on first use (safe from any thread); the callback
 // slot and the providers are process-wide; ResetForTesting() empties the callback slot.
@@ -77,7 +79,9 @@ class YLSDK_Passport {
   static bool IsConnected(YLSDK& sdk, YLSocialType type) { return true; }
   static void Disconnect(YLSDK& sdk, YLSocialType type) {}
 
-  // The providers of Sign in with Apple and of the social login; nothing fills them yet.
+  static constexpr double kProviderAnswerSeconds = 120;
+
+  // The providers of Sign in with Apple and of the social login.
   static inline engine::Seam<AppleProvider> appleProvider{"YLSDK_Passport.appleProvider"};
   static inline engine::Seam<SocialProvider> socialProvider{"YLSDK_Passport.socialProvider"};
   // The stored callback (empty before AddPassportHandler).

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/application.h"
 #include "engine/seam.h"
 #include "phone/plugin_registry.h"
 #include "platform/native_plugin_tools.h"
+#include "testing/engine_fixture.h"
 #include "testing/log_capture.h"
 
 namespace platform {
@@ -119,6 +121,68 @@ TEST_F(YLSDKTest, OperationsThatReturnAtOnce) {
   YLSDK_Utils::HasGranted(sdk, YLGrantType::Notification, [&](bool) { called = true; });
   sdk.Init(YLValue::object(), [&](const YLResult&) { called = true; });
   EXPECT_FALSE(called);
+}
+
+// A provider that keeps its callbacks, over a running engine: the facade's time-out on the
+// engine's clock ends a login the provider never answers.
+class ProviderDeadlineTest : public testing_support::EngineTest {
+ protected:
+  ProviderDeadlineTest() {
+    YLSDK_Passport::AddPassportHandler(
+        YLSDK::Instance(),
+        [this](YLPassportHandlerType, const YLPassportResult& r) { m_codes.push_back(r.Code); });
+    YLSDK_Passport::appleProvider.Fill(
+        [this](YLPassportCallback cb) { m_kept.push_back(std::move(cb)); });
+    YLSDK_Passport::socialProvider.Fill(
+        [this](bool, YLPassportCallback cb) { m_kept.push_back(std::move(cb)); });
+  }
+  void Wait(double seconds) { StepFrames(static_cast<int>(seconds / 0.5), 0.5); }
+  void ProviderAnswers(std::size_t which, std::int32_t code) {
+    YLPassportResult r;
+    r.Code = code;
+    m_kept.at(which)(YLPassportHandlerType::Login, r);
+  }
+  std::vector<YLPassportCallback> m_kept;
+  std::vector<std::int32_t> m_codes;
+};
+
+TEST_F(ProviderDeadlineTest, ALoginWithoutAnAnswerEndsInAFailure) {
+  constexpr double kLimit = YLSDK_Passport::kProviderAnswerSeconds;
+  for (const auto& start : std::vector<std::function<void()>>{
+           [] { YLSDK_Passport::Login(YLSDK::Instance(), YLLoginType::SIWA); },
+           [] { YLSDK_Passport::Login(YLSDK::Instance(), YLLoginType::FB); },
+           [] { YLSDK_Passport::BindAccount(YLSDK::Instance(), YLSocialType::FB, false); }}) {
+    m_kept.clear();
+    m_codes.clear();
+    start();
+    Wait(kLimit - 2);
+    EXPECT_TRUE(m_codes.empty());
+    Wait(4);
+    EXPECT_EQ(m_codes, std::vector<std::int32_t>{YLCode::Unknown});
+    // The provider's answer after that is not a second ending.
+    ProviderAnswers(0, 0);
+    EXPECT_EQ(m_codes, std::vector<std::int32_t>{YLCode::Unknown});
+  }
+}
+
+TEST_F(ProviderDeadlineTest, AnAnsweredLoginDoesNotTimeOut) {
+  constexpr double kLimit = YLSDK_Passport::kProviderAnswerSeconds;
+  YLSDK_Passport::Login(YLSDK::Instance(), YLLoginType::SIWA);
+  ProviderAnswers(0, 0);
+  Wait(kLimit + 2);
+  // A later notice of the provider (a revocation) still reaches the callback.
+  ProviderAnswers(0, YLCode::Social_Apple_AppleTransferred);
+  EXPECT_EQ(m_codes, (std::vector<std::int32_t>{0, YLCode::Social_Apple_AppleTransferred}));
+
+  // A login left unanswered and replaced by a new one that is answered: no late failure.
+  m_kept.clear();
+  m_codes.clear();
+  YLSDK_Passport::Login(YLSDK::Instance(), YLLoginType::FB);
+  Wait(10);
+  YLSDK_Passport::Login(YLSDK::Instance(), YLLoginType::FB);
+  ProviderAnswers(1, 0);
+  Wait(kLimit + 2);
+  EXPECT_EQ(m_codes, std::vector<std::int32_t>{0});
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #                    "ResourcesSetting": {"LoaderType": 0} and "AppConst": {"LuaBundleMode": false}:
 #                    scripts, panel templates and other assets come from the loose files; the
 #                    update flow, the login and the lobby run as in the normal demo
+#   DEMO_LOGIN=facebook / DEMO_LOGIN=apple
+#                    the scripts log in through the social SDK / Sign in with Apple (the phone's
+#                    stand-ins, with the demo accounts of the device profile) instead of as a guest
 # Further arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,11 +67,16 @@ if [ "${DEMO_MODE:-}" = editor ]; then
     "the update flow still installs the packaged content, which editor mode does not read" \
     "(only the configuration comes from it)"
 fi
+# The social and Apple accounts of the phone's stand-in SDKs, for DEMO_LOGIN=facebook / apple.
+accounts=', "Facebook": {"UserId": "fb-demo-0001", "Name": "Demo Player"},
+  "AppleAuth": {"UserId": "apple-demo-0001", "GivenName": "Demo", "FamilyName": "Player",
+  "Email": "demo.player@example.com"}'
 # The client trusts the local server's test certificate and asks it for the server address.
 # The device's identifier is what the guest login's account is bound to.
 printf '{"AppConst": {"GlobalHttpAddr": "%s/api/get-server-addr"%s}, "Network": {"CaFile": "%s"},
-  "SystemInfo": {"deviceUniqueIdentifier": "demo-device-0001"}%s}\n' \
-  "$https" "$app_const" "$PWD/build/test_tls/test_cert.pem" "$editor" >"$work/profile.json"
+  "SystemInfo": {"deviceUniqueIdentifier": "demo-device-0001"}%s%s}\n' \
+  "$https" "$app_const" "$PWD/build/test_tls/test_cert.pem" "$editor" "$accounts" \
+  >"$work/profile.json"
 echo "== pokerclient --data $work/data --app $app --profile $work/profile.json" \
   "--seconds $seconds"
 build/bin/pokerclient --data "$work/data" --app "$app" --profile "$work/profile.json" \

@@ -3,6 +3,7 @@
 // connection's ping and the panel manager's open panels). The game server's quality answer goes
 // to the game manager's handler, which applies it to the quality tiers.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/net_manager.h"
@@ -16,7 +17,11 @@
 #include "platform/iron_source_manager_bindings.h"
 #include "platform/permission_manager_bindings.h"
 #include "platform/platform_helpers_bindings.h"
+#include "platform/ylsdk.h"
+#include "platform/ylsdk_apple_auth.h"
 #include "platform/ylsdk_bindings.h"
+#include "platform/ylsdk_facebook.h"
+#include "platform/ylsdk_facebook_bindings.h"
 #include "schema/proto/message_id.pb.h"
 #include "schema/proto/system_messages.pb.h"
 #include "startup/app_facade.h"
@@ -66,6 +71,23 @@ void ComposePlatform() {
   widgets::AudioMgr::inVoiceRoom.Fill([] {
     return platform::AgoraManager::HasInstance() && platform::AgoraManager::Instance()->InRoom();
   });
+
+  // The account SDK's Sign in with Apple and social providers; a social bind carries the login
+  // manager's account id.
+  platform::YLSDK_Passport::appleProvider.Fill([](platform::YLPassportCallback callback) {
+    if (platform::YLSDK_AppleAuth* apple = platform::YLSDK_AppleAuth::Instance())
+      apple->LoginApple(std::move(callback));
+  });
+  platform::YLSDK_Passport::socialProvider.Fill(
+      [](bool isBind, platform::YLPassportCallback callback) {
+        platform::YLSDK_facebook::LoginWithFacebook(isBind, std::move(callback));
+      });
+  platform::YLSDK_facebook::qvid.Fill([]() -> std::string {
+    if (!AppFacade::HasInstance()) return {};
+    net::NetManagertoLua* login = AppFacade::Instance().NetManager();
+    return login ? login->GetUID() : std::string();
+  });
+  platform::ProvideFacebookLuaBindings();
 }
 
 }  // namespace app

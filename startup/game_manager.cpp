@@ -35,6 +35,7 @@
 #include "platform/permission_manager.h"
 #include "platform/yl_records.h"
 #include "platform/ylsdk.h"
+#include "platform/ylsdk_apple_auth.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/system_messages.pb.h"
 #include "startup/app_facade.h"
@@ -161,6 +162,10 @@ void GameManager::ReleaseAllManagers() {
     if (step.release == nullptr || !step.release()) continue;
     engine::Debug::Log("ReleaseAllManagers: " + std::string(step.name));
   }
+  // The Sign in with Apple provider exists only once a login used it; it goes with the others.
+  if (SingletonStarted<platform::YLSDK_AppleAuth>() &&
+      ReleaseSingleton<platform::YLSDK_AppleAuth>())
+    engine::Debug::Log("ReleaseAllManagers: YLSDK_AppleAuth");
 }
 
 void GameManager::ReleaseStartedManagers() {

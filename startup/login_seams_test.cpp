@@ -3,6 +3,8 @@
 // the panel manager's open panels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,18 +15,25 @@
 #include "engine/ui/ui_components.h"
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
+#include "phone/apple_auth.h"
+#include "phone/facebook_sdk.h"
 #include "phone/plugin_registry.h"
 #include "platform/device_info.h"
 #include "platform/ylsdk.h"
+#include "schema/proto/login_messages.pb.h"
+#include "schema/proto/message_id.pb.h"
 #include "startup/host_seams.h"
 #include "startup/startup_fixture_test.h"
 #include "testing/closed_port.h"
+#include "testing/game_server_fixture.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_fixture_test.h"
 #include "ui/panel_manager.h"
 
 namespace app {
 namespace {
+
+namespace cfg = Velotra::Common::Config;
 
 using phone::PluginRegistry;
 
@@ -122,6 +131,89 @@ TEST_F(LoginSeamsTest, OnlyTheLivingManagerHearsThePassport) {
   platform::YLSDK_Passport::Login(platform::YLSDK::Instance(), platform::YLLoginType::Guest);
   EXPECT_EQ(log().Count("OnSDKLoginFinished"), 1);
   EXPECT_EQ(second->DeviceID(), "device-8");
+}
+
+// The social and Apple roads of the login manager as the start-up composes them, against a
+// loopback game server: the providers answer from the phone's stand-ins, the login request binds
+// the social id (10) or the Apple user id (16), and a social bind sends 20003007 and ends with the
+// server's confirmation (event 100012), which starts the game login again.
+class SocialLoginRoadsTest : public StartupTest {
+ protected:
+  SocialLoginRoadsTest() {
+    InstallSeams();
+    phone::FacebookSdk::SetUser("fb-e2e", "Ann Lee", "EAAtoken");
+    phone::AppleAuth::SetUserId("apple-e2e");
+    m_server.SetResponder([this](const testing_support::ServerFrame& f,
+                                 testing_support::GameServerFixture& s) {
+      const std::string raw = f.raw ? std::string(f.raw->begin(), f.raw->end()) : "";
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (f.id == cfg::SC_MSG_Login_Request) {
+        cfg::PBLoginRequest request;
+        request.ParseFromString(raw);
+        m_seen.push_back("login " + std::to_string(request.bindinfo().type()) + " " +
+                         request.bindinfo().key());
+      } else if (f.id == cfg::SC_MSG_UpdateBind_Request) {
+        cfg::PBUpdateUserBindRequest request;
+        request.ParseFromString(raw);
+        m_seen.push_back("bind " + request.qvid() + " " + std::to_string(request.bindtype()) + " " +
+                         request.bindkey());
+        cfg::PBUpdateUserBindResponse answer;
+        answer.set_errcode(0);
+        const std::string bytes = answer.SerializeAsString();
+        s.Push(cfg::SC_MSG_UpdateBind_Response, testing_support::Bytes(bytes.begin(), bytes.end()));
+      }
+    });
+    AppConst::SetServerAddr("127.0.0.1");
+    AppConst::SetServerPort(m_server.port());
+    net::NetManagertoLua::SetClockForTesting([this] { return m_clockMs += 1000; });
+  }
+  ~SocialLoginRoadsTest() override {
+    if (m_login) engine::Object::DestroyImmediate(m_login->gameObject());
+  }
+  std::vector<std::string> Seen() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_seen;
+  }
+  // Frames with the connection pumped until the server has seen `count` requests (real waits:
+  // loopback I/O).
+  bool PumpUntilSeen(std::size_t count) {
+    return StepUntil([&] {
+      net::NetManager::GetInstance()->UpdateNetwork(1.0f / 60);
+      return Seen().size() >= count;
+    });
+  }
+
+  testing_support::GameServerFixture m_server;
+  std::mutex m_mutex;
+  std::vector<std::string> m_seen;
+  std::int64_t m_clockMs = 1'000'000;
+  net::NetManagertoLua* m_login = nullptr;
+};
+
+TEST_F(SocialLoginRoadsTest, ASocialLoginBindsTheSocialId) {
+  m_login = engine::GameObject::Create("NetManagertoLua")->AddComponent<net::NetManagertoLua>();
+  m_login->SDKLoginFacebook(bridge::LuaFunction());
+  ASSERT_TRUE(PumpUntilSeen(1));
+  EXPECT_EQ(Seen()[0], "login 10 fb-e2e");
+}
+
+TEST_F(SocialLoginRoadsTest, AnAppleLoginBindsTheAppleUserId) {
+  m_login = engine::GameObject::Create("NetManagertoLua")->AddComponent<net::NetManagertoLua>();
+  m_login->SDKLoginApple(bridge::LuaFunction());
+  ASSERT_TRUE(PumpUntilSeen(1));
+  EXPECT_EQ(Seen()[0], "login 16 apple-e2e");
+}
+
+TEST_F(SocialLoginRoadsTest, ASocialBindEndsWithTheServersConfirmation) {
+  m_login = engine::GameObject::Create("NetManagertoLua")->AddComponent<net::NetManagertoLua>();
+  m_login->SDKLoginFacebook(bridge::LuaFunction());
+  ASSERT_TRUE(PumpUntilSeen(1));
+  m_login->BindAccount();
+  // The bind, then (on its confirmation) the game login again.
+  ASSERT_TRUE(PumpUntilSeen(3));
+  const std::vector<std::string> seen = Seen();
+  EXPECT_EQ(seen[1], "bind " + m_login->GetUID() + " 10 fb-e2e");
+  EXPECT_EQ(seen[2], "login 10 fb-e2e");
 }
 
 // The way back to the login screen destroys every open panel but the four that stay over it.

@@ -47,7 +47,6 @@ const EmptySlot kEmptySlots[] = {
     {"LuaProfiler", "the bridge's Lua profiler (not in our bridge)"},
     {"CdnDataListInfo", "UI framework: CDN downloads"},
     {"CdnDataInfo", "UI framework: CDN downloads"},
-    {"YLSDK_facebook", "platform services: social login"},
     {"Tweening.Lib.Tweens", kTweening},
     {"Tweening.Lib.Tween", kTweening},
     {"Tweening.Lib.Tweener", kTweening},

@@ -167,8 +167,6 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
       {"UISpine.loadSpineRes", kViewLoaders},
       {"UIParticle.loadParticleRes", kViewLoaders},
       {"LoadScence.loadPackageScene", "empty loads content-package scenes through SceneResMgr"},
-      {"YLSDK_Passport.appleProvider", "the Sign in with Apple provider is not built yet"},
-      {"YLSDK_Passport.socialProvider", "the social login provider is not built yet"},
   };
   const std::vector<engine::SeamState> before = engine::ListSeams();
   ASSERT_FALSE(before.empty());

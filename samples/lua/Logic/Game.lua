@@ -123,8 +123,18 @@ function Game.LoginAsGuest()
     login:OnLoginSucceed()
     Game.EnterLobby(login)
   end)
-  Debugger.Log("Logic/Game: guest login")
-  login:SDKLoginGuest(function() end)
+  -- The demo picks the road with DEMO_LOGIN ("facebook", "apple"; the guest login otherwise).
+  local road = os.getenv and os.getenv("DEMO_LOGIN") or ""
+  if road == "facebook" then
+    Debugger.Log("Logic/Game: social login")
+    login:SDKLoginFacebook(function() end)
+  elseif road == "apple" then
+    Debugger.Log("Logic/Game: Sign in with Apple")
+    login:SDKLoginApple(function() end)
+  else
+    Debugger.Log("Logic/Game: guest login")
+    login:SDKLoginGuest(function() end)
+  end
 end
 
 -- The login panel shows the player's chips (the sample player holds 1,234,567) in the compact
