@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/lua_binder.h"
+#include "app/singleton_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_ref.h"
 #include "platform/agora_manager.h"
@@ -14,12 +15,7 @@ namespace platform {
 namespace {
 
 void RegisterAgoraSingleton(bridge::Binder& b) {
-  using S = foundation::ComponentSingleton<AgoraManager>;
-  b.BeginClass<S, engine::MonoBehaviour>("ComponentSingleton_AgoraManager")
-      .Function("Instance", [] { return AgoraManager::Instance(); })
-      .Function("GetInstance", [] { return AgoraManager::GetInstance(); })
-      .Function("IsAlive", [] { return AgoraManager::IsAlive(); })
-      .EndClass();
+  app::RegisterComponentSingleton<AgoraManager>(b, "ComponentSingleton_AgoraManager");
 }
 
 void RegisterAgoraManager(bridge::Binder& b) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/lua_binder.h"
+#include "app/singleton_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_ref.h"
 #include "platform/iap_manager.h"
@@ -27,12 +28,7 @@ void RegisterCustomProduct(bridge::Binder& b) {
 }
 
 void RegisterIapSingleton(bridge::Binder& b) {
-  using S = foundation::ComponentSingleton<IAPManager>;
-  b.BeginClass<S, engine::MonoBehaviour>("ComponentSingleton_IAPManager")
-      .Function("Instance", [] { return IAPManager::Instance(); })
-      .Function("GetInstance", [] { return IAPManager::GetInstance(); })
-      .Function("IsAlive", [] { return IAPManager::IsAlive(); })
-      .EndClass();
+  app::RegisterComponentSingleton<IAPManager>(b, "ComponentSingleton_IAPManager");
 }
 
 void RegisterIapManager(bridge::Binder& b) {

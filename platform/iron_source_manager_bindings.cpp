@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/lua_binder.h"
+#include "app/singleton_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_ref.h"
 #include "platform/iron_source_manager.h"
@@ -13,12 +14,7 @@ namespace platform {
 namespace {
 
 void RegisterIronSourceSingleton(bridge::Binder& b) {
-  using S = foundation::ComponentSingleton<IronSourceManager>;
-  b.BeginClass<S, engine::MonoBehaviour>("ComponentSingleton_IronSourceManager")
-      .Function("Instance", [] { return IronSourceManager::Instance(); })
-      .Function("GetInstance", [] { return IronSourceManager::GetInstance(); })
-      .Function("IsAlive", [] { return IronSourceManager::IsAlive(); })
-      .EndClass();
+  app::RegisterComponentSingleton<IronSourceManager>(b, "ComponentSingleton_IronSourceManager");
 }
 
 void RegisterIronSourceManager(bridge::Binder& b) {

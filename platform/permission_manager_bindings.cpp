@@ -3,22 +3,13 @@
 #include <string>
 
 #include "app/lua_binder.h"
+#include "app/singleton_bindings.h"
 #include "bridge/binder.h"
 #include "platform/face_unity_manager.h"
 #include "platform/permission_manager.h"
 
 namespace platform {
 namespace {
-
-template <class T>
-void RegisterSingleton(bridge::Binder& b, const char* name) {
-  using S = foundation::ComponentSingleton<T>;
-  b.BeginClass<S, engine::MonoBehaviour>(name)
-      .Function("Instance", [] { return T::Instance(); })
-      .Function("GetInstance", [] { return T::GetInstance(); })
-      .Function("IsAlive", [] { return T::IsAlive(); })
-      .EndClass();
-}
 
 std::string Text(std::string_view v) { return std::string(v); }
 
@@ -73,13 +64,14 @@ void ProvidePermissionLuaBindings(bool provide) {
   auto fn = [provide](app::LuaRegisterFn f) { return provide ? f : nullptr; };
   app::LuaBinder::Provide("PermissionManager", fn(RegisterPermissionManager));
   app::LuaBinder::Provide("FaceUnityManager", fn(RegisterFaceUnityManager));
-  app::LuaBinder::Provide(
-      "Velotra.Engine.Utility.ComponentSingleton_PermissionManager", fn([](bridge::Binder& b) {
-        RegisterSingleton<PermissionManager>(b, "ComponentSingleton_PermissionManager");
-      }));
+  app::LuaBinder::Provide("Velotra.Engine.Utility.ComponentSingleton_PermissionManager",
+                          fn([](bridge::Binder& b) {
+                            app::RegisterComponentSingleton<PermissionManager>(
+                                b, "ComponentSingleton_PermissionManager");
+                          }));
   app::LuaBinder::Provide(
       "Velotra.Engine.Utility.ComponentSingleton_FaceUnityManager", fn([](bridge::Binder& b) {
-        RegisterSingleton<FaceUnityManager>(b, "ComponentSingleton_FaceUnityManager");
+        app::RegisterComponentSingleton<FaceUnityManager>(b, "ComponentSingleton_FaceUnityManager");
       }));
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/singleton_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_ref.h"
 #include "engine/game_object.h"
@@ -12,12 +13,8 @@
 namespace ui {
 
 void RegisterCdnDownLoadManagerSingleton(bridge::Binder& binder) {
-  using S = foundation::ComponentSingleton<CdnDownLoadManager>;
-  binder.BeginClass<S, engine::MonoBehaviour>("ComponentSingleton_CdnDownLoadManager")
-      .Function("Instance", [] { return CdnDownLoadManager::Instance(); })
-      .Function("GetInstance", [] { return CdnDownLoadManager::GetInstance(); })
-      .Function("IsAlive", [] { return CdnDownLoadManager::IsAlive(); })
-      .EndClass();
+  app::RegisterComponentSingleton<CdnDownLoadManager>(binder,
+                                                      "ComponentSingleton_CdnDownLoadManager");
 }
 
 void RegisterCdnDownLoadManager(bridge::Binder& binder) {

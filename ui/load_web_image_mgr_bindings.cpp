@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/singleton_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_ref.h"
 #include "engine/texture.h"
@@ -12,12 +13,7 @@
 namespace ui {
 
 void RegisterLoadWebImageMgrSingleton(bridge::Binder& binder) {
-  using S = foundation::ComponentSingleton<LoadWebImageMgr>;
-  binder.BeginClass<S, engine::MonoBehaviour>("ComponentSingleton_LoadWebImageMgr")
-      .Function("Instance", [] { return LoadWebImageMgr::Instance(); })
-      .Function("GetInstance", [] { return LoadWebImageMgr::GetInstance(); })
-      .Function("IsAlive", [] { return LoadWebImageMgr::IsAlive(); })
-      .EndClass();
+  app::RegisterComponentSingleton<LoadWebImageMgr>(binder, "ComponentSingleton_LoadWebImageMgr");
 }
 
 void RegisterLoadWebImageMgr(bridge::Binder& binder) {

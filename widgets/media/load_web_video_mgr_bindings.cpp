@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/singleton_bindings.h"
 #include "bridge/binder.h"
 #include "bridge/lua_ref.h"
 #include "bridge/lua_stack.h"
@@ -19,12 +20,7 @@ LoadWebVideoMgr::LoadEnd FromLua(bridge::LuaFunction fn) {
 }  // namespace
 
 void RegisterLoadWebVideoMgrSingleton(bridge::Binder& binder) {
-  using S = foundation::ComponentSingleton<LoadWebVideoMgr>;
-  binder.BeginClass<S, engine::MonoBehaviour>("ComponentSingleton_LoadWebVideoMgr")
-      .Function("Instance", [] { return LoadWebVideoMgr::Instance(); })
-      .Function("GetInstance", [] { return LoadWebVideoMgr::GetInstance(); })
-      .Function("IsAlive", [] { return LoadWebVideoMgr::IsAlive(); })
-      .EndClass();
+  app::RegisterComponentSingleton<LoadWebVideoMgr>(binder, "ComponentSingleton_LoadWebVideoMgr");
 }
 
 void RegisterLoadWebVideoMgr(bridge::Binder& binder) {
