@@ -88,6 +88,8 @@ void BitMemStream::InternalSerial(std::uint32_t& value, std::uint32_t nbits, boo
         std::min<std::uint32_t>(left, static_cast<std::uint32_t>(m_FreeBits));
     left -= take;
     const std::uint32_t chunk = (value >> left) & ((1u << take) - 1);
+    // A byte begun here starts from zero whatever a reused buffer held.
+    if (m_FreeBits == 8) m_Buffer[static_cast<std::size_t>(m_Pos)] = 0;
     m_Buffer[static_cast<std::size_t>(m_Pos)] |=
         static_cast<std::uint8_t>(chunk << (m_FreeBits - static_cast<int>(take)));
     m_FreeBits -= static_cast<int>(take);

@@ -74,6 +74,18 @@ TEST(BitMemStreamTest, EncodingsGiveTheirExactBytes) {
     c.write(s);
     EXPECT_EQ(Body(s), c.bytes) << c.name;
   }
+  // The same writes on a rewound stream whose buffer still holds an earlier frame's bytes (a
+  // pooled stream is not cleared when it is handed out again).
+  for (const auto& c : cases) {
+    BitMemStream s(false);
+    for (int i = 0; i < 64; ++i) {
+      std::uint8_t ones = 0xFF;
+      s.Serial(ones);
+    }
+    s.Clear();
+    c.write(s);
+    EXPECT_EQ(Body(s), c.bytes) << "rewound: " << c.name;
+  }
 }
 
 TEST(BitMemStreamTest, BlobMarkersAtTheirBoundaries) {

@@ -44,7 +44,7 @@ void HandleFrame(std::span<const std::uint8_t> body) {
   const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
   if (!schema::UnwrapPacket(bytes, &packet).ok() || !packet.raw) return;
   if (packet.msg_id == -1) (void)schema::DecodeErrorReply(*packet.raw);
-  stream.Reset();
+  stream.Clear();
   const auto* raw = reinterpret_cast<const std::uint8_t*>(packet.raw->data());
   if (!stream.LoadPbBytes({raw, packet.raw->size()}).ok()) return;
   auto blob = stream.ReadByte();

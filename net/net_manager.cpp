@@ -316,7 +316,7 @@ int NetManager::OnNewMessage(BitMemStream& msgin) {
     return -1;
   }
   const int id = packet.msg_id;
-  msgin.Reset();
+  msgin.Clear();
   // A message without a body reaches its handler as an empty payload.
   const std::string_view raw = packet.raw ? std::string_view(*packet.raw) : std::string_view();
   if (engine::Status s = msgin.LoadPbBytes(
