@@ -361,6 +361,12 @@ void BitMemStream::LoadBytes(std::span<const std::uint8_t> buf, int start, int l
   m_DataSize = len + kHeaderSize;
 }
 
+void BitMemStream::SetFrameLoaded(int bodyLength) {
+  if (m_Buffer.size() < static_cast<std::size_t>(kHeaderSize)) m_Buffer.resize(kHeaderSize);
+  m_DataSize = std::clamp(bodyLength + kHeaderSize, kHeaderSize, static_cast<int>(m_Buffer.size()));
+  Clear();
+}
+
 engine::Status BitMemStream::LoadPbBytes(std::span<const std::uint8_t> buf) {
   if (buf.size() > kMaxBlobLength) return Failure(StreamCode::kBlobTooLong);
   const int len = static_cast<int>(buf.size());

@@ -88,6 +88,9 @@ class BitMemStream : public MemStream {
 
   // `len` bytes to position 4 (growing the buffer), DataSize len + 4; position and direction kept.
   void LoadBytes(std::span<const std::uint8_t> buf, int start, int len);
+  // The buffer was filled in place with a frame (the length slot, then `bodyLength` body bytes):
+  // DataSize bodyLength + 4 (at most the buffer), position 4.
+  void SetFrameLoaded(int bodyLength);
   // `buf` as one length-marked blob at position 4; DataSize len + marker + 4.
   engine::Status LoadPbBytes(std::span<const std::uint8_t> buf);
   std::vector<std::uint8_t> WirteToByteArray() const;

@@ -600,9 +600,12 @@ bool GameSocketClient::ReceiveStep() {
       LogException("GameSOcketClient:Bad frame length " + std::to_string(m_RecvFrame.BadLength()));
       return false;
     case FrameReader::Step::kFrame: {
-      const std::span<const std::uint8_t> body = m_RecvFrame.Body();
+      // The frame's buffer becomes the stream's (no copy); the reader goes on in the stream's
+      // old buffer.
       auto stream = GetIdleRecvMsg();
-      stream->LoadBytes(body, 0, static_cast<int>(body.size()));
+      const auto bodyLength = static_cast<int>(m_RecvFrame.Body().size());
+      m_RecvFrame.SwapFrameBuffer(stream->Buffer());
+      stream->SetFrameLoaded(bodyLength);
       QueueReceived(std::move(stream));
       return true;
     }
