@@ -315,6 +315,7 @@ void GameSocketClient::ResetData() {
   m_SendBytesLeft = 0;
   if (m_SendingBMS != nullptr) ReturnSendStream(std::move(m_SendingBMS));
   m_RecvFrame.Reset();
+  m_ReceiveWasFull = false;
 }
 
 void GameSocketClient::ResetCacheQueue() {
@@ -546,11 +547,18 @@ GameSocketClient::TurnEnd GameSocketClient::WorkerTurn(int attemptId) {
     if (roomToReceive && waitUs > 0 && !std::exchange(m_WaitEnded, false)) {
       WaitForWork(true, (waitUs + 999) / 1000);
     }
-    readable = roomToReceive && m_SocketBase->SocketPoll(0, SelectMode::SelectRead);
+    // A receive that got all it asked for leaves more to read as a rule: the next one goes
+    // ahead without asking first (a would-block answer is ignored as usual).
+    readable = roomToReceive && (std::exchange(m_ReceiveWasFull, false) ||
+                                 m_SocketBase->SocketPoll(0, SelectMode::SelectRead));
   }
+  m_ReceivedBytes = false;
   if (readable && !ReceiveStep()) return TurnEnd::Failure;
   if (!SendStep()) return TurnEnd::Failure;
-  if (m_SocketBase->SocketPoll(0, SelectMode::SelectError)) {
+  // A socket that has just delivered bytes is not asked for an error in the same turn; the next
+  // turn without bytes asks.
+  const bool checkError = m_Flavour == Flavour::kEngine || !m_ReceivedBytes;
+  if (checkError && m_SocketBase->SocketPoll(0, SelectMode::SelectError)) {
     if (m_Flavour == Flavour::kEngine) {
       LogException("This Socket has an error.  ");
     } else {
@@ -584,13 +592,16 @@ bool GameSocketClient::IgnorableSocketError(const char* prefix) {
 }
 
 bool GameSocketClient::ReceiveStep() {
-  const int n = m_SocketBase->SocketReceive(m_RecvFrame.ReceiveBuffer(), m_RecvFrame.ReceivePos(),
-                                            m_RecvFrame.BytesLeft(), 0);
+  const int asked = m_RecvFrame.BytesLeft();
+  const int n =
+      m_SocketBase->SocketReceive(m_RecvFrame.ReceiveBuffer(), m_RecvFrame.ReceivePos(), asked, 0);
   if (n < 0) return IgnorableSocketError("RecvDataException Error ");
   if (n == 0) {
     LogWarning("disconnect recv len <= 0");
     return false;
   }
+  m_ReceivedBytes = true;
+  m_ReceiveWasFull = n == asked;
   m_BiRecvBuffer.fetch_add(n);
   m_TotalRecvLength.fetch_add(n + 40);
   switch (m_RecvFrame.Received(n)) {

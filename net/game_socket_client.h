@@ -214,6 +214,9 @@ class GameSocketClient {
   std::atomic<bool> m_RecvHeld{false};
   // Worker only: the wait at the end of the last turn has ended.
   bool m_WaitEnded = false;
+  // Worker only: the last receive got every byte it asked for / this turn's receive got bytes.
+  bool m_ReceiveWasFull = false;
+  bool m_ReceivedBytes = false;
 
   // The worker's own (written by the main thread only once the worker has ended).
   // The receive buffer with its position, bytes left and size-or-body state.
