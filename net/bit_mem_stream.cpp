@@ -249,6 +249,20 @@ engine::Status BitMemStream::Serial(MemoryStream& value) {
     SerialMemoryStream(value);
     return {};
   }
+  MemoryStream spill;
+  auto view = ReadByteView(spill);
+  if (!view) return view.status();
+  if (spill.empty()) {
+    value.assign(view->begin(), view->end());
+  } else {
+    value = std::move(spill);
+  }
+  return {};
+}
+
+engine::Result<std::span<const std::uint8_t>> BitMemStream::ReadByteView(MemoryStream& spill) {
+  if (!IsReading()) return Failure(StreamCode::kWrongDirection);
+  spill.clear();
   const int pos = m_Pos;
   const int freeBits = m_FreeBits;
   auto fail = [&] {
@@ -264,19 +278,18 @@ engine::Status BitMemStream::Serial(MemoryStream& value) {
   std::uint32_t n = 0;
   InternalSerial(n, lenBits);
   if (static_cast<std::uint64_t>(n) * 8 > BitsLeft()) return fail();
-  MemoryStream out(n);
   if (m_FreeBits == 8) {
-    if (n > 0) std::memcpy(out.data(), m_Buffer.data() + m_Pos, n);  // an empty blob has no data
+    const std::span<const std::uint8_t> view(m_Buffer.data() + m_Pos, n);
     m_Pos += static_cast<int>(n);
-  } else {
-    for (auto& b : out) {
-      std::uint32_t v = 0;
-      InternalSerial(v, 8);
-      b = static_cast<std::uint8_t>(v);
-    }
+    return view;
   }
-  value = std::move(out);
-  return {};
+  spill.resize(n);
+  for (auto& b : spill) {
+    std::uint32_t v = 0;
+    InternalSerial(v, 8);
+    b = static_cast<std::uint8_t>(v);
+  }
+  return std::span<const std::uint8_t>(spill);
 }
 
 void BitMemStream::SerialMemoryStream(const MemoryStream& value) {

@@ -100,6 +100,9 @@ class BitMemStream : public MemStream {
   void ReadFromString(const std::string& s);
   // One length-marked blob's bytes (reading streams only).
   engine::Result<MemoryStream> ReadByte();
+  // The same blob read where it lies in the buffer (valid while the stream is unchanged); a blob
+  // that does not start on a byte boundary is copied into `spill` and the view is over that.
+  engine::Result<std::span<const std::uint8_t>> ReadByteView(MemoryStream& spill);
 
   // One length-marked blob decoded as message T (ParseFromArray); reading streams only.
   template <class T>
