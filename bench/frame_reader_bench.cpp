@@ -2,7 +2,8 @@
 // length, 196-byte body) taken through the frame reader the way the socket worker takes them,
 // each receive asking for at most the bytes still missing; beside it a plain memcpy of the same
 // bytes, and the reader followed by loading each body into a pooled receive stream as the worker
-// does before queueing it (a pooled stream is reset, which clears its 10240-byte buffer).
+// does before queueing it (a pooled stream is rewound and emptied when handed out, not cleared,
+// and takes the frame's buffer from the reader in exchange for its own).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -80,12 +81,14 @@ void BM_FrameReaderSplitIntoPooledStreams(benchmark::State& state) {
   const auto& bytes = Received();
   net::FrameReader reader(net::GameSocketClient::MAX_RECV_MSG_SIZE,
                           net::GameSocketClient::kMaxFrameLength);
-  // A pooled receive stream: reset when handed out, then loaded with the body.
-  net::BitMemStream stream(true);
+  // A pooled receive stream: rewound and emptied when handed out, then loaded with the body.
+  net::BitMemStream stream(net::MemStream::kHeaderSize, true);
   for (auto _ : state) {
     const int frames = Split(reader, bytes, [&](std::span<const std::uint8_t> body) {
-      stream.Reset();
-      stream.LoadBytes(body, 0, static_cast<int>(body.size()));
+      stream.Clear();
+      stream.LoadBytes({}, 0, 0);
+      reader.SwapFrameBuffer(stream.Buffer());
+      stream.SetFrameLoaded(static_cast<int>(body.size()));
       benchmark::DoNotOptimize(stream.Buffer().data());
     });
     benchmark::DoNotOptimize(frames);

@@ -88,6 +88,8 @@ void BitMemStream::InternalSerial(std::uint32_t& value, std::uint32_t nbits, boo
         std::min<std::uint32_t>(left, static_cast<std::uint32_t>(m_FreeBits));
     left -= take;
     const std::uint32_t chunk = (value >> left) & ((1u << take) - 1);
+    // A byte begun here starts from zero whatever a reused buffer held.
+    if (m_FreeBits == 8) m_Buffer[static_cast<std::size_t>(m_Pos)] = 0;
     m_Buffer[static_cast<std::size_t>(m_Pos)] |=
         static_cast<std::uint8_t>(chunk << (m_FreeBits - static_cast<int>(take)));
     m_FreeBits -= static_cast<int>(take);
@@ -247,6 +249,20 @@ engine::Status BitMemStream::Serial(MemoryStream& value) {
     SerialMemoryStream(value);
     return {};
   }
+  MemoryStream spill;
+  auto view = ReadByteView(spill);
+  if (!view) return view.status();
+  if (spill.empty()) {
+    value.assign(view->begin(), view->end());
+  } else {
+    value = std::move(spill);
+  }
+  return {};
+}
+
+engine::Result<std::span<const std::uint8_t>> BitMemStream::ReadByteView(MemoryStream& spill) {
+  if (!IsReading()) return Failure(StreamCode::kWrongDirection);
+  spill.clear();
   const int pos = m_Pos;
   const int freeBits = m_FreeBits;
   auto fail = [&] {
@@ -262,19 +278,18 @@ engine::Status BitMemStream::Serial(MemoryStream& value) {
   std::uint32_t n = 0;
   InternalSerial(n, lenBits);
   if (static_cast<std::uint64_t>(n) * 8 > BitsLeft()) return fail();
-  MemoryStream out(n);
   if (m_FreeBits == 8) {
-    if (n > 0) std::memcpy(out.data(), m_Buffer.data() + m_Pos, n);  // an empty blob has no data
+    const std::span<const std::uint8_t> view(m_Buffer.data() + m_Pos, n);
     m_Pos += static_cast<int>(n);
-  } else {
-    for (auto& b : out) {
-      std::uint32_t v = 0;
-      InternalSerial(v, 8);
-      b = static_cast<std::uint8_t>(v);
-    }
+    return view;
   }
-  value = std::move(out);
-  return {};
+  spill.resize(n);
+  for (auto& b : spill) {
+    std::uint32_t v = 0;
+    InternalSerial(v, 8);
+    b = static_cast<std::uint8_t>(v);
+  }
+  return std::span<const std::uint8_t>(spill);
 }
 
 void BitMemStream::SerialMemoryStream(const MemoryStream& value) {
@@ -357,6 +372,12 @@ void BitMemStream::LoadBytes(std::span<const std::uint8_t> buf, int start, int l
   if (len > 0)
     std::memcpy(m_Buffer.data() + kHeaderSize, buf.data() + start, static_cast<std::size_t>(len));
   m_DataSize = len + kHeaderSize;
+}
+
+void BitMemStream::SetFrameLoaded(int bodyLength) {
+  if (m_Buffer.size() < static_cast<std::size_t>(kHeaderSize)) m_Buffer.resize(kHeaderSize);
+  m_DataSize = std::clamp(bodyLength + kHeaderSize, kHeaderSize, static_cast<int>(m_Buffer.size()));
+  Clear();
 }
 
 engine::Status BitMemStream::LoadPbBytes(std::span<const std::uint8_t> buf) {

@@ -88,6 +88,9 @@ class BitMemStream : public MemStream {
 
   // `len` bytes to position 4 (growing the buffer), DataSize len + 4; position and direction kept.
   void LoadBytes(std::span<const std::uint8_t> buf, int start, int len);
+  // The buffer was filled in place with a frame (the length slot, then `bodyLength` body bytes):
+  // DataSize bodyLength + 4 (at most the buffer), position 4.
+  void SetFrameLoaded(int bodyLength);
   // `buf` as one length-marked blob at position 4; DataSize len + marker + 4.
   engine::Status LoadPbBytes(std::span<const std::uint8_t> buf);
   std::vector<std::uint8_t> WirteToByteArray() const;
@@ -97,6 +100,9 @@ class BitMemStream : public MemStream {
   void ReadFromString(const std::string& s);
   // One length-marked blob's bytes (reading streams only).
   engine::Result<MemoryStream> ReadByte();
+  // The same blob read where it lies in the buffer (valid while the stream is unchanged); a blob
+  // that does not start on a byte boundary is copied into `spill` and the view is over that.
+  engine::Result<std::span<const std::uint8_t>> ReadByteView(MemoryStream& spill);
 
   // One length-marked blob decoded as message T (ParseFromArray); reading streams only.
   template <class T>

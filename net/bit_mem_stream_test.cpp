@@ -74,6 +74,18 @@ TEST(BitMemStreamTest, EncodingsGiveTheirExactBytes) {
     c.write(s);
     EXPECT_EQ(Body(s), c.bytes) << c.name;
   }
+  // The same writes on a rewound stream whose buffer still holds an earlier frame's bytes (a
+  // pooled stream is not cleared when it is handed out again).
+  for (const auto& c : cases) {
+    BitMemStream s(false);
+    for (int i = 0; i < 64; ++i) {
+      std::uint8_t ones = 0xFF;
+      s.Serial(ones);
+    }
+    s.Clear();
+    c.write(s);
+    EXPECT_EQ(Body(s), c.bytes) << "rewound: " << c.name;
+  }
 }
 
 TEST(BitMemStreamTest, BlobMarkersAtTheirBoundaries) {
@@ -226,6 +238,53 @@ TEST(BitMemStreamTest, ReadsPastTheEndFailSafely) {
       EXPECT_EQ(out, "keep") << c.name;
     }
     EXPECT_EQ(CodeOf<StreamCode>(st), c.code) << c.name;
+    if (c.blob) {
+      BitMemStream inPlace(c.data, static_cast<int>(c.data.size()));
+      MemoryStream spill;
+      EXPECT_EQ(CodeOf<StreamCode>(inPlace.ReadByteView(spill).status()), c.code) << c.name;
+      EXPECT_EQ(inPlace.GetPos(), 4) << c.name;
+    }
+  }
+}
+
+// A blob read in place: a view into the stream's own buffer when it starts on a byte boundary,
+// a copy otherwise; the same bytes and the same position after it either way.
+TEST(BitMemStreamTest, ABlobReadInPlaceIsAViewOfTheBufferWhenAligned) {
+  struct Case {
+    const char* name;
+    int leadBits;
+    std::size_t size;
+  };
+  for (const Case& c :
+       {Case{"short aligned", 0, 5}, Case{"long aligned", 0, 300}, Case{"empty aligned", 0, 0},
+        Case{"after a bit", 1, 5}, Case{"long after three bits", 3, 300}}) {
+    BitMemStream w(false);
+    for (int i = 0; i < c.leadBits; ++i) {
+      bool bit = true;
+      w.SerialBit(bit);
+    }
+    MemoryStream blob(c.size);
+    for (std::size_t i = 0; i < c.size; ++i) blob[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    ASSERT_TRUE(w.Serial(blob).ok()) << c.name;
+    std::uint8_t tail = 0x5A;
+    w.Serial(tail);
+    w.Invert();
+
+    for (int i = 0; i < c.leadBits; ++i) {
+      bool bit = false;
+      w.SerialBit(bit);
+    }
+    MemoryStream spill;
+    auto view = w.ReadByteView(spill);
+    ASSERT_TRUE(view.ok()) << c.name;
+    EXPECT_EQ(MemoryStream(view->begin(), view->end()), blob) << c.name;
+    const auto* buffer = w.Buffer().data();
+    const bool inBuffer = view->data() >= buffer && view->data() <= buffer + w.Buffer().size();
+    EXPECT_EQ(inBuffer, c.leadBits == 0) << c.name;
+    EXPECT_EQ(spill.empty(), c.leadBits == 0 || c.size == 0) << c.name;
+    std::uint8_t after = 0;
+    w.Serial(after);
+    EXPECT_EQ(after, 0x5A) << c.name;
   }
 }
 

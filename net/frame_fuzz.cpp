@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/bit_mem_stream.h"
 #include "net/frame_reader.h"
@@ -44,7 +45,7 @@ void HandleFrame(std::span<const std::uint8_t> body) {
   const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
   if (!schema::UnwrapPacket(bytes, &packet).ok() || !packet.raw) return;
   if (packet.msg_id == -1) (void)schema::DecodeErrorReply(*packet.raw);
-  stream.Reset();
+  stream.Clear();
   const auto* raw = reinterpret_cast<const std::uint8_t*>(packet.raw->data());
   if (!stream.LoadPbBytes({raw, packet.raw->size()}).ok()) return;
   auto blob = stream.ReadByte();
@@ -65,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::size_t piece = static_cast<std::size_t>(data[0] % 32) + 1;
   net::FrameReader reader(64, kMaxFrame);
+  // A pooled receive stream, taking each frame's buffer in exchange for its own as the worker's.
+  net::BitMemStream pooled(net::MemStream::kHeaderSize, true);
   std::size_t pos = 1;
   while (pos < size) {
     const int left = reader.BytesLeft();
@@ -79,6 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case net::FrameReader::Step::kFrame:
         Check(!reader.Body().empty() && reader.Body().size() <= kMaxFrame);
         HandleFrame(reader.Body());
+        {
+          const std::vector<std::uint8_t> body(reader.Body().begin(), reader.Body().end());
+          pooled.Clear();
+          pooled.LoadBytes({}, 0, 0);
+          reader.SwapFrameBuffer(pooled.Buffer());
+          pooled.SetFrameLoaded(static_cast<int>(body.size()));
+          Check(pooled.LengthR() == body.size());
+          Check(std::memcmp(pooled.Buffer().data() + 4, body.data(), body.size()) == 0);
+        }
         break;
       case net::FrameReader::Step::kBadLength:
         Check(reader.BadLength() <= 0 || reader.BadLength() > kMaxFrame);
@@ -86,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   Check(reader.BufferSize() <= kMaxFrame + 4 || reader.BufferSize() == 64);
+  Check(pooled.Buffer().size() <= kMaxFrame + 4);
   return 0;
 }

@@ -4,8 +4,11 @@
 // at ReceiveBuffer() + ReceivePos(), then reports what arrived with Received(); a frame is never
 // read past its end, so frames that arrive together are taken one at a time.
 //
+// The buffer holds a frame as it travels: the length at 0..3, the body from 4. A completed frame
+// can be handed over whole by swapping buffers with its receiver (no copy).
+//
 // A length below 1 or above the reader's maximum is a broken stream (kBadLength); the buffer
-// grows only up to the maximum. Not locked: one thread at a time (the socket worker).
+// grows only up to the maximum + 4. Not locked: one thread at a time (the socket worker).
 #pragma once
 
 #include <cstdint>
@@ -30,16 +33,41 @@ class FrameReader {
   // `count` (1 .. BytesLeft()) bytes landed at ReceivePos(). kFrame: a body is complete and
   // Body() holds it until the next receive; the reader waits for the next size again.
   // kBadLength: the length just read (BadLength()) is out of range; the reader starts over.
-  Step Received(int count);
+  Step Received(int count) {
+    m_RecvBufferPos += count;
+    m_RecvBytesLeft -= count;
+    if (m_RecvBytesLeft > 0) return Step::kMore;
+    if (m_IsReadingSize) return SizeReceived();
+    m_BodyLength = m_RecvBufferPos - kBodyOffset;
+    Reset();
+    return Step::kFrame;
+  }
   std::span<const std::uint8_t> Body() const {
-    return {m_RecvBuffer.data(), static_cast<std::size_t>(m_BodyLength)};
+    return {m_RecvBuffer.data() + kBodyOffset, static_cast<std::size_t>(m_BodyLength)};
+  }
+  // After kFrame: exchanges the buffer holding the frame (length, then body) with `other`; the
+  // reader goes on in the buffer it gets (growing it when a body needs more). Body() is then
+  // empty.
+  void SwapFrameBuffer(std::vector<std::uint8_t>& other) {
+    m_RecvBuffer.swap(other);
+    if (m_RecvBuffer.size() < static_cast<std::size_t>(kBodyOffset)) GrowToLengthSlot();
+    m_BodyLength = 0;
+    Reset();
   }
   std::int32_t BadLength() const { return m_BadLength; }
 
   // Reading a 4-byte size from position 0 (the buffer is kept).
-  void Reset();
+  void Reset() {
+    m_RecvBufferPos = 0;
+    m_RecvBytesLeft = 4;
+    m_IsReadingSize = true;
+  }
 
  private:
+  static constexpr int kBodyOffset = 4;
+  // The 4 size bytes are in: the body's length is checked and room made for it.
+  Step SizeReceived();
+  void GrowToLengthSlot();
   std::vector<std::uint8_t> m_RecvBuffer;
   int m_MaxFrameLength;
   int m_RecvBufferPos = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -90,6 +91,45 @@ TEST(FrameReaderTest, ALengthOutOfRangeIsABrokenStreamAndGrowsNothing) {
     } else {
       EXPECT_EQ(reader.BytesLeft(), c.length);
     }
+  }
+}
+
+// A completed frame is handed over by swapping buffers: the receiver gets the frame as it
+// travelled (length, then body), and the reader goes on in whatever buffer it got back, however
+// small or stale.
+TEST(FrameReaderTest, AFrameIsHandedOverWholeAndTheReaderGoesOnInTheBufferItGets) {
+  Bytes bytes;
+  for (const Bytes& f : {Frame(10, 1), Frame(100, 2), Frame(3, 3), Frame(60, 4)}) {
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  }
+  const std::vector<Bytes> given = {Bytes{}, Bytes(4, 0xEE), Bytes(300, 0xEE), Bytes(2, 0xEE)};
+  for (std::size_t piece : {std::size_t{1}, std::size_t{5}, bytes.size()}) {
+    SCOPED_TRACE(piece);
+    FrameReader reader(64, 1000);
+    std::vector<Bytes> taken;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+      const std::size_t n =
+          std::min({piece, static_cast<std::size_t>(reader.BytesLeft()), bytes.size() - pos});
+      ASSERT_LE(reader.ReceivePos() + static_cast<int>(n), reader.BufferSize());
+      std::memcpy(reader.ReceiveBuffer() + reader.ReceivePos(), bytes.data() + pos, n);
+      pos += n;
+      const FrameReader::Step step = reader.Received(static_cast<int>(n));
+      ASSERT_NE(step, FrameReader::Step::kBadLength);
+      if (step != FrameReader::Step::kFrame) continue;
+      const std::size_t bodyLength = reader.Body().size();
+      Bytes buffer = given[taken.size() % given.size()];
+      reader.SwapFrameBuffer(buffer);
+      EXPECT_TRUE(reader.Body().empty());
+      EXPECT_TRUE(reader.IsReadingSize());
+      buffer.resize(4 + bodyLength);
+      taken.push_back(std::move(buffer));
+    }
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[0], Frame(10, 1));
+    EXPECT_EQ(taken[1], Frame(100, 2));
+    EXPECT_EQ(taken[2], Frame(3, 3));
+    EXPECT_EQ(taken[3], Frame(60, 4));
   }
 }
 

@@ -1,6 +1,11 @@
 #include "net/game_socket_client.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <span>
@@ -21,6 +26,9 @@ constexpr int kEngine = foundation::LogManager::LogMode_Type_Engine;
 constexpr std::size_t kPooledStreamKeep = 64 * 1024;
 // The connect wait is taken in slices so that a superseded attempt ends soon.
 constexpr int kConnectWaitSliceMs = 50;
+// The wait between turns of a worker whose transport has no descriptor to wait on, or that
+// clocks its transport.
+constexpr int kPolledTurnMs = 10;
 
 void LogWarning(std::string_view text) { foundation::FLog::LogWarning(kEngine, text); }
 void LogError(std::string_view text) { foundation::FLog::LogError(kEngine, text); }
@@ -34,6 +42,12 @@ void DiagnosticLog(Flavour flavour, std::string_view text) {
   } else {
     LogWarning(text);
   }
+}
+
+// A pooled stream starts with no more than its length slot; its buffer grows with the first
+// frames it carries and is kept for the next ones.
+std::unique_ptr<net::BitMemStream> NewPooledStream(bool reading) {
+  return std::make_unique<net::BitMemStream>(net::MemStream::kHeaderSize, reading);
 }
 
 std::string AddressesText(const std::vector<IPAddress>& addresses) {
@@ -51,24 +65,23 @@ GameSocketClient::GameSocketClient(std::optional<int> netConnectedMsgID,
                                    std::unique_ptr<ISocketBase> socket)
     : NetConnectedMsgID(netConnectedMsgID),
       m_SocketBase(std::move(socket)),
+      m_WakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       m_RecvFrame(MAX_RECV_MSG_SIZE, kMaxFrameLength) {
   {
     engine::MutexLock lock(m_RecvLock);
     m_TmpRecvPool.reserve(RECV_QUEUE_SIZE);
-    for (int i = 0; i < RECV_QUEUE_SIZE; ++i) {
-      m_TmpRecvPool.push_back(std::make_unique<BitMemStream>(true));
-    }
+    for (int i = 0; i < RECV_QUEUE_SIZE; ++i) m_TmpRecvPool.push_back(NewPooledStream(true));
   }
   {
     engine::MutexLock lock(m_SendLock);
     m_TmpSendPool.reserve(SEND_QUEUE_SIZE);
-    for (int i = 0; i < SEND_QUEUE_SIZE; ++i) {
-      m_TmpSendPool.push_back(std::make_unique<BitMemStream>(false));
-    }
+    for (int i = 0; i < SEND_QUEUE_SIZE; ++i) m_TmpSendPool.push_back(NewPooledStream(false));
   }
 }
 
-GameSocketClient::GameSocketClient() : m_RecvFrame(MAX_RECV_MSG_SIZE, kMaxFrameLength) {}
+GameSocketClient::GameSocketClient()
+    : m_WakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      m_RecvFrame(MAX_RECV_MSG_SIZE, kMaxFrameLength) {}
 
 GameSocketClient::GameSocketClient(Flavour flavour, const engine::Seam<MessageToBytes>* noticeHook,
                                    std::optional<int> netConnectedMsgID,
@@ -92,7 +105,10 @@ void GameSocketClient::StopForRemoval() {
   CloseTransport();
 }
 
-GameSocketClient::~GameSocketClient() { DestroyThread(); }
+GameSocketClient::~GameSocketClient() {
+  DestroyThread();
+  if (m_WakeFd >= 0) ::close(m_WakeFd);
+}
 
 void GameSocketClient::SetConnectSeamsForTesting(Dns::Resolver resolver, int resolveTimeOutMs,
                                                  int connectTimeOutMs) {
@@ -135,8 +151,11 @@ void GameSocketClient::SendSockMsg(std::unique_ptr<BitMemStream> bms) {
   HOST_ASSERT_MAIN_THREAD("GameSocketClient::SendSockMsg");
   if (bms == nullptr) return;
   if (isAlive()) {
-    engine::MutexLock lock(m_SendLock);
-    m_SendQueue.push_back(std::move(bms));
+    {
+      engine::MutexLock lock(m_SendLock);
+      m_SendQueue.push_back(std::move(bms));
+    }
+    WakeWorker();
     return;
   }
   if (m_Flavour == Flavour::kEngine)
@@ -155,10 +174,11 @@ std::unique_ptr<BitMemStream> GameSocketClient::GetIdleSendMsg() {
   }
   if (stream == nullptr) {
     DiagnosticLog(m_Flavour, "m_TmpSendQueue is empty!");
-    return std::make_unique<BitMemStream>(false);
+    return NewPooledStream(false);
   }
   if (stream->IsReading()) stream->Invert();
-  stream->Reset();
+  // Rewound, not cleared: writes never read the bytes they overwrite.
+  stream->Clear();
   return stream;
 }
 
@@ -173,10 +193,12 @@ std::unique_ptr<BitMemStream> GameSocketClient::GetIdleRecvMsg() {
   }
   if (stream == nullptr) {
     DiagnosticLog(m_Flavour, "m_TmpRecvQueue is empty!");
-    return std::make_unique<BitMemStream>(true);
+    return NewPooledStream(true);
   }
-  stream->Reset();
+  // Rewound and emptied, not cleared: a reading stream reads no further than its data.
+  stream->Clear();
   if (!stream->IsReading()) stream->Invert();
+  stream->LoadBytes({}, 0, 0);
   return stream;
 }
 
@@ -189,9 +211,7 @@ void GameSocketClient::QueueReceived(std::unique_ptr<BitMemStream> stream) {
 }
 
 void GameSocketClient::ReturnRecvStream(std::unique_ptr<BitMemStream> stream) {
-  if (stream->Buffer().size() > kPooledStreamKeep) {
-    stream = std::make_unique<BitMemStream>(true);
-  }
+  if (stream->Buffer().size() > kPooledStreamKeep) stream = NewPooledStream(true);
   engine::MutexLock lock(m_RecvLock);
   m_TmpRecvPool.push_back(std::move(stream));
 }
@@ -218,6 +238,8 @@ int GameSocketClient::ProcessNewMessages() {
     ReturnRecvStream(std::move(stream));
     ++handled;
   }
+  // A worker held by the full queue reads again now.
+  if (handled > 0 && m_RecvHeld.exchange(false)) WakeWorker();
   return handled;
 }
 
@@ -267,6 +289,7 @@ void GameSocketClient::StopWorker(int threadJoinTime) {
 
 void GameSocketClient::DestroyThread() {
   isDestroy.store(true);
+  WakeWorker();
   if (m_WorkingThread.joinable()) {
     NewAttemptId();
     StopWorker(WAIT_JOIN_WORKER_THREAD);
@@ -292,6 +315,7 @@ void GameSocketClient::ResetData() {
   m_SendBytesLeft = 0;
   if (m_SendingBMS != nullptr) ReturnSendStream(std::move(m_SendingBMS));
   m_RecvFrame.Reset();
+  m_ReceiveWasFull = false;
 }
 
 void GameSocketClient::ResetCacheQueue() {
@@ -339,7 +363,40 @@ int GameSocketClient::NewAttemptId() {
   do {
     next = current == 2147483647 ? 1 : current + 1;
   } while (!m_LoopThreadId.compare_exchange_weak(current, next));
+  // A worker waiting between turns sees that it is superseded at once.
+  WakeWorker();
   return next;
+}
+
+void GameSocketClient::WakeWorker() {
+  if (m_WakeFd < 0) return;
+  const std::uint64_t one = 1;
+  // A full counter (never reached) leaves the descriptor readable all the same.
+  [[maybe_unused]] const ssize_t n = ::write(m_WakeFd, &one, sizeof one);
+}
+
+bool GameSocketClient::WaitForWork(bool wantRead, int timeoutMs) {
+  const int fd = m_Flavour == Flavour::kGame ? m_SocketBase->Descriptor() : -1;
+  pollfd fds[2] = {{m_WakeFd, POLLIN, 0}, {fd, 0, 0}};
+  nfds_t count = 1;
+  if (fd >= 0) {
+    fds[1].events = static_cast<short>((wantRead ? POLLIN : 0) | (m_IsSendingData ? POLLOUT : 0));
+    count = 2;
+  } else if (timeoutMs < 0 || timeoutMs > kPolledTurnMs) {
+    timeoutMs = kPolledTurnMs;
+  }
+  if (fd < 0 && m_IsSendingData) return false;  // the send goes on at once, as before
+  if (m_WakeFd < 0) count = 0;
+  int n = 0;
+  do {
+    n = ::poll(count == 0 ? nullptr : fds, count, timeoutMs);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  if ((fds[0].revents & POLLIN) != 0) {
+    std::uint64_t value = 0;
+    [[maybe_unused]] const ssize_t r = ::read(m_WakeFd, &value, sizeof value);
+  }
+  return count == 2 && fds[1].revents != 0;
 }
 
 bool GameSocketClient::Superseded(int attemptId) const {
@@ -484,12 +541,24 @@ GameSocketClient::TurnEnd GameSocketClient::WorkerTurn(int attemptId) {
                              .count());
     readable = roomToReceive && m_SocketBase->SocketPollRead();
   } else {
-    readable =
-        roomToReceive && m_SocketBase->SocketPoll(pollSeconds.load(), SelectMode::SelectRead);
+    // A poll with a wait also ends early for a send or a stop.
+    const int waitUs = pollSeconds.load();
+    // The turn after a wait that ended (for a wake-up or the socket) does not wait again.
+    if (roomToReceive && waitUs > 0 && !std::exchange(m_WaitEnded, false)) {
+      WaitForWork(true, (waitUs + 999) / 1000);
+    }
+    // A receive that got all it asked for leaves more to read as a rule: the next one goes
+    // ahead without asking first (a would-block answer is ignored as usual).
+    readable = roomToReceive && (std::exchange(m_ReceiveWasFull, false) ||
+                                 m_SocketBase->SocketPoll(0, SelectMode::SelectRead));
   }
+  m_ReceivedBytes = false;
   if (readable && !ReceiveStep()) return TurnEnd::Failure;
   if (!SendStep()) return TurnEnd::Failure;
-  if (m_SocketBase->SocketPoll(0, SelectMode::SelectError)) {
+  // A socket that has just delivered bytes is not asked for an error in the same turn; the next
+  // turn without bytes asks.
+  const bool checkError = m_Flavour == Flavour::kEngine || !m_ReceivedBytes;
+  if (checkError && m_SocketBase->SocketPoll(0, SelectMode::SelectError)) {
     if (m_Flavour == Flavour::kEngine) {
       LogException("This Socket has an error.  ");
     } else {
@@ -497,7 +566,18 @@ GameSocketClient::TurnEnd GameSocketClient::WorkerTurn(int attemptId) {
     }
     return TurnEnd::Failure;
   }
-  if (!readable && !m_IsSendingData) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (readable || Superseded(attemptId) || isDestroy.load()) return TurnEnd::Continue;
+  // Nothing was read: wait for the socket or a wake-up rather than turning on a timer. A worker
+  // held by a full receive queue waits for the drain (which wakes it), not for the socket.
+  bool wantRead = roomToReceive;
+  if (!wantRead) {
+    m_RecvHeld.store(true);
+    wantRead = m_RecvQueuedCount.load() < kMaxQueuedRecvFrames &&
+               m_RecvQueuedBytes.load() < kMaxQueuedRecvBytes;
+    if (wantRead) return TurnEnd::Continue;
+  }
+  WaitForWork(wantRead, -1);
+  m_WaitEnded = true;
   return TurnEnd::Continue;
 }
 
@@ -512,13 +592,16 @@ bool GameSocketClient::IgnorableSocketError(const char* prefix) {
 }
 
 bool GameSocketClient::ReceiveStep() {
-  const int n = m_SocketBase->SocketReceive(m_RecvFrame.ReceiveBuffer(), m_RecvFrame.ReceivePos(),
-                                            m_RecvFrame.BytesLeft(), 0);
+  const int asked = m_RecvFrame.BytesLeft();
+  const int n =
+      m_SocketBase->SocketReceive(m_RecvFrame.ReceiveBuffer(), m_RecvFrame.ReceivePos(), asked, 0);
   if (n < 0) return IgnorableSocketError("RecvDataException Error ");
   if (n == 0) {
     LogWarning("disconnect recv len <= 0");
     return false;
   }
+  m_ReceivedBytes = true;
+  m_ReceiveWasFull = n == asked;
   m_BiRecvBuffer.fetch_add(n);
   m_TotalRecvLength.fetch_add(n + 40);
   switch (m_RecvFrame.Received(n)) {
@@ -528,9 +611,12 @@ bool GameSocketClient::ReceiveStep() {
       LogException("GameSOcketClient:Bad frame length " + std::to_string(m_RecvFrame.BadLength()));
       return false;
     case FrameReader::Step::kFrame: {
-      const std::span<const std::uint8_t> body = m_RecvFrame.Body();
+      // The frame's buffer becomes the stream's (no copy); the reader goes on in the stream's
+      // old buffer.
       auto stream = GetIdleRecvMsg();
-      stream->LoadBytes(body, 0, static_cast<int>(body.size()));
+      const auto bodyLength = static_cast<int>(m_RecvFrame.Body().size());
+      m_RecvFrame.SwapFrameBuffer(stream->Buffer());
+      stream->SetFrameLoaded(bodyLength);
       QueueReceived(std::move(stream));
       return true;
     }

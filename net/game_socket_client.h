@@ -172,6 +172,12 @@ class GameSocketClient {
   // Whether a send or receive error lets the loop go on; logs the others with `prefix`.
   bool IgnorableSocketError(const char* prefix);
   bool Superseded(int attemptId) const;
+  // The worker's wait between turns: until the socket is readable (when `wantRead`), writable
+  // (while a frame is being sent), in error, or the wake-up descriptor is signalled; at most
+  // timeoutMs (-1: no limit). True when the socket reported an event.
+  bool WaitForWork(bool wantRead, int timeoutMs);
+  // Signals the wake-up descriptor (any thread).
+  void WakeWorker();
   int NewAttemptId();
   // Stops and joins the worker after the attempt id has moved on (no lock held).
   void StopWorker(int threadJoinTime);
@@ -201,6 +207,16 @@ class GameSocketClient {
   std::condition_variable m_WorkerEndCv;
   std::atomic<bool> m_WorkerRunning{false};
   std::atomic<int> m_LoopThreadId{0};
+  // The worker's wake-up descriptor (an eventfd): signalled for a queued send, a new attempt id,
+  // the destruction and a drain that makes room in a full receive queue.
+  int m_WakeFd = -1;
+  // Set by the worker while a full receive queue keeps it from reading.
+  std::atomic<bool> m_RecvHeld{false};
+  // Worker only: the wait at the end of the last turn has ended.
+  bool m_WaitEnded = false;
+  // Worker only: the last receive got every byte it asked for / this turn's receive got bytes.
+  bool m_ReceiveWasFull = false;
+  bool m_ReceivedBytes = false;
 
   // The worker's own (written by the main thread only once the worker has ended).
   // The receive buffer with its position, bytes left and size-or-body state.

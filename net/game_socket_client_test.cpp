@@ -455,5 +455,77 @@ TEST_F(GameSocketClientTest, AFloodIsHeldAtTheReceiveQueueBoundAndLosesNothing) 
   EXPECT_TRUE(client.isAlive());
 }
 
+// The worker waits for the socket and for its wake-up, not on a timer: with the read poll given
+// a wait far longer than the bounds below, a queued frame still goes out at once and the
+// disconnect still ends the worker at once.
+TEST_F(GameSocketClientTest, TheWorkerWakesForASendAndForTheDisconnect) {
+  GameServerFixture server;
+  RecordingClient client;
+  client.pollSeconds.store(60 * 1000 * 1000);
+  ASSERT_TRUE(client.ConnectServer("127.0.0.1", server.port()));
+  ASSERT_TRUE(DrainUntil(client, [&] { return client.CountOf(kConnected) == 1; }));
+  for (int i = 0; i < 3; ++i) {
+    client.SendSockMsg(Request(client, 0xA00300 + i, Text("wake")));
+    auto frame = server.NextFrame(5);
+    ASSERT_TRUE(frame.has_value()) << i;
+    EXPECT_EQ(frame->id, 0xA00300 + i);
+  }
+  const auto before = Clock::now();
+  client.DisconnectServer();
+  EXPECT_FALSE(client.isAlive());
+  EXPECT_LT(Clock::now() - before, std::chrono::seconds(5));
+  EXPECT_EQ(m_log.Count("Cannot exit working thread"), 0);
+  EXPECT_TRUE(server.WaitForClientGone());
+}
+
+// Pooled streams are handed out again without clearing their buffers: a stream that carried a
+// larger frame carries a smaller one after it with exactly the smaller one's bytes, both ways.
+TEST_F(GameSocketClientTest, AReusedPooledStreamCarriesExactlyTheSmallerFrame) {
+  GameServerFixture server;
+  RecordingClient client;
+  ASSERT_TRUE(client.ConnectServer("127.0.0.1", server.port()));
+  ASSERT_TRUE(DrainUntil(client, [&] { return client.CountOf(kConnected) == 1; }));
+
+  // Received: the drained stream is the next one taken from the pool.
+  const Bytes large(5000, 0xEE);
+  server.Push(0xB00301, large);
+  ASSERT_TRUE(DrainUntil(client, [&] { return client.frames.size() == 2; }));
+  server.Push(0xB00302, Text("s"));
+  server.Push(0xB00303, std::nullopt);
+  ASSERT_TRUE(DrainUntil(client, [&] { return client.frames.size() == 4; }));
+  EXPECT_EQ(client.frames[1].raw, large);
+  EXPECT_EQ(client.frames[2].id, 0xB00302);
+  EXPECT_EQ(client.frames[2].raw, Text("s"));
+  EXPECT_EQ(client.frames[2].body, testing_support::EncodeEnvelope(0xB00302, Text("s"), false));
+  EXPECT_EQ(client.frames[3].id, 0xB00303);
+  EXPECT_EQ(client.frames[3].raw, std::nullopt);
+
+  // Sent: every stream of the send pool carries a larger frame of 0xFF bytes, then the same
+  // streams carry small envelopes (all but the last one sent are back in the pool once the server
+  // has them all).
+  constexpr int kPool = GameSocketClient::SEND_QUEUE_SIZE;
+  std::vector<std::unique_ptr<BitMemStream>> streams;
+  for (int i = 0; i < kPool; ++i) {
+    streams.push_back(client.GetIdleSendMsg());
+    Bytes ones(500, 0xFF);
+    ASSERT_TRUE(streams.back()->SerialBuffer(ones, 0, 500).ok());
+  }
+  for (auto& stream : streams) client.SendSockMsg(std::move(stream));
+  for (int i = 0; i < kPool; ++i) ASSERT_TRUE(server.NextFrame().has_value()) << i;
+  for (int i = 0; i < kPool - 1; ++i) {
+    client.SendSockMsg(Request(client, 0xA00320 + i, Bytes(1, static_cast<std::uint8_t>(i))));
+  }
+  for (int i = 0; i < kPool - 1; ++i) {
+    auto frame = server.NextFrame();
+    ASSERT_TRUE(frame.has_value()) << i;
+    EXPECT_TRUE(frame->decoded) << i;
+    EXPECT_EQ(frame->id, 0xA00320 + i);
+    EXPECT_EQ(frame->raw, Bytes(1, static_cast<std::uint8_t>(i)));
+    EXPECT_EQ(frame->body, testing_support::EncodeEnvelope(0xA00320 + i,
+                                                           Bytes(1, static_cast<std::uint8_t>(i))));
+  }
+  EXPECT_EQ(m_log.Count("m_TmpSendQueue is empty!"), 0);
+}
+
 }  // namespace
 }  // namespace net

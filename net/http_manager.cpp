@@ -289,7 +289,7 @@ HttpManager::HttpManager(int poolSize, int bufSize)
 }
 
 HttpManager::~HttpManager() {
-  mRunning.store(false);
+  Stop();
   for (std::thread& t : m_Threads)
     if (t.joinable()) t.join();
   ReleaseAll();
@@ -299,8 +299,27 @@ HttpManager::~HttpManager() {
 
 void HttpManager::Request(std::shared_ptr<HttpRouter> router,
                           std::shared_ptr<HttpRequest> request) {
+  {
+    engine::MutexLock lock(m_QueueLock);
+    mRequestQueue.push_back(HttpContext{std::move(router), std::move(request), nullptr});
+  }
+  m_QueueChanged.notify_one();
+}
+
+bool HttpManager::WaitForRequest() {
   engine::MutexLock lock(m_QueueLock);
-  mRequestQueue.push_back(HttpContext{std::move(router), std::move(request), nullptr});
+  std::unique_lock<std::mutex> held(m_QueueLock.native(), std::adopt_lock);
+  while (mRunning.load() && mRequestQueue.empty()) m_QueueChanged.wait(held);
+  held.release();  // the MutexLock above still owns the lock
+  return mRunning.load();
+}
+
+void HttpManager::Stop() {
+  {
+    engine::MutexLock lock(m_QueueLock);
+    mRunning.store(false);
+  }
+  m_QueueChanged.notify_all();
 }
 
 void HttpManager::Start() {
@@ -320,7 +339,7 @@ void HttpManager::Update() {
 
 void HttpManager::Release() {
   HOST_ASSERT_MAIN_THREAD("HttpManager::Release");
-  mRunning.store(false);
+  Stop();
   ReleaseAll();
   engine::MutexLock lock(m_QueueLock);
   mRequestQueue.clear();
@@ -340,6 +359,9 @@ void HttpManager::WorkerTurns() {
   Worker worker(mCookies->share, mCaFile);
   auto mark = Clock::now();
   while (mRunning.load()) {
+    // An idle worker waits for a request (or the stop) instead of waking every turn; requests
+    // still start at most one per 10-ms turn.
+    if (!WaitForRequest()) break;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mark).count();
     if (10 - elapsed > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10 - elapsed));

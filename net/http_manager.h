@@ -18,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -123,6 +124,10 @@ class HttpManager : public HttpRouterSet {
   struct Worker;
   void WorkerLoop();
   void WorkerTurns();
+  // Waits until a request is queued or the manager stops; false once stopped.
+  bool WaitForRequest();
+  // Clears mRunning and wakes every waiting worker.
+  void Stop();
   std::shared_ptr<HttpResponse> DoRequest(Worker& worker, HttpRouter& router, HttpRequest& request);
 
   int mPoolSize = 1;
@@ -135,6 +140,7 @@ class HttpManager : public HttpRouterSet {
   std::string mCaFile;
   engine::Mutex m_QueueLock;
   std::deque<HttpContext> mRequestQueue HOST_GUARDED_BY(m_QueueLock);
+  std::condition_variable m_QueueChanged;
   std::vector<std::thread> m_Threads;
 };
 

@@ -54,8 +54,13 @@ std::string_view FrameBody(const BitMemStream& stream) {
   return {reinterpret_cast<const char*>(buf.data()) + 4, len};
 }
 
-// The blob the handlers read, as plain bytes; a stream with no readable blob gives an error.
-engine::Result<bridge::Bytes> BlobBytes(BitMemStream& stream) { return stream.ReadByte(); }
+// The blob the handlers read, where it lies in the stream (`spill` holds it only when it does not
+// start on a byte boundary); a stream with no readable blob gives an error.
+engine::Result<std::string_view> BlobBytes(BitMemStream& stream, MemoryStream& spill) {
+  auto view = stream.ReadByteView(spill);
+  if (!view) return view.status();
+  return std::string_view(reinterpret_cast<const char*>(view->data()), view->size());
+}
 
 // Calls a Lua handler of a message id or key. An error it raises is logged with its own text on
 // the game log, and with the script's stack trace on the engine log (the game log writes nothing
@@ -316,7 +321,7 @@ int NetManager::OnNewMessage(BitMemStream& msgin) {
     return -1;
   }
   const int id = packet.msg_id;
-  msgin.Reset();
+  msgin.Clear();
   // A message without a body reaches its handler as an empty payload.
   const std::string_view raw = packet.raw ? std::string_view(*packet.raw) : std::string_view();
   if (engine::Status s = msgin.LoadPbBytes(
@@ -490,7 +495,8 @@ void NetManager::HandleErrorCodePush(const cfg::PBErrorCodePush& push) {
 void NetManager::Register(int msgId, const bridge::LuaFunction& callback) {
   if (!callback.IsValid()) return;
   LuaRegister(msgId, [callback, msgId](int id, int retcode, BitMemStream& stream) {
-    engine::Result<bridge::Bytes> bytes = BlobBytes(stream);
+    MemoryStream spill;
+    engine::Result<std::string_view> bytes = BlobBytes(stream, spill);
     if (!bytes) {
       LogGameDeserializeError(id, bytes.status());
       return;
@@ -512,7 +518,8 @@ void NetManager::Register(int msgId, MsgStreamCallbackDelegate callback) {
 void NetManager::RegisterCsToLua(const std::string& msgId, const bridge::LuaFunction& callback) {
   if (!callback.IsValid()) return;
   CsToLuaRegister(msgId, [callback, msgId](const std::string& key, BitMemStream& stream) {
-    engine::Result<bridge::Bytes> bytes = BlobBytes(stream);
+    MemoryStream spill;
+    engine::Result<std::string_view> bytes = BlobBytes(stream, spill);
     if (!bytes) {
       app::GameLogManager::LogException(kNetLogModule, "msgId = {0}, Deserialize error = {1}",
                                         {msgId, bytes.message()});

@@ -137,6 +137,9 @@ class ISocketBase {
   // and the caller closes the transport); SocketCode::kNotConnecting without a started connect.
   virtual engine::Status WaitConnect(ConnectArgs& connectArgs, int timeoutMs) = 0;
   virtual void Update(std::int64_t ms) = 0;
+  // The socket's descriptor for a worker's blocking wait, -1 when none (a transport without one
+  // is polled).
+  virtual int Descriptor() const { return -1; }
   // The error of the last failed send or receive (the calling worker's).
   virtual SocketError LastSocketError() const = 0;
 };

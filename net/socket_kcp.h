@@ -48,7 +48,7 @@ class SocketKCP : public ISocketBase {
 
   // The control block's conversation id (0 without a socket), for a peer to match.
   std::uint32_t Conversation() const { return m_Conv; }
-  int Descriptor() const { return m_Socket.load(); }
+  int Descriptor() const override { return m_Socket.load(); }
 
  private:
   static int KcpCallBack(const char* buffer, int length, phone::YurtelKcp* kcp, void* user);

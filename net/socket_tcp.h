@@ -37,8 +37,8 @@ class SocketTCP : public ISocketBase {
   void Update(std::int64_t ms) override;
   SocketError LastSocketError() const override { return m_LastError; }
 
-  // The descriptor, -1 when none (for tests).
-  int Descriptor() const { return m_Socket.load(); }
+  // The descriptor, -1 when none.
+  int Descriptor() const override { return m_Socket.load(); }
 
  private:
   static void Complete(ConnectArgs& args, SocketError error);
