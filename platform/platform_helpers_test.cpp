@@ -11,6 +11,7 @@
 #include "phone/system_share_plugin.h"
 #include "platform/battery_manager.h"
 #include "platform/cms_manager.h"
+#include "platform/masked_email.h"
 #include "platform/system_share_manager.h"
 #include "platform/zendesk_manager.h"
 #include "testing/engine_fixture.h"
@@ -128,7 +129,7 @@ TEST_F(PlatformHelpersTest, MaskedEmail) {
       {"jane@", "***"},
       {"", "***"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ZendeskManager::MaskedEmail(c.email), c.masked) << c.email;
+  for (const Case& c : cases) EXPECT_EQ(MaskedEmail(c.email), c.masked) << c.email;
 }
 
 TEST_F(PlatformHelpersTest, ContentManagementHooksAreSwitchedOff) {

@@ -6,6 +6,7 @@
 #include "app/local_database_manager.h"
 #include "engine/handle.h"
 #include "engine/log.h"
+#include "platform/masked_email.h"
 
 namespace platform {
 namespace {
@@ -19,12 +20,6 @@ std::string FormatName(const phone::AppleFullName& name) {
 }
 
 }  // namespace
-
-std::string YLSDK_AppleAuth::MaskedEmail(std::string_view email) {
-  const std::size_t at = email.find('@');
-  if (at == std::string_view::npos || at == 0) return "***";
-  return std::string(email.substr(0, 1)) + "***" + std::string(email.substr(at));
-}
 
 void YLSDK_AppleAuth::OnInit() {
   m_result = std::make_shared<YLPassportResult>();

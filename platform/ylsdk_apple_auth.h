@@ -7,7 +7,8 @@
 // later login only checks the credential state.
 //
 // The e-mail handed to the first sign-in is personal data: the log shows it masked
-// (MaskedEmail). Without Sign in with Apple on the platform a login answers 10005 at once.
+// (platform/masked_email.h). Without Sign in with Apple on the platform a login answers 10005 at
+// once.
 //
 // Main thread only. Owned by the engine (see foundation/component_singleton.h); the package's
 // answers are delivered by its Update().
@@ -32,7 +33,6 @@ class YLSDK_AppleAuth : public foundation::ComponentSingleton<YLSDK_AppleAuth> {
   static bool IsCurrentPlatformSupported() { return false; }
 
   // "j***@example.com": the first character of the local part, then the domain.
-  static std::string MaskedEmail(std::string_view email);
 
   void Update() override;
 

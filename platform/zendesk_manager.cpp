@@ -2,14 +2,9 @@
 
 #include "engine/log.h"
 #include "engine/seam.h"
+#include "platform/masked_email.h"
 
 namespace platform {
-
-std::string ZendeskManager::MaskedEmail(std::string_view email) {
-  size_t at = email.rfind('@');
-  if (at == std::string_view::npos || at == 0 || at + 1 == email.size()) return "***";
-  return std::string(email.substr(0, 1)) + "***" + std::string(email.substr(at));
-}
 
 void ZendeskManager::SetUserInfo(const std::string& email, const std::string& name) {
   if (desk != nullptr) {

@@ -2,7 +2,7 @@
 // support screen and the help centre. Nothing in the client makes a desk object, so desk stays
 // null and SetUserInfo only logs; the screens open only when a desk with its UI exists.
 //
-// The e-mail address is personal data: the log shows it masked (MaskedEmail).
+// The e-mail address is personal data: the log shows it masked (platform/masked_email.h).
 //
 // Main thread only; static. The desk object is borrowed.
 #pragma once
@@ -25,7 +25,6 @@ class ZendeskManager {
 
   // The address as the log shows it: its first character, "***" and its domain ("j***@mail.com");
   // "***" for a text without a local part and domain.
-  static std::string MaskedEmail(std::string_view email);
 };
 
 }  // namespace platform
