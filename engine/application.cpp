@@ -193,6 +193,16 @@ double Application::ProfileNumber(std::string_view path, double fallback) {
   return value->get<double>();
 }
 
+std::optional<std::string> Application::ProfileText(std::string_view path) {
+  const nlohmann::json* value = ProfileSetting(path);
+  if (!value) return std::nullopt;
+  if (!value->is_string()) {
+    WarnType(path, "a string", *value);
+    return std::nullopt;
+  }
+  return value->get<std::string>();
+}
+
 std::string Application::ProfileString(std::string_view path, std::string_view fallback) {
   const nlohmann::json* value = ProfileSetting(path);
   if (!value) return std::string(fallback);

@@ -110,6 +110,8 @@ class Application {
   static int ProfileInt(std::string_view path, int fallback);
   static double ProfileNumber(std::string_view path, double fallback);
   static std::string ProfileString(std::string_view path, std::string_view fallback);
+  // A text setting, or none when it is absent (or, with the warning line, of another type).
+  static std::optional<std::string> ProfileText(std::string_view path);
 
   static const ApplicationFacts& facts();
   // Replaces every fact (the quit state and handler stay).

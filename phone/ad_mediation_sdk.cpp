@@ -35,12 +35,6 @@ State& TheState() {
   return state;
 }
 
-std::optional<std::string> ProfileText(const char* path) {
-  const nlohmann::json* v = engine::Application::ProfileSetting(path);
-  if (v == nullptr || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
-}
-
 const char* KindName(AdPlacementKind kind) {
   return kind == AdPlacementKind::kRewarded ? "Rewarded" : "Interstitial";
 }
@@ -110,7 +104,8 @@ void AdMediationSdk::Init(const std::string& appKey, const AdInitSettings& setti
   std::optional<AdInitError> error;
   if (s.initError) {
     error = *s.initError;
-  } else if (std::optional<std::string> text = ProfileText("AdMediation.initError")) {
+  } else if (std::optional<std::string> text =
+                 engine::Application::ProfileText("AdMediation.initError")) {
     error = AdInitError{kInitErrorCode, *text};
   }
   PostLater(0, [done = std::move(done), error = std::move(error)] {
@@ -173,7 +168,7 @@ engine::Status AdMediationSdk::CreateBanner(const std::string& placementId, AdBa
          (position == AdBannerPosition::kTop ? " phone top" : " phone bottom"));
   const State& s = TheState();
   std::optional<std::string> error =
-      s.bannerError ? *s.bannerError : ProfileText("AdMediation.bannerError");
+      s.bannerError ? *s.bannerError : engine::Application::ProfileText("AdMediation.bannerError");
   if (error) return engine::Failure(AdMediationCode::kBannerFailed, *error);
   return engine::Status::Ok();
 }

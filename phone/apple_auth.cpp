@@ -37,12 +37,6 @@ State& TheState() {
 
 void Record(std::string call) { TheState().calls.push_back(std::move(call)); }
 
-std::optional<std::string> ProfileText(const char* path) {
-  const nlohmann::json* v = engine::Application::ProfileSetting(path);
-  if (v == nullptr || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
-}
-
 double Delay() {
   const State& s = TheState();
   return s.delay
@@ -53,28 +47,29 @@ double Delay() {
 std::string UserId() {
   const State& s = TheState();
   if (s.userId) return *s.userId;
-  if (std::optional<std::string> id = ProfileText("AppleAuth.UserId")) return *id;
+  if (std::optional<std::string> id = engine::Application::ProfileText("AppleAuth.UserId"))
+    return *id;
   return "apple." + engine::SystemInfo::deviceUniqueIdentifier();
 }
 
 std::optional<AppleFullName> FullName() {
   const State& s = TheState();
   if (s.fullName) return *s.fullName;
-  std::optional<std::string> given = ProfileText("AppleAuth.GivenName");
-  std::optional<std::string> family = ProfileText("AppleAuth.FamilyName");
+  std::optional<std::string> given = engine::Application::ProfileText("AppleAuth.GivenName");
+  std::optional<std::string> family = engine::Application::ProfileText("AppleAuth.FamilyName");
   if (!given && !family) return std::nullopt;
   return AppleFullName{given.value_or(""), family.value_or("")};
 }
 
 std::optional<std::string> Email() {
   const State& s = TheState();
-  return s.email ? *s.email : ProfileText("AppleAuth.Email");
+  return s.email ? *s.email : engine::Application::ProfileText("AppleAuth.Email");
 }
 
 AppleAuthOutcome Outcome(const std::optional<AppleAuthOutcome>& set, const char* path,
                          AppleAuthOutcome fallback) {
   if (set) return *set;
-  std::optional<std::string> name = ProfileText(path);
+  std::optional<std::string> name = engine::Application::ProfileText(path);
   if (!name) return fallback;
   return ParseAppleAuthOutcome(*name).value_or(AppleAuthOutcome::Error);
 }
@@ -82,7 +77,7 @@ AppleAuthOutcome Outcome(const std::optional<AppleAuthOutcome>& set, const char*
 std::optional<AppleCredentialState> CredentialState() {
   const State& s = TheState();
   if (s.credentialState) return *s.credentialState;
-  std::optional<std::string> name = ProfileText("AppleAuth.CredentialState");
+  std::optional<std::string> name = engine::Application::ProfileText("AppleAuth.CredentialState");
   if (!name) return AppleCredentialState::Authorized;
   return ParseAppleCredentialState(*name);
 }

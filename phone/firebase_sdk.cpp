@@ -48,12 +48,6 @@ bool ProfileFlag(const char* path) {
   return v != nullptr && v->is_boolean() && v->get<bool>();
 }
 
-std::optional<std::string> ProfileText(const char* path) {
-  const nlohmann::json* v = engine::Application::ProfileSetting(path);
-  if (v == nullptr || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
-}
-
 double Delay() {
   const State& s = TheState();
   return s.delay
@@ -64,7 +58,7 @@ double Delay() {
 FirebaseDependencyStatus Dependencies() {
   const State& s = TheState();
   if (s.dependencies) return *s.dependencies;
-  const std::optional<std::string> name = ProfileText("Firebase.Dependencies");
+  const std::optional<std::string> name = engine::Application::ProfileText("Firebase.Dependencies");
   if (!name) return FirebaseDependencyStatus::Available;
   return ParseDependencyStatus(*name).value_or(FirebaseDependencyStatus::UnavailableOther);
 }
@@ -131,7 +125,8 @@ void FirebaseSdk::SetTokenHandler(TokenHandler handler) {
   s.tokenHandler = std::move(handler);
   const int serial = ++s.tokenSerial;
   if (!s.tokenHandler) return;
-  std::optional<std::string> token = s.token ? *s.token : ProfileText("Firebase.Token");
+  std::optional<std::string> token =
+      s.token ? *s.token : engine::Application::ProfileText("Firebase.Token");
   if (!token) return;
   PostLater(Delay(), [serial, token = std::move(*token)] {
     const State& now = TheState();
@@ -147,7 +142,7 @@ void FirebaseSdk::SetMessageHandler(MessageHandler handler) {
   const int serial = ++s.messageSerial;
   if (!s.messageHandler) return;
   std::optional<std::string> from =
-      s.messageFrom ? *s.messageFrom : ProfileText("Firebase.MessageFrom");
+      s.messageFrom ? *s.messageFrom : engine::Application::ProfileText("Firebase.MessageFrom");
   if (!from) return;
   PostLater(Delay(), [serial, message = FirebaseMessage{std::move(*from)}] {
     const State& now = TheState();
