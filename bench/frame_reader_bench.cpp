@@ -2,8 +2,8 @@
 // length, 196-byte body) taken through the frame reader the way the socket worker takes them,
 // each receive asking for at most the bytes still missing; beside it a plain memcpy of the same
 // bytes, and the reader followed by loading each body into a pooled receive stream as the worker
-// does before queueing it (a pooled stream is rewound and emptied when handed out, not cleared,
-// and takes the frame's buffer from the reader in exchange for its own).
+// does before queueing it (the stream takes the frame's buffer from the reader in exchange for its
+// own, which sets its data and rewinds it; nothing is cleared or copied).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -81,12 +81,10 @@ void BM_FrameReaderSplitIntoPooledStreams(benchmark::State& state) {
   const auto& bytes = Received();
   net::FrameReader reader(net::GameSocketClient::MAX_RECV_MSG_SIZE,
                           net::GameSocketClient::kMaxFrameLength);
-  // A pooled receive stream: rewound and emptied when handed out, then loaded with the body.
+  // A pooled receive stream, taking each frame's buffer.
   net::BitMemStream stream(net::MemStream::kHeaderSize, true);
   for (auto _ : state) {
     const int frames = Split(reader, bytes, [&](std::span<const std::uint8_t> body) {
-      stream.Clear();
-      stream.LoadBytes({}, 0, 0);
       reader.SwapFrameBuffer(stream.Buffer());
       stream.SetFrameLoaded(static_cast<int>(body.size()));
       benchmark::DoNotOptimize(stream.Buffer().data());

@@ -346,11 +346,6 @@ void BitMemStream::Invert() {
   }
 }
 
-void BitMemStream::Clear() {
-  m_Pos = kHeaderSize;
-  m_FreeBits = 8;
-}
-
 void BitMemStream::Reset() {
   Clear();
   std::fill(m_Buffer.begin(), m_Buffer.end(), 0);
@@ -372,12 +367,6 @@ void BitMemStream::LoadBytes(std::span<const std::uint8_t> buf, int start, int l
   if (len > 0)
     std::memcpy(m_Buffer.data() + kHeaderSize, buf.data() + start, static_cast<std::size_t>(len));
   m_DataSize = len + kHeaderSize;
-}
-
-void BitMemStream::SetFrameLoaded(int bodyLength) {
-  if (m_Buffer.size() < static_cast<std::size_t>(kHeaderSize)) m_Buffer.resize(kHeaderSize);
-  m_DataSize = std::clamp(bodyLength + kHeaderSize, kHeaderSize, static_cast<int>(m_Buffer.size()));
-  Clear();
 }
 
 engine::Status BitMemStream::LoadPbBytes(std::span<const std::uint8_t> buf) {
