@@ -1,9 +1,10 @@
 // Splitting received game-server bytes into frames: 1 MiB of back-to-back 200-byte frames (4-byte
 // length, 196-byte body) taken through the frame reader the way the socket worker takes them,
 // each receive asking for at most the bytes still missing; beside it a plain memcpy of the same
-// bytes, and the reader followed by loading each body into a pooled receive stream as the worker
-// does before queueing it (a pooled stream is rewound and emptied when handed out, not cleared,
-// and takes the frame's buffer from the reader in exchange for its own).
+// bytes, the same receives' copies without the reader, and the reader followed by loading each body
+// into a pooled receive stream as the worker does before queueing it (the stream takes the frame's
+// buffer from the reader in exchange for its own, which sets its data and rewinds it; nothing is
+// cleared or copied).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -77,16 +78,38 @@ void BM_MemcpySameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpySameBytes);
 
+// The receives alone: the same copies, a length then a body per frame, into one buffer, with no
+// reader deciding their sizes.
+void BM_TheSameReceivesAlone(benchmark::State& state) {
+  const auto& bytes = Received();
+  std::vector<std::size_t> pieces;
+  for (int f = 0; f < kFrames; ++f) {
+    pieces.push_back(4);
+    pieces.push_back(kFrameSize - 4);
+  }
+  std::vector<std::uint8_t> buffer(net::GameSocketClient::MAX_RECV_MSG_SIZE);
+  for (auto _ : state) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      std::memcpy(buffer.data() + (i % 2) * 4, bytes.data() + pos, pieces[i]);
+      pos += pieces[i];
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_TheSameReceivesAlone);
+
 void BM_FrameReaderSplitIntoPooledStreams(benchmark::State& state) {
   const auto& bytes = Received();
   net::FrameReader reader(net::GameSocketClient::MAX_RECV_MSG_SIZE,
                           net::GameSocketClient::kMaxFrameLength);
-  // A pooled receive stream: rewound and emptied when handed out, then loaded with the body.
+  // A pooled receive stream, taking each frame's buffer.
   net::BitMemStream stream(net::MemStream::kHeaderSize, true);
   for (auto _ : state) {
     const int frames = Split(reader, bytes, [&](std::span<const std::uint8_t> body) {
-      stream.Clear();
-      stream.LoadBytes({}, 0, 0);
       reader.SwapFrameBuffer(stream.Buffer());
       stream.SetFrameLoaded(static_cast<int>(body.size()));
       benchmark::DoNotOptimize(stream.Buffer().data());

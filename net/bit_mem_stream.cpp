@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "foundation/flog.h"
 #include "net/bit_set.h"
@@ -346,11 +347,6 @@ void BitMemStream::Invert() {
   }
 }
 
-void BitMemStream::Clear() {
-  m_Pos = kHeaderSize;
-  m_FreeBits = 8;
-}
-
 void BitMemStream::Reset() {
   Clear();
   std::fill(m_Buffer.begin(), m_Buffer.end(), 0);
@@ -374,28 +370,32 @@ void BitMemStream::LoadBytes(std::span<const std::uint8_t> buf, int start, int l
   m_DataSize = len + kHeaderSize;
 }
 
-void BitMemStream::SetFrameLoaded(int bodyLength) {
-  if (m_Buffer.size() < static_cast<std::size_t>(kHeaderSize)) m_Buffer.resize(kHeaderSize);
-  m_DataSize = std::clamp(bodyLength + kHeaderSize, kHeaderSize, static_cast<int>(m_Buffer.size()));
-  Clear();
-}
-
 engine::Status BitMemStream::LoadPbBytes(std::span<const std::uint8_t> buf) {
   if (buf.size() > kMaxBlobLength) return Failure(StreamCode::kBlobTooLong);
   const int len = static_cast<int>(buf.size());
+  // `buf` may lie in this stream's own buffer (a body read in place from the frame it came in):
+  // it is then moved down, never lost to a new buffer.
+  const std::less<const std::uint8_t*> before;
+  const bool own = !buf.empty() && !before(buf.data(), m_Buffer.data()) &&
+                   before(buf.data(), m_Buffer.data() + m_Buffer.size());
+  std::vector<std::uint8_t> kept;
   if (static_cast<int>(m_Buffer.size()) - 8 < len) {
+    if (own) {
+      kept.assign(buf.begin(), buf.end());
+      buf = kept;
+    }
     m_Buffer.assign(static_cast<std::size_t>(len) + 8, 0);
   }
-  int marker = 1;
-  if (len <= 126) {
+  const int marker = len <= 126 ? 1 : 3;
+  // The bytes first, then the marker, which may overwrite where they were.
+  if (len > 0) std::memmove(m_Buffer.data() + kHeaderSize + marker, buf.data(), buf.size());
+  if (marker == 1) {
     m_Buffer[kHeaderSize] = static_cast<std::uint8_t>(0x80 + len);
   } else {
-    marker = 3;
     m_Buffer[kHeaderSize] = static_cast<std::uint8_t>(len >> 16);
     m_Buffer[kHeaderSize + 1] = static_cast<std::uint8_t>(len >> 8);
     m_Buffer[kHeaderSize + 2] = static_cast<std::uint8_t>(len);
   }
-  if (len > 0) std::memcpy(m_Buffer.data() + kHeaderSize + marker, buf.data(), buf.size());
   m_DataSize = len + marker + kHeaderSize;
   return {};
 }

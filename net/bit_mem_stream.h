@@ -9,6 +9,7 @@
 // grow the buffer as needed, so a large request fits.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <span>
@@ -23,7 +24,7 @@ namespace net {
 
 class BitSet;
 
-class BitMemStream : public MemStream {
+class BitMemStream final : public MemStream {
  public:
   // The longest blob a marker can hold (23 bits).
   static constexpr std::uint32_t kMaxBlobLength = (1u << 23) - 1;
@@ -77,7 +78,10 @@ class BitMemStream : public MemStream {
 
   std::uint32_t Length() const override;
   void Invert() override;
-  void Clear() override;
+  void Clear() override {
+    m_Pos = kHeaderSize;
+    m_FreeBits = 8;
+  }
   std::uint8_t* BufferToFill(std::uint32_t size) override;
 
   int FreeBits() const { return m_FreeBits; }
@@ -90,7 +94,14 @@ class BitMemStream : public MemStream {
   void LoadBytes(std::span<const std::uint8_t> buf, int start, int len);
   // The buffer was filled in place with a frame (the length slot, then `bodyLength` body bytes):
   // DataSize bodyLength + 4 (at most the buffer), position 4.
-  void SetFrameLoaded(int bodyLength);
+  void SetFrameLoaded(int bodyLength) {
+    if (m_Buffer.size() < static_cast<std::size_t>(kHeaderSize)) [[unlikely]] {
+      m_Buffer.resize(kHeaderSize);
+    }
+    m_DataSize =
+        std::clamp(bodyLength + kHeaderSize, kHeaderSize, static_cast<int>(m_Buffer.size()));
+    Clear();
+  }
   // `buf` as one length-marked blob at position 4; DataSize len + marker + 4.
   engine::Status LoadPbBytes(std::span<const std::uint8_t> buf);
   std::vector<std::uint8_t> WirteToByteArray() const;

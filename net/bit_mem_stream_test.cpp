@@ -111,6 +111,35 @@ TEST(BitMemStreamTest, BlobMarkersAtTheirBoundaries) {
   }
 }
 
+// A received frame's body is loaded as a blob from where it lies in the same stream: the bytes
+// survive whether they start on the marker's own place, further on, or need a larger buffer.
+TEST(BitMemStreamTest, ABlobLoadedFromTheStreamsOwnBufferKeepsItsBytes) {
+  struct Case {
+    const char* what;
+    std::size_t offset;  // where the bytes lie in the buffer
+    std::size_t len;
+    std::size_t bufferSize;
+  };
+  for (const Case& c :
+       {Case{"short, on the marker", 4, 20, 64}, Case{"short, after an envelope", 12, 20, 64},
+        Case{"long, on the marker", 4, 300, 400}, Case{"long, after an envelope", 14, 300, 400},
+        Case{"filling the buffer, so it must grow", 4, 60, 64},
+        Case{"at the buffer's end", 40, 24, 64}}) {
+    SCOPED_TRACE(c.what);
+    BitMemStream s(static_cast<int>(c.bufferSize), true);
+    ASSERT_EQ(s.Buffer().size(), c.bufferSize);
+    Bytes expected(c.len);
+    for (std::size_t i = 0; i < c.len; ++i) {
+      expected[i] = static_cast<std::uint8_t>(i * 7 + 1);
+      s.Buffer()[c.offset + i] = expected[i];
+    }
+    ASSERT_TRUE(s.LoadPbBytes(std::span(s.Buffer().data() + c.offset, c.len)).ok());
+    auto back = s.ReadByte();
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(Bytes(back->begin(), back->end()), expected);
+  }
+}
+
 TEST(BitMemStreamTest, EveryValueKindRoundTrips) {
   BitMemStream w(false);
   bool b = true;

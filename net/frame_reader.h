@@ -11,7 +11,9 @@
 // grows only up to the maximum + 4. Not locked: one thread at a time (the socket worker).
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -27,7 +29,8 @@ class FrameReader {
   std::uint8_t* ReceiveBuffer() { return m_RecvBuffer.data(); }
   int ReceivePos() const { return m_RecvBufferPos; }
   int BytesLeft() const { return m_RecvBytesLeft; }
-  bool IsReadingSize() const { return m_IsReadingSize; }
+  // Before a body the position and the bytes left add up to the length slot.
+  bool IsReadingSize() const { return m_RecvBufferPos + m_RecvBytesLeft == kBodyOffset; }
   int BufferSize() const { return static_cast<int>(m_RecvBuffer.size()); }
 
   // `count` (1 .. BytesLeft()) bytes landed at ReceivePos(). kFrame: a body is complete and
@@ -37,7 +40,8 @@ class FrameReader {
     m_RecvBufferPos += count;
     m_RecvBytesLeft -= count;
     if (m_RecvBytesLeft > 0) return Step::kMore;
-    if (m_IsReadingSize) return SizeReceived();
+    // A body has at least one byte, so only a completed length ends right at the body offset.
+    if (m_RecvBufferPos == kBodyOffset) return SizeReceived();
     m_BodyLength = m_RecvBufferPos - kBodyOffset;
     Reset();
     return Step::kFrame;
@@ -50,7 +54,9 @@ class FrameReader {
   // empty.
   void SwapFrameBuffer(std::vector<std::uint8_t>& other) {
     m_RecvBuffer.swap(other);
-    if (m_RecvBuffer.size() < static_cast<std::size_t>(kBodyOffset)) GrowToLengthSlot();
+    if (m_RecvBuffer.size() < static_cast<std::size_t>(kBodyOffset)) [[unlikely]] {
+      GrowToLengthSlot();
+    }
     m_BodyLength = 0;
     Reset();
   }
@@ -59,20 +65,34 @@ class FrameReader {
   // Reading a 4-byte size from position 0 (the buffer is kept).
   void Reset() {
     m_RecvBufferPos = 0;
-    m_RecvBytesLeft = 4;
-    m_IsReadingSize = true;
+    m_RecvBytesLeft = kBodyOffset;
   }
 
  private:
   static constexpr int kBodyOffset = 4;
   // The 4 size bytes are in: the body's length is checked and room made for it.
-  Step SizeReceived();
+  Step SizeReceived() {
+    std::uint32_t raw;
+    std::memcpy(&raw, m_RecvBuffer.data(), sizeof raw);
+    if constexpr (std::endian::native == std::endian::big) raw = __builtin_bswap32(raw);
+    const auto length = static_cast<std::int32_t>(raw);
+    if (length <= 0 || length > m_MaxFrameLength) [[unlikely]] {
+      return LengthRejected(length);
+    }
+    if (m_RecvBuffer.size() - kBodyOffset < static_cast<std::size_t>(length)) [[unlikely]] {
+      GrowForBody(length);
+    }
+    m_RecvBytesLeft = length;
+    return Step::kMore;
+  }
+  Step LengthRejected(std::int32_t length);
+  // A new buffer of length + 4 bytes, keeping the length already read.
+  void GrowForBody(std::int32_t length);
   void GrowToLengthSlot();
   std::vector<std::uint8_t> m_RecvBuffer;
   int m_MaxFrameLength;
   int m_RecvBufferPos = 0;
-  int m_RecvBytesLeft = 4;
-  bool m_IsReadingSize = true;
+  int m_RecvBytesLeft = kBodyOffset;
   int m_BodyLength = 0;
   std::int32_t m_BadLength = 0;
 };

@@ -182,7 +182,7 @@ std::unique_ptr<BitMemStream> GameSocketClient::GetIdleSendMsg() {
   return stream;
 }
 
-std::unique_ptr<BitMemStream> GameSocketClient::GetIdleRecvMsg() {
+std::unique_ptr<BitMemStream> GameSocketClient::PopIdleRecvStream() {
   std::unique_ptr<BitMemStream> stream;
   {
     engine::MutexLock lock(m_RecvLock);
@@ -195,9 +195,14 @@ std::unique_ptr<BitMemStream> GameSocketClient::GetIdleRecvMsg() {
     DiagnosticLog(m_Flavour, "m_TmpRecvQueue is empty!");
     return NewPooledStream(true);
   }
+  if (!stream->IsReading()) stream->Invert();
+  return stream;
+}
+
+std::unique_ptr<BitMemStream> GameSocketClient::GetIdleRecvMsg() {
+  auto stream = PopIdleRecvStream();
   // Rewound and emptied, not cleared: a reading stream reads no further than its data.
   stream->Clear();
-  if (!stream->IsReading()) stream->Invert();
   stream->LoadBytes({}, 0, 0);
   return stream;
 }
@@ -611,9 +616,9 @@ bool GameSocketClient::ReceiveStep() {
       LogException("GameSOcketClient:Bad frame length " + std::to_string(m_RecvFrame.BadLength()));
       return false;
     case FrameReader::Step::kFrame: {
-      // The frame's buffer becomes the stream's (no copy); the reader goes on in the stream's
-      // old buffer.
-      auto stream = GetIdleRecvMsg();
+      // The frame's buffer becomes the stream's (no copy) and sets its data and position; the
+      // reader goes on in the stream's old buffer.
+      auto stream = PopIdleRecvStream();
       const auto bodyLength = static_cast<int>(m_RecvFrame.Body().size());
       m_RecvFrame.SwapFrameBuffer(stream->Buffer());
       stream->SetFrameLoaded(bodyLength);

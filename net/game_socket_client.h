@@ -182,6 +182,8 @@ class GameSocketClient {
   // Stops and joins the worker after the attempt id has moved on (no lock held).
   void StopWorker(int threadJoinTime);
   void CloseTransport() HOST_EXCLUDES(m_SocketLock);
+  // A pooled stream in reading mode, its position and data left as they were.
+  std::unique_ptr<BitMemStream> PopIdleRecvStream() HOST_EXCLUDES(m_RecvLock);
   void QueueReceived(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_RecvLock);
   void ReturnRecvStream(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_RecvLock);
   void ReturnSendStream(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_SendLock);

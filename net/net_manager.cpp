@@ -315,20 +315,28 @@ void NetManager::LogConsoleDeserializeError(const std::string& key) {
 
 int NetManager::OnNewMessage(BitMemStream& msgin) {
   HOST_ASSERT_MAIN_THREAD("NetManager::OnNewMessage");
-  schema::ReceivedPacket packet;
-  if (engine::Status s = schema::UnwrapPacket(FrameBody(msgin), &packet); !s) {
+  // The body is read in place from the frame and moved down to the front of the same stream.
+  schema::ReceivedPacketView packet;
+  if (engine::Status s = schema::UnwrapPacketView(FrameBody(msgin), &packet); !s) {
     LogDeserializeError("", s.message());
     return -1;
   }
   const int id = packet.msg_id;
   msgin.Clear();
   // A message without a body reaches its handler as an empty payload.
-  const std::string_view raw = packet.raw ? std::string_view(*packet.raw) : std::string_view();
+  const std::string_view raw = packet.raw.value_or(std::string_view());
   if (engine::Status s = msgin.LoadPbBytes(
           std::span(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
       !s) {
     LogDeserializeError(std::to_string(id), s.message());
     return -1;
+  }
+  // The body where it now lies, at the end of the stream's data.
+  std::optional<std::string_view> body;
+  if (packet.raw) {
+    body = std::string_view(
+        reinterpret_cast<const char*>(msgin.Buffer().data()) + msgin.DataSize() - raw.size(),
+        raw.size());
   }
 
   // Host-decoded messages that fail to decode are dropped with their line; the frames after
@@ -416,15 +424,15 @@ int NetManager::OnNewMessage(BitMemStream& msgin) {
       return 0;
     }
     case cfg::MSG_Error:
-      return HandleError(msgin, packet.raw);
+      return HandleError(msgin, body);
     default:
       DisposeMessage(id, 0, msgin);
       return 0;
   }
 }
 
-int NetManager::HandleError(BitMemStream& stream, const std::optional<std::string>& raw) {
-  engine::Result<schema::ErrorReply> reply = schema::DecodeErrorReply(raw ? *raw : std::string());
+int NetManager::HandleError(BitMemStream& stream, std::optional<std::string_view> raw) {
+  engine::Result<schema::ErrorReply> reply = schema::DecodeErrorReply(raw.value_or(""));
   if (!reply) {
     LogDeserializeError(std::to_string(cfg::MSG_Error), reply.message());
     return 1;

@@ -204,7 +204,7 @@ class NetManager : public GameSocketClient {
   static double Now();
   // Removes the oldest waiting entry named `name`; true when one was removed.
   bool RemoveUnRspByName(const std::string& name);
-  int HandleError(BitMemStream& stream, const std::optional<std::string>& raw);
+  int HandleError(BitMemStream& stream, std::optional<std::string_view> raw);
   static void LogEncodeFailure(int msgId);
   static void LogGameDeserializeError(int msgId, const engine::Status& status);
   static void LogConsoleDeserializeError(const std::string& key);

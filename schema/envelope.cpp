@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "schema/catalogue.h"
 #include "schema/wire_format.h"
@@ -67,11 +69,76 @@ engine::Status WrapPacket(int32_t msg_id, std::optional<std::string_view> body,
   return engine::Status::Ok();
 }
 
-engine::Status UnwrapPacket(std::string_view bytes, ReceivedPacket* out) {
+namespace {
+
+// A varint below 2^31 at `*pos`, advanced past it; nullopt when it is larger or runs past the end.
+std::optional<uint32_t> TakeVarint32(std::string_view bytes, std::size_t* pos) {
+  uint32_t value = 0;
+  for (int i = 0; i < 5 && *pos < bytes.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[(*pos)++]);
+    if (i == 4 && byte > 0x07) return std::nullopt;
+    value |= static_cast<uint32_t>(byte & 0x7f) << (7 * i);
+    if (byte < 0x80) return value;
+  }
+  return std::nullopt;
+}
+
+// The value of a length-delimited field whose key was just read; nullopt when it runs past `end`.
+std::optional<std::string_view> TakeDelimited(std::string_view bytes, std::size_t end,
+                                              std::size_t* pos) {
+  const std::optional<uint32_t> length = TakeVarint32(bytes.substr(0, end), pos);
+  if (!length || *length > end - *pos) return std::nullopt;
+  const std::string_view value = bytes.substr(*pos, *length);
+  *pos += *length;
+  return value;
+}
+
+struct InPlace {
+  std::string_view uri;
+  std::optional<std::string_view> raw;
+};
+
+// The envelope exactly as WrapPacket lays it out: field 20 alone, holding uri, then raw and
+// passThrough when present, each once. Anything else (which may still be a valid envelope) gives
+// nullopt and goes to the full parse.
+std::optional<InPlace> ReadWrittenLayout(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[0] != '\xa2' || bytes[1] != '\x01') return std::nullopt;
+  std::size_t pos = 2;
+  const std::optional<uint32_t> inner = TakeVarint32(bytes, &pos);
+  if (!inner || *inner != bytes.size() - pos) return std::nullopt;
+  const std::size_t end = bytes.size();
+  if (pos == end || bytes[pos++] != '\x0a') return std::nullopt;
+  InPlace packet;
+  const auto uri = TakeDelimited(bytes, end, &pos);
+  if (!uri) return std::nullopt;
+  packet.uri = *uri;
+  if (pos < end && bytes[pos] == '\x12') {
+    ++pos;
+    packet.raw = TakeDelimited(bytes, end, &pos);
+    if (!packet.raw) return std::nullopt;
+  }
+  if (pos < end && bytes[pos] == '\x1a') {
+    ++pos;
+    if (!TakeDelimited(bytes, end, &pos)) return std::nullopt;
+  }
+  if (pos != end) return std::nullopt;
+  return packet;
+}
+
+}  // namespace
+
+engine::Status UnwrapPacketView(std::string_view bytes, ReceivedPacketView* out) {
   out->msg_id = 0;
   out->raw.reset();
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return Failure(Code::kTooLarge);
+  }
+  if (const std::optional<InPlace> packet = ReadWrittenLayout(bytes)) {
+    const std::optional<int32_t> id = ParseDecimalInt32(packet->uri);
+    if (!id) return Failure(Code::kBadId);
+    out->msg_id = *id;
+    out->raw = packet->raw;
+    return engine::Status::Ok();
   }
   // One packet object per thread keeps its buffers from frame to frame.
   thread_local RawPacket packet;
@@ -82,7 +149,17 @@ engine::Status UnwrapPacket(std::string_view bytes, ReceivedPacket* out) {
   const std::optional<int32_t> id = ParseDecimalInt32(packet.rawany().uri());
   if (!id) return Failure(Code::kBadId);
   out->msg_id = *id;
-  if (packet.rawany().has_raw()) out->raw = packet.rawany().raw();
+  if (packet.rawany().has_raw()) out->raw = std::string_view(packet.rawany().raw());
+  return engine::Status::Ok();
+}
+
+engine::Status UnwrapPacket(std::string_view bytes, ReceivedPacket* out) {
+  out->msg_id = 0;
+  out->raw.reset();
+  ReceivedPacketView view;
+  if (engine::Status s = UnwrapPacketView(bytes, &view); !s) return s;
+  out->msg_id = view.msg_id;
+  if (view.raw) out->raw.emplace(*view.raw);
   return engine::Status::Ok();
 }
 

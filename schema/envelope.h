@@ -39,6 +39,18 @@ struct ReceivedPacket {
 // RawPacket, kBadId for a uri that is not a decimal id, kTooLarge past 2 GiB.
 [[nodiscard]] engine::Status UnwrapPacket(std::string_view bytes, ReceivedPacket* out);
 
+// A received envelope read where it lies: `raw` views the body inside the bytes given, or, for an
+// envelope laid out otherwise than WrapPacket writes it (other field order, reserved or unknown
+// fields, a repeated field), the calling thread's decode buffer, valid until that thread's next
+// unwrap.
+struct ReceivedPacketView {
+  int32_t msg_id = 0;
+  std::optional<std::string_view> raw;
+};
+
+// UnwrapPacket without copying the body; the same results and failures.
+[[nodiscard]] engine::Status UnwrapPacketView(std::string_view bytes, ReceivedPacketView* out);
+
 // The error reply under id -1, as the reader needs it: `data`, when present, is the decimal text
 // of the id of the request that failed.
 struct ErrorReply {

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "schema/catalogue.h"
 #include "schema/envelope.h"
 #include "schema/wire_format.h"
 
@@ -55,6 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!reply.ok() && (reply.code() == 0 || reply.message().empty())) std::abort();
     }
     DecodeAs(static_cast<uint32_t>(packet.msg_id), *packet.raw);
+  }
+
+  // The in-place read gives what the message class decodes.
+  {
+    schema::ReceivedPacketView view;
+    const bool viewed = schema::UnwrapPacketView(bytes, &view).ok();
+    Velotra::Common::Config::RawPacket full;
+    std::optional<int32_t> id;
+    if (full.ParsePartialFromArray(data, static_cast<int>(size))) {
+      id = schema::ParseDecimalInt32(full.rawany().uri());
+    }
+    if (viewed != id.has_value()) std::abort();
+    if (viewed && (view.msg_id != *id || view.raw.has_value() != full.rawany().has_raw() ||
+                   (view.raw && *view.raw != full.rawany().raw()))) {
+      std::abort();
+    }
   }
 
   // The first two bytes choose a message class for the rest.

@@ -85,6 +85,64 @@ TEST(EnvelopeTest, UnwrapFailures) {
   }
 }
 
+// The in-place reading of the envelope agrees with the message classes on every layout, and
+// reads the body where it lies for the layout the senders write.
+TEST(EnvelopeTest, TheViewUnwrapAgreesWithTheFullDecode) {
+  struct Case {
+    const char* what;
+    const char* hex;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"as written, with passThrough", "a2 01 0c 0a 02 2d 31 12 02 08 01 1a 02 2d 31", true},
+      {"as written, without passThrough", "a2 01 07 0a 01 37 12 02 08 02", true},
+      {"no body", "a2 01 08 0a 02 2d 32 1a 02 2d 32", false},
+      {"an empty body", "a2 01 05 0a 01 37 12 00", true},
+      {"a non-minimal length", "a2 01 08 0a 01 37 12 82 00 08 02", true},
+      {"body before uri", "a2 01 07 12 02 08 02 0a 01 37", false},
+      {"the body twice: the last holds", "a2 01 0b 0a 01 37 12 01 41 12 02 08 02", false},
+      {"the uri twice: the last holds", "a2 01 06 0a 01 61 0a 01 37", false},
+      {"field 20 twice: merged", "a2 01 03 0a 01 37 a2 01 04 12 02 08 02", false},
+      {"a reserved field first", "0a 01 78 a2 01 07 0a 01 37 12 02 08 02", false},
+      {"an unknown field inside", "a2 01 09 0a 01 37 12 02 08 02 48 01", false},
+      {"a trailing unknown field", "a2 01 07 0a 01 37 12 02 08 02 38 01", false},
+      {"a length past the envelope", "a2 01 07 0a 01 37 12 05 08 02", false},
+      {"an over-long length", "a2 01 0a 0a 01 37 12 ff ff ff ff 0f 08", false},
+      {"a bad id", "a2 01 03 0a 01 61", false},
+      {"cut short", "a2 01 05 0a 01", false},
+      {"nothing", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = Bytes(c.hex);
+    ReceivedPacket full;
+    const Code want = CodeOf<Code>(UnwrapPacket(bytes, &full));
+    cfg::RawPacket packet;
+    const bool parsed = packet.ParsePartialFromString(bytes);
+    ReceivedPacketView view;
+    view.msg_id = 99;
+    view.raw = "stale";
+    const engine::Status got = UnwrapPacketView(bytes, &view);
+    ASSERT_EQ(CodeOf<Code>(got), want);
+    if (!parsed) {
+      EXPECT_EQ(want, Code::kMalformed);
+    }
+    if (!got.ok()) {
+      EXPECT_EQ(view.msg_id, 0);
+      EXPECT_FALSE(view.raw.has_value());
+      continue;
+    }
+    EXPECT_EQ(std::to_string(view.msg_id), packet.rawany().uri());
+    ASSERT_EQ(view.raw.has_value(), packet.rawany().has_raw());
+    if (!view.raw) continue;
+    EXPECT_EQ(*view.raw, packet.rawany().raw());
+    EXPECT_EQ(*full.raw, packet.rawany().raw());
+    const bool inside = view.raw->data() >= bytes.data() &&
+                        view.raw->data() + view.raw->size() <= bytes.data() + bytes.size();
+    EXPECT_EQ(inside, c.inPlace);
+  }
+}
+
 TEST(EnvelopeTest, ErrorReply) {
   cfg::ErrorResponse reply;
   reply.set_code(-52201);
