@@ -142,15 +142,33 @@ TEST_F(PlayerPrefsTest, AValueSetJustBeforeTheProcessDiesIsKept) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Save's checkpoint runs on a worker: what it saved is in the main file once Saved() is ready,
+// and once the next Save returns (which waits for it).
 TEST_F(PlayerPrefsTest, SaveLeavesEveryValueInTheMainFile) {
-  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
-  PlayerPrefs::SetString("AgeGate_Mode", "adult");
-  ASSERT_TRUE(PlayerPrefs::Save());
-  // A copy of the main file alone (no journal) already holds the value.
-  std::string copy = m_folder + "/copy.sqlite";
-  fs::copy_file(File(), copy);
-  RawDb raw(copy);
-  EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'AgeGate_Mode'"), "adult");
+  struct Case {
+    const char* what;
+    std::function<void()> settle;
+  };
+  const Case cases[] = {
+      {"saved", [] { PlayerPrefs::Saved().wait(); }},
+      {"next save", [] { EXPECT_TRUE(PlayerPrefs::Save()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(PlayerPrefs::Open(m_folder));
+    PlayerPrefs::SetString("AgeGate_Mode", c.what);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    c.settle();
+    // A copy of the main file alone (no journal) holds the value.
+    std::string copy = m_folder + "/copy.sqlite";
+    fs::remove(copy);
+    fs::copy_file(File(), copy);
+    {
+      RawDb raw(copy);
+      EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'AgeGate_Mode'"), c.what);
+    }
+    PlayerPrefs::Close();
+  }
 }
 
 TEST_F(PlayerPrefsTest, ReadingAnotherTypeGivesTheDefaultAndSetChangesTheType) {
