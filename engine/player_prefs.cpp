@@ -546,17 +546,19 @@ class Store {
     EnsureOpen();
     if (m_conn.db && m_behind) Flush();
     if (!m_conn.db || m_behind) return false;
-    // The previous Save's checkpoint is finished before this one answers.
-    WaitForCheckpoint();
     if (m_unsaved) {
       // The checkpoint and its syncs run on a worker with a connection of its own, so the caller's
-      // frame does not wait for the disk. Passive: never waits for readers or writers; whatever it
-      // cannot copy stays safe in the journal.
+      // frame does not wait for the disk; a checkpoint still under way is finished first. Passive:
+      // never waits for readers or writers; whatever it cannot copy stays safe in the journal.
       m_unsaved = false;
       try {
-        m_checkpoint = std::async(std::launch::async, [this] { Checkpoint(); });
+        m_checkpoint = std::async(std::launch::async, [this, before = m_checkpoint] {
+                         if (before.valid()) before.wait();
+                         Checkpoint();
+                       }).share();
       } catch (const std::system_error&) {
-        Checkpoint();  // no worker: the caller waits instead
+        WaitForCheckpoint();  // no worker: the caller waits instead
+        Checkpoint();
       }
     }
     return true;

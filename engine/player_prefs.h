@@ -8,9 +8,9 @@
 // synchronous=NORMAL), so a value survives the process dying right after the call; a power loss
 // may lose the latest commits. Save() is the durability point: it writes again whatever a failed
 // write left behind and checkpoints the journal into the file with a sync, so saved values also
-// survive a power loss. The checkpoint and its syncs run on a worker: Save answers at once, and
-// what it saved is in the file once Saved() is ready, and at the latest when the next Save or
-// Close returns (each waits for the checkpoint before it).
+// survive a power loss. The checkpoint and its syncs run on a worker: Save answers at once (a
+// checkpoint still under way is followed by the new one), what it saved is in the file once
+// Saved() is ready, and Close waits for every checkpoint under way.
 //
 // Each key holds one typed value; reading it as another type answers the caller's default, and a
 // Set of another type replaces the value and its type. Keys and values are arbitrary byte strings
@@ -64,7 +64,8 @@ class PlayerPrefs {
   // True when every value is in the file (false while the store is memory-only or the file cannot
   // be written; the values stay in memory).
   static bool Save();
-  // Ready once the last Save's checkpoint is done (at once when none is under way). The future
+  // Ready once the last Save's checkpoint, and every one before it, is done (at once when none is
+  // under way). The future
   // may be waited on from any thread; the call itself is the main thread's.
   static std::shared_future<void> Saved();
 
