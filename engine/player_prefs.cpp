@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -495,6 +496,7 @@ class Store {
 
   void Close() {
     if (m_conn.db && m_behind) Flush();
+    CloseCheckpointer();
     m_conn.Close();
     m_values.clear();
     m_file.clear();
@@ -545,11 +547,30 @@ class Store {
     if (m_conn.db && m_behind) Flush();
     if (!m_conn.db || m_behind) return false;
     if (m_unsaved) {
-      // Passive: never waits for readers; whatever it cannot copy stays safe in the journal.
-      sqlite3_wal_checkpoint_v2(m_conn.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      // The checkpoint and its syncs run on a worker with a connection of its own, so the caller's
+      // frame does not wait for the disk; a checkpoint still under way is finished first. Passive:
+      // never waits for readers or writers; whatever it cannot copy stays safe in the journal.
       m_unsaved = false;
+      try {
+        m_checkpoint = std::async(std::launch::async, [this, before = m_checkpoint] {
+                         if (before.valid()) before.wait();
+                         Checkpoint();
+                       }).share();
+      } catch (const std::system_error&) {
+        WaitForCheckpoint();  // no worker: the caller waits instead
+        Checkpoint();
+      }
     }
     return true;
+  }
+
+  std::shared_future<void> Saved() {
+    if (!m_checkpoint.valid()) {
+      std::promise<void> done;
+      done.set_value();
+      return done.get_future().share();
+    }
+    return m_checkpoint;
   }
 
  private:
@@ -564,7 +585,37 @@ class Store {
     }
   }
 
+  // The checkpoint worker's file: its connection opened on first use, on the worker, and only
+  // ever used by one worker at a time (each waits for the one before).
+  void Checkpoint() {
+    if (!m_checkpointer.db) {
+      // A connection learns that the file keeps a write-ahead journal when it first reads it;
+      // until then a checkpoint does nothing.
+      if (sqlite3_open_v2(m_file.c_str(), &m_checkpointer.db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+          !QueryOne(m_checkpointer.db, "PRAGMA journal_mode", [](sqlite3_stmt*) {}).ok()) {
+        m_checkpointer.Close();
+        return;  // what is not copied stays safe in the journal; Close checkpoints it
+      }
+    }
+    sqlite3_wal_checkpoint_v2(m_checkpointer.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                              nullptr);
+  }
+
+  void WaitForCheckpoint() {
+    if (m_checkpoint.valid()) m_checkpoint.wait();
+  }
+
+  // Waits for a checkpoint under way and closes its connection, before the store's own connection
+  // closes (the last one checkpoints and removes the journal) or its file is set aside.
+  void CloseCheckpointer() {
+    WaitForCheckpoint();
+    m_checkpoint = {};
+    m_checkpointer.Close();
+  }
+
   bool MemoryOnly() {
+    CloseCheckpointer();
     m_conn.Close();
     m_file.clear();
     m_behind = m_failing = m_unsaved = false;
@@ -595,6 +646,7 @@ class Store {
 
   // The file broke while open: move it aside and write everything into a fresh one.
   void ReplaceBrokenFile(const std::string& reason) {
+    CloseCheckpointer();
     m_conn.Close();
     Result<std::string> setAside = SetAside(m_file);
     if (!setAside) {
@@ -627,9 +679,11 @@ class Store {
   std::string m_file;
   Connection m_conn;
   ValueMap m_values;
-  bool m_behind = false;   // the file lacks changes since a failed write
-  bool m_failing = false;  // the failed write has been reported
-  bool m_unsaved = false;  // written since the last Save
+  bool m_behind = false;                  // the file lacks changes since a failed write
+  bool m_failing = false;                 // the failed write has been reported
+  bool m_unsaved = false;                 // written since the last Save
+  Connection m_checkpointer;              // the checkpoint worker's connection
+  std::shared_future<void> m_checkpoint;  // the last Save's checkpoint
 };
 
 Store& TheStore() {
@@ -669,6 +723,7 @@ bool PlayerPrefs::HasKey(std::string_view key) { return TheStore().Find(key) != 
 void PlayerPrefs::DeleteKey(std::string_view key) { TheStore().Remove(key); }
 void PlayerPrefs::DeleteAll() { TheStore().RemoveAll(); }
 bool PlayerPrefs::Save() { return TheStore().Save(); }
+std::shared_future<void> PlayerPrefs::Saved() { return TheStore().Saved(); }
 bool PlayerPrefs::Open(const std::string& folder) { return TheStore().Open(folder); }
 void PlayerPrefs::Close() { TheStore().Close(); }
 bool PlayerPrefs::IsOpen() { return TheStore().IsOpen(); }

@@ -8,7 +8,9 @@
 // synchronous=NORMAL), so a value survives the process dying right after the call; a power loss
 // may lose the latest commits. Save() is the durability point: it writes again whatever a failed
 // write left behind and checkpoints the journal into the file with a sync, so saved values also
-// survive a power loss.
+// survive a power loss. The checkpoint and its syncs run on a worker: Save answers at once (a
+// checkpoint still under way is followed by the new one), what it saved is in the file once
+// Saved() is ready, and Close waits for every checkpoint under way.
 //
 // Each key holds one typed value; reading it as another type answers the caller's default, and a
 // Set of another type replaces the value and its type. Keys and values are arbitrary byte strings
@@ -38,6 +40,7 @@
 // the values; the next use opens again.
 #pragma once
 
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -61,6 +64,10 @@ class PlayerPrefs {
   // True when every value is in the file (false while the store is memory-only or the file cannot
   // be written; the values stay in memory).
   static bool Save();
+  // Ready once the last Save's checkpoint, and every one before it, is done (at once when none is
+  // under way). The future
+  // may be waited on from any thread; the call itself is the main thread's.
+  static std::shared_future<void> Saved();
 
   // Opens the store in `folder` (created when missing), closing any open one first. True when it
   // is backed by a file, false when it works in memory only (also when it read a file it cannot

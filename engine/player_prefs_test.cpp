@@ -142,15 +142,36 @@ TEST_F(PlayerPrefsTest, AValueSetJustBeforeTheProcessDiesIsKept) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Save's checkpoint runs on a worker: what every Save so far saved is in the main file once
+// Saved() is ready, also when a Save comes while the checkpoint before it is under way.
 TEST_F(PlayerPrefsTest, SaveLeavesEveryValueInTheMainFile) {
-  ASSERT_TRUE(PlayerPrefs::Open(m_folder));
-  PlayerPrefs::SetString("AgeGate_Mode", "adult");
-  ASSERT_TRUE(PlayerPrefs::Save());
-  // A copy of the main file alone (no journal) already holds the value.
-  std::string copy = m_folder + "/copy.sqlite";
-  fs::copy_file(File(), copy);
-  RawDb raw(copy);
-  EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'AgeGate_Mode'"), "adult");
+  const std::vector<std::vector<std::string>> cases = {
+      {"adult"},
+      {"adult", "child", "teen"},
+  };
+  for (const std::vector<std::string>& saves : cases) {
+    SCOPED_TRACE(saves.size());
+    ASSERT_TRUE(PlayerPrefs::Open(m_folder));
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+      PlayerPrefs::SetString("AgeGate_Mode" + std::to_string(i), saves[i]);
+      ASSERT_TRUE(PlayerPrefs::Save());
+    }
+    PlayerPrefs::Saved().wait();
+    // A copy of the main file alone (no journal) holds every value.
+    std::string copy = m_folder + "/copy.sqlite";
+    fs::remove(copy);
+    fs::copy_file(File(), copy);
+    {
+      RawDb raw(copy);
+      for (std::size_t i = 0; i < saves.size(); ++i) {
+        EXPECT_EQ(
+            raw.Text("SELECT value FROM prefs WHERE key = 'AgeGate_Mode" + std::to_string(i) + "'"),
+            saves[i]);
+      }
+    }
+    PlayerPrefs::Close();
+    fs::remove(File());
+  }
 }
 
 TEST_F(PlayerPrefsTest, ReadingAnotherTypeGivesTheDefaultAndSetChangesTheType) {

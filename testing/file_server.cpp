@@ -19,8 +19,9 @@ FileServer::~FileServer() {
 }
 
 void FileServer::Put(const std::string& path, std::string body) {
+  auto shared = std::make_shared<const std::string>(std::move(body));
   std::lock_guard lock(m_mutex);
-  m_files[path] = std::move(body);
+  m_files[path] = std::move(shared);
 }
 
 void FileServer::Remove(const std::string& path) {
@@ -97,8 +98,9 @@ void FileServer::Answer(const httplib::Request& req, httplib::Response& res) {
     res.status = 404;
     return;
   }
-  // The provider's copy: a later Put or Remove does not change an answer under way.
-  auto body = std::make_shared<const std::string>(found->second);
+  // The answer holds the file itself: a later Put or Remove replaces it, and does not change an
+  // answer under way. No answer copies the body.
+  std::shared_ptr<const std::string> body = found->second;
   const bool get = req.method == "GET";
   if (get && faults.ignoreRange) {
     res.status = 200;
@@ -117,11 +119,16 @@ void FileServer::Answer(const httplib::Request& req, httplib::Response& res) {
     dropAt = faults.dropAfter;
   }
   const std::size_t gateAt = get && faults.gate ? faults.gateAfter : body->size() + 1;
+  lock.unlock();
   if (dropAt > body->size() && gateAt > body->size()) {
-    res.set_content(*body, "application/octet-stream");
+    // What is asked for goes out in one write, as a server sending a file from disk does.
+    res.set_content_provider(
+        body->size(), "application/octet-stream",
+        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          return sink.write(body->data() + offset, length);
+        });
     return;
   }
-  lock.unlock();
   res.set_content_provider(body->size(), "application/octet-stream",
                            [this, body, dropAt, gateAt](std::size_t offset, std::size_t length,
                                                         httplib::DataSink& sink) {

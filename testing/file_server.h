@@ -11,7 +11,8 @@
 //   download(server.Url("/pkg"));
 //   EXPECT_EQ(server.Count("GET", "/pkg"), 1);
 //
-// A path that holds no file and no failure answers 404. A body is written at most kChunk bytes
+// A path that holds no file and no failure answers 404. A body (or its range) goes out in one
+// write, as a server sending a file does; a path with a drop or a gate writes at most kChunk bytes
 // at a time. Every request is recorded (method, path, "Range" header) before it is answered.
 // The test's thread and the server's threads share the state under a lock; the methods may be
 // called at any time. The destructor opens the gate and stops the server. Owned by the test.
@@ -20,6 +21,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -87,7 +89,7 @@ class FileServer {
   mutable std::mutex m_mutex;
   std::condition_variable m_gateCv;
   bool m_gateOpen = false;
-  std::map<std::string, std::string> m_files;
+  std::map<std::string, std::shared_ptr<const std::string>> m_files;
   std::map<std::string, Faults> m_faults;
   std::vector<Request> m_requests;
   LoopbackServer m_server;  // last: stopped before the state goes

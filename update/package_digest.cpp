@@ -6,7 +6,9 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <system_error>
 
 #include "engine/log.h"
 #include "update/service_manager.h"
@@ -91,20 +93,119 @@ std::optional<std::string> FileSha256(const std::string& path) {
   return sha.HexDigest();
 }
 
+ArchiveDigest::~ArchiveDigest() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
+  }
+  m_changed.notify_all();
+  for (std::thread& helper : m_helpers) helper.join();
+}
+
+void ArchiveDigest::StartHelpers() {
+  m_helpersTried = true;
+  try {
+    m_helpers.emplace_back([this] { RunHelper(kCrc); });
+    if (m_withSha256) m_helpers.emplace_back([this] { RunHelper(kSha); });
+  } catch (const std::system_error&) {
+    // Not both: Fold folds itself. A helper already started only ever sees an empty ring.
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& helper : m_helpers) helper.join();
+    m_helpers.clear();
+  }
+}
+
+void ArchiveDigest::RunHelper(Helper helper) {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [&] { return m_stop || m_folded[helper] != m_written; });
+    if (m_folded[helper] == m_written) return;  // stopped with nothing left
+    const std::uint64_t from = m_folded[helper];
+    const std::size_t at = static_cast<std::size_t>(from % kRingBytes);
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_written - from, kRingBytes - at));
+    const std::span<const std::uint8_t> bytes(m_ring.data() + at, n);
+    // The bytes handed over stay put until this helper moves past them.
+    lock.unlock();
+    if (helper == kCrc) {
+      m_crc.update(bytes);
+    } else {
+      m_sha256.Update(bytes);
+    }
+    lock.lock();
+    m_folded[helper] = from + n;
+    m_changed.notify_all();
+  }
+}
+
+void ArchiveDigest::Drain(std::unique_lock<std::mutex>& lock) const {
+  m_changed.wait(lock, [&] {
+    return m_folded[kCrc] == m_written && (!m_withSha256 || m_folded[kSha] == m_written);
+  });
+  std::vector<std::uint8_t>().swap(m_ring);
+}
+
 void ArchiveDigest::Restart() {
+  std::unique_lock lock(m_mutex);
+  Drain(lock);
   m_crc.reset();
-  m_length = 0;
   if (m_withSha256) m_sha256.Reset();
+  m_written = 0;
+  m_folded[kCrc] = m_folded[kSha] = 0;
 }
 
 void ArchiveDigest::Fold(std::span<const std::uint8_t> bytes) {
-  m_crc.update(bytes);
-  m_length += bytes.size();
-  if (m_withSha256) m_sha256.Update(bytes);
+  if (!m_helpersTried) StartHelpers();
+  if (m_helpers.empty()) {
+    m_crc.update(bytes);
+    if (m_withSha256) m_sha256.Update(bytes);
+    std::lock_guard lock(m_mutex);
+    m_written += bytes.size();
+    m_folded[kCrc] = m_folded[kSha] = m_written;
+    return;
+  }
+  std::unique_lock lock(m_mutex);
+  if (m_ring.empty()) m_ring.resize(kRingBytes);
+  while (!bytes.empty()) {
+    // Room: what the slower helper has not folded yet stays.
+    m_changed.wait(lock, [&] {
+      const std::uint64_t behind =
+          m_written - std::min(m_folded[kCrc], m_withSha256 ? m_folded[kSha] : m_written);
+      return behind < kRingBytes;
+    });
+    const std::uint64_t behind =
+        m_written - std::min(m_folded[kCrc], m_withSha256 ? m_folded[kSha] : m_written);
+    const std::size_t at = static_cast<std::size_t>(m_written % kRingBytes);
+    const std::size_t n =
+        std::min({bytes.size(), static_cast<std::size_t>(kRingBytes - behind), kRingBytes - at});
+    // The room ahead of the helpers is theirs only once m_written moves past it.
+    std::memcpy(m_ring.data() + at, bytes.data(), n);
+    m_written += n;
+    if (!m_withSha256) m_folded[kSha] = m_written;
+    bytes = bytes.subspan(n);
+    m_changed.notify_all();
+  }
+}
+
+std::uint32_t ArchiveDigest::crc() const {
+  std::unique_lock lock(m_mutex);
+  Drain(lock);
+  return m_crc.getValue();
+}
+
+std::uint64_t ArchiveDigest::length() const {
+  std::lock_guard lock(m_mutex);
+  return m_written;
 }
 
 std::optional<std::string> ArchiveDigest::sha256() const {
   if (!m_withSha256) return std::nullopt;
+  std::unique_lock lock(m_mutex);
+  Drain(lock);
   return m_sha256.HexDigest();
 }
 

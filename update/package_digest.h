@@ -17,12 +17,16 @@
 // ArchiveDigest, which the downloader's worker feeds while the archive arrives.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "foundation/crc32.h"
 #include "ui/http_down_load.h"
@@ -60,24 +64,49 @@ class Sha256Stream {
 // The SHA-256 of the whole file as 64 lower-case hex digits; none when it cannot be read.
 std::optional<std::string> FileSha256(const std::string& path);
 
-// The archive's CRC-32, its length and (when asked for) its SHA-256, folded in by the downloader's
-// worker as the bytes reach the file. Read on the main thread once the download is done.
+// The archive's CRC-32, its length and (when asked for) its SHA-256, of the bytes the downloader's
+// worker hands over as they reach the file. The worker only copies them into a ring buffer; two
+// helper threads of the digest fold them into the CRC-32 and the SHA-256 meanwhile, so the
+// transfer does not wait for the hashing (a full ring makes Fold wait for the helpers). Read on
+// the main thread once the download is done: the readers wait for the folds still under way.
+// Without helper threads (none can be made) Fold folds the bytes itself.
 class ArchiveDigest final : public ui::HttpDownLoad::Digest {
  public:
   explicit ArchiveDigest(bool withSha256) : m_withSha256(withSha256) {}
+  ~ArchiveDigest() override;
+  ArchiveDigest(const ArchiveDigest&) = delete;
+  ArchiveDigest& operator=(const ArchiveDigest&) = delete;
+
   void Restart() override;
   void Fold(std::span<const std::uint8_t> bytes) override;
 
-  std::uint32_t crc() const { return m_crc.getValue(); }
-  std::uint64_t length() const { return m_length; }
+  std::uint32_t crc() const;
+  std::uint64_t length() const;
   // None when it was not asked for.
   std::optional<std::string> sha256() const;
 
+  // The ring buffer between the worker and the helpers.
+  static constexpr std::size_t kRingBytes = 4 * 1024 * 1024;
+
  private:
+  enum Helper { kCrc = 0, kSha = 1 };
+  void StartHelpers();
+  void RunHelper(Helper helper);
+  // Waits (with `lock` held) until the helpers have folded everything handed over; then the ring
+  // is given back.
+  void Drain(std::unique_lock<std::mutex>& lock) const;
+
   bool m_withSha256;
-  foundation::CRC32 m_crc;
-  std::uint64_t m_length = 0;
-  Sha256Stream m_sha256;
+  foundation::CRC32 m_crc;     // the kCrc helper's (or Fold's, without helpers)
+  Sha256Stream m_sha256;       // the kSha helper's (or Fold's, without helpers)
+  mutable std::mutex m_mutex;  // guards what follows
+  mutable std::condition_variable m_changed;
+  mutable std::vector<std::uint8_t> m_ring;
+  std::uint64_t m_written = 0;         // bytes handed over since the last Restart
+  std::uint64_t m_folded[2] = {0, 0};  // of them, folded by each helper
+  bool m_stop = false;
+  bool m_helpersTried = false;
+  std::vector<std::thread> m_helpers;
 };
 
 // Whether the archive at `path`, fetched from `url` for the step from `fromVersion`, may be

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +54,9 @@ constexpr const char* kClientVersionKey = "ClientVersionKey";
 constexpr const char* kFileListName = "filelist.txt";
 // A journal is a few dozen bytes; anything much larger is not one of ours.
 constexpr std::uintmax_t kMaxJournalBytes = 4096;
+// The staged files' check: at most this many threads, one per this many entries.
+constexpr std::size_t kVerifyThreads = 4;
+constexpr std::size_t kEntriesPerVerifyThread = 16;
 
 std::string BundleFolderBase() {
   std::string folder = app::ResourcesPath::localBundlePath();
@@ -196,29 +202,62 @@ engine::Status StagedInstall::VerifyStagedIn(const DataListInfo& list,
                                              const StagedFolders& folders) {
   const fs::path staging = folders.staging;
   const fs::path bundle = folders.bundle;
-  std::error_code ec;
-  for (const DataInfo& entry : list.FileList) {
-    if (entry.StreamFile || entry.DataPath.empty()) continue;
+  const std::vector<DataInfo>& entries = list.FileList;
+  // The failure of entry i, if any; reads and hashes, logs nothing.
+  auto check = [&](std::size_t i) -> std::optional<std::pair<StagedInstallCode, std::string>> {
+    const DataInfo& entry = entries[i];
+    if (entry.StreamFile || entry.DataPath.empty()) return std::nullopt;
     if (!DataListInfo::IsSafeDataPath(entry.DataPath)) {
-      return Fail(StagedInstallCode::kUnsafePath,
-                  "the list names a file outside the bundle folder: " + entry.DataPath);
+      return std::pair{StagedInstallCode::kUnsafePath,
+                       "the list names a file outside the bundle folder: " + entry.DataPath};
     }
+    std::error_code ec;
     const fs::path staged = staging / entry.DataPath;
     if (!fs::is_regular_file(staged, ec)) {
-      if (fs::exists(bundle / entry.DataPath, ec)) continue;
-      return Fail(StagedInstallCode::kMissingFile, "the new version lacks " + entry.DataPath);
+      if (fs::exists(bundle / entry.DataPath, ec)) return std::nullopt;
+      return std::pair{StagedInstallCode::kMissingFile, "the new version lacks " + entry.DataPath};
     }
     std::uint32_t crc = 0;
     try {
       crc = app::Util::ComputeCRC32(staged.string());
     } catch (const std::exception& e) {
-      return Fail(StagedInstallCode::kBadFile, e.what());
+      return std::pair{StagedInstallCode::kBadFile, std::string(e.what())};
     }
     if (crc != entry.CRC) {
-      return Fail(StagedInstallCode::kBadFile,
-                  "the unpacked " + entry.DataPath + " does not match its CRC-32 in the list");
+      return std::pair{StagedInstallCode::kBadFile,
+                       "the unpacked " + entry.DataPath + " does not match its CRC-32 in the list"};
+    }
+    return std::nullopt;
+  };
+  // The files are read and hashed by a few threads at once; the entry that fails first in the
+  // list's order is the one named, as a single pass would name it.
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> firstFailed{entries.size()};
+  std::vector<std::optional<std::pair<StagedInstallCode, std::string>>> failures(entries.size());
+  auto work = [&] {
+    for (std::size_t i = next.fetch_add(1); i < entries.size(); i = next.fetch_add(1)) {
+      if (i > firstFailed.load(std::memory_order_relaxed)) break;
+      failures[i] = check(i);
+      if (!failures[i]) continue;
+      std::size_t seen = firstFailed.load(std::memory_order_relaxed);
+      while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
+      }
+    }
+  };
+  const std::size_t helpers =
+      std::min<std::size_t>(kVerifyThreads - 1, entries.size() / kEntriesPerVerifyThread);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < helpers; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads: the caller's takes the rest
     }
   }
+  work();
+  for (std::thread& thread : threads) thread.join();
+  const std::size_t failed = firstFailed.load();
+  if (failed < entries.size()) return Fail(failures[failed]->first, failures[failed]->second);
   return engine::Status::Ok();
 }
 
@@ -253,6 +292,8 @@ engine::Status StagedInstall::CommitAndSwitch(const StagedVersions& versions,
 
 void StagedInstall::Finish(const StagedVersions& versions) {
   RecordVersions(versions);
+  // The journal goes once the recorded versions are in the settings file.
+  engine::PlayerPrefs::Saved().wait();
   RemoveStaged(StagedFolders::Current());
 }
 

@@ -19,9 +19,10 @@
 // journal is rolled forward, a staging folder without a journal is removed.
 //
 // Main thread, except the calls that take their folders (StagedFolders) and say so: the update
-// package's workers check the staged files (VerifyStagedIn) and commit and switch them
-// (CommitAndSwitch) and remove what is left (RemoveStaged) while the main thread only waits for
-// them, frame by frame, and records the versions in between (RecordVersions). A step that cannot be
+// package's unpack worker checks the staged files (VerifyStagedIn) and commits and switches them
+// (CommitAndSwitch), and a worker removes what is left (RemoveStaged) once the versions that the
+// main thread recorded (RecordVersions) are in the settings file; the main thread only looks at
+// them once a frame. A step that cannot be
 // done answers a failure with one of the codes below, and logs it.
 #pragma once
 
@@ -91,8 +92,9 @@ class StagedInstall {
   // The end of a roll-forward whose files are all switched in: records the versions and saves the
   // settings, then removes the staging folder and the journal.
   static void Finish(const StagedVersions& versions);
-  // Finish in its two halves: the versions recorded and saved (main thread), then the staging
-  // folder and the journal removed (any thread).
+  // Finish in its two halves: the versions recorded and saved (main thread; the save's sync runs
+  // on the settings store's worker, engine::PlayerPrefs::Saved), then the staging folder and the
+  // journal removed (any thread), once that save is done.
   static void RecordVersions(const StagedVersions& versions);
   static void RemoveStaged(const StagedFolders& folders);
   // Forgets a staged version that was never committed.

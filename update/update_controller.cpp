@@ -431,6 +431,8 @@ engine::Routine UpdateController::CheckResComplete() {
   co_await CdnFilelistDownLoad::DownLoadFileList(ServiceManager::GetInstance().GetCdnDataVersion(),
                                                  ServiceManager::GetInstance().CdnDataPath());
   if (ServiceManager::isFirstInstall()) ServiceManager::set_isFirstInstall(true);
+  // The last package's staging folder and journal are gone before the run ends.
+  while (mUpdateRes && !mUpdateRes->cleanupDone()) co_await engine::NextFrame{};
   ReportEnd();
 }
 

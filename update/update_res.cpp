@@ -192,6 +192,10 @@ void UpdateRes::ReportDownloadFailed() {
 }
 
 engine::Routine UpdateRes::LoadZipResFromServer() {
+  // What the package before left (its archive's record, its staging folder) is gone before this
+  // one names its archive.
+  while (!cleanupDone()) co_await engine::NextFrame{};
+  m_Cleanup.reset();
   std::error_code ec;
   fs::create_directories(CachePath(), ec);
   const std::string archive = ArchivePath();
@@ -275,25 +279,38 @@ engine::Routine UpdateRes::UnzipData(std::string path) {
   m_FileCount = phone::SevenZip::TotalFiles();
   m_Unpack = std::make_unique<UnpackJob>();
   // After the extraction the worker drops the archive (no road needs it any more: an unpacked
-  // package is installed, a failed one is fetched afresh) and checks the staged files.
+  // package is installed, a failed one is fetched afresh) and checks the staged files; when they
+  // pass, it writes the staged file list, the journal and switches the files in, so the frames
+  // never wait for a second worker. The switch's answer is published with the unpack's result.
+  auto switched = std::make_shared<std::optional<engine::Status>>();
   UnpackJob::Then check =
-      [path, folders = StagedFolders::Current(),
+      [path, switched, folders = StagedFolders::Current(),
+       versions = StagedVersions{.ResVersion = ServiceManager::GetInstance().ZipUpgradeVersion()},
        list = UpdateController::instance()->ServerDataListInfo()](int lzres) -> engine::Status {
     std::error_code ec;
     fs::remove(path, ec);
     if (lzres != 1) return engine::Status::Ok();
     if (!list) return engine::Failure(StagedInstallCode::kMissingFile, "no file list");
-    return StagedInstall::VerifyStagedIn(*list, folders);
+    if (engine::Status checked = StagedInstall::VerifyStagedIn(*list, folders); !checked) {
+      return checked;
+    }
+    if (engine::Status saved = list->SaveToFile(folders.staging + "filelist.txt"); !saved) {
+      *switched = engine::Failure(StagedInstallCode::kFolderError, saved.message());
+      return engine::Status::Ok();
+    }
+    KillPoint("filelist");
+    *switched = StagedInstall::CommitAndSwitch(versions, folders);
+    return engine::Status::Ok();
   };
-  if (!StagedInstall::Prepare() ||
-      !m_Unpack->Start(path, StagedInstall::StagingFolder(), std::move(check))) {
+  const bool prepared = StagedInstall::Prepare().ok();
+  if (prepared) KillPoint("unpack");
+  if (!prepared || !m_Unpack->Start(path, StagedInstall::StagingFolder(), std::move(check))) {
     app::GameLogManager::LogWarning(kModule, "file(" + path + ") unzip error :no worker");
     DeleteArchive(path);
     StagedInstall::Discard();
     Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
     co_return;
   }
-  KillPoint("unpack");
   ShowScreenMessage({CCommonMsgCode::MSG_UnzipFile});
   auto text = [this] {
     return " " + std::to_string(m_Unpack->progress()) + ":" + std::to_string(m_FileCount);
@@ -305,6 +322,7 @@ engine::Routine UpdateRes::UnzipData(std::string path) {
   ReportScreen(UpdateControlState::CC_UnzipFile, {text()});
   const int lzres = m_Unpack->result();
   m_StagedCheck = m_Unpack->check();
+  m_Switched = *switched;
   app::GameLogManager::LogWarning(
       kModule, "unzip time = " + std::to_string(m_Unpack->seconds()) + "s!!!!!!");
   m_Unpack.reset();
@@ -327,21 +345,11 @@ engine::Routine UpdateRes::UnzipSuccess(std::string path) {
   UpdateController* controller = UpdateController::instance();
   const std::optional<DataListInfo>& list = controller->ServerDataListInfo();
   const StagedVersions versions{.ResVersion = ServiceManager::GetInstance().ZipUpgradeVersion()};
-  bool staged = list.has_value() && m_StagedCheck.ok();
-  // The staged file list, the journal and the switch of the staged files are file work for a
-  // worker; the frames go on.
-  m_Switch = std::make_unique<FileJob>();
-  staged = staged && m_Switch->Start([versions, folders = StagedFolders::Current(),
-                                      list = *list]() -> engine::Status {
-    if (engine::Status saved = list.SaveToFile(folders.staging + "filelist.txt"); !saved) {
-      return engine::Failure(StagedInstallCode::kFolderError, saved.message());
-    }
-    KillPoint("filelist");
-    return StagedInstall::CommitAndSwitch(versions, folders);
-  });
-  while (staged && !m_Switch->done()) co_await engine::NextFrame{};
-  const engine::Status switched = staged ? m_Switch->status() : engine::Status::Ok();
-  m_Switch.reset();
+  // The unpack's worker wrote the staged file list and the journal and switched the staged files
+  // in when the check passed (m_Switched holds its answer).
+  const bool staged = list.has_value() && m_StagedCheck.ok() && m_Switched.has_value();
+  const engine::Status switched = staged ? *m_Switched : engine::Status::Ok();
+  m_Switched.reset();
   // Only a failed switch comes after the commit.
   if (!staged || (!switched && engine::CodeOf<StagedInstallCode>(switched) !=
                                    StagedInstallCode::kSwitchFailed)) {
@@ -360,22 +368,25 @@ engine::Routine UpdateRes::UnzipSuccess(std::string path) {
     co_return;
   }
   StagedInstall::RecordVersions(versions);
-  // What is left of the staging folder and the archive's record go on a worker too; the next
-  // package of the run starts once they are gone.
-  m_Switch = std::make_unique<FileJob>();
-  if (m_Switch->Start([folders = StagedFolders::Current(), path] {
-        StagedInstall::RemoveStaged(folders);
-        DeleteArchive(path);
-        return engine::Status::Ok();
-      })) {
-    while (!m_Switch->done()) co_await engine::NextFrame{};
-  } else {
+  // What is left of the staging folder and the archive's record go on a worker once the recorded
+  // versions are in the settings file (the journal goes last); the run goes on meanwhile, and the
+  // next package and the run's end wait for them.
+  m_Cleanup = std::make_unique<FileJob>();
+  if (!m_Cleanup->Start(
+          [folders = StagedFolders::Current(), path, saved = engine::PlayerPrefs::Saved()] {
+            saved.wait();
+            StagedInstall::RemoveStaged(folders);
+            DeleteArchive(path);
+            return engine::Status::Ok();
+          })) {
+    m_Cleanup.reset();
+    engine::PlayerPrefs::Saved().wait();
     StagedInstall::RemoveStaged(StagedFolders::Current());
     DeleteArchive(path);
   }
-  m_Switch.reset();
   SendLoginProcess("hotfix_unzip");
   Complete(true, 0);
+  co_return;
 }
 
 bool UpdateRes::SaveFileList(const DataListInfo& list, const std::string& folder) {

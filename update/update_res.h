@@ -120,6 +120,8 @@ class UpdateRes : public engine::MonoBehaviour {
 
   void OnDestroy() override;
 
+  // False while the removal of what a switched package left is under way.
+  bool cleanupDone() const { return !m_Cleanup || m_Cleanup->done(); }
   // Tests only: the running unpack (null when none).
   const UnpackJob* UnpackJobForTesting() const { return m_Unpack.get(); }
 
@@ -140,9 +142,12 @@ class UpdateRes : public engine::MonoBehaviour {
 
   std::string m_CachePath;
   std::unique_ptr<UnpackJob> m_Unpack;
-  // The worker's check of the staged files of the last unpack.
+  // The worker's check of the staged files of the last unpack, and (when the check passed) its
+  // commit and switch of them.
   engine::Status m_StagedCheck;
-  std::unique_ptr<FileJob> m_Switch;
+  std::optional<engine::Status> m_Switched;
+  // The removal of what is left of a switched package; the next package waits for it.
+  std::unique_ptr<FileJob> m_Cleanup;
   // Folded in by the downloader as the archive arrived; good for m_DigestedArchive once the
   // download is done.
   std::shared_ptr<ArchiveDigest> m_ArchiveDigest;
