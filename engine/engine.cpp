@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -958,6 +960,9 @@ void Engine::BuildScene(SceneLoad& load) {
     if (root->IsAlive() && root->m_scene == scene) ActivateTree(root);
   m_sceneLoaded.Invoke(scene, load.mode);
   load.op->Complete();
+  // The scene it replaced is gone and its build's scratch is freed: give the allocator's free
+  // pages back to the system, of every thread's heap.
+  if (load.mode == LoadSceneMode::Single) malloc_trim(0);
 }
 
 void Engine::DestroySceneObjects(Scene* scene) {

@@ -288,10 +288,19 @@ OpenOutcome ReadRows(sqlite3* db, sqlite3_stmt* select, ValueMap& values) {
   return out;
 }
 
+// sqlite takes page buffers one at a time as a cache fills, instead of a block for twenty pages
+// with the first read: a preferences file holds a few. Set before sqlite's first use in the
+// process (a later call changes nothing).
+void TakePagesOneAtATime() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  static_cast<void>(configured);
+}
+
 // Opens and checks the file, and reads its rows into `values`. kReadWrite creates a missing file,
 // sets up the journal and prepares the statements that write; the read-only modes write nothing.
 OpenOutcome OpenFile(const std::string& file, Connection& conn, ValueMap& values,
                      Access access = Access::kReadWrite) {
+  TakePagesOneAtATime();
   std::error_code ec;
   if (fs::is_directory(file, ec)) return Broken("a folder is in its place");
   const bool writable = access == Access::kReadWrite;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,24 @@ TEST_F(PlayerPrefsTest, ValuesSurviveCloseAndReopenWithoutSave) {
   EXPECT_EQ(PlayerPrefs::GetInt("absent", 42), 42);
   EXPECT_EQ(PlayerPrefs::GetString("absent", "fallback"), "fallback");
   EXPECT_TRUE(Errors().empty());
+}
+
+// An open store takes page buffers as its reads need them, not a block for twenty pages with the
+// first read: a preferences file holds a few pages. Run in a fresh process, whose first use of
+// sqlite is the store's.
+TEST_F(PlayerPrefsTest, AnOpenStoreHoldsOnlyThePagesItRead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool ok = PlayerPrefs::Open(m_folder);
+        for (int i = 0; i < 20; ++i) PlayerPrefs::SetString("key" + std::to_string(i), "value");
+        PlayerPrefs::Close();
+        ok = ok && PlayerPrefs::Open(m_folder) && PlayerPrefs::GetString("key19") == "value";
+        std::fprintf(stderr, "sqlite holds %lld bytes\n",
+                     static_cast<long long>(sqlite3_memory_used()));
+        std::exit(ok && sqlite3_memory_used() < 48 * 1024 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlayerPrefsTest, AValueSetJustBeforeTheProcessDiesIsKept) {

@@ -2,9 +2,10 @@
 
 #include <google/protobuf/unknown_field_set.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
-#include <map>
 #include <set>
 #include <system_error>
 
@@ -25,10 +26,43 @@ using google::protobuf::Reflection;
 using namespace Velotra::Common::Config;  // NOLINT(google-build-using-namespace)
 
 constexpr std::string_view kPackage = "Velotra.Common.Config.";
+constexpr std::string_view kDailyBuyConsume = "Velotra.Common.Config.PBDailyBuyConsume";
+
+// The names of TemplateRowFiles() in the generated pool.
+constexpr std::array<std::string_view, 29> kRowFileNames = {
+    "gamedata/proto/action_condition_rows.proto",
+    "gamedata/proto/arena_battle_rows.proto",
+    "gamedata/proto/board_rows.proto",
+    "gamedata/proto/boss_rows.proto",
+    "gamedata/proto/building_rows.proto",
+    "gamedata/proto/camp_rows.proto",
+    "gamedata/proto/character_rows.proto",
+    "gamedata/proto/chat_user_rows.proto",
+    "gamedata/proto/chip_rows.proto",
+    "gamedata/proto/dragon_rows.proto",
+    "gamedata/proto/drop_reward_rows.proto",
+    "gamedata/proto/hero_growth_rows.proto",
+    "gamedata/proto/item_equip_rows.proto",
+    "gamedata/proto/level_editor_rows.proto",
+    "gamedata/proto/level_setting_rows.proto",
+    "gamedata/proto/lottery_mail_rows.proto",
+    "gamedata/proto/match_rule_rows.proto",
+    "gamedata/proto/player_profile_rows.proto",
+    "gamedata/proto/player_state_rows.proto",
+    "gamedata/proto/plot_rows.proto",
+    "gamedata/proto/quest_stage_rows.proto",
+    "gamedata/proto/replay_rows.proto",
+    "gamedata/proto/shared_enums.proto",
+    "gamedata/proto/shop_rows.proto",
+    "gamedata/proto/skill_rows.proto",
+    "gamedata/proto/skill_unit_rows.proto",
+    "gamedata/proto/swap_match_rows.proto",
+    "gamedata/proto/task_tutorial_rows.proto",
+    "gamedata/proto/weapon_map_rows.proto",
+};
 
 struct Registry {
   std::vector<const Descriptor*> types;
-  std::map<std::string, const Descriptor*, std::less<>> byName;
 };
 
 const Registry& GetRegistry() {
@@ -40,7 +74,6 @@ const Registry& GetRegistry() {
     for (const FileDescriptor* file : TemplateRowFiles()) {
       for (int i = 0; i < file->message_type_count(); ++i) r.types.push_back(file->message_type(i));
     }
-    for (const Descriptor* d : r.types) r.byName.emplace(std::string(d->full_name()), d);
     return r;
   }();
   return registry;
@@ -182,9 +215,17 @@ bool HasTemplateXmlForm(const Descriptor* type) {
 const std::vector<const Descriptor*>& TemplateRowTypes() { return GetRegistry().types; }
 
 const Descriptor* FindTemplateRowType(std::string_view fullTypeName) {
-  const Registry& r = GetRegistry();
-  auto it = r.byName.find(fullTypeName);
-  return it == r.byName.end() ? nullptr : it->second;
+  // Looked up in the generated pool, which builds only the file that declares the class: the
+  // registry would build all of them, most of which a session never reads.
+  const Descriptor* type =
+      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
+          std::string(fullTypeName));
+  if (type == nullptr || type->containing_type() != nullptr) return nullptr;
+  if (fullTypeName == kDailyBuyConsume) return type;
+  const std::string_view file = type->file()->name();
+  return std::find(kRowFileNames.begin(), kRowFileNames.end(), file) != kRowFileNames.end()
+             ? type
+             : nullptr;
 }
 
 std::unique_ptr<Message> NewTemplateRow(const Descriptor* type) {

@@ -8,6 +8,7 @@
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -125,6 +126,26 @@ TEST(TemplateRowFiles, EachFamilyHoldsItsClassesAndEnumerations) {
   }
   EXPECT_EQ(FindTemplateRowType("Velotra.Common.Config.ConfLang"), nullptr);  // a schema row
   EXPECT_EQ(FindTemplateRowType("PBAction"), nullptr);                        // only the full name
+}
+
+// Looking a class up builds the file that declares it (and what that file imports), not every row
+// file: a session reads a few of them. Run in a fresh process, since the descriptors other tests
+// built stay for the process's life.
+TEST(TemplateRowFiles, ALookupBuildsOnlyTheFileOfTheClass) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const google::protobuf::DescriptorPool* pool =
+            google::protobuf::DescriptorPool::generated_pool();
+        const bool before = pool->InternalIsFileLoaded("gamedata/proto/weapon_map_rows.proto");
+        const Descriptor* type = FindTemplateRowType("Velotra.Common.Config.PBWeaponConfig");
+        const bool ok = !before && type != nullptr && type->name() == "PBWeaponConfig" &&
+                        pool->InternalIsFileLoaded("gamedata/proto/weapon_map_rows.proto") &&
+                        !pool->InternalIsFileLoaded("gamedata/proto/shop_rows.proto") &&
+                        !pool->InternalIsFileLoaded("gamedata/proto/plot_rows.proto");
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Gives every field of `row` a value other than its start: each scalar once, each list two

@@ -1,17 +1,24 @@
 #include "schema/catalogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
+
+#include "schema/wire_rules_table.h"
 
 namespace schema {
 namespace {
 
-using Velotra::Common::Config::EMessageCode;
-using Velotra::Common::Config::EMessageCode_IsValid;
-using Velotra::Common::Config::EMessageCode_Name;
-using Velotra::Common::Config::EMessageId;
-using Velotra::Common::Config::EMessageId_IsValid;
-using Velotra::Common::Config::EMessageId_Name;
+// The name of `number` in a generated name table (schema/wire_rules_table.h), or its decimal
+// text. The generated EMessageId_Name would build the enumeration's descriptor, several hundred
+// kilobytes that nothing else needs.
+std::string NameOrNumber(int32_t number, const int32_t* numbers, const uint32_t* nameAt,
+                         const char* names, std::size_t count) {
+  const int32_t* end = numbers + count;
+  const int32_t* it = std::lower_bound(numbers, end, number);
+  if (it == end || *it != number) return std::to_string(number);
+  return std::string(names + nameAt[it - numbers]);
+}
 
 std::string RemoveAll(std::string text, std::string_view word) {
   for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
@@ -25,13 +32,13 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 }  // namespace
 
 std::string MessageIdToText(int32_t id) {
-  if (EMessageId_IsValid(id)) return EMessageId_Name(static_cast<EMessageId>(id));
-  return std::to_string(id);
+  return NameOrNumber(id, detail::kMessageIdNumbers, detail::kMessageIdNameAt,
+                      detail::kMessageIdNames, detail::kMessageIdCount);
 }
 
 std::string MessageCodeToText(int32_t code) {
-  if (EMessageCode_IsValid(code)) return EMessageCode_Name(static_cast<EMessageCode>(code));
-  return std::to_string(code);
+  return NameOrNumber(code, detail::kMessageCodeNumbers, detail::kMessageCodeNameAt,
+                      detail::kMessageCodeNames, detail::kMessageCodeCount);
 }
 
 std::string RequestPairingKey(int32_t id) { return RemoveAll(MessageIdToText(id), "Request"); }

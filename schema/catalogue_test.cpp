@@ -1,8 +1,13 @@
 #include "schema/catalogue.h"
 
+#include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <map>
+#include <string>
 
 namespace schema {
 namespace {
@@ -28,6 +33,52 @@ TEST(CatalogueTest, MessageIdText) {
       {0, "0"},
   };
   for (const auto& [id, text] : cases) EXPECT_EQ(MessageIdToText(id), text) << id;
+}
+
+// Every declared id and code reads as its first declared name, and an undeclared number as itself,
+// whatever its place among the declared ones.
+TEST(CatalogueTest, EveryDeclaredNumberHasItsName) {
+  struct Case {
+    const google::protobuf::EnumDescriptor* e;
+    std::string (*text)(int32_t);
+  };
+  for (const Case& c : {Case{cfg::EMessageId_descriptor(), &MessageIdToText},
+                        Case{cfg::EMessageCode_descriptor(), &MessageCodeToText}}) {
+    ASSERT_GT(c.e->value_count(), 10);
+    int32_t lowest = 0;
+    int32_t highest = 0;
+    for (int i = 0; i < c.e->value_count(); ++i) {
+      const int32_t number = c.e->value(i)->number();
+      EXPECT_EQ(c.text(number), c.e->FindValueByNumber(number)->name()) << number;
+      lowest = std::min(lowest, number);
+      highest = std::max(highest, number);
+      for (const int32_t near : {number - 1, number + 1}) {
+        if (c.e->FindValueByNumber(near) == nullptr) EXPECT_EQ(c.text(near), std::to_string(near));
+      }
+    }
+    if (lowest > std::numeric_limits<int32_t>::min())
+      EXPECT_EQ(c.text(lowest - 1), std::to_string(lowest - 1));
+    if (highest < std::numeric_limits<int32_t>::max())
+      EXPECT_EQ(c.text(highest + 1), std::to_string(highest + 1));
+  }
+}
+
+// The texts come without the enumerations' descriptors, which the program otherwise never builds.
+// Run in a fresh process, since the descriptors other tests built stay for the process's life.
+TEST(CatalogueTest, TheTextsBuildNoDescriptor) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const google::protobuf::DescriptorPool* pool =
+            google::protobuf::DescriptorPool::generated_pool();
+        const bool named = MessageIdToText(0xA00101) == "SC_MSG_Login_Request" &&
+                           MessageCodeToText(0) == "CODE_Success" &&
+                           RequestPairingKey(0xA00101) == "SC_MSG_Login_";
+        const bool ok = named && !pool->InternalIsFileLoaded("schema/proto/message_id.proto") &&
+                        !pool->InternalIsFileLoaded("schema/proto/message_code.proto");
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(CatalogueTest, MessageCodeText) {

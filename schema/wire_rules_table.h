@@ -6,6 +6,7 @@
 #include <google/protobuf/message.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace schema::detail {
 
@@ -29,6 +30,17 @@ struct WireRuleEntry {
 
 extern const WireRuleEntry kWireRuleEntries[];
 extern const std::size_t kWireRuleEntryCount;
+
+// The names of the message ids (EMessageId) and of the answer codes (EMessageCode), without their
+// descriptors: the numbers ascending, each name at k...NameAt[i] in k...Names (ended by a NUL).
+extern const std::int32_t kMessageIdNumbers[];
+extern const std::uint32_t kMessageIdNameAt[];
+extern const char kMessageIdNames[];
+extern const std::size_t kMessageIdCount;
+extern const std::int32_t kMessageCodeNumbers[];
+extern const std::uint32_t kMessageCodeNameAt[];
+extern const char kMessageCodeNames[];
+extern const std::size_t kMessageCodeCount;
 
 // The entry of a schema class by its descriptor (generated or from a pool built over the same
 // descriptor set's generated pool), or null. Defined in schema/wire_format.cpp.

@@ -8,9 +8,8 @@
 namespace app {
 
 void ComposeSchema() {
-  // The configuration store resolves stored rows by type name in the generated pool: keep the
-  // template rows' files linked in.
-  static_cast<void>(gamedata::TemplateRowFiles());
+  // The configuration store resolves stored rows by type name in the generated pool; the template
+  // rows' files are linked in with gamedata's registry and built when a row of theirs is read.
   schema::xmlFormCheck.Fill(&gamedata::HasTemplateXmlForm);
   schema::xmlCarriedEnum.Fill(&gamedata::CarriedTemplateEnum);
   schema::groupRecordCheck.Fill(&gamedata::CheckTemplateRecord);

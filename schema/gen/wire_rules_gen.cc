@@ -184,6 +184,27 @@ std::string DefaultLiteral(const FieldDescriptor* f) {
 
 }  // namespace
 
+// Writes the names of an enumeration as plain data (no descriptor behind them): its numbers in
+// ascending order, and for each the offset of its name, the first one declared for that number, in
+// one text of names each ended by a NUL. Numbers and offsets only, so the tables need no
+// relocation when the program is loaded.
+void WriteEnumNames(std::ostringstream& out, const EnumDescriptor* e, const std::string& prefix) {
+  std::map<int, std::string> names;
+  for (int i = 0; i < e->value_count(); ++i)
+    names.emplace(e->value(i)->number(), e->value(i)->name());
+  out << "const std::int32_t k" << prefix << "Numbers[] = {";
+  for (const auto& [number, name] : names) out << number << ", ";
+  out << "};\nconst std::uint32_t k" << prefix << "NameAt[] = {";
+  std::size_t at = 0;
+  for (const auto& [number, name] : names) {
+    out << at << ", ";
+    at += name.size() + 1;
+  }
+  out << "};\nconst char k" << prefix << "Names[] =";
+  for (const auto& [number, name] : names) out << "\n    \"" << name << "\\0\"";
+  out << ";\nconst std::size_t k" << prefix << "Count = " << names.size() << ";\n\n";
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: " << argv[0] << " <descriptor set> <output>\n";
@@ -394,6 +415,14 @@ int main(int argc, char** argv) {
         << (kXmlRows.count(ShortName(messages[i])) != 0 ? "true" : "false") << "},\n";
   }
   out << "};\n\nconst std::size_t kWireRuleEntryCount = " << messages.size() << ";\n\n";
+  for (const char* name : {"EMessageId", "EMessageCode"}) {
+    const EnumDescriptor* e = pool.FindEnumTypeByName(kPackage + std::string(name));
+    if (e == nullptr) {
+      std::cerr << "no enumeration " << name << " in the schema\n";
+      return 1;
+    }
+    WriteEnumNames(out, e, std::string(name + 1));
+  }
   out << "}  // namespace schema::detail\n";
 
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
