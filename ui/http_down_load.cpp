@@ -186,6 +186,8 @@ void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath,
     bool firstPiece = true;
     std::string failure;
     get.set_sink([&](std::string_view piece) {
+      // A stopped run writes nothing more: what arrives after the stop stays for the next run.
+      if (isStop()) return false;
       if (firstPiece) {
         firstPiece = false;
         // A server that ignores the range sends the whole content: write it from the start, so
