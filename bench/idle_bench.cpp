@@ -1,9 +1,9 @@
 // The idle lobby's CPU use: the host (pokerclient) beside a reference of our own, the plain client
 // tools/devserver/idle_client (a 30 Hz sleep loop, the TCP login and a ping every 5 seconds). Each
-// runs against the local server (devserver); once it is in the lobby and a few seconds have let
-// the lobby's opening settle, the CPU time of all its threads is read over the next 15 seconds
-// (/proc/<pid>/task/*/schedstat, nanoseconds). The reported time is that CPU time; "cpu_percent"
-// is it as a share of one core.
+// runs against the local server (devserver); once it is in the lobby (for the host: once the
+// lobby's opening is over) and a few seconds have let it settle, the CPU time of all its threads
+// is read over the next 15 seconds (/proc/<pid>/task/*/schedstat, nanoseconds). The reported time
+// is that CPU time; "cpu_percent" is it as a share of one core.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -163,7 +163,9 @@ void BM_IdleLobby_Host(benchmark::State& state) {
                                         "--seconds",
                                         std::to_string(runFor)};
       },
-      "in the lobby");
+      // The lobby's opening (its scene, the list's drag and the screen's picture) ends with the
+      // picture's line; the idle lobby is what follows.
+      "screenshot a picture");
 }
 BENCHMARK(BM_IdleLobby_Host)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -5,6 +5,7 @@
 namespace bridge {
 
 void LuaLooperComponent::SetLuaState(LuaState* state) {
+  if (m_Looper) m_Looper->Destroy();
   m_State = state;
   if (state)
     m_Looper.emplace(*state);

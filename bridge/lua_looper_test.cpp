@@ -44,6 +44,41 @@ TEST_F(LuaLooperTest, CallsTheScriptEntriesWhenTheyExist) {
   EXPECT_EQ(m_State.LuaGetTop(), 0);
 }
 
+// The entries are looked up each frame: a script may replace or remove one between frames, and
+// the looper keeps no more than its three names in the registry however many frames run.
+TEST_F(LuaLooperTest, LooksTheEntriesUpEachFrame) {
+  m_State.DoString(R"(
+    calls = {}
+    function Update() calls[#calls + 1] = 'U1' end
+    function FixedUpdate() calls[#calls + 1] = 'F1' end
+  )");
+  Frame(0.1, 0.1, 1);
+  lua_State* L = m_State.L();
+  const auto registrySize = [L] {
+    int n = 0;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+      ++n;
+      lua_pop(L, 1);
+    }
+    return n;
+  };
+  const int before = registrySize();
+  m_State.DoString(R"(
+    function Update() calls[#calls + 1] = 'U2' end
+    FixedUpdate = nil
+    function LateUpdate() calls[#calls + 1] = 'L2' end
+  )");
+  for (int i = 0; i < 50; ++i) Frame(0.1, 0.1, 1);
+  EXPECT_EQ(registrySize(), before);
+  m_State.DoString("Update = 'not a function'");
+  Frame(0.1, 0.1, 1);
+  EXPECT_EQ(Str("table.concat(calls, ' ', 1, 4)"), "F1 U1 U2 L2");
+  EXPECT_EQ(Str("#calls"), "103");  // the last frame: LateUpdate only
+  EXPECT_TRUE(m_Log.Lines().empty());
+  EXPECT_EQ(m_State.LuaGetTop(), 0);
+}
+
 TEST_F(LuaLooperTest, AnErrorIsLoggedWithItsTraceAndTheNextFrameRuns) {
   m_State.DoString(R"(
     frames = 0

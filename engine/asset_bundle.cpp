@@ -713,6 +713,7 @@ void DropQueue() { S().queue.clear(); }
 void Tick() {
   State& s = S();
   Reclaim();
+  if (s.queue.empty()) return;
   const int frame = Time::frameCount();
   std::vector<State::Queued> due;
   for (const auto& q : s.queue)

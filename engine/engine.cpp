@@ -1,8 +1,10 @@
 #include "engine/engine.h"
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,18 @@ namespace {
 // Tolerance of time comparisons (fixed steps, timed waits and destroys), so that sums of
 // stepped frame times that are equal on paper compare equal.
 constexpr double kTimeEpsilon = 1e-9;
+
+// Sleeps until the steady clock (the monotonic clock) reaches `deadline`: one call that wakes at
+// the deadline, with no reading of the clock before or after.
+void SleepUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto nanos =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(nanos / 1000000000);
+  at.tv_nsec = static_cast<long>(nanos % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
 
 std::int64_t SteadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -209,7 +223,8 @@ void Engine::AdvanceTime(double dt) {
   m_unscaledDeltaTime = dt;
   m_unscaledTime += dt;
   if (m_liveClock) {
-    m_realtime = static_cast<double>(SteadyNanos() - m_startTicks) * 1e-9;
+    const std::int64_t now = m_frameStartTicks >= 0 ? m_frameStartTicks : SteadyNanos();
+    m_realtime = static_cast<double>(now - m_startTicks) * 1e-9;
   } else {
     m_realtime += dt;
   }
@@ -281,11 +296,14 @@ std::int64_t Engine::RunRealtime(int targetFps, std::optional<std::int64_t> fram
         (stop && stop->load())) {
       RequestQuit();
     }
+    m_frameStartTicks =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(frameStart.time_since_epoch()).count();
     Step(std::chrono::duration<double>(frameStart - lastFrame).count());
+    m_frameStartTicks = -1;
     lastFrame = frameStart;
     ++count;
     if (m_hasQuit) break;
-    if (targetFps > 0) std::this_thread::sleep_until(frameStart + frameLength);
+    if (targetFps > 0) SleepUntil(frameStart + frameLength);
   }
   return count;
 }

@@ -231,6 +231,7 @@ class Engine {
   bool m_inFixedStep = false;
   bool m_liveClock = false;
   std::int64_t m_startTicks = 0;
+  std::int64_t m_frameStartTicks = -1;  // the live loop's reading of the clock for this frame
 
   // Frame state.
   bool m_inFrame = false;

@@ -292,8 +292,9 @@ void AtlasChecker::Unregister(RenderTextureAtlas* atlas) {
 }
 
 void AtlasChecker::Update() {
-  const auto list = m_RenderTextureAtlasList;
-  for (RenderTextureAtlas* atlas : list) {
+  // A copy, as a check may register or unregister atlases; its storage stays from frame to frame.
+  m_Checking.assign(m_RenderTextureAtlasList.begin(), m_RenderTextureAtlasList.end());
+  for (RenderTextureAtlas* atlas : m_Checking) {
     try {
       atlas->CheckRenderTexture();
     } catch (const std::exception& e) {

@@ -115,6 +115,7 @@ class AtlasChecker {
 
  private:
   std::vector<RenderTextureAtlas*> m_RenderTextureAtlasList;
+  std::vector<RenderTextureAtlas*> m_Checking;  // the frame's copy of the list, kept for reuse
 };
 
 }  // namespace ui
