@@ -3,7 +3,6 @@
 // codec must answer alike, and whatever decodes must encode again, to the same bytes along every
 // decode and encode path.
 #include <google/protobuf/descriptor.pb.h>
-#include <google/protobuf/stubs/logging.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +13,11 @@
 
 #include "bridge/pb/lua_pb.h"
 #include "bridge/pb/pb_codec_check.h"
+#include "bridge/pb/pb_fuzz_setup.h"
 #include "pb_test.pb.h"
 #include "pb_test3.pb.h"
 
 namespace {
-
-// libprotobuf (the schema's descriptors, the C++ classes) must not fill the run's output with its
-// log lines: drop them, except a fatal one, which says why the run ends.
-void QuietProtobufLog(google::protobuf::LogLevel level, const char* file, int line,
-                      const std::string& message) {
-  if (level == google::protobuf::LOGLEVEL_FATAL) {
-    std::fprintf(stderr, "[libprotobuf FATAL %s:%d] %s\n", file, line, message.c_str());
-  }
-}
 
 lua_State* State() {
   static lua_State* L = [] {
@@ -69,20 +60,6 @@ lua_State* State() {
 }
 
 }  // namespace
-
-// The pb state lives in a userdata of LuaJIT's own heap, which LeakSanitizer does not scan, so
-// what it holds (the schema, plans, caches) reads as leaked whenever an input makes it grow. The
-// per-input leak checks are turned off; the check at exit (after lua_close) still runs.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  google::protobuf::SetLogHandler(QuietProtobufLog);
-  static std::vector<char*> args(*argv, *argv + *argc);
-  static char noLeakChecks[] = "-detect_leaks=0";
-  args.insert(args.begin() + 1, noLeakChecks);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size()) - 1;
-  *argv = args.data();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

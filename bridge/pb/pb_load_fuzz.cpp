@@ -2,7 +2,6 @@
 // A set either loads or answers false and an offset within the bytes; whatever it loads must
 // stay usable: every type it lists answers its fields and defaults, encodes an empty table, and
 // decodes what it encoded.
-#include <google/protobuf/stubs/logging.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +11,9 @@
 #include <vector>
 
 #include "bridge/pb/lua_pb.h"
+#include "bridge/pb/pb_fuzz_setup.h"
 
 namespace {
-
-void QuietProtobufLog(google::protobuf::LogLevel level, const char* file, int line,
-                      const std::string& message) {
-  if (level == google::protobuf::LOGLEVEL_FATAL) {
-    std::fprintf(stderr, "[libprotobuf FATAL %s:%d] %s\n", file, line, message.c_str());
-  }
-}
 
 lua_State* State() {
   static lua_State* L = [] {
@@ -55,19 +48,6 @@ lua_State* State() {
 }
 
 }  // namespace
-
-// As in the decode target: the pb state lives in LuaJIT's heap, which LeakSanitizer does not
-// scan, so the per-input leak checks are off; the check at exit (after lua_close) still runs.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  google::protobuf::SetLogHandler(QuietProtobufLog);
-  static std::vector<char*> args(*argv, *argv + *argc);
-  static char noLeakChecks[] = "-detect_leaks=0";
-  args.insert(args.begin() + 1, noLeakChecks);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size()) - 1;
-  *argv = args.data();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lua_State* L = State();
