@@ -1,5 +1,6 @@
 #include "bridge/lua_looper.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,10 +12,12 @@ constexpr const char* kEntryNames[] = {"Update", "LateUpdate", "FixedUpdate"};
 }  // namespace
 
 void LuaLooper::Destroy() {
-  if (IsRunning() && m_NamesFor == m_State->L()) {
+  std::shared_ptr<StateCore> core = m_NamesCore.lock();
+  if (core && core->L != nullptr && core->L == m_NamesFor) {
     for (int& ref : m_NameRefs)
       luaL_unref(m_NamesFor, LUA_REGISTRYINDEX, std::exchange(ref, LUA_NOREF));
   }
+  m_NamesCore.reset();
   m_NamesFor = nullptr;
   m_State = nullptr;
 }
@@ -28,6 +31,7 @@ void LuaLooper::PushName(lua_State* L, Entry entry) {
       m_NameRefs[i] = luaL_ref(L, LUA_REGISTRYINDEX);
     }
     m_NamesFor = L;
+    m_NamesCore = m_State->core();
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_NameRefs[entry]);
 }

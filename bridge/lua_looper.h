@@ -12,6 +12,8 @@
 // nothing.
 #pragma once
 
+#include <memory>
+
 #include "bridge/lua_state.h"
 
 namespace bridge {
@@ -36,6 +38,9 @@ class LuaLooper {
   void PushName(lua_State* L, Entry entry);
 
   LuaState* m_State;
+  // The state the names were made in, watched through its core: Destroy() may come after the
+  // state object itself is gone, so it never reads m_State.
+  std::weak_ptr<StateCore> m_NamesCore;
   lua_State* m_NamesFor = nullptr;
   int m_NameRefs[kEntries] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
 };
