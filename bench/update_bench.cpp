@@ -46,21 +46,17 @@
 #include "update/update_controller.h"
 #include "update/update_documents.h"
 #include "update/update_platform.h"
+#include "update/update_support_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using update::test_support::Crc;
 
 constexpr int kFiles = 300;
 constexpr std::size_t kFileBytes = 200 * 1024;  // 300 files: 60 MiB
 constexpr int kOldRes = 10000000;
 constexpr double kFrameSeconds = 1.0 / 60;
-
-std::uint32_t Crc(const std::string& bytes) {
-  foundation::CRC32 crc;
-  crc.update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  return crc.getValue();
-}
 
 // The package: the archive's bytes, the new version's file list, the archive's CRC-32 and SHA-256.
 struct Package {
@@ -141,17 +137,7 @@ std::string Document(const std::string& root, const std::string& sha256) {
 
 // A device whose persistent and packaged folders are fresh, the installed version 1.0.0 on it.
 void UseDevice(const fs::path& data, const fs::path& app) {
-  engine::PlayerPrefs::Close();
-  engine::Application::Reset();
-  app::ResourcesSetting::Reset();
-  app::ResourcesPath::Reset();
-  engine::ApplicationFacts facts;
-  facts.platform = engine::RuntimePlatform::LinuxPlayer;
-  facts.dataPath = app.string();
-  facts.persistentDataPath = data.string();
-  engine::Application::Configure(facts);
-  app::ResourcesSetting::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
-  engine::PlayerPrefs::Open(data.string());
+  update::test_support::UseDevice(data, app);
   update::DataListInfo installed;
   const std::string bundle = app::ResourcesPath::localBundlePath();
   fs::create_directories(bundle);
