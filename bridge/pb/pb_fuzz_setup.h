@@ -4,6 +4,8 @@
 // plans, caches) reads as leaked whenever an input makes it grow; the check at exit (after
 // lua_close) still runs.
 //
+// NewPbLuaState(): a Lua state with the standard libraries and the pb module as the global `pb`.
+//
 // Include it in exactly one file of a fuzz target: it defines LLVMFuzzerInitialize.
 #pragma once
 
@@ -13,7 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "bridge/pb/lua_pb.h"
+
 namespace bridge::pb {
+
+inline lua_State* NewPbLuaState() {
+  lua_State* s = luaL_newstate();
+  luaL_openlibs(s);
+  lua_pushcfunction(s, luaopen_pb);
+  lua_call(s, 0, 1);
+  lua_setglobal(s, "pb");
+  return s;
+}
 
 inline void QuietProtobufLog(google::protobuf::LogLevel level, const char* file, int line,
                              const std::string& message) {

@@ -17,11 +17,7 @@ namespace {
 
 lua_State* State() {
   static lua_State* L = [] {
-    lua_State* s = luaL_newstate();
-    luaL_openlibs(s);
-    lua_pushcfunction(s, luaopen_pb);
-    lua_call(s, 0, 1);
-    lua_setglobal(s, "pb");
+    lua_State* s = bridge::pb::NewPbLuaState();
     const char* setup = R"(
       function check(data)
         pb.state(nil)
