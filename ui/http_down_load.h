@@ -1,6 +1,7 @@
 // HttpDownLoad: downloads one URL into one file on a background thread and resumes: when the file
 // already holds the first bytes of the content, only the rest is asked for (a HEAD for the
-// length, then a GET with a range from the file's length; each piece is written as it arrives).
+// length, then a GET with a range from the file's length; the pieces are written as they arrive,
+// gathered into runs of up to 1 MiB).
 // A digest given before the start sees every byte of the file in order on the worker, the part an
 // earlier run left first, so the caller need not read the file again to check it.
 //
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -38,8 +40,13 @@ class HttpDownLoad {
     virtual void Fold(std::span<const std::uint8_t> bytes) = 0;
   };
 
-  // The largest piece the transfer hands over at once; each is written with one call, unflushed.
+  // The largest piece the transfer hands over at once.
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // The pieces are written (and handed to the digest) in runs of this many bytes at most, or of
+  // what arrived within kWriteAfter, whichever ends first (unflushed); what arrived before a run
+  // ends (a stop, a lost connection) is written then.
+  static constexpr std::size_t kWriteBytes = 1024 * 1024;
+  static constexpr std::chrono::milliseconds kWriteAfter{100};
   // Time-outs of the ranged GET: for the answer, and for every read and write.
   static constexpr long kTimeoutMs = 6000;
   static constexpr long kReadWriteTimeoutMs = 6000;
@@ -59,7 +66,7 @@ class HttpDownLoad {
   // an error it has seen exactly the bytes of the file.
   void set_digest(std::shared_ptr<Digest> digest) { m_digest = std::move(digest); }
 
-  // Bytes in the file divided by the content length, 0..1.
+  // Bytes received divided by the content length, 0..1; 1 only once all are in the file.
   float downloadProgress() const { return m_progress.load(std::memory_order_relaxed); }
   bool isDone() const { return m_isDone.load(std::memory_order_acquire); }
   void set_isDone(bool value) { m_isDone.store(value, std::memory_order_release); }

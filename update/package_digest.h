@@ -87,6 +87,8 @@ class ArchiveDigest final : public ui::HttpDownLoad::Digest {
 
   // The ring buffer between the worker and the helpers.
   static constexpr std::size_t kRingBytes = 4 * 1024 * 1024;
+  // The helpers are woken for runs of this many bytes (or to finish the rest).
+  static constexpr std::size_t kFoldBytes = 512 * 1024;
 
  private:
   enum Helper { kCrc = 0, kSha = 1 };
@@ -105,6 +107,7 @@ class ArchiveDigest final : public ui::HttpDownLoad::Digest {
   std::uint64_t m_written = 0;         // bytes handed over since the last Restart
   std::uint64_t m_folded[2] = {0, 0};  // of them, folded by each helper
   bool m_stop = false;
+  mutable bool m_draining = false;  // a reader waits for the rest to be folded
   bool m_helpersTried = false;
   std::vector<std::thread> m_helpers;
 };
