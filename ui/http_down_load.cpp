@@ -96,7 +96,9 @@ void HttpDownLoad::DownLoad(const std::string& url, const std::string& savePath)
   // flag of an earlier run after this call.
   Init();
   m_caFile = engine::WebRequest::TrustedCaFile();
-  m_thread = std::thread([this, url, savePath, digest = m_digest] { Run(url, savePath, digest); });
+  m_thread = std::thread([this, url, savePath, digest = m_digest, then = m_then] {
+    Run(url, savePath, digest, then);
+  });
 }
 
 std::int64_t HttpDownLoad::GetLength(const std::string& url) {
@@ -123,9 +125,11 @@ std::int64_t HttpDownLoad::GetLength(const std::string& url) {
   }
 }
 
-void HttpDownLoad::Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest) {
+void HttpDownLoad::Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest,
+                       std::function<void(bool complete)> then) {
   Init();
   Transfer(url, savePath, digest.get());
+  if (then) then(!error());
   // Published last: whoever sees done sees this run's progress, error and digest.
   m_isDone.store(true, std::memory_order_release);
 }

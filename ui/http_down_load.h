@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -65,6 +66,10 @@ class HttpDownLoad {
   // The digest of the next runs (none: no digest); set before DownLoad. When a run ends without
   // an error it has seen exactly the bytes of the file.
   void set_digest(std::shared_ptr<Digest> digest) { m_digest = std::move(digest); }
+  // Called on the worker at the end of each next run, with whether it ended without an error,
+  // just before done is published: it hands the file on without waiting for the owner's next
+  // look. Not called when DownLoad starts no worker. Set before DownLoad; keep it short.
+  void set_then(std::function<void(bool complete)> then) { m_then = std::move(then); }
 
   // Bytes received divided by the content length, 0..1; 1 only once all are in the file.
   float downloadProgress() const { return m_progress.load(std::memory_order_relaxed); }
@@ -85,7 +90,8 @@ class HttpDownLoad {
   std::int64_t GetLength(const std::string& url);
 
  private:
-  void Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest);
+  void Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest,
+           std::function<void(bool complete)> then);
   // The worker's transfer.
   void Transfer(const std::string& url, const std::string& savePath, Digest* digest);
 
@@ -96,6 +102,7 @@ class HttpDownLoad {
   std::atomic<bool> m_reLoad{true};
   std::thread m_thread;
   std::shared_ptr<Digest> m_digest;
+  std::function<void(bool complete)> m_then;
   // The trusted certificates of this run, read on the main thread before the worker starts.
   std::string m_caFile;
 };

@@ -219,7 +219,12 @@ std::optional<std::string> ArchiveDigest::sha256() const {
 
 bool TrustArchive(const std::string& path, const std::string& url, int fromVersion,
                   const std::optional<std::string>& knownSha256) {
-  const std::optional<std::string> trusted = TrustedPackageDigest(fromVersion);
+  return TrustArchiveFor(path, url, TrustedPackageDigest(fromVersion), knownSha256);
+}
+
+bool TrustArchiveFor(const std::string& path, const std::string& url,
+                     const std::optional<std::string>& trusted,
+                     const std::optional<std::string>& knownSha256) {
   if (!trusted) {
     if (StartsWithHttps(url)) return true;
     engine::Debug::LogWarning("package " + url +

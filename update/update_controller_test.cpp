@@ -536,10 +536,10 @@ std::int64_t ThreadReadBytes() {
 }
 
 // An update of many files, stepped frame by frame: the frames only poll. The archive's CRC-32 and
-// digest, the check of the staged files, the archive's removal, the journal and the renames of the
-// switch all run on workers, so what the main thread reads stays a small part of the package, the
-// archive is gone when the frame first sees the unpack's result, and the switch's points are
-// reached off the main thread.
+// digest, its check, the check of the staged files, the archive's removal, the journal and the
+// renames of the switch all run on workers, so what the main thread reads stays a small part of
+// the package, the archive is gone when the frame first sees the unpack's result, and the points
+// from the check to the switch are reached off the main thread.
 TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
   constexpr int kFiles = 300;
   constexpr std::size_t kFileBytes = 4096;
@@ -562,8 +562,12 @@ TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
   m_document = Document(server.Root(), kOldRes + 1, {{kOldRes, kOldRes + 1, p.sha256}});
 
   const std::thread::id mainThread = std::this_thread::get_id();
+  std::mutex pointsMutex;
+  std::vector<std::string> points;
   std::map<std::string, bool> onMainThread;
   SetKillPointHandlerForTesting([&](std::string_view point) {
+    std::lock_guard lock(pointsMutex);
+    points.emplace_back(point);
     onMainThread[std::string(point)] = std::this_thread::get_id() == mainThread;
   });
   std::optional<bool> archiveAtUnpackEnd;
@@ -588,7 +592,11 @@ TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
   EXPECT_LT(mainThreadRead, static_cast<std::int64_t>(kFiles * kFileBytes / 4));
   ASSERT_TRUE(archiveAtUnpackEnd.has_value());
   EXPECT_FALSE(*archiveAtUnpackEnd);
-  for (const char* point : {"commit", "switch"}) {
+  // The download's end is handed straight to the unpack's worker, which checks, unpacks and
+  // switches; the points keep their order.
+  EXPECT_EQ(points, (std::vector<std::string>{"download", "check", "unpack", "filelist", "commit",
+                                              "switch", "version", "cleanup"}));
+  for (const char* point : {"check", "unpack", "filelist", "commit", "switch"}) {
     SCOPED_TRACE(point);
     ASSERT_TRUE(onMainThread.count(point));
     EXPECT_FALSE(onMainThread[point]);
