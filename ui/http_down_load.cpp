@@ -194,7 +194,9 @@ void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath,
     // arrived within kWriteAfter: a few large writes on a fast link instead of one per piece,
     // and on a slow one the file still follows the transfer closely.
     std::vector<char> pending;
-    pending.reserve(kWriteBytes + kBlockSize);
+    // No more than the rest of the content: a small file takes a small buffer.
+    pending.reserve(static_cast<std::size_t>(std::min<std::int64_t>(
+        length - offset, static_cast<std::int64_t>(kWriteBytes + kBlockSize))));
     std::chrono::steady_clock::time_point pendingSince;
     auto flush = [&] {
       if (pending.empty()) return true;
