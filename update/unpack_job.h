@@ -5,11 +5,14 @@
 // worker (waiting for the archive and checking it) and follow it (checking what it wrote), before
 // the result is published.
 //
-// Threads: Start, result, progress and the destructor are main-thread calls; the worker only runs
-// the extractor, which writes the progress counter while it works and the result once at its end
-// (release), read with acquire, so a reader that sees the result also sees the final count. The
-// worker never touches engine objects. The destructor waits for a worker still running (the
-// extractor cannot be stopped part-way). Owned by the component that runs the unpack.
+// Threads: Start, result, unpacking, progress and the destructor are main-thread calls; the
+// worker runs the work before, the extractor and the work after: the extractor writes the progress
+// counter while it works, and the worker publishes unpacking once the work before has passed and
+// the result once at its end (release), read with acquire, so a reader that sees the result also
+// sees the final count and the answers. The worker never touches engine objects. The destructor
+// waits for a worker still running (the extractor cannot be stopped part-way; work before that
+// waits for something must be given a way to stop waiting). Owned by the component that runs the
+// unpack.
 #pragma once
 
 #include <atomic>
