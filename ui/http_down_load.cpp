@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -95,7 +96,9 @@ void HttpDownLoad::DownLoad(const std::string& url, const std::string& savePath)
   // flag of an earlier run after this call.
   Init();
   m_caFile = engine::WebRequest::TrustedCaFile();
-  m_thread = std::thread([this, url, savePath, digest = m_digest] { Run(url, savePath, digest); });
+  m_thread = std::thread([this, url, savePath, digest = m_digest, then = m_then] {
+    Run(url, savePath, digest, then);
+  });
 }
 
 std::int64_t HttpDownLoad::GetLength(const std::string& url) {
@@ -122,9 +125,11 @@ std::int64_t HttpDownLoad::GetLength(const std::string& url) {
   }
 }
 
-void HttpDownLoad::Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest) {
+void HttpDownLoad::Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest,
+                       std::function<void(bool complete)> then) {
   Init();
   Transfer(url, savePath, digest.get());
+  if (then) then(!error());
   // Published last: whoever sees done sees this run's progress, error and digest.
   m_isDone.store(true, std::memory_order_release);
 }
@@ -185,6 +190,29 @@ void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath,
     get.set_rangeFrom(offset);
     bool firstPiece = true;
     std::string failure;
+    // The pieces are gathered and written (and folded) in runs of up to kWriteBytes, or of what
+    // arrived within kWriteAfter: a few large writes on a fast link instead of one per piece,
+    // and on a slow one the file still follows the transfer closely.
+    std::vector<char> pending;
+    // No more than the rest of the content: a small file takes a small buffer.
+    pending.reserve(static_cast<std::size_t>(std::min<std::int64_t>(
+        length - offset, static_cast<std::int64_t>(kWriteBytes + kBlockSize))));
+    std::chrono::steady_clock::time_point pendingSince;
+    auto flush = [&] {
+      if (pending.empty()) return true;
+      const std::string_view bytes(pending.data(), pending.size());
+      if (!WriteAt(file.fd, bytes, offset)) {
+        failure = std::strerror(errno);
+        pending.clear();
+        return false;
+      }
+      if (digest != nullptr) {
+        digest->Fold(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      }
+      offset += static_cast<std::int64_t>(bytes.size());
+      pending.clear();
+      return true;
+    };
     get.set_sink([&](std::string_view piece) {
       // A stopped run writes nothing more: what arrives after the stop stays for the next run.
       if (isStop()) return false;
@@ -201,24 +229,32 @@ void HttpDownLoad::Transfer(const std::string& url, const std::string& savePath,
           if (digest != nullptr) digest->Restart();
         }
       }
-      if (offset + static_cast<std::int64_t>(piece.size()) > length) {
+      const auto received = offset + static_cast<std::int64_t>(pending.size());
+      if (received + static_cast<std::int64_t>(piece.size()) > length) {
         failure = "more bytes than the content length " + std::to_string(length);
         return false;
       }
-      if (!WriteAt(file.fd, piece, offset)) {
-        failure = std::strerror(errno);
+      const auto now = std::chrono::steady_clock::now();
+      if (pending.empty()) pendingSince = now;
+      pending.insert(pending.end(), piece.begin(), piece.end());
+      // Received, not all written yet: 1 only once the file is whole.
+      m_progress.store(
+          std::min(ProgressOf(received + static_cast<std::int64_t>(piece.size()), length),
+                   std::nextafter(1.0f, 0.0f)),
+          std::memory_order_relaxed);
+      if ((pending.size() >= kWriteBytes || now - pendingSince >= kWriteAfter) && !flush()) {
         return false;
       }
-      if (digest != nullptr) {
-        digest->Fold(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
-      }
-      offset += static_cast<std::int64_t>(piece.size());
-      m_progress.store(ProgressOf(offset, length), std::memory_order_relaxed);
       return !isStop();
     });
     const auto result = get.Perform();
+    // What arrived before the end (a stop, a lost connection) is written: the next run resumes
+    // after it.
+    const bool flushed = flush();
+    m_progress.store(ProgressOf(offset, length), std::memory_order_relaxed);
     if (result == engine::BlockingWebRequest::Result::ConnectionError ||
-        result == engine::BlockingWebRequest::Result::ProtocolError || !failure.empty()) {
+        result == engine::BlockingWebRequest::Result::ProtocolError || !failure.empty() ||
+        !flushed) {
       LogDownloadError(failure.empty() ? get.error() : failure);
       set_error(true);
       return;

@@ -1,6 +1,7 @@
 // HttpDownLoad: downloads one URL into one file on a background thread and resumes: when the file
 // already holds the first bytes of the content, only the rest is asked for (a HEAD for the
-// length, then a GET with a range from the file's length; each piece is written as it arrives).
+// length, then a GET with a range from the file's length; the pieces are written as they arrive,
+// gathered into runs of up to 1 MiB).
 // A digest given before the start sees every byte of the file in order on the worker, the part an
 // earlier run left first, so the caller need not read the file again to check it.
 //
@@ -19,7 +20,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,8 +41,13 @@ class HttpDownLoad {
     virtual void Fold(std::span<const std::uint8_t> bytes) = 0;
   };
 
-  // The largest piece the transfer hands over at once; each is written with one call, unflushed.
+  // The largest piece the transfer hands over at once.
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // The pieces are written (and handed to the digest) in runs of this many bytes at most, or of
+  // what arrived within kWriteAfter, whichever ends first (unflushed); what arrived before a run
+  // ends (a stop, a lost connection) is written then.
+  static constexpr std::size_t kWriteBytes = 1024 * 1024;
+  static constexpr std::chrono::milliseconds kWriteAfter{100};
   // Time-outs of the ranged GET: for the answer, and for every read and write.
   static constexpr long kTimeoutMs = 6000;
   static constexpr long kReadWriteTimeoutMs = 6000;
@@ -58,8 +66,12 @@ class HttpDownLoad {
   // The digest of the next runs (none: no digest); set before DownLoad. When a run ends without
   // an error it has seen exactly the bytes of the file.
   void set_digest(std::shared_ptr<Digest> digest) { m_digest = std::move(digest); }
+  // Called on the worker at the end of each next run, with whether it ended without an error,
+  // just before done is published: it hands the file on without waiting for the owner's next
+  // look. Not called when DownLoad starts no worker. Set before DownLoad; keep it short.
+  void set_then(std::function<void(bool complete)> then) { m_then = std::move(then); }
 
-  // Bytes in the file divided by the content length, 0..1.
+  // Bytes received divided by the content length, 0..1; 1 only once all are in the file.
   float downloadProgress() const { return m_progress.load(std::memory_order_relaxed); }
   bool isDone() const { return m_isDone.load(std::memory_order_acquire); }
   void set_isDone(bool value) { m_isDone.store(value, std::memory_order_release); }
@@ -78,7 +90,8 @@ class HttpDownLoad {
   std::int64_t GetLength(const std::string& url);
 
  private:
-  void Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest);
+  void Run(std::string url, std::string savePath, std::shared_ptr<Digest> digest,
+           std::function<void(bool complete)> then);
   // The worker's transfer.
   void Transfer(const std::string& url, const std::string& savePath, Digest* digest);
 
@@ -89,6 +102,7 @@ class HttpDownLoad {
   std::atomic<bool> m_reLoad{true};
   std::thread m_thread;
   std::shared_ptr<Digest> m_digest;
+  std::function<void(bool complete)> m_then;
   // The trusted certificates of this run, read on the main thread before the worker starts.
   std::string m_caFile;
 };

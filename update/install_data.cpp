@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "engine/player_prefs.h"
 #include "phone/seven_zip.h"
 #include "update/data_list_info.h"
+#include "update/file_job.h"
 #include "update/service_manager.h"
 #include "update/staged_install.h"
 #include "update/update_controller.h"
@@ -117,7 +120,28 @@ engine::Routine InstallData::CopyAllFile(bool /*copyFile*/) {
   ReportScreen(UpdateControlState::CC_UnzipFile, {"0:" + std::to_string(count)});
   co_await engine::NextFrame{};
   m_Unpack = std::make_unique<UnpackJob>();
-  if (!StagedInstall::Prepare() || !m_Unpack->Start(localCopy, StagedInstall::StagingFolder())) {
+  // After the extraction the worker drops the copy, checks the staged files against the list
+  // the archive brings, and when they pass writes the journal and switches them in, so no frame
+  // carries that file work. The switch's answer is published with the unpack's result.
+  auto switched = std::make_shared<std::optional<engine::Status>>();
+  UnpackJob::Then check = [localCopy, switched, folders = StagedFolders::Current(),
+                           versions = PackagedVersions()](int lzres) -> engine::Status {
+    if (lzres != 1) return engine::Status::Ok();
+    std::error_code removed;
+    fs::remove(localCopy, removed);
+    engine::Result<DataListInfo> list =
+        DataListInfo::LoadFromFile(folders.staging + "filelist.txt");
+    if (!list.ok()) return list.status();
+    if (engine::Status checked = StagedInstall::VerifyStagedIn(list.value(), folders); !checked) {
+      return engine::Failure(engine::CodeOf<StagedInstallCode>(checked),
+                             "the unpacked files do not match their list: " + checked.message());
+    }
+    KillPoint("filelist");
+    *switched = StagedInstall::CommitAndSwitch(versions, folders);
+    return engine::Status::Ok();
+  };
+  if (!StagedInstall::Prepare() ||
+      !m_Unpack->Start(localCopy, StagedInstall::StagingFolder(), std::move(check))) {
     m_Unpack.reset();
     Failed("the unpack could not start");
     co_return;
@@ -131,28 +155,42 @@ engine::Routine InstallData::CopyAllFile(bool /*copyFile*/) {
     co_await engine::NextFrame{};
   }
   const int lzres = m_Unpack->result();
+  const engine::Status checked = m_Unpack->check();
   m_Unpack.reset();
   if (lzres != 1) {
     Failed("the extractor answered " + std::to_string(lzres));
     co_return;
   }
-  fs::remove(localCopy, ec);
   if (Platform().setLoginProcessBI) Platform().setLoginProcessBI("resource_copy", "");
-  const std::string stagedList = StagedInstall::StagingFolder() + "filelist.txt";
-  engine::Result<DataListInfo> list = DataListInfo::LoadFromFile(stagedList);
-  if (!list.ok() || !StagedInstall::VerifyStaged(list.value())) {
-    Failed(list.ok() ? "the unpacked files do not match their list" : list.status().message());
+  if (!checked || !switched->has_value()) {
+    Failed(checked ? "the unpacked version was not switched in" : checked.message());
     co_return;
   }
-  KillPoint("filelist");
-  if (!StagedInstall::Commit(PackagedVersions())) {
-    Failed("the unpacked version could not be committed");
+  if (const engine::Status& done = **switched; !done) {
+    // A journal that could not be written leaves nothing committed; a switch cut short keeps its
+    // journal, and the next try or start finishes it.
+    const bool committed =
+        engine::CodeOf<StagedInstallCode>(done) == StagedInstallCode::kSwitchFailed;
+    Failed(committed ? "the unpacked version could not be switched in"
+                     : "the unpacked version could not be committed",
+           !committed);
     co_return;
   }
-  if (!StagedInstall::RollForward()) {
-    Failed("the unpacked version could not be switched in", false);
-    co_return;
+  // Every file is in: the versions are recorded, and once they are in the settings file a worker
+  // removes what is left of the staging folder and the journal.
+  StagedInstall::RecordVersions(PackagedVersions());
+  auto cleanup = std::make_unique<FileJob>();
+  if (cleanup->Start([folders = StagedFolders::Current(), saved = engine::PlayerPrefs::Saved()] {
+        saved.wait();
+        StagedInstall::RemoveStaged(folders);
+        return engine::Status::Ok();
+      })) {
+    while (!cleanup->done()) co_await engine::NextFrame{};
+  } else {
+    engine::PlayerPrefs::Saved().wait();
+    StagedInstall::RemoveStaged(StagedFolders::Current());
   }
+  cleanup.reset();
   if (UpdateController::instance()->LoadAppFileList(app::ResourcesPath::localBundlePath() +
                                                     "filelist.txt")) {
     FullClientCopyEnd();

@@ -11,8 +11,10 @@
 // the staging folder are removed and a dialog offers to try again (or to quit) with code -22522,
 // so the flow never waits on a copy that cannot end.
 //
-// Main thread only; the unpack's worker never calls into this component. The component lives on
-// the controller's scene object; the engine owns it.
+// Main thread only; the unpack's worker never calls into this component. After the extraction the
+// same worker checks the staged files and commits and switches them in, and a second worker
+// removes what is left once the recorded versions are saved, so no frame carries the file work;
+// the frames only poll. The component lives on the controller's scene object; the engine owns it.
 #pragma once
 
 #include <cstdint>

@@ -122,7 +122,11 @@ void ArchiveDigest::StartHelpers() {
 void ArchiveDigest::RunHelper(Helper helper) {
   std::unique_lock lock(m_mutex);
   for (;;) {
-    m_changed.wait(lock, [&] { return m_stop || m_folded[helper] != m_written; });
+    // Woken for a run of kFoldBytes at least, or to finish what is left.
+    m_changed.wait(lock, [&] {
+      return m_stop || (m_folded[helper] != m_written &&
+                        (m_draining || m_written - m_folded[helper] >= kFoldBytes));
+    });
     if (m_folded[helper] == m_written) return;  // stopped with nothing left
     const std::uint64_t from = m_folded[helper];
     const std::size_t at = static_cast<std::size_t>(from % kRingBytes);
@@ -143,9 +147,12 @@ void ArchiveDigest::RunHelper(Helper helper) {
 }
 
 void ArchiveDigest::Drain(std::unique_lock<std::mutex>& lock) const {
+  m_draining = true;
+  m_changed.notify_all();
   m_changed.wait(lock, [&] {
     return m_folded[kCrc] == m_written && (!m_withSha256 || m_folded[kSha] == m_written);
   });
+  m_draining = false;
   std::vector<std::uint8_t>().swap(m_ring);
 }
 
@@ -187,7 +194,8 @@ void ArchiveDigest::Fold(std::span<const std::uint8_t> bytes) {
     m_written += n;
     if (!m_withSha256) m_folded[kSha] = m_written;
     bytes = bytes.subspan(n);
-    m_changed.notify_all();
+    const std::uint64_t slower = std::min(m_folded[kCrc], m_folded[kSha]);
+    if (m_written - slower >= kFoldBytes) m_changed.notify_all();
   }
 }
 
@@ -211,7 +219,12 @@ std::optional<std::string> ArchiveDigest::sha256() const {
 
 bool TrustArchive(const std::string& path, const std::string& url, int fromVersion,
                   const std::optional<std::string>& knownSha256) {
-  const std::optional<std::string> trusted = TrustedPackageDigest(fromVersion);
+  return TrustArchiveFor(path, url, TrustedPackageDigest(fromVersion), knownSha256);
+}
+
+bool TrustArchiveFor(const std::string& path, const std::string& url,
+                     const std::optional<std::string>& trusted,
+                     const std::optional<std::string>& knownSha256) {
   if (!trusted) {
     if (StartsWithHttps(url)) return true;
     engine::Debug::LogWarning("package " + url +

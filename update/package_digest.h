@@ -14,7 +14,8 @@
 //
 // Main thread only (the document is the service manager's: the last update-control document that
 // loaded, whose text it keeps in the settings as "QN.UpdateCtrlRes"), except Sha256Stream and
-// ArchiveDigest, which the downloader's worker feeds while the archive arrives.
+// ArchiveDigest, which the downloader's worker feeds while the archive arrives, and
+// TrustArchiveFor, which the unpack's worker calls.
 #pragma once
 
 #include <condition_variable>
@@ -67,8 +68,9 @@ std::optional<std::string> FileSha256(const std::string& path);
 // The archive's CRC-32, its length and (when asked for) its SHA-256, of the bytes the downloader's
 // worker hands over as they reach the file. The worker only copies them into a ring buffer; two
 // helper threads of the digest fold them into the CRC-32 and the SHA-256 meanwhile, so the
-// transfer does not wait for the hashing (a full ring makes Fold wait for the helpers). Read on
-// the main thread once the download is done: the readers wait for the folds still under way.
+// transfer does not wait for the hashing (a full ring makes Fold wait for the helpers). Read by
+// one thread (the unpack's worker, or the main thread) once the download is done: the readers
+// wait for the folds still under way.
 // Without helper threads (none can be made) Fold folds the bytes itself.
 class ArchiveDigest final : public ui::HttpDownLoad::Digest {
  public:
@@ -87,6 +89,8 @@ class ArchiveDigest final : public ui::HttpDownLoad::Digest {
 
   // The ring buffer between the worker and the helpers.
   static constexpr std::size_t kRingBytes = 4 * 1024 * 1024;
+  // The helpers are woken for runs of this many bytes (or to finish the rest).
+  static constexpr std::size_t kFoldBytes = 512 * 1024;
 
  private:
   enum Helper { kCrc = 0, kSha = 1 };
@@ -105,6 +109,7 @@ class ArchiveDigest final : public ui::HttpDownLoad::Digest {
   std::uint64_t m_written = 0;         // bytes handed over since the last Restart
   std::uint64_t m_folded[2] = {0, 0};  // of them, folded by each helper
   bool m_stop = false;
+  mutable bool m_draining = false;  // a reader waits for the rest to be folded
   bool m_helpersTried = false;
   std::vector<std::thread> m_helpers;
 };
@@ -114,5 +119,9 @@ class ArchiveDigest final : public ui::HttpDownLoad::Digest {
 // `knownSha256`, when given, is the archive's SHA-256 already computed; else the file is read.
 bool TrustArchive(const std::string& path, const std::string& url, int fromVersion,
                   const std::optional<std::string>& knownSha256 = std::nullopt);
+// The same with the step's trusted digest (TrustedPackageDigest) read before; any thread.
+bool TrustArchiveFor(const std::string& path, const std::string& url,
+                     const std::optional<std::string>& trusted,
+                     const std::optional<std::string>& knownSha256 = std::nullopt);
 
 }  // namespace update

@@ -12,11 +12,21 @@ UnpackJob::~UnpackJob() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-bool UnpackJob::Start(const std::string& archivePath, const std::string& targetFolder, Then then) {
+bool UnpackJob::Start(const std::string& archivePath, const std::string& targetFolder, Then then,
+                      Before before) {
   if (m_thread.joinable()) m_thread.join();
   m_state = std::make_shared<State>();
   try {
-    m_thread = std::thread([state = m_state, archivePath, targetFolder, then = std::move(then)] {
+    m_thread = std::thread([state = m_state, archivePath, targetFolder, then = std::move(then),
+                            before = std::move(before)] {
+      if (before) {
+        if (engine::Status ready = before(); !ready) {
+          state->check = std::move(ready);
+          state->lzres.store(kNotUnpacked, std::memory_order_release);
+          return;
+        }
+      }
+      state->unpacking.store(true, std::memory_order_release);
       const auto start = std::chrono::steady_clock::now();
       int res = phone::SevenZip::Extract(archivePath, targetFolder, &state->progress);
       if (res == 0) res = static_cast<int>(phone::SevenZipCode::kBadArchive);  // never 0

@@ -1,14 +1,18 @@
 // UnpackJob: one unpack of a 7z archive into a folder on a new worker thread, as the update
 // package and the first-install copy run it. The main thread starts it and polls, once per
 // frame, the extractor's result (0 while it runs, then 1 or a failure code, never 0) and the
-// count of files written so far. Work that belongs to the unpack (checking what it wrote) can
-// follow it on the same worker, before the result is published.
+// count of files written so far. Work that belongs to the unpack can go before it on the same
+// worker (waiting for the archive and checking it) and follow it (checking what it wrote), before
+// the result is published.
 //
-// Threads: Start, result, progress and the destructor are main-thread calls; the worker only runs
-// the extractor, which writes the progress counter while it works and the result once at its end
-// (release), read with acquire, so a reader that sees the result also sees the final count. The
-// worker never touches engine objects. The destructor waits for a worker still running (the
-// extractor cannot be stopped part-way). Owned by the component that runs the unpack.
+// Threads: Start, result, unpacking, progress and the destructor are main-thread calls; the
+// worker runs the work before, the extractor and the work after: the extractor writes the progress
+// counter while it works, and the worker publishes unpacking once the work before has passed and
+// the result once at its end (release), read with acquire, so a reader that sees the result also
+// sees the final count and the answers. The worker never touches engine objects. The destructor
+// waits for a worker still running (the extractor cannot be stopped part-way; work before that
+// waits for something must be given a way to stop waiting). Owned by the component that runs the
+// unpack.
 #pragma once
 
 #include <atomic>
@@ -30,9 +34,16 @@ class UnpackJob {
 
   // Runs on the worker after the extraction, with its result; its answer is kept as check().
   using Then = std::function<engine::Status(int lzres)>;
+  // Runs on the worker before the extraction; a failure ends the job there, with result()
+  // kNotUnpacked and the failure as check().
+  using Before = std::function<engine::Status()>;
+  static constexpr int kNotUnpacked = -100;
 
   // Starts the worker; false (nothing started) when a thread cannot be made.
-  bool Start(const std::string& archivePath, const std::string& targetFolder, Then then = {});
+  bool Start(const std::string& archivePath, const std::string& targetFolder, Then then = {},
+             Before before = {});
+  // Whether the work before the extraction passed (at once without any): the extraction runs.
+  bool unpacking() const { return m_state->unpacking.load(std::memory_order_acquire); }
   // 0 while the unpack runs; afterwards the extractor's result (1 on success).
   int result() const { return m_state->lzres.load(std::memory_order_acquire); }
   // Files written so far.
@@ -46,6 +57,7 @@ class UnpackJob {
  private:
   struct State {
     std::atomic<int> lzres{0};
+    std::atomic<bool> unpacking{false};
     std::atomic<int> progress{0};
     std::atomic<double> seconds{0};
     engine::Status check;  // written by the worker before lzres

@@ -536,10 +536,10 @@ std::int64_t ThreadReadBytes() {
 }
 
 // An update of many files, stepped frame by frame: the frames only poll. The archive's CRC-32 and
-// digest, the check of the staged files, the archive's removal, the journal and the renames of the
-// switch all run on workers, so what the main thread reads stays a small part of the package, the
-// archive is gone when the frame first sees the unpack's result, and the switch's points are
-// reached off the main thread.
+// digest, its check, the check of the staged files, the archive's removal, the journal and the
+// renames of the switch all run on workers, so what the main thread reads stays a small part of
+// the package, the archive is gone when the frame first sees the unpack's result, and the points
+// from the check to the switch are reached off the main thread.
 TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
   constexpr int kFiles = 300;
   constexpr std::size_t kFileBytes = 4096;
@@ -562,8 +562,12 @@ TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
   m_document = Document(server.Root(), kOldRes + 1, {{kOldRes, kOldRes + 1, p.sha256}});
 
   const std::thread::id mainThread = std::this_thread::get_id();
+  std::mutex pointsMutex;
+  std::vector<std::string> points;
   std::map<std::string, bool> onMainThread;
   SetKillPointHandlerForTesting([&](std::string_view point) {
+    std::lock_guard lock(pointsMutex);
+    points.emplace_back(point);
     onMainThread[std::string(point)] = std::this_thread::get_id() == mainThread;
   });
   std::optional<bool> archiveAtUnpackEnd;
@@ -588,7 +592,11 @@ TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
   EXPECT_LT(mainThreadRead, static_cast<std::int64_t>(kFiles * kFileBytes / 4));
   ASSERT_TRUE(archiveAtUnpackEnd.has_value());
   EXPECT_FALSE(*archiveAtUnpackEnd);
-  for (const char* point : {"commit", "switch"}) {
+  // The download's end is handed straight to the unpack's worker, which checks, unpacks and
+  // switches; the points keep their order.
+  EXPECT_EQ(points, (std::vector<std::string>{"download", "check", "unpack", "filelist", "commit",
+                                              "switch", "version", "cleanup"}));
+  for (const char* point : {"check", "unpack", "filelist", "commit", "switch"}) {
     SCOPED_TRACE(point);
     ASSERT_TRUE(onMainThread.count(point));
     EXPECT_FALSE(onMainThread[point]);
@@ -883,6 +891,60 @@ TEST_F(FirstInstallTest, PackagedArchiveIsInstalledWithThePackagedVersions) {
   Begin();
   ASSERT_TRUE(StepUntil([&] { return Ended(); }));
   EXPECT_EQ(m_copies, 1);
+}
+
+// A first install of many files, stepped frame by frame: from the unpack's start on, the frames
+// only poll. The check of the staged files, the journal and the renames of the switch run on the
+// unpack's worker, and the removal of what is left on another, so what the main thread reads
+// stays a small part of the package and the points from the file list to the switch are reached
+// off the main thread, in their order.
+TEST_F(FirstInstallTest, NoFrameOfAFirstInstallOfManyFilesDoesTheFileWork) {
+  constexpr int kFiles = 300;
+  constexpr std::size_t kFileBytes = 4096;
+  Files shipped = kOldFiles;
+  std::uint32_t seed = 777;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string data(kFileBytes, '\0');
+    for (char& c : data) {
+      seed = seed * 1103515245u + 12345u;
+      c = static_cast<char>(seed >> 24);
+    }
+    shipped["pack/" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".bin"] = data;
+  }
+  ShipArchive(shipped);
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::mutex pointsMutex;
+  std::vector<std::string> points;
+  std::map<std::string, bool> onMainThread;
+  std::int64_t readAtUnpack = -1;
+  SetKillPointHandlerForTesting([&](std::string_view point) {
+    std::lock_guard lock(pointsMutex);
+    points.emplace_back(point);
+    onMainThread[std::string(point)] = std::this_thread::get_id() == mainThread;
+    if (point == "unpack") readAtUnpack = ThreadReadBytes();
+  });
+  Begin();
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }, 60));
+  const std::int64_t readAfterUnpack = ThreadReadBytes() - readAtUnpack;
+  SetKillPointHandlerForTesting({});
+
+  Files installed = shipped;
+  installed["filelist.txt"] = ListOf(shipped).ToJson();
+  EXPECT_EQ(Tree(Bundle()), installed);
+  EXPECT_EQ(ResVersion(), kOldRes);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("ClientVersionKey"), kAppVersion);
+  EXPECT_FALSE(CopyLeft());
+  EXPECT_FALSE(fs::exists(StagedInstall::StagingFolder()));
+  EXPECT_FALSE(fs::exists(StagedInstall::JournalPath()));
+  ASSERT_GE(readAtUnpack, 0);
+  EXPECT_LT(readAfterUnpack, static_cast<std::int64_t>(kFiles * kFileBytes / 4));
+  EXPECT_EQ(points, (std::vector<std::string>{"unpack", "filelist", "commit", "switch", "version",
+                                              "cleanup"}));
+  for (const char* point : {"filelist", "commit", "switch"}) {
+    SCOPED_TRACE(point);
+    ASSERT_TRUE(onMainThread.count(point));
+    EXPECT_FALSE(onMainThread[point]);
+  }
 }
 
 // The members the flow does not call: the size check, the start of the copy and the copy of a

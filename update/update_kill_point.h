@@ -13,9 +13,10 @@
 // A point calls the installed handler, if any, with its name; nothing else. The program a user
 // runs installs none, so its points do nothing. In-process tests install one; the program's test
 // build (pokerclient_testhooks, main/update_kill_switch.cpp) installs one that ends the process at
-// the point its environment names. Main thread, except "filelist", "commit" and "switch" of a
-// package update, which its unpack worker reaches after the unpack; the handler is installed while
-// no update runs.
+// the point its environment names. Main thread, except "check", "unpack", "filelist", "commit"
+// and "switch" of a package update, which its unpack worker reaches around the unpack, and
+// "filelist", "commit" and "switch" of the first-install copy, which its unpack worker reaches
+// after the unpack; the handler is installed while no update runs.
 #pragma once
 
 #include <functional>

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -72,7 +74,59 @@ nlohmann::json PackageIdentity(const std::string& url, const std::optional<ReadM
   return id;
 }
 
+// Whether the archive at `path` has the readme's size and CRC-32; the CRC-32 comes from `digest`
+// when it saw exactly this file, else the file is read. Any thread.
+bool MatchesReadme(const std::string& path, const std::optional<ReadMeFile>& readme,
+                   const ArchiveDigest* digest) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || !readme) return false;
+  const std::uintmax_t length = fs::file_size(path, ec);
+  if (ec) return false;
+  // The length is compared through its low 32 bits taken as a signed number: an archive of
+  // 2 GiB or more never passes.
+  const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(length));
+  if (low < 0 || static_cast<std::uint32_t>(low) != readme->zipSize || length != readme->zipSize) {
+    return false;
+  }
+  // The download just done folded every byte of this file into its digest.
+  if (digest != nullptr && digest->length() == length) return digest->crc() == readme->crc;
+  std::uint32_t crc = 0;
+  try {
+    crc = app::Util::ComputeCRC32(path);
+  } catch (const std::exception& e) {
+    engine::Debug::LogWarning(e.what());
+    return false;
+  }
+  return crc == readme->crc;
+}
+
 }  // namespace
+
+// Opened once by whichever comes first: the download's end (complete or not), or the component
+// going away. The chained unpack waits for it on its worker.
+struct UpdateRes::DownloadGate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  std::optional<bool> complete;
+
+  void Open(bool value) {
+    {
+      std::lock_guard lock(mutex);
+      if (!complete) complete = value;
+    }
+    opened.notify_all();
+  }
+  bool Wait() {
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [&] { return complete.has_value(); });
+    return *complete;
+  }
+};
+
+UpdateRes::~UpdateRes() {
+  // A chained unpack still waiting for the download leaves before the job is waited for.
+  if (m_DownloadGate) m_DownloadGate->Open(false);
+}
 
 const std::string& UpdateRes::CachePath() {
   if (m_CachePath.empty()) m_CachePath = app::ResourcesPath::localPath() + "/temp/";
@@ -207,11 +261,22 @@ engine::Routine UpdateRes::LoadZipResFromServer() {
   m_ArchiveDigest =
       std::make_shared<ArchiveDigest>(TrustedPackageDigest(m_FromVersion).has_value());
   mDownLoader->set_digest(m_ArchiveDigest);
+  // The download's end opens the gate on its worker: the unpack's worker, waiting there, checks
+  // and unpacks the archive at once, without waiting for a frame to notice the download's end.
+  m_DownloadGate = std::make_shared<DownloadGate>();
+  mDownLoader->set_then([gate = m_DownloadGate](bool complete) { gate->Open(complete); });
   mDownLoader->Init();
   mDownLoader->DownLoad(url, archive);
+  if (mDownLoader->error()) m_DownloadGate->Open(false);  // no transfer started
   KillPoint("download");
+  const bool chained = StartUnpack(archive, url);
   for (;;) {
     if (mDownLoader->error()) {
+      m_DownloadGate->Open(false);
+      if (m_Unpack) {
+        m_Unpack.reset();
+        StagedInstall::Discard();
+      }
       ReportDownloadFailed();
       co_return;
     }
@@ -229,10 +294,22 @@ engine::Routine UpdateRes::LoadZipResFromServer() {
     co_await engine::NextFrame{};
   }
   m_DigestedArchive = archive;
-  KillPoint("check");
-  if (!CheckFile(archive) ||
-      !TrustArchive(archive, url, m_FromVersion, m_ArchiveDigest->sha256())) {
+  bool passed = false;
+  if (chained) {
+    // The worker's check is a comparison of digests folded already: it is over at once.
+    while (!m_Unpack->unpacking() && m_Unpack->result() == 0) co_await engine::NextFrame{};
+    passed = m_Unpack->unpacking();
+  } else {
+    KillPoint("check");
+    passed =
+        CheckFile(archive) && TrustArchive(archive, url, m_FromVersion, m_ArchiveDigest->sha256());
+  }
+  if (!passed) {
     engine::Debug::LogWarning("file check error!!!!!");
+    if (m_Unpack) {
+      m_Unpack.reset();
+      StagedInstall::Discard();
+    }
     DeleteArchive(archive);
     Complete(false, CCommonErrCode::ERR_VERSION_CHECK_LOCAL_FILE_ERROR);
     co_return;
@@ -246,45 +323,38 @@ engine::Routine UpdateRes::LoadZipResFromServer() {
 // ---- step 5: the check against the readme ----
 
 bool UpdateRes::CheckFile(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || !mReadmeFile) return false;
-  const std::uintmax_t length = fs::file_size(path, ec);
-  if (ec) return false;
-  // The length is compared through its low 32 bits taken as a signed number: an archive of
-  // 2 GiB or more never passes.
-  const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(length));
-  if (low < 0 || static_cast<std::uint32_t>(low) != mReadmeFile->zipSize ||
-      length != mReadmeFile->zipSize) {
-    return false;
-  }
-  // The download just done folded every byte of this file into its digest.
-  if (m_ArchiveDigest && path == m_DigestedArchive && m_ArchiveDigest->length() == length) {
-    return m_ArchiveDigest->crc() == mReadmeFile->crc;
-  }
-  std::uint32_t crc = 0;
-  try {
-    crc = app::Util::ComputeCRC32(path);
-  } catch (const std::exception& e) {
-    engine::Debug::LogWarning(e.what());
-    return false;
-  }
-  return crc == mReadmeFile->crc;
+  const bool digested = m_ArchiveDigest && path == m_DigestedArchive;
+  return MatchesReadme(path, mReadmeFile, digested ? m_ArchiveDigest.get() : nullptr);
 }
 
 // ---- step 6: the unpack ----
 
-engine::Routine UpdateRes::UnzipData(std::string path) {
+bool UpdateRes::StartUnpack(const std::string& path, const std::string& url) {
   m_FileCount = 0;
-  phone::SevenZip::GetFileInfo(path);
-  m_FileCount = phone::SevenZip::TotalFiles();
-  m_Unpack = std::make_unique<UnpackJob>();
-  // After the extraction the worker drops the archive (no road needs it any more: an unpacked
-  // package is installed, a failed one is fetched afresh) and checks the staged files; when they
-  // pass, it writes the staged file list, the journal and switches the files in, so the frames
-  // never wait for a second worker. The switch's answer is published with the unpack's result.
-  auto switched = std::make_shared<std::optional<engine::Status>>();
+  m_UnpackFiles = std::make_shared<std::atomic<int>>(0);
+  m_SwitchedOnWorker = std::make_shared<std::optional<engine::Status>>();
+  // Before the extraction the worker waits for the download, checks the archive against the
+  // readme and the trusted digest, and counts its files. After it, the worker drops the archive
+  // (no road needs it any more: an unpacked package is installed, a failed one is fetched
+  // afresh) and checks the staged files; when they pass, it writes the staged file list, the
+  // journal and switches the files in, so the frames never wait for a second worker. The
+  // switch's answer is published with the unpack's result.
+  UnpackJob::Before before = [path, url, gate = m_DownloadGate, readme = mReadmeFile,
+                              digest = m_ArchiveDigest, files = m_UnpackFiles,
+                              trusted = TrustedPackageDigest(m_FromVersion)]() -> engine::Status {
+    if (!gate->Wait()) return engine::Failure(StagedInstallCode::kMissingFile, "no archive");
+    KillPoint("check");
+    if (!MatchesReadme(path, readme, digest.get()) ||
+        !TrustArchiveFor(path, url, trusted, digest->sha256())) {
+      return engine::Failure(StagedInstallCode::kBadFile, "the archive fails its check");
+    }
+    phone::SevenZip::GetFileInfo(path);
+    files->store(phone::SevenZip::TotalFiles(), std::memory_order_relaxed);
+    KillPoint("unpack");
+    return engine::Status::Ok();
+  };
   UnpackJob::Then check =
-      [path, switched, folders = StagedFolders::Current(),
+      [path, switched = m_SwitchedOnWorker, folders = StagedFolders::Current(),
        versions = StagedVersions{.ResVersion = ServiceManager::GetInstance().ZipUpgradeVersion()},
        list = UpdateController::instance()->ServerDataListInfo()](int lzres) -> engine::Status {
     std::error_code ec;
@@ -302,15 +372,28 @@ engine::Routine UpdateRes::UnzipData(std::string path) {
     *switched = StagedInstall::CommitAndSwitch(versions, folders);
     return engine::Status::Ok();
   };
-  const bool prepared = StagedInstall::Prepare().ok();
-  if (prepared) KillPoint("unpack");
-  if (!prepared || !m_Unpack->Start(path, StagedInstall::StagingFolder(), std::move(check))) {
+  m_Unpack = std::make_unique<UnpackJob>();
+  if (!StagedInstall::Prepare().ok() ||
+      !m_Unpack->Start(path, StagedInstall::StagingFolder(), std::move(check), std::move(before))) {
+    m_Unpack.reset();
+    StagedInstall::Discard();
+    return false;
+  }
+  return true;
+}
+
+// ---- step 6: the unpack ----
+
+engine::Routine UpdateRes::UnzipData(std::string path) {
+  if (!m_Unpack || !m_Unpack->unpacking()) {
     app::GameLogManager::LogWarning(kModule, "file(" + path + ") unzip error :no worker");
+    m_Unpack.reset();
     DeleteArchive(path);
     StagedInstall::Discard();
     Complete(false, CCommonErrCode::ERR_VERSION_UNZIP_FILE_FILED);
     co_return;
   }
+  m_FileCount = m_UnpackFiles->load(std::memory_order_relaxed);
   ShowScreenMessage({CCommonMsgCode::MSG_UnzipFile});
   auto text = [this] {
     return " " + std::to_string(m_Unpack->progress()) + ":" + std::to_string(m_FileCount);
@@ -322,7 +405,7 @@ engine::Routine UpdateRes::UnzipData(std::string path) {
   ReportScreen(UpdateControlState::CC_UnzipFile, {text()});
   const int lzres = m_Unpack->result();
   m_StagedCheck = m_Unpack->check();
-  m_Switched = *switched;
+  m_Switched = *m_SwitchedOnWorker;
   app::GameLogManager::LogWarning(
       kModule, "unzip time = " + std::to_string(m_Unpack->seconds()) + "s!!!!!!");
   m_Unpack.reset();
@@ -586,6 +669,7 @@ void UpdateRes::EndUpdate(bool complete, int errorCode) {
 
 void UpdateRes::OnDestroy() {
   if (mDownLoader) mDownLoader->set_isStop(true);
+  if (m_DownloadGate) m_DownloadGate->Open(false);
   mUpdateCheck = nullptr;
   m_DownData.clear();
   m_RemoveData.clear();

@@ -22,11 +22,14 @@
 // files get one second pass; the completion is (true, 0) or (false, -22512).
 //
 // Main thread only, except the two workers (the downloader's and the unpack's), which never call
-// into this component; their flags are read once per frame. The component lives on the
-// controller's scene object; the engine owns it.
+// into this component; their flags are read once per frame. The unpack's worker starts with the
+// download and waits for its end (the downloader's worker hands the file on), then checks the
+// archive and unpacks it, so no frame stands between the download, the check and the unpack.
+// The component lives on the controller's scene object; the engine owns it.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +57,8 @@ class UpdateRes : public engine::MonoBehaviour {
   // The largest archive downloaded over carrier data without asking (100 MiB).
   static constexpr std::uint32_t QuietDownloadSize = 0x6400000;
 
+  ~UpdateRes() override;
+
   VOIDDeglate mUpdateCheck;
   std::optional<ReadMeFile> mReadmeFile;
   std::unique_ptr<ui::HttpDownLoad> mDownLoader;
@@ -67,12 +72,13 @@ class UpdateRes : public engine::MonoBehaviour {
   // The carrier-data dialog's continue action: the consent is kept and the download starts.
   void ContinuDownLoadZipRes();
   void LoadZipResBegin();
-  // Download with progress, check, hand-over to the unpack.
+  // Download with progress, check (on the unpack's worker, which waits for the download), hand-over
+  // to the unpack.
   engine::Routine LoadZipResFromServer();
   // The file exists, there is a readme, its size and CRC-32 match the readme.
   bool CheckFile(const std::string& path);
-  // Unpack with progress into the staging folder (the worker then checks the staged files), then
-  // UnzipSuccess.
+  // The unpack with progress into the staging folder (the worker then checks the staged files),
+  // then UnzipSuccess.
   engine::Routine UnzipData(std::string path);
   // Switches the unpacked version in (the file work on a worker, waited for frame by frame) and
   // reports (true, 0).
@@ -139,6 +145,15 @@ class UpdateRes : public engine::MonoBehaviour {
   void PrepareArchive(const std::string& archive, const std::string& url);
   static void DeleteArchive(const std::string& archive);
   void ReportDownloadFailed();
+  // Prepares the staging folder and starts the unpack's worker, which waits for the download of
+  // `path` from `url`; false (nothing runs) when it cannot.
+  bool StartUnpack(const std::string& path, const std::string& url);
+
+  struct DownloadGate;
+  std::shared_ptr<DownloadGate> m_DownloadGate;
+  // Written by the unpack's worker: the archive's file count, and the answer of the switch.
+  std::shared_ptr<std::atomic<int>> m_UnpackFiles;
+  std::shared_ptr<std::optional<engine::Status>> m_SwitchedOnWorker;
 
   std::string m_CachePath;
   std::unique_ptr<UnpackJob> m_Unpack;
