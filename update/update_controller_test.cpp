@@ -1166,8 +1166,13 @@ TEST_F(PackageFlowTest, EveryKillPointIsReachedWhateverTheStepsPace) {
     m_document.reset();
     PackageServer server;
     c.prepare(server);
+    // Reached on the main thread and on the workers.
+    std::mutex reachedMutex;
     std::vector<std::string> reached;
-    SetKillPointHandlerForTesting([&](std::string_view point) { reached.emplace_back(point); });
+    SetKillPointHandlerForTesting([&](std::string_view point) {
+      std::lock_guard lock(reachedMutex);
+      reached.emplace_back(point);
+    });
     screenTap.Fill([this](const ScreenReport& report) {
       m_screen.push_back(report);
       AwaitUnpack();
@@ -1175,6 +1180,7 @@ TEST_F(PackageFlowTest, EveryKillPointIsReachedWhateverTheStepsPace) {
     Begin();
     ASSERT_TRUE(StepUntil([&] { return Ended(); }));
     SetKillPointHandlerForTesting({});
+    std::lock_guard lock(reachedMutex);
     EXPECT_EQ(reached, c.points);
   }
 }
