@@ -130,6 +130,17 @@ TEST_F(RenderRecordingTest, TemporariesBalanceAndAStrangerIsRefused) {
   EXPECT_TRUE(mine.IsAlive());
 }
 
+// The sanitizers keep shadow memory for what the process writes: its resident figures say
+// nothing about the process's own pages there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HOST_OWN_RESIDENT_FIGURES 0
+#endif
+#endif
+#ifndef HOST_OWN_RESIDENT_FIGURES
+#define HOST_OWN_RESIDENT_FIGURES 1
+#endif
+
 // The process's resident private memory, in KiB.
 long RssAnonKb() {
   std::ifstream status("/proc/self/status");
@@ -139,6 +150,7 @@ long RssAnonKb() {
 }
 
 TEST_F(RenderRecordingTest, ARenderTextureTakesMemoryOnlyWhereItIsDrawnOn) {
+  if (!HOST_OWN_RESIDENT_FIGURES) GTEST_SKIP() << "the sanitizer's shadow memory";
   const long before = RssAnonKb();
   ASSERT_GT(before, 0);
   RenderTexture atlas(4096, 2048, 0);  // 32 MiB of pixels
