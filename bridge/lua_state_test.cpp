@@ -208,7 +208,9 @@ TEST_F(LuaStateTest, TablesAndGcAndStackTrace) {
 }
 
 // The sanitizers' allocators keep their own books; the process heap's figures say nothing there.
-#if defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HOST_OWN_HEAP_FIGURES 0
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define HOST_OWN_HEAP_FIGURES 0
 #endif

@@ -132,7 +132,9 @@ TEST_F(RenderRecordingTest, TemporariesBalanceAndAStrangerIsRefused) {
 
 // The sanitizers keep shadow memory for what the process writes: its resident figures say
 // nothing about the process's own pages there.
-#if defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HOST_OWN_RESIDENT_FIGURES 0
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define HOST_OWN_RESIDENT_FIGURES 0
 #endif
