@@ -1,6 +1,7 @@
 #include "app/util.h"
 
 #include <google/protobuf/message.h>
+#include <malloc.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -397,20 +398,26 @@ std::vector<std::uint8_t> Util::CaptureScreenshotEx(engine::Rect rect, bool isfi
   const auto x = static_cast<std::int64_t>(std::max(0.0f, rect.x));
   const auto y = static_cast<std::int64_t>(std::max(0.0f, rect.y));
   if ((x + w) * (y + h) > engine::Texture2D::kMaxPixels || x + w > 8192 || y + h > 8192) return png;
-  std::unique_ptr<engine::Texture2D> screen =
-      engine::UIRenderer::Render(static_cast<int>(x + w), static_cast<int>(y + h));
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 0);
-  for (std::int64_t row = 0; row < h; ++row) {
-    for (std::int64_t col = 0; col < w; ++col) {
-      const engine::Color32 c = screen->GetPixel(static_cast<int>(x + col), static_cast<int>(row));
-      std::uint8_t* out = &rgb[static_cast<std::size_t>((row * w + col) * 3)];
-      out[0] = c.r;
-      out[1] = c.g;
-      out[2] = c.b;
+  {
+    std::unique_ptr<engine::Texture2D> screen =
+        engine::UIRenderer::Render(static_cast<int>(x + w), static_cast<int>(y + h));
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 0);
+    for (std::int64_t row = 0; row < h; ++row) {
+      for (std::int64_t col = 0; col < w; ++col) {
+        const engine::Color32 c =
+            screen->GetPixel(static_cast<int>(x + col), static_cast<int>(row));
+        std::uint8_t* out = &rgb[static_cast<std::size_t>((row * w + col) * 3)];
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+      }
     }
+    stbi_write_png_to_func(&AppendPng, &png, static_cast<int>(w), static_cast<int>(h), 3,
+                           rgb.data(), static_cast<int>(w * 3));
   }
-  stbi_write_png_to_func(&AppendPng, &png, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(),
-                         static_cast<int>(w * 3));
+  // The drawing's and the encoder's working memory is free again: hand the pages the heaps keep
+  // free back to the system, of every thread's heap.
+  malloc_trim(0);
   if (isfile && !png.empty()) {
     const std::string path = ResourcesPath::localPath() + "/Screenshot.png";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

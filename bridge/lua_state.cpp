@@ -1,5 +1,6 @@
 #include "bridge/lua_state.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "bridge/lua_state_internal.h"
@@ -104,12 +105,32 @@ int Searcher(lua_State* L) {
   return r;
 }
 
+// The state's memory comes from the process's allocator rather than LuaJIT's own, which keeps
+// every page it ever took: freed blocks go back to the common heap, and a trim of the process's
+// heap gives their pages back to the system.
+void* Allocate(void*, void* block, size_t, size_t size) {
+  if (size == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  return std::realloc(block, size);
+}
+
+// An error outside any protected call (what luaL_newstate would install): said, then the
+// process ends.
+int Panic(lua_State* L) {
+  const char* what = lua_tostring(L, -1);
+  LogLuaError("unprotected error in a call to the Lua API", what ? what : "(not a text)");
+  return 0;
+}
+
 }  // namespace
 
 LuaState::LuaState(ScriptLoader* loader) : m_Loader(loader) {
   HOST_ASSERT_MAIN_THREAD("LuaState::LuaState");
-  lua_State* L = luaL_newstate();
+  lua_State* L = lua_newstate(&Allocate, nullptr);
   if (!L) throw std::runtime_error("cannot create a Lua state");
+  lua_atpanic(L, &Panic);
   m_Core = std::make_shared<StateCore>();
   m_Core->L = L;
   luaL_openlibs(L);

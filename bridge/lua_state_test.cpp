@@ -1,6 +1,7 @@
 #include "bridge/lua_state.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,30 @@ TEST_F(LuaStateTest, TablesAndGcAndStackTrace) {
   EXPECT_EQ(t.GetFunction("f").Invoke<int>(), 9);
   m_State.LuaGC();
   EXPECT_NE(m_State.StackTrace().find("stack traceback"), std::string::npos);
+}
+
+// The sanitizers' allocators keep their own books; the process heap's figures say nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HOST_OWN_HEAP_FIGURES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HOST_OWN_HEAP_FIGURES 0
+#endif
+#endif
+#ifndef HOST_OWN_HEAP_FIGURES
+#define HOST_OWN_HEAP_FIGURES 1
+#endif
+
+TEST_F(LuaStateTest, ScriptMemoryIsTakenFromTheProcessHeapAndGivenBackToIt) {
+  if (!HOST_OWN_HEAP_FIGURES) GTEST_SKIP() << "the sanitizer's allocator";
+  m_State.LuaGC();
+  const std::size_t before = mallinfo2().uordblks;
+  m_State.DoString("T = {} for i = 1, 20000 do T[i] = { i } end");
+  const std::size_t grown = mallinfo2().uordblks;
+  EXPECT_GT(grown, before + 1024 * 1024);
+  m_State.DoString("T = nil");
+  m_State.LuaGC();
+  EXPECT_LT(mallinfo2().uordblks, before + 256 * 1024);
 }
 
 TEST_F(LuaStateTest, BytesCarryEveryByteBothWays) {

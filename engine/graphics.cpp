@@ -160,10 +160,7 @@ void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
 
 int RenderTexture::TemporaryCount() { return static_cast<int>(Temporaries().size()); }
 
-void RenderTexture::ClearPixels() {
-  for (int y = 0; y < height(); ++y)
-    for (int x = 0; x < width(); ++x) SetPixel(x, y, {});
-}
+void RenderTexture::ClearPixels() { ZeroPixels(); }
 
 void RenderTexture::Create() {
   if (m_created) return;
@@ -199,7 +196,10 @@ void Graphics::Blit(const Texture2D* source, RenderTexture* target, const Materi
     const int sy = (y - y0) * source->height() / (y1 - y0);
     for (int x = x0; x < x1; ++x) {
       const int sx = (x - x0) * source->width() / (x1 - x0);
-      target->SetPixel(x, h - 1 - y, source->GetPixel(sx, source->height() - 1 - sy));
+      // A pixel that already has the colour is left alone: clearing an atlas that was never
+      // drawn on then takes no memory.
+      const Color32 colour = source->GetPixel(sx, source->height() - 1 - sy);
+      if (target->GetPixel(x, h - 1 - y) != colour) target->SetPixel(x, h - 1 - y, colour);
     }
   }
 }

@@ -3,7 +3,9 @@
 // drawing of a camera's texture and of grey materials, and the UI images' meshes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/camera.h"
@@ -126,6 +128,55 @@ TEST_F(RenderRecordingTest, TemporariesBalanceAndAStrangerIsRefused) {
   RenderTexture::ReleaseTemporary(&mine);
   EXPECT_EQ(log().Count(LogType::Error, "not a temporary render texture"), 1);
   EXPECT_TRUE(mine.IsAlive());
+}
+
+// The sanitizers keep shadow memory for what the process writes: its resident figures say
+// nothing about the process's own pages there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HOST_OWN_RESIDENT_FIGURES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HOST_OWN_RESIDENT_FIGURES 0
+#endif
+#endif
+#ifndef HOST_OWN_RESIDENT_FIGURES
+#define HOST_OWN_RESIDENT_FIGURES 1
+#endif
+
+// The process's resident private memory, in KiB.
+long RssAnonKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
+  return -1;
+}
+
+TEST_F(RenderRecordingTest, ARenderTextureTakesMemoryOnlyWhereItIsDrawnOn) {
+  if (!HOST_OWN_RESIDENT_FIGURES) GTEST_SKIP() << "the sanitizer's shadow memory";
+  const long before = RssAnonKb();
+  ASSERT_GT(before, 0);
+  RenderTexture atlas(4096, 2048, 0);  // 32 MiB of pixels
+  Texture2D cleared(2, 2);
+  Material m(Shaders::Find("RenderTexture/IconRender"));
+  m.SetVector("_DrawRect", {0, 0, 1, 1});
+  Graphics::Blit(&cleared, &atlas, &m);
+  atlas.DiscardContents();
+  EXPECT_LT(RssAnonKb() - before, 8 * 1024) << "cleared, never drawn on";
+
+  Texture2D icon(2, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) icon.SetPixel(x, y, {200, 10, 10, 255});
+  m.SetVector("_DrawRect", {0, 0, 0.5f, 0.5f});
+  Graphics::Blit(&icon, &atlas, &m);
+  EXPECT_EQ(atlas.GetPixel(0, 2047), (Color32{200, 10, 10, 255}));
+  EXPECT_EQ(atlas.GetPixel(2047, 1024), (Color32{200, 10, 10, 255}));
+  EXPECT_EQ(atlas.GetPixel(2048, 1024), Color32{});
+  EXPECT_EQ(atlas.GetPixel(4095, 0), Color32{});
+  EXPECT_GT(RssAnonKb() - before, 6 * 1024) << "a quarter drawn on: 8 MiB";
+
+  m.SetVector("_DrawRect", {0, 0, 1, 1});
+  Graphics::Blit(&cleared, &atlas, &m);
+  EXPECT_EQ(atlas.GetPixel(0, 2047), Color32{});
 }
 
 TEST_F(RenderRecordingTest, BlitRecordsPassAndTheMaterialAtThatMoment) {

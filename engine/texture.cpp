@@ -2,6 +2,8 @@
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,12 +11,35 @@
 #include <memory>
 
 namespace engine {
+namespace {
+
+// Buffers from this size on have their zeroed pages given back.
+constexpr std::size_t kZeroPagesFrom = 64 * 1024;
+
+// The whole pages inside `bytes`, which hold only zeros, go back to the system; they read as
+// zeros again and are only backed by memory once written.
+void ReleaseZeroPages(std::span<std::uint8_t> bytes) {
+  if (bytes.size() < kZeroPagesFrom) return;
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + bytes.size()) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+}  // namespace
 
 Texture2D::Texture2D(int width, int height, std::string name) : Texture(std::move(name)) {
   m_width = std::max(0, width);
   m_height = std::max(0, height);
   if (static_cast<std::int64_t>(m_width) * m_height > kMaxPixels) m_width = m_height = 0;
   m_pixels.assign(static_cast<std::size_t>(m_width) * m_height * 4, 0);
+  ReleaseZeroPages(m_pixels);
+}
+
+void Texture2D::ZeroPixels() {
+  std::fill(m_pixels.begin(), m_pixels.end(), 0);
+  ReleaseZeroPages(m_pixels);
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {

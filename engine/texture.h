@@ -63,6 +63,9 @@ class Texture2D : public Texture {
  protected:
   // Same size and pixels.
   std::unique_ptr<Object> CopyPlain() const override;
+  // All pixels transparent black. Pages of the pixels that hold only zeros go back to the
+  // system: they read as zeros and take memory again once drawn on.
+  void ZeroPixels();
 
  private:
   std::vector<std::uint8_t> m_pixels;
