@@ -38,10 +38,13 @@ const std::vector<std::uint8_t>& Received() {
 template <class OnFrame>
 int Split(net::FrameReader& reader, const std::vector<std::uint8_t>& bytes, OnFrame onFrame) {
   int frames = 0;
+  // Held apart from the vector, so that the copies' stores do not make them reread each time.
+  const std::uint8_t* const data = bytes.data();
+  const std::size_t size = bytes.size();
   std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const auto n = std::min(static_cast<std::size_t>(reader.BytesLeft()), bytes.size() - pos);
-    std::memcpy(reader.ReceiveBuffer() + reader.ReceivePos(), bytes.data() + pos, n);
+  while (pos < size) {
+    const auto n = std::min(static_cast<std::size_t>(reader.BytesLeft()), size - pos);
+    std::memcpy(reader.ReceiveBuffer() + reader.ReceivePos(), data + pos, n);
     pos += n;
     if (reader.Received(static_cast<int>(n)) == net::FrameReader::Step::kFrame) {
       onFrame(reader.Body());
@@ -109,9 +112,8 @@ void BM_FrameReaderSplitIntoPooledStreams(benchmark::State& state) {
   // A pooled receive stream, taking each frame's buffer.
   net::BitMemStream stream(net::MemStream::kHeaderSize, true);
   for (auto _ : state) {
-    const int frames = Split(reader, bytes, [&](std::span<const std::uint8_t> body) {
-      reader.SwapFrameBuffer(stream.Buffer());
-      stream.SetFrameLoaded(static_cast<int>(body.size()));
+    const int frames = Split(reader, bytes, [&](std::span<const std::uint8_t> /*body*/) {
+      stream.TakeFrame(reader);
       benchmark::DoNotOptimize(stream.Buffer().data());
     });
     benchmark::DoNotOptimize(frames);

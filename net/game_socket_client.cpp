@@ -619,9 +619,7 @@ bool GameSocketClient::ReceiveStep() {
       // The frame's buffer becomes the stream's (no copy) and sets its data and position; the
       // reader goes on in the stream's old buffer.
       auto stream = PopIdleRecvStream();
-      const auto bodyLength = static_cast<int>(m_RecvFrame.Body().size());
-      m_RecvFrame.SwapFrameBuffer(stream->Buffer());
-      stream->SetFrameLoaded(bodyLength);
+      stream->TakeFrame(m_RecvFrame);
       QueueReceived(std::move(stream));
       return true;
     }
