@@ -50,6 +50,16 @@ std::unique_ptr<net::BitMemStream> NewPooledStream(bool reading) {
   return std::make_unique<net::BitMemStream>(net::MemStream::kHeaderSize, reading);
 }
 
+// Adds to a receive counter, which only the worker adds to: a load and a store rather than a
+// locked add, which would first wait for the receive's own stores to drain (a set or reset from
+// another thread at the very moment of a receive can be overwritten by that receive's count).
+// Wraps as a locked add does.
+void AddReceived(std::atomic<int>& counter, int count) {
+  counter.store(static_cast<int>(static_cast<unsigned>(counter.load(std::memory_order_relaxed)) +
+                                 static_cast<unsigned>(count)),
+                std::memory_order_release);
+}
+
 std::string AddressesText(const std::vector<IPAddress>& addresses) {
   std::string text = "[";
   for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -640,8 +650,8 @@ bool GameSocketClient::ReceiveStep() {
   }
   m_ReceivedBytes = true;
   m_ReceiveWasFull = n == asked;
-  m_BiRecvBuffer.fetch_add(n);
-  m_TotalRecvLength.fetch_add(n + 40);
+  AddReceived(m_BiRecvBuffer, n);
+  AddReceived(m_TotalRecvLength, n + 40);
   switch (m_RecvFrame.Received(n)) {
     case FrameReader::Step::kMore:
       return true;

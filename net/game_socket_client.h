@@ -208,6 +208,7 @@ class GameSocketClient {
   std::vector<std::unique_ptr<BitMemStream>> m_TmpSendPool HOST_GUARDED_BY(m_SendLock);
 
   std::atomic<int> m_TotalSendLength{0};
+  // Added to by the worker alone (a load and a store per receive).
   std::atomic<int> m_TotalRecvLength{0};
 
   std::thread m_WorkingThread;
@@ -232,6 +233,7 @@ class GameSocketClient {
   FrameReader m_RecvFrame;
   // The idle stream the next completed frame goes into (none: one is taken from the pool then).
   std::unique_ptr<BitMemStream> m_NextRecvStream;
+  // Added to by the worker alone, as m_TotalRecvLength.
   std::atomic<int> m_BiRecvBuffer{0};
   std::unique_ptr<BitMemStream> m_SendingBMS;
   std::uint8_t* m_SendBuffer = nullptr;
