@@ -39,6 +39,15 @@ const std::vector<std::uint8_t>& Received() {
   return bytes;
 }
 
+// The reader lives on the heap, as in the socket client. (On the stack its fields' addresses moved
+// with the stack's random placement: a field whose address shares its low 12 bits with bytes just
+// received waits for those stores on every reload, which made the same binary take from 64 to
+// 135 us from one process to the next.)
+std::unique_ptr<net::FrameReader> NewReader() {
+  return std::make_unique<net::FrameReader>(net::GameSocketClient::MAX_RECV_MSG_SIZE,
+                                            net::GameSocketClient::kMaxFrameLength);
+}
+
 // Feeds `bytes` to the reader as successive receives; calls onFrame for each body.
 template <class OnFrame>
 int Split(net::FrameReader& reader, const std::vector<std::uint8_t>& bytes, OnFrame onFrame) {
@@ -61,8 +70,8 @@ int Split(net::FrameReader& reader, const std::vector<std::uint8_t>& bytes, OnFr
 
 void BM_FrameReaderSplit200ByteFrames(benchmark::State& state) {
   const auto& bytes = Received();
-  net::FrameReader reader(net::GameSocketClient::MAX_RECV_MSG_SIZE,
-                          net::GameSocketClient::kMaxFrameLength);
+  const auto owned = NewReader();
+  net::FrameReader& reader = *owned;
   for (auto _ : state) {
     const int frames = Split(reader, bytes, [](std::span<const std::uint8_t> body) {
       benchmark::DoNotOptimize(body.data());
@@ -112,10 +121,16 @@ BENCHMARK(BM_TheSameReceivesAlone);
 
 void BM_FrameReaderSplitIntoPooledStreams(benchmark::State& state) {
   const auto& bytes = Received();
-  net::FrameReader reader(net::GameSocketClient::MAX_RECV_MSG_SIZE,
-                          net::GameSocketClient::kMaxFrameLength);
-  // A pooled receive stream, taking each frame's buffer.
-  net::BitMemStream stream(net::MemStream::kHeaderSize, true);
+  // The reader and a pooled receive stream taking each frame's buffer, in one heap object as in
+  // the socket client.
+  struct Receiver {
+    net::FrameReader reader{net::GameSocketClient::MAX_RECV_MSG_SIZE,
+                            net::GameSocketClient::kMaxFrameLength};
+    net::BitMemStream stream{net::MemStream::kHeaderSize, true};
+  };
+  const auto receiver = std::make_unique<Receiver>();
+  net::FrameReader& reader = receiver->reader;
+  net::BitMemStream& stream = receiver->stream;
   for (auto _ : state) {
     const int frames = Split(reader, bytes, [&](std::span<const std::uint8_t> /*body*/) {
       stream.TakeFrame(reader);
@@ -136,8 +151,8 @@ BENCHMARK(BM_FrameReaderSplitIntoPooledStreams);
 void BM_FrameReaderIntoTheWorkersQueue(benchmark::State& state) {
   using Stream = std::unique_ptr<net::BitMemStream>;
   const auto& bytes = Received();
-  net::FrameReader reader(net::GameSocketClient::MAX_RECV_MSG_SIZE,
-                          net::GameSocketClient::kMaxFrameLength);
+  const auto owned = NewReader();
+  net::FrameReader& reader = *owned;
   engine::Mutex lock;
   std::deque<Stream> queue;
   std::vector<Stream> pool;
