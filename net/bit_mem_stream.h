@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/result.h"
+#include "net/frame_reader.h"
 #include "net/mem_stream.h"
 #include "schema/wire_format.h"
 
@@ -92,14 +93,11 @@ class BitMemStream final : public MemStream {
 
   // `len` bytes to position 4 (growing the buffer), DataSize len + 4; position and direction kept.
   void LoadBytes(std::span<const std::uint8_t> buf, int start, int len);
-  // The buffer was filled in place with a frame (the length slot, then `bodyLength` body bytes):
-  // DataSize bodyLength + 4 (at most the buffer), position 4.
-  void SetFrameLoaded(int bodyLength) {
-    if (m_Buffer.size() < static_cast<std::size_t>(kHeaderSize)) [[unlikely]] {
-      m_Buffer.resize(kHeaderSize);
-    }
-    m_DataSize =
-        std::clamp(bodyLength + kHeaderSize, kHeaderSize, static_cast<int>(m_Buffer.size()));
+  // Takes the frame `reader` has just completed (Step::kFrame) by exchanging buffers with it:
+  // the frame's buffer (the length slot, then the body) becomes this stream's, DataSize the
+  // body's length + 4, position 4; the reader goes on in this stream's old buffer.
+  void TakeFrame(FrameReader& reader) {
+    m_DataSize = reader.SwapFrameBuffer(m_Buffer) + kHeaderSize;
     Clear();
   }
   // `buf` as one length-marked blob at position 4; DataSize len + marker + 4.

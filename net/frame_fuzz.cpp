@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const std::vector<std::uint8_t> body(reader.Body().begin(), reader.Body().end());
           pooled.Clear();
           pooled.LoadBytes({}, 0, 0);
-          reader.SwapFrameBuffer(pooled.Buffer());
-          pooled.SetFrameLoaded(static_cast<int>(body.size()));
+          pooled.TakeFrame(reader);
+          Check(pooled.GetPos() == 4 && pooled.FreeBits() == 8 && reader.IsReadingSize());
           Check(pooled.LengthR() == body.size());
           Check(std::memcmp(pooled.Buffer().data() + 4, body.data(), body.size()) == 0);
         }

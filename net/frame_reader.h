@@ -28,9 +28,9 @@ class FrameReader {
 
   std::uint8_t* ReceiveBuffer() { return m_RecvBuffer.data(); }
   int ReceivePos() const { return m_RecvBufferPos; }
-  int BytesLeft() const { return m_RecvBytesLeft; }
-  // Before a body the position and the bytes left add up to the length slot.
-  bool IsReadingSize() const { return m_RecvBufferPos + m_RecvBytesLeft == kBodyOffset; }
+  int BytesLeft() const { return m_RecvBufferEnd - m_RecvBufferPos; }
+  // Before a body the bytes asked for end at the length slot's end.
+  bool IsReadingSize() const { return m_RecvBufferEnd == kBodyOffset; }
   int BufferSize() const { return static_cast<int>(m_RecvBuffer.size()); }
 
   // `count` (1 .. BytesLeft()) bytes landed at ReceivePos(). kFrame: a body is complete and
@@ -38,8 +38,7 @@ class FrameReader {
   // kBadLength: the length just read (BadLength()) is out of range; the reader starts over.
   Step Received(int count) {
     m_RecvBufferPos += count;
-    m_RecvBytesLeft -= count;
-    if (m_RecvBytesLeft > 0) return Step::kMore;
+    if (m_RecvBufferPos < m_RecvBufferEnd) return Step::kMore;
     // A body has at least one byte, so only a completed length ends right at the body offset.
     if (m_RecvBufferPos == kBodyOffset) return SizeReceived();
     m_BodyLength = m_RecvBufferPos - kBodyOffset;
@@ -49,23 +48,25 @@ class FrameReader {
   std::span<const std::uint8_t> Body() const {
     return {m_RecvBuffer.data() + kBodyOffset, static_cast<std::size_t>(m_BodyLength)};
   }
-  // After kFrame: exchanges the buffer holding the frame (length, then body) with `other`; the
-  // reader goes on in the buffer it gets (growing it when a body needs more). Body() is then
-  // empty.
-  void SwapFrameBuffer(std::vector<std::uint8_t>& other) {
+  // After kFrame: exchanges the buffer holding the frame (length, then body) with `other` and
+  // returns the body's length; the reader goes on in the buffer it gets (growing it when a body
+  // needs more), still waiting for the next size. Body() is then empty.
+  int SwapFrameBuffer(std::vector<std::uint8_t>& other) {
+    const int bodyLength = m_BodyLength;
     m_RecvBuffer.swap(other);
-    if (m_RecvBuffer.size() < static_cast<std::size_t>(kBodyOffset)) [[unlikely]] {
+    m_BodyRoom = static_cast<std::ptrdiff_t>(m_RecvBuffer.size()) - kBodyOffset;
+    if (m_BodyRoom < 0) [[unlikely]] {
       GrowToLengthSlot();
     }
     m_BodyLength = 0;
-    Reset();
+    return bodyLength;
   }
   std::int32_t BadLength() const { return m_BadLength; }
 
   // Reading a 4-byte size from position 0 (the buffer is kept).
   void Reset() {
     m_RecvBufferPos = 0;
-    m_RecvBytesLeft = kBodyOffset;
+    m_RecvBufferEnd = kBodyOffset;
   }
 
  private:
@@ -79,10 +80,10 @@ class FrameReader {
     if (length <= 0 || length > m_MaxFrameLength) [[unlikely]] {
       return LengthRejected(length);
     }
-    if (m_RecvBuffer.size() - kBodyOffset < static_cast<std::size_t>(length)) [[unlikely]] {
+    if (m_BodyRoom < length) [[unlikely]] {
       GrowForBody(length);
     }
-    m_RecvBytesLeft = length;
+    m_RecvBufferEnd = kBodyOffset + length;
     return Step::kMore;
   }
   Step LengthRejected(std::int32_t length);
@@ -90,9 +91,13 @@ class FrameReader {
   void GrowForBody(std::int32_t length);
   void GrowToLengthSlot();
   std::vector<std::uint8_t> m_RecvBuffer;
+  // The buffer's size less the length slot: the longest body it takes without growing.
+  std::ptrdiff_t m_BodyRoom;
   int m_MaxFrameLength;
+  // The next received byte goes to m_RecvBufferPos; the bytes asked for end at m_RecvBufferEnd
+  // (the length slot's end, then the body's), so m_RecvBufferEnd - m_RecvBufferPos are left.
   int m_RecvBufferPos = 0;
-  int m_RecvBytesLeft = kBodyOffset;
+  int m_RecvBufferEnd = kBodyOffset;
   int m_BodyLength = 0;
   std::int32_t m_BadLength = 0;
 };

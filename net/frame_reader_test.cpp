@@ -119,7 +119,7 @@ TEST(FrameReaderTest, AFrameIsHandedOverWholeAndTheReaderGoesOnInTheBufferItGets
       if (step != FrameReader::Step::kFrame) continue;
       const std::size_t bodyLength = reader.Body().size();
       Bytes buffer = given[taken.size() % given.size()];
-      reader.SwapFrameBuffer(buffer);
+      EXPECT_EQ(reader.SwapFrameBuffer(buffer), static_cast<int>(bodyLength));
       EXPECT_TRUE(reader.Body().empty());
       EXPECT_TRUE(reader.IsReadingSize());
       buffer.resize(4 + bodyLength);

@@ -50,6 +50,16 @@ std::unique_ptr<net::BitMemStream> NewPooledStream(bool reading) {
   return std::make_unique<net::BitMemStream>(net::MemStream::kHeaderSize, reading);
 }
 
+// Adds to a receive counter, which only the worker adds to: a load and a store rather than a
+// locked add, which would first wait for the receive's own stores to drain (a set or reset from
+// another thread at the very moment of a receive can be overwritten by that receive's count).
+// Wraps as a locked add does.
+void AddReceived(std::atomic<int>& counter, int count) {
+  counter.store(static_cast<int>(static_cast<unsigned>(counter.load(std::memory_order_relaxed)) +
+                                 static_cast<unsigned>(count)),
+                std::memory_order_release);
+}
+
 std::string AddressesText(const std::vector<IPAddress>& addresses) {
   std::string text = "[";
   for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -208,17 +218,41 @@ std::unique_ptr<BitMemStream> GameSocketClient::GetIdleRecvMsg() {
 }
 
 void GameSocketClient::QueueReceived(std::unique_ptr<BitMemStream> stream) {
-  const auto bytes = static_cast<std::int64_t>(stream->LengthR());
   engine::MutexLock lock(m_RecvLock);
+  QueueReceivedLocked(std::move(stream));
+}
+
+void GameSocketClient::QueueReceivedLocked(std::unique_ptr<BitMemStream> stream) {
+  const auto bytes = static_cast<std::int64_t>(stream->LengthR());
   m_RecvQueue.push_back(std::move(stream));
-  m_RecvQueuedCount.fetch_add(1);
-  m_RecvQueuedBytes.fetch_add(bytes);
+  // Only ever changed under m_RecvLock: a plain store is enough.
+  m_RecvQueuedCount.store(m_RecvQueuedCount.load(std::memory_order_relaxed) + 1);
+  m_RecvQueuedBytes.store(m_RecvQueuedBytes.load(std::memory_order_relaxed) + bytes);
+}
+
+std::unique_ptr<BitMemStream> GameSocketClient::QueueReceivedTakeIdle(
+    std::unique_ptr<BitMemStream> stream) {
+  std::unique_ptr<BitMemStream> idle;
+  {
+    engine::MutexLock lock(m_RecvLock);
+    QueueReceivedLocked(std::move(stream));
+    if (!m_TmpRecvPool.empty()) {
+      idle = std::move(m_TmpRecvPool.back());
+      m_TmpRecvPool.pop_back();
+    }
+  }
+  if (idle != nullptr && !idle->IsReading()) idle->Invert();
+  return idle;
 }
 
 void GameSocketClient::ReturnRecvStream(std::unique_ptr<BitMemStream> stream) {
-  if (stream->Buffer().size() > kPooledStreamKeep) stream = NewPooledStream(true);
+  KeepPooledSize(stream);
   engine::MutexLock lock(m_RecvLock);
   m_TmpRecvPool.push_back(std::move(stream));
+}
+
+void GameSocketClient::KeepPooledSize(std::unique_ptr<BitMemStream>& stream) {
+  if (stream->Buffer().size() > kPooledStreamKeep) stream = NewPooledStream(true);
 }
 
 void GameSocketClient::ReturnSendStream(std::unique_ptr<BitMemStream> stream) {
@@ -229,19 +263,28 @@ void GameSocketClient::ReturnSendStream(std::unique_ptr<BitMemStream> stream) {
 int GameSocketClient::ProcessNewMessages() {
   HOST_ASSERT_MAIN_THREAD("GameSocketClient::ProcessNewMessages");
   int handled = 0;
+  // A handled stream goes back to the pool under the same lock that takes the next frame.
+  std::unique_ptr<BitMemStream> handledStream;
   while (m_RecvQueuedCount.load() > 0) {
     std::unique_ptr<BitMemStream> stream;
     {
       engine::MutexLock lock(m_RecvLock);
+      if (handledStream != nullptr) m_TmpRecvPool.push_back(std::move(handledStream));
       if (m_RecvQueue.empty()) break;
       stream = std::move(m_RecvQueue.front());
       m_RecvQueue.pop_front();
-      m_RecvQueuedCount.fetch_sub(1);
-      m_RecvQueuedBytes.fetch_sub(static_cast<std::int64_t>(stream->LengthR()));
+      m_RecvQueuedCount.store(m_RecvQueuedCount.load(std::memory_order_relaxed) - 1);
+      m_RecvQueuedBytes.store(m_RecvQueuedBytes.load(std::memory_order_relaxed) -
+                              static_cast<std::int64_t>(stream->LengthR()));
     }
     OnNewMessage(*stream);
-    ReturnRecvStream(std::move(stream));
+    KeepPooledSize(stream);
+    handledStream = std::move(stream);
     ++handled;
+  }
+  if (handledStream != nullptr) {
+    engine::MutexLock lock(m_RecvLock);
+    m_TmpRecvPool.push_back(std::move(handledStream));
   }
   // A worker held by the full queue reads again now.
   if (handled > 0 && m_RecvHeld.exchange(false)) WakeWorker();
@@ -607,8 +650,8 @@ bool GameSocketClient::ReceiveStep() {
   }
   m_ReceivedBytes = true;
   m_ReceiveWasFull = n == asked;
-  m_BiRecvBuffer.fetch_add(n);
-  m_TotalRecvLength.fetch_add(n + 40);
+  AddReceived(m_BiRecvBuffer, n);
+  AddReceived(m_TotalRecvLength, n + 40);
   switch (m_RecvFrame.Received(n)) {
     case FrameReader::Step::kMore:
       return true;
@@ -618,11 +661,11 @@ bool GameSocketClient::ReceiveStep() {
     case FrameReader::Step::kFrame: {
       // The frame's buffer becomes the stream's (no copy) and sets its data and position; the
       // reader goes on in the stream's old buffer.
-      auto stream = PopIdleRecvStream();
-      const auto bodyLength = static_cast<int>(m_RecvFrame.Body().size());
-      m_RecvFrame.SwapFrameBuffer(stream->Buffer());
-      stream->SetFrameLoaded(bodyLength);
-      QueueReceived(std::move(stream));
+      // The next frame's stream is taken from the pool under the lock that queues this one.
+      std::unique_ptr<BitMemStream> stream = std::move(m_NextRecvStream);
+      if (stream == nullptr) stream = PopIdleRecvStream();
+      stream->TakeFrame(m_RecvFrame);
+      m_NextRecvStream = QueueReceivedTakeIdle(std::move(stream));
       return true;
     }
   }

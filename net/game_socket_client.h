@@ -185,6 +185,13 @@ class GameSocketClient {
   // A pooled stream in reading mode, its position and data left as they were.
   std::unique_ptr<BitMemStream> PopIdleRecvStream() HOST_EXCLUDES(m_RecvLock);
   void QueueReceived(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_RecvLock);
+  void QueueReceivedLocked(std::unique_ptr<BitMemStream> stream) HOST_REQUIRES(m_RecvLock);
+  // Queues `stream` and takes an idle one (in reading mode; none when the pool is empty) in one
+  // hold of the lock.
+  std::unique_ptr<BitMemStream> QueueReceivedTakeIdle(std::unique_ptr<BitMemStream> stream)
+      HOST_EXCLUDES(m_RecvLock);
+  // A stream grown far beyond a frame is replaced by a small one before it is pooled.
+  static void KeepPooledSize(std::unique_ptr<BitMemStream>& stream);
   void ReturnRecvStream(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_RecvLock);
   void ReturnSendStream(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_SendLock);
 
@@ -201,6 +208,7 @@ class GameSocketClient {
   std::vector<std::unique_ptr<BitMemStream>> m_TmpSendPool HOST_GUARDED_BY(m_SendLock);
 
   std::atomic<int> m_TotalSendLength{0};
+  // Added to by the worker alone (a load and a store per receive).
   std::atomic<int> m_TotalRecvLength{0};
 
   std::thread m_WorkingThread;
@@ -223,6 +231,9 @@ class GameSocketClient {
   // The worker's own (written by the main thread only once the worker has ended).
   // The receive buffer with its position, bytes left and size-or-body state.
   FrameReader m_RecvFrame;
+  // The idle stream the next completed frame goes into (none: one is taken from the pool then).
+  std::unique_ptr<BitMemStream> m_NextRecvStream;
+  // Added to by the worker alone, as m_TotalRecvLength.
   std::atomic<int> m_BiRecvBuffer{0};
   std::unique_ptr<BitMemStream> m_SendingBMS;
   std::uint8_t* m_SendBuffer = nullptr;

@@ -528,4 +528,25 @@ TEST_F(GameSocketClientTest, AReusedPooledStreamCarriesExactlyTheSmallerFrame) {
 }
 
 }  // namespace
+// Every received stream goes back to the pool once handled, whether a drain hands over one frame
+// or several: far more frames than the pool holds arrive and are drained in small groups, in
+// order, and the pool never runs dry.
+TEST_F(GameSocketClientTest, HandledStreamsReturnToTheReceivePool) {
+  GameServerFixture server;
+  RecordingClient client;
+  ASSERT_TRUE(client.ConnectServer("127.0.0.1", server.port()));
+  ASSERT_TRUE(DrainUntil(client, [&] { return client.CountOf(kConnected) == 1; }));
+  constexpr int kRounds = GameSocketClient::RECV_QUEUE_SIZE + 20;
+  int sent = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const int group = 1 + round % 3;
+    for (int i = 0; i < group; ++i) server.Push(0xB00400 + sent++, Text("pooled"));
+    ASSERT_TRUE(DrainUntil(client, [&] { return client.frames.size() == 1u + sent; })) << round;
+  }
+  for (int i = 0; i < sent; ++i) {
+    EXPECT_EQ(client.frames[static_cast<std::size_t>(i) + 1].id, 0xB00400 + i) << i;
+  }
+  EXPECT_EQ(m_log.Count("m_TmpRecvQueue is empty!"), 0);
+}
+
 }  // namespace net
