@@ -535,24 +535,30 @@ std::int64_t ThreadReadBytes() {
   return -1;
 }
 
-// An update of many files, stepped frame by frame: the frames only poll. The archive's CRC-32 and
-// digest, its check, the check of the staged files, the archive's removal, the journal and the
-// renames of the switch all run on workers, so what the main thread reads stays a small part of
-// the package, the archive is gone when the frame first sees the unpack's result, and the points
-// from the check to the switch are reached off the main thread.
-TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
-  constexpr int kFiles = 300;
-  constexpr std::size_t kFileBytes = 4096;
-  Files changed;
-  std::uint32_t seed = 12345;
+constexpr int kFiles = 300;
+constexpr std::size_t kFileBytes = 4096;
+
+// kFiles files of kFileBytes pseudo-random bytes in six folders, the same for one seed.
+Files ManyFiles(std::uint32_t seed) {
+  Files files;
   for (int i = 0; i < kFiles; ++i) {
     std::string data(kFileBytes, '\0');
     for (char& c : data) {
       seed = seed * 1103515245u + 12345u;
       c = static_cast<char>(seed >> 24);
     }
-    changed["pack/" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".bin"] = data;
+    files["pack/" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".bin"] = data;
   }
+  return files;
+}
+
+// An update of many files, stepped frame by frame: the frames only poll. The archive's CRC-32 and
+// digest, its check, the check of the staged files, the archive's removal, the journal and the
+// renames of the switch all run on workers, so what the main thread reads stays a small part of
+// the package, the archive is gone when the frame first sees the unpack's result, and the points
+// from the check to the switch are reached off the main thread.
+TEST_F(PackageFlowTest, NoFrameOfAnUpdateOfManyFilesDoesTheFileWork) {
+  const Files changed = ManyFiles(12345);
   Files whole = kOldFiles;
   whole.insert(changed.begin(), changed.end());
   PackageServer server;
@@ -899,18 +905,8 @@ TEST_F(FirstInstallTest, PackagedArchiveIsInstalledWithThePackagedVersions) {
 // stays a small part of the package and the points from the file list to the switch are reached
 // off the main thread, in their order.
 TEST_F(FirstInstallTest, NoFrameOfAFirstInstallOfManyFilesDoesTheFileWork) {
-  constexpr int kFiles = 300;
-  constexpr std::size_t kFileBytes = 4096;
   Files shipped = kOldFiles;
-  std::uint32_t seed = 777;
-  for (int i = 0; i < kFiles; ++i) {
-    std::string data(kFileBytes, '\0');
-    for (char& c : data) {
-      seed = seed * 1103515245u + 12345u;
-      c = static_cast<char>(seed >> 24);
-    }
-    shipped["pack/" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".bin"] = data;
-  }
+  shipped.merge(ManyFiles(777));
   ShipArchive(shipped);
   const std::thread::id mainThread = std::this_thread::get_id();
   std::mutex pointsMutex;
