@@ -29,14 +29,17 @@ void SplitTrace(std::string_view text, std::string* message, std::string* trace)
 void StateCore::QueueUnref(int ref) {
   engine::MutexLock lock(m_PendingMutex);
   m_Pending.push_back(ref);
+  m_MayHavePending.store(true, std::memory_order_release);
 }
 
 int StateCore::FreeQueued() {
   HOST_ASSERT_MAIN_THREAD("StateCore::FreeQueued");
+  if (!m_MayHavePending.load(std::memory_order_acquire)) return 0;
   std::vector<int> pending;
   {
     engine::MutexLock lock(m_PendingMutex);
     pending.swap(m_Pending);
+    m_MayHavePending.store(false, std::memory_order_relaxed);
   }
   if (L)
     for (int ref : pending) luaL_unref(L, LUA_REGISTRYINDEX, ref);

@@ -4,6 +4,7 @@
 // reference released on another thread is freed later on the main thread).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -48,6 +49,9 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
  private:
   engine::Mutex m_PendingMutex;
   std::vector<int> m_Pending HOST_GUARDED_BY(m_PendingMutex);
+  // Whether m_Pending may hold references: set with each queued one, cleared when they are
+  // taken; lets the main thread's check of every frame skip the lock while nothing waits.
+  std::atomic<bool> m_MayHavePending{false};
 };
 
 // The core of the state `L` belongs to (a coroutine of it included); null for foreign states.

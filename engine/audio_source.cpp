@@ -8,19 +8,23 @@
 
 namespace engine {
 
+void AudioSource::SetState(bool playing, bool paused) {
+  m_playing = playing;
+  m_paused = paused;
+  SetUpdateIdle(!playing || paused);
+}
+
 void AudioSource::set_clip(AudioClip* clip) {
   if (clip == m_clip.get()) return;
   m_clip = clip;
-  m_playing = false;
-  m_paused = false;
+  SetState(false, false);
   m_time = 0;
 }
 
 void AudioSource::Play() {
   AudioClip* c = m_clip.get();
   if (c == nullptr) return;
-  m_playing = true;
-  m_paused = false;
+  SetState(true, false);
   m_time = 0;
   c->Play();
   m_calls.push_back("Play " + c->name());
@@ -29,19 +33,18 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-  m_playing = false;
-  m_paused = false;
+  SetState(false, false);
   m_time = 0;
   m_calls.emplace_back("Stop");
 }
 
 void AudioSource::Pause() {
-  m_paused = true;
+  SetState(m_playing, true);
   m_calls.emplace_back("Pause");
 }
 
 void AudioSource::UnPause() {
-  m_paused = false;
+  SetState(m_playing, false);
   m_calls.emplace_back("UnPause");
 }
 
@@ -59,7 +62,7 @@ void AudioSource::Update() {
   if (!m_playing || m_paused || AudioListener::pause()) return;
   const AudioClip* c = m_clip.get();
   if (c == nullptr) {
-    m_playing = false;
+    SetState(false, m_paused);
     m_time = 0;
     return;
   }
@@ -69,7 +72,7 @@ void AudioSource::Update() {
   if (loop && length > 0) {
     m_time = std::fmod(m_time, length);
   } else {
-    m_playing = false;
+    SetState(false, m_paused);
     m_time = 0;
   }
 }

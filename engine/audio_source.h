@@ -36,6 +36,8 @@ class AudioSource final : public Behaviour {
   bool loop = false;
   bool playOnAwake = true;
 
+  AudioSource() { SetUpdateIdle(true); }
+
   AudioClip* clip() const { return m_clip.get(); }
   // A new clip stops the source and rewinds it.
   void set_clip(AudioClip* clip);
@@ -67,6 +69,9 @@ class AudioSource final : public Behaviour {
   void CopyFrom(const Component& source, CloneMap& map) override;
 
  private:
+  // Sets the play state; Update only has work while playing and not paused.
+  void SetState(bool playing, bool paused);
+
   Handle<AudioClip> m_clip;
   bool m_playing = false;
   bool m_paused = false;

@@ -11,6 +11,13 @@ Component::Component() : Object(Kind::Component) {}
 
 Component::~Component() = default;
 
+void Component::SetUpdateIdle(bool idle) {
+  if (m_updateIdle == idle) return;
+  m_updateIdle = idle;
+  if (m_slots[1] == -1) return;  // not in the update list (yet): Start puts it there as it is
+  if (Engine* e = Engine::CurrentOrNull()) e->m_updateList.SetIdle(this, idle);
+}
+
 Transform* Component::transform() const {
   return m_gameObject ? m_gameObject->transform() : nullptr;
 }

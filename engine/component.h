@@ -87,6 +87,12 @@ class Component : public Object {
  protected:
   Component();
 
+  // Tells the engine that Update has nothing to do (true) until told otherwise (false): the
+  // engine then passes over this component's Update without calling it, and it keeps its place
+  // among the others. For a component whose Update would return at once while it waits for a
+  // change it makes itself (a source that is not playing).
+  void SetUpdateIdle(bool idle);
+
  private:
   friend class Engine;
   friend class GameObject;
@@ -104,6 +110,7 @@ class Component : public Object {
   bool m_startQueued = false;
   bool m_destroying = false;
   bool m_destroyDelivered = false;
+  bool m_updateIdle = false;          // SetUpdateIdle
   int m_slots[4] = {-1, -1, -1, -1};  // places in the engine's fixed/update/late/GUI call lists
   GameObject* m_gameObject = nullptr;
   const ComponentType* m_type = nullptr;

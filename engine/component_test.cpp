@@ -359,6 +359,57 @@ TEST_F(ChangesDuringUpdate, AnExceptionIsLoggedAndTheOthersStillRun) {
   EXPECT_EQ(log().Count(LogType::Exception, "boom in Update"), 2);
 }
 
+// A recorder that says when its Update has nothing to do.
+class Sleeper : public Recorder {
+ public:
+  using Component::SetUpdateIdle;
+};
+
+Sleeper* AddSleeper(const char* objectName) {
+  return GameObject::Create(objectName)->AddComponent<Sleeper>();
+}
+
+// An idle Update is passed over (its LateUpdate is not); woken again, the component is updated in
+// its old place, also when an earlier one wakes it in the same pass; idle before its Start or
+// while it is disabled, it stays so.
+TEST_F(ChangesDuringUpdate, AnIdleUpdateIsSkippedAndKeepsItsPlace) {
+  Sleeper* a = AddSleeper("A");
+  Sleeper* b = AddSleeper("B");
+  Sleeper* c = AddSleeper("C");
+  c->SetUpdateIdle(true);  // before its Start
+  Step();
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable", "C:Awake",
+                                      "C:OnEnable", "A:Start", "B:Start", "C:Start", "A:Update",
+                                      "B:Update", "A:LateUpdate", "B:LateUpdate", "C:LateUpdate"}));
+  b->SetUpdateIdle(true);
+  Step();
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"A:Update", "A:LateUpdate", "B:LateUpdate", "C:LateUpdate"}));
+  a->hook = [&](Recorder* self, const std::string& what) {
+    if (what != "Update") return;
+    c->SetUpdateIdle(false);                           // later in this pass: updated now
+    static_cast<Sleeper*>(self)->SetUpdateIdle(true);  // itself, during its own call
+  };
+  b->SetUpdateIdle(false);
+  Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"A:Update", "B:Update", "C:Update", "A:LateUpdate",
+                                              "B:LateUpdate", "C:LateUpdate"}));
+  a->hook = nullptr;
+  b->set_enabled(false);
+  b->SetUpdateIdle(true);
+  b->set_enabled(true);
+  Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"B:OnDisable", "B:OnEnable", "C:Update",
+                                              "A:LateUpdate", "B:LateUpdate", "C:LateUpdate"}));
+  a->SetUpdateIdle(false);
+  b->SetUpdateIdle(false);
+  Object::DestroyImmediate(c->gameObject());
+  Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"C:OnDisable", "C:OnDestroy", "A:Update", "B:Update",
+                                              "A:LateUpdate", "B:LateUpdate"}));
+}
+
 TEST_F(EngineTest, ComponentsWithoutPerFrameCallbacksCostNothingPerFrame) {
   for (int i = 0; i < 100; ++i) GameObject::Create("q")->AddComponent<Quiet>();
   GameObject::Create("r")->AddComponent<Recorder>();

@@ -85,44 +85,53 @@ void LogCallbackException(std::string_view where) {
   }
 }
 
-void CallList::Add(Component* c) {
+void CallList::Add(Component* c, bool idle) {
   int& slot = c->m_slots[m_slot];
   if (slot != -1) return;
   if (m_iterating) {
     slot = -2 - static_cast<int>(m_pending.size());
-    m_pending.push_back(c);
+    m_pending.push_back({c, idle});
   } else {
     slot = static_cast<int>(m_items.size());
-    m_items.push_back(c);
+    m_items.push_back({c, idle});
   }
 }
 
 void CallList::Remove(Component* c) {
   int& slot = c->m_slots[m_slot];
   if (slot >= 0) {
-    m_items[static_cast<std::size_t>(slot)] = nullptr;
+    m_items[static_cast<std::size_t>(slot)].component = nullptr;
     ++m_holes;
   } else if (slot <= -2) {
-    m_pending[static_cast<std::size_t>(-2 - slot)] = nullptr;
+    m_pending[static_cast<std::size_t>(-2 - slot)].component = nullptr;
   }
   slot = -1;
+}
+
+void CallList::SetIdle(Component* c, bool idle) {
+  const int slot = c->m_slots[m_slot];
+  if (slot >= 0) {
+    m_items[static_cast<std::size_t>(slot)].idle = idle;
+  } else if (slot <= -2) {
+    m_pending[static_cast<std::size_t>(-2 - slot)].idle = idle;
+  }
 }
 
 void CallList::Settle() {
   if (m_holes > 0) {
     std::size_t out = 0;
-    for (Component* c : m_items) {
-      if (!c) continue;
-      c->m_slots[m_slot] = static_cast<int>(out);
-      m_items[out++] = c;
+    for (const Entry& e : m_items) {
+      if (!e.component) continue;
+      e.component->m_slots[m_slot] = static_cast<int>(out);
+      m_items[out++] = e;
     }
     m_items.resize(out);
     m_holes = 0;
   }
-  for (Component* c : m_pending) {
-    if (!c) continue;
-    c->m_slots[m_slot] = static_cast<int>(m_items.size());
-    m_items.push_back(c);
+  for (const Entry& e : m_pending) {
+    if (!e.component) continue;
+    e.component->m_slots[m_slot] = static_cast<int>(m_items.size());
+    m_items.push_back(e);
   }
   m_pending.clear();
 }
@@ -136,7 +145,9 @@ void CallList::Run(F&& call) {
   while (i < n) {
     try {
       for (; i < n; ++i) {
-        current = m_items[i];
+        const Entry& e = m_items[i];
+        if (e.idle) continue;
+        current = e.component;
         if (current && current->m_enabledCalled) call(current);
       }
     } catch (...) {
@@ -777,7 +788,7 @@ void Engine::RunPendingStarts() {
 void Engine::OnStarted(Component* c) {
   const ComponentType& t = *c->m_type;
   if (t.Overrides(ComponentType::kFixedUpdate)) m_fixedList.Add(c);
-  if (t.Overrides(ComponentType::kUpdate)) m_updateList.Add(c);
+  if (t.Overrides(ComponentType::kUpdate)) m_updateList.Add(c, c->m_updateIdle);
   if (t.Overrides(ComponentType::kLateUpdate)) m_lateList.Add(c);
   if (t.Overrides(ComponentType::kOnGUI)) m_guiList.Add(c);
 }

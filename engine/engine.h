@@ -65,22 +65,29 @@ class CloneMap;
 namespace detail {
 
 // A list of components for one per-frame callback, safe against changes while it is walked.
+// An entry marked idle keeps its place but is passed over without touching its component.
 class CallList {
  public:
   explicit CallList(int slot) : m_slot(slot) {}
-  void Add(Component* c);
+  void Add(Component* c, bool idle = false);
   void Remove(Component* c);
+  // Marks the component's entry idle or not; nothing when it has none.
+  void SetIdle(Component* c, bool idle);
   template <class F>
   void Run(F&& call);
   std::size_t size() const { return m_items.size() + m_pending.size(); }
 
  private:
+  struct Entry {
+    Component* component;
+    bool idle;
+  };
   void Settle();
   int m_slot;
   bool m_iterating = false;
   std::size_t m_holes = 0;
-  std::vector<Component*> m_items;
-  std::vector<Component*> m_pending;
+  std::vector<Entry> m_items;
+  std::vector<Entry> m_pending;
 };
 
 }  // namespace detail

@@ -57,6 +57,8 @@ void LuaBehaviour::Awake() {
   }
   canvasGroup = GetComponent<engine::CanvasGroup>();
   if (engine::CanvasGroup* group = canvasGroup.get()) canvasAlpha = group->alpha;
+  // The fade check needs the group found here: without one, Update has nothing to do.
+  SetUpdateIdle(!canvasGroup);
 }
 
 void LuaBehaviour::Start() {

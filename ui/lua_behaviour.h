@@ -163,6 +163,9 @@ class ControlLuaBehaviour : public LuaBehaviour {
   std::string m_Module;
   int m_ParentIndex = -1;
 
+  // Its waking looks no fade group up, so the fade check of Update never has one to check.
+  ControlLuaBehaviour() { SetUpdateIdle(true); }
+
   void Awake() override {}
   void Start() override {}
   void OnDestroy() override;

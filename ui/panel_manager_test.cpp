@@ -420,5 +420,41 @@ TEST_F(PanelManagerTest, HideAllPanelClosesAndUnloadsTheUnused) {
   EXPECT_GT(m_loader->unloadUnusedCalls, packageCalls);
 }
 
+std::vector<std::string> g_fades;
+
+void RecordFade(app::ClientEvent& e) { g_fades.push_back(e.GetParameter<std::string>(0)); }
+
+// The per-frame fade check: a panel with a fade group reports its alpha reaching or leaving 1 or
+// 0; a panel without one, an object that is not a panel and a nested item (which looks no group
+// up) report nothing.
+TEST_F(UITest, APanelsFadeGroupIsCheckedEveryFrame) {
+  LuaBehaviour::GameEventID_Game_UIFadePlay = 3020;
+  g_fades.clear();
+  app::ClientEventManager::Instance()->RegisterEvent(3020, RecordFade);
+  auto add = [](const char* name, bool withGroup, bool item = false) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    engine::CanvasGroup* group = withGroup ? go->AddComponent<engine::CanvasGroup>() : nullptr;
+    if (item)
+      go->AddComponent<ControlLuaBehaviour>();
+    else
+      go->AddComponent<LuaBehaviour>();
+    return group;
+  };
+  engine::CanvasGroup* faded = add("p_faded", true);
+  add("p_plain", false);
+  engine::CanvasGroup* other = add("other", true);
+  engine::CanvasGroup* item = add("p_item", true, true);
+  Step();
+  EXPECT_TRUE(g_fades.empty());
+  for (engine::CanvasGroup* g : {faded, other, item}) g->alpha = 0.5f;
+  Step();
+  for (engine::CanvasGroup* g : {faded, other, item}) g->alpha = 0.25f;
+  Step();
+  for (engine::CanvasGroup* g : {faded, other, item}) g->alpha = 0;
+  Step();
+  EXPECT_EQ(g_fades, (std::vector<std::string>{"p_faded", "p_faded"}));
+  LuaBehaviour::GameEventID_Game_UIFadePlay.reset();
+}
+
 }  // namespace
 }  // namespace ui

@@ -104,6 +104,25 @@ TEST_F(InlieTextTest, FramesTakeTheirSheetRectanglesAndChangeEveryTenthOfASecond
   EXPECT_EQ(graphic->GetComponent<engine::CanvasRenderer>()->meshSetCount(), sets);
 }
 
+// The material refresh of every redraw reaches the layer's renderer, also one that replaced a
+// destroyed one.
+TEST_F(InlieTextTest, EachRedrawGivesTheLayersRendererTheSheet) {
+  Make("<quad name=smile size=16 width=1 />");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto* r = graphic->GetComponent<engine::CanvasRenderer>();
+    ASSERT_NE(r, nullptr);
+    r->SetTexture(nullptr);
+    r->SetMaterial(nullptr);
+    Step(0.1);
+    EXPECT_EQ(r->texture(), graphic->mainTexture());
+    EXPECT_EQ(r->material(), graphic->materialForRendering());
+    EXPECT_EQ(r->mesh()->vertices.size(), 4u);
+    engine::Object::DestroyImmediate(r);
+    text->m_spriteCanvasRenderer = graphic->gameObject()->AddComponent<engine::CanvasRenderer>();
+  }
+}
+
 TEST_F(InlieTextTest, LinksBecomeColouredTextWithBoxesAndUnderlines) {
   struct Case {
     std::string color;

@@ -18,8 +18,13 @@ engine::Texture2D* SpriteGraphic::mainTexture() const {
 }
 
 void SpriteGraphic::UpdateMaterial() {
-  auto* renderer = GetComponent<engine::CanvasRenderer>();
-  if (!renderer) renderer = gameObject()->AddComponent<engine::CanvasRenderer>();
+  // Redrawn every 0.1 s by the text: the renderer is looked up once, again only once it is gone.
+  engine::CanvasRenderer* renderer = m_renderer.get();
+  if (!renderer) {
+    renderer = GetComponent<engine::CanvasRenderer>();
+    if (!renderer) renderer = gameObject()->AddComponent<engine::CanvasRenderer>();
+    m_renderer = renderer;
+  }
   renderer->SetMaterial(materialForRendering());
   renderer->SetTexture(mainTexture());
 }

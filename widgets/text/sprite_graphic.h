@@ -19,6 +19,7 @@
 
 #include "engine/handle.h"
 #include "engine/object_template.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/ui_components.h"
 #include "ui/widget_components.h"
 #include "widgets/text/sprite_asset.h"
@@ -49,6 +50,7 @@ class SpriteGraphic : public engine::Graphic, public ui::ISpriteGraphic {
   std::vector<SheetPicture> m_sheetPictures;
   std::unique_ptr<SpriteAsset> m_ownSheet;
   bool m_sheetRequested = false;
+  engine::Handle<engine::CanvasRenderer> m_renderer;  // the object's renderer, once looked up
 };
 
 }  // namespace widgets
