@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/thread_annotations.h"
@@ -178,7 +179,7 @@ void BM_FrameReaderIntoTheWorkersQueue(benchmark::State& state) {
       traffic.store(traffic.load(std::memory_order_relaxed) + static_cast<int>(n) + 40,
                     std::memory_order_release);
       if (reader.Received(static_cast<int>(n)) != net::FrameReader::Step::kFrame) continue;
-      Stream stream = std::move(next);
+      Stream stream = std::exchange(next, nullptr);
       if (stream == nullptr) {
         engine::MutexLock hold(lock);
         stream = std::move(pool.back());
