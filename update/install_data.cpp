@@ -179,18 +179,9 @@ engine::Routine InstallData::CopyAllFile(bool /*copyFile*/) {
   // Every file is in: the versions are recorded, and once they are in the settings file a worker
   // removes what is left of the staging folder and the journal.
   StagedInstall::RecordVersions(PackagedVersions());
-  auto cleanup = std::make_unique<FileJob>();
-  if (cleanup->Start([folders = StagedFolders::Current(), saved = engine::PlayerPrefs::Saved()] {
-        saved.wait();
-        StagedInstall::RemoveStaged(folders);
-        return engine::Status::Ok();
-      })) {
+  if (std::unique_ptr<FileJob> cleanup = StagedInstall::RemoveStagedOnceSaved()) {
     while (!cleanup->done()) co_await engine::NextFrame{};
-  } else {
-    engine::PlayerPrefs::Saved().wait();
-    StagedInstall::RemoveStaged(StagedFolders::Current());
   }
-  cleanup.reset();
   if (UpdateController::instance()->LoadAppFileList(app::ResourcesPath::localBundlePath() +
                                                     "filelist.txt")) {
     FullClientCopyEnd();

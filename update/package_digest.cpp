@@ -149,9 +149,7 @@ void ArchiveDigest::RunHelper(Helper helper) {
 void ArchiveDigest::Drain(std::unique_lock<std::mutex>& lock) const {
   m_draining = true;
   m_changed.notify_all();
-  m_changed.wait(lock, [&] {
-    return m_folded[kCrc] == m_written && (!m_withSha256 || m_folded[kSha] == m_written);
-  });
+  m_changed.wait(lock, [&] { return Unfolded() == 0; });
   m_draining = false;
   std::vector<std::uint8_t>().swap(m_ring);
 }
@@ -179,13 +177,8 @@ void ArchiveDigest::Fold(std::span<const std::uint8_t> bytes) {
   if (m_ring.empty()) m_ring.resize(kRingBytes);
   while (!bytes.empty()) {
     // Room: what the slower helper has not folded yet stays.
-    m_changed.wait(lock, [&] {
-      const std::uint64_t behind =
-          m_written - std::min(m_folded[kCrc], m_withSha256 ? m_folded[kSha] : m_written);
-      return behind < kRingBytes;
-    });
-    const std::uint64_t behind =
-        m_written - std::min(m_folded[kCrc], m_withSha256 ? m_folded[kSha] : m_written);
+    m_changed.wait(lock, [&] { return Unfolded() < kRingBytes; });
+    const std::uint64_t behind = Unfolded();
     const std::size_t at = static_cast<std::size_t>(m_written % kRingBytes);
     const std::size_t n =
         std::min({bytes.size(), static_cast<std::size_t>(kRingBytes - behind), kRingBytes - at});
@@ -194,9 +187,12 @@ void ArchiveDigest::Fold(std::span<const std::uint8_t> bytes) {
     m_written += n;
     if (!m_withSha256) m_folded[kSha] = m_written;
     bytes = bytes.subspan(n);
-    const std::uint64_t slower = std::min(m_folded[kCrc], m_folded[kSha]);
-    if (m_written - slower >= kFoldBytes) m_changed.notify_all();
+    if (Unfolded() >= kFoldBytes) m_changed.notify_all();
   }
+}
+
+std::uint64_t ArchiveDigest::Unfolded() const {
+  return m_written - std::min(m_folded[kCrc], m_folded[kSha]);
 }
 
 std::uint32_t ArchiveDigest::crc() const {

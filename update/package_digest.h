@@ -99,6 +99,9 @@ class ArchiveDigest final : public ui::HttpDownLoad::Digest {
   // Waits (with `lock` held) until the helpers have folded everything handed over; then the ring
   // is given back.
   void Drain(std::unique_lock<std::mutex>& lock) const;
+  // Bytes handed over that the slower helper has not folded yet (with m_mutex held; without the
+  // SHA-256 its helper's count follows m_written).
+  std::uint64_t Unfolded() const;
 
   bool m_withSha256;
   foundation::CRC32 m_crc;     // the kCrc helper's (or Fold's, without helpers)

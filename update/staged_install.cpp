@@ -313,6 +313,23 @@ void StagedInstall::RemoveStaged(const StagedFolders& folders) {
   fs::remove(folders.journal, ec);
 }
 
+std::unique_ptr<FileJob> StagedInstall::RemoveStagedOnceSaved(std::function<void()> after) {
+  HOST_ASSERT_MAIN_THREAD("StagedInstall::RemoveStagedOnceSaved");
+  auto job = std::make_unique<FileJob>();
+  if (job->Start([folders = StagedFolders::Current(), saved = engine::PlayerPrefs::Saved(), after] {
+        saved.wait();
+        RemoveStaged(folders);
+        if (after) after();
+        return engine::Status::Ok();
+      })) {
+    return job;
+  }
+  engine::PlayerPrefs::Saved().wait();
+  RemoveStaged(StagedFolders::Current());
+  if (after) after();
+  return nullptr;
+}
+
 void StagedInstall::Discard() {
   HOST_ASSERT_MAIN_THREAD("StagedInstall::Discard");
   std::error_code ec;

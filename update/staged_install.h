@@ -26,12 +26,15 @@
 // done answers a failure with one of the codes below, and logs it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/result.h"
 #include "update/data_list_info.h"
+#include "update/file_job.h"
 
 namespace update {
 
@@ -97,6 +100,10 @@ class StagedInstall {
   // journal removed (any thread), once that save is done.
   static void RecordVersions(const StagedVersions& versions);
   static void RemoveStaged(const StagedFolders& folders);
+  // The second half after RecordVersions (main thread): once its save is done, RemoveStaged of
+  // the current folders and then `after` run on a worker, whose job is answered (done once they
+  // are), or at once when no worker can start (null).
+  static std::unique_ptr<FileJob> RemoveStagedOnceSaved(std::function<void()> after = {});
   // Forgets a staged version that was never committed.
   static void Discard();
   // At start: a journal is rolled forward; a staging folder without one is discarded. True when

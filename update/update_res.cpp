@@ -454,19 +454,7 @@ engine::Routine UpdateRes::UnzipSuccess(std::string path) {
   // What is left of the staging folder and the archive's record go on a worker once the recorded
   // versions are in the settings file (the journal goes last); the run goes on meanwhile, and the
   // next package and the run's end wait for them.
-  m_Cleanup = std::make_unique<FileJob>();
-  if (!m_Cleanup->Start(
-          [folders = StagedFolders::Current(), path, saved = engine::PlayerPrefs::Saved()] {
-            saved.wait();
-            StagedInstall::RemoveStaged(folders);
-            DeleteArchive(path);
-            return engine::Status::Ok();
-          })) {
-    m_Cleanup.reset();
-    engine::PlayerPrefs::Saved().wait();
-    StagedInstall::RemoveStaged(StagedFolders::Current());
-    DeleteArchive(path);
-  }
+  m_Cleanup = StagedInstall::RemoveStagedOnceSaved([path] { DeleteArchive(path); });
   SendLoginProcess("hotfix_unzip");
   Complete(true, 0);
   co_return;
