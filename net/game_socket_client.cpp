@@ -192,14 +192,18 @@ std::unique_ptr<BitMemStream> GameSocketClient::GetIdleSendMsg() {
   return stream;
 }
 
+std::unique_ptr<BitMemStream> GameSocketClient::TakePooledRecvLocked() {
+  if (m_TmpRecvPool.empty()) return nullptr;
+  std::unique_ptr<BitMemStream> stream = std::move(m_TmpRecvPool.back());
+  m_TmpRecvPool.pop_back();
+  return stream;
+}
+
 std::unique_ptr<BitMemStream> GameSocketClient::PopIdleRecvStream() {
   std::unique_ptr<BitMemStream> stream;
   {
     engine::MutexLock lock(m_RecvLock);
-    if (!m_TmpRecvPool.empty()) {
-      stream = std::move(m_TmpRecvPool.back());
-      m_TmpRecvPool.pop_back();
-    }
+    stream = TakePooledRecvLocked();
   }
   if (stream == nullptr) {
     DiagnosticLog(m_Flavour, "m_TmpRecvQueue is empty!");
@@ -236,19 +240,10 @@ std::unique_ptr<BitMemStream> GameSocketClient::QueueReceivedTakeIdle(
   {
     engine::MutexLock lock(m_RecvLock);
     QueueReceivedLocked(std::move(stream));
-    if (!m_TmpRecvPool.empty()) {
-      idle = std::move(m_TmpRecvPool.back());
-      m_TmpRecvPool.pop_back();
-    }
+    idle = TakePooledRecvLocked();
   }
   if (idle != nullptr && !idle->IsReading()) idle->Invert();
   return idle;
-}
-
-void GameSocketClient::ReturnRecvStream(std::unique_ptr<BitMemStream> stream) {
-  KeepPooledSize(stream);
-  engine::MutexLock lock(m_RecvLock);
-  m_TmpRecvPool.push_back(std::move(stream));
 }
 
 void GameSocketClient::KeepPooledSize(std::unique_ptr<BitMemStream>& stream) {

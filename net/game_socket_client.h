@@ -182,6 +182,8 @@ class GameSocketClient {
   // Stops and joins the worker after the attempt id has moved on (no lock held).
   void StopWorker(int threadJoinTime);
   void CloseTransport() HOST_EXCLUDES(m_SocketLock);
+  // The last pooled receive stream as it was returned; none when the pool is empty.
+  std::unique_ptr<BitMemStream> TakePooledRecvLocked() HOST_REQUIRES(m_RecvLock);
   // A pooled stream in reading mode, its position and data left as they were.
   std::unique_ptr<BitMemStream> PopIdleRecvStream() HOST_EXCLUDES(m_RecvLock);
   void QueueReceived(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_RecvLock);
@@ -192,7 +194,6 @@ class GameSocketClient {
       HOST_EXCLUDES(m_RecvLock);
   // A stream grown far beyond a frame is replaced by a small one before it is pooled.
   static void KeepPooledSize(std::unique_ptr<BitMemStream>& stream);
-  void ReturnRecvStream(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_RecvLock);
   void ReturnSendStream(std::unique_ptr<BitMemStream> stream) HOST_EXCLUDES(m_SendLock);
 
   engine::Mutex m_SocketLock;
