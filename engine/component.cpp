@@ -14,7 +14,7 @@ Component::~Component() = default;
 void Component::SetUpdateIdle(bool idle) {
   if (m_updateIdle == idle) return;
   m_updateIdle = idle;
-  if (m_slots[1] == -1) return;  // not in the update list (yet): Start puts it there as it is
+  // A component not in the update list yet has no entry to mark: Start puts it there as it is.
   if (Engine* e = Engine::CurrentOrNull()) e->m_updateList.SetIdle(this, idle);
 }
 
