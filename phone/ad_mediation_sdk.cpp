@@ -4,8 +4,6 @@
 #include <set>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/application.h"
 #include "engine/seam.h"
 #include "phone/native_message.h"

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/application.h"
 #include "engine/seam.h"
 #include "engine/time.h"

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/application.h"
 #include "engine/seam.h"
 #include "phone/native_message.h"
@@ -38,12 +36,6 @@ ConsentStatus ProfileStatus() {
   if (name == "Obtained") return ConsentStatus::Obtained;
   if (name == "Unknown") return ConsentStatus::Unknown;
   return ConsentStatus::NotRequired;
-}
-
-std::optional<std::string> ProfileError(const char* path) {
-  const nlohmann::json* v = engine::Application::ProfileSetting(path);
-  if (v == nullptr || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
 }
 
 double Delay() {
@@ -89,7 +81,7 @@ engine::Status ConsentService::RequestConsentInfoUpdate(const ConsentRequestPara
   ++s.updates;
   s.lastParameters = parameters;
   std::optional<std::string> error =
-      s.updateError ? *s.updateError : ProfileError("Consent.updateError");
+      s.updateError ? *s.updateError : engine::Application::ProfileText("Consent.updateError");
   ConsentStatus status = s.status ? *s.status : ProfileStatus();
   PostLater(Delay(), [done = std::move(done), error = std::move(error), status] {
     if (error) {
@@ -110,7 +102,8 @@ bool ConsentService::CanRequestAds() {
 
 void ConsentService::LoadAndShowConsentFormIfRequired(Done done) {
   State& s = TheState();
-  std::optional<std::string> error = s.formError ? *s.formError : ProfileError("Consent.formError");
+  std::optional<std::string> error =
+      s.formError ? *s.formError : engine::Application::ProfileText("Consent.formError");
   const bool show = s.answered == ConsentStatus::Required;
   PostLater(Delay(), [done = std::move(done), error = std::move(error), show] {
     if (show) {

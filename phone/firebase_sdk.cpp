@@ -3,8 +3,6 @@
 #include <array>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/application.h"
 #include "engine/seam.h"
 #include "phone/native_message.h"
@@ -41,11 +39,6 @@ struct State {
 State& TheState() {
   static State state;
   return state;
-}
-
-bool ProfileFlag(const char* path) {
-  const nlohmann::json* v = engine::Application::ProfileSetting(path);
-  return v != nullptr && v->is_boolean() && v->get<bool>();
 }
 
 double Delay() {
@@ -91,7 +84,8 @@ std::optional<FirebaseDependencyStatus> ParseDependencyStatus(std::string_view n
 }
 
 void FirebaseSdk::CheckAndFixDependencies(CheckDone done) {
-  const bool fail = TheState().failCheck || ProfileFlag("Firebase.CheckFails");
+  const bool fail =
+      TheState().failCheck || engine::Application::ProfileBool("Firebase.CheckFails", false);
   const FirebaseDependencyStatus status = Dependencies();
   PostLater(Delay(), [done = std::move(done), fail, status] {
     State& s = TheState();
@@ -112,7 +106,7 @@ bool FirebaseSdk::analyticsCollectionEnabled() { return TheState().collection; }
 engine::Status FirebaseSdk::LogEvent(std::string name, Parameters parameters) {
   State& s = TheState();
   if (!s.available) return engine::Failure(FirebaseCode::kUnavailable);
-  if (s.failLogEvent || ProfileFlag("Firebase.LogEventFails"))
+  if (s.failLogEvent || engine::Application::ProfileBool("Firebase.LogEventFails", false))
     return engine::Failure(FirebaseCode::kAnalyticsFailed);
   if (!s.collection) return engine::Status::Ok();
   if (s.events.size() >= kMaxRecordedEvents) s.events.erase(s.events.begin());
