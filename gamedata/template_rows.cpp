@@ -1,20 +1,31 @@
 #include "gamedata/template_rows.h"
 
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/descriptor_database.h>
+#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/unknown_field_set.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <system_error>
 
-#include "gamedata/proto/chat_user_rows.pb.h"
 #include "gamedata/proto/row_options.pb.h"
-#include "schema/proto/template_rows.pb.h"
+#include "schema/group_file.h"
 #include "schema/schema_code.h"
 
 namespace gamedata {
+namespace detail {
+
+// The rows' descriptor set (gamedata/gen/embed_descriptor_set.cmake).
+extern const unsigned char kRowDescriptorSet[];
+extern const std::size_t kRowDescriptorSetSize;
+
+}  // namespace detail
+
 namespace {
 
 using google::protobuf::Descriptor;
@@ -23,12 +34,78 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::FileDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
-using namespace Velotra::Common::Config;  // NOLINT(google-build-using-namespace)
+using Velotra::Common::Config::carried_enum;
 
 constexpr std::string_view kPackage = "Velotra.Common.Config.";
 constexpr std::string_view kDailyBuyConsume = "Velotra.Common.Config.PBDailyBuyConsume";
+constexpr std::string_view kEnumDefine = "Velotra.Common.Config.PBEnumDefine";
 
-// The names of TemplateRowFiles() in the generated pool.
+// The row files' descriptors, built from the embedded descriptor set one file (with what it
+// imports) at a time, when a name of that file is first looked up: a session reads a few of them.
+// The pool lies over the generated one, which holds the schema rows and the row options the files
+// import. Guarded by one lock: building a file and looking a name up must not overlap.
+class RowPool {
+ public:
+  RowPool() : m_pool(google::protobuf::DescriptorPool::generated_pool()) {
+    // The set's files are its length-delimited entries under tag 1; the database indexes each
+    // where it lies in the constant bytes.
+    google::protobuf::io::CodedInputStream in(detail::kRowDescriptorSet,
+                                              static_cast<int>(detail::kRowDescriptorSetSize));
+    std::uint32_t length = 0;
+    const void* data = nullptr;
+    int available = 0;
+    while (in.ReadTag() == 0x0A && in.ReadVarint32(&length) &&
+           in.GetDirectBufferPointer(&data, &available) &&
+           length <= static_cast<std::uint32_t>(available)) {
+      m_database.Add(data, static_cast<int>(length));
+      in.Skip(static_cast<int>(length));
+    }
+  }
+
+  const FileDescriptor* File(const std::string& name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Build(name);
+  }
+
+  const Descriptor* Message(const std::string& fullName) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (const Descriptor* type = m_pool.FindMessageTypeByName(fullName)) return type;
+    std::string file;
+    if (!m_database.FindNameOfFileContainingSymbol(fullName, &file) || !Build(file)) return nullptr;
+    return m_pool.FindMessageTypeByName(fullName);
+  }
+
+  const EnumDescriptor* Enum(const std::string& fullName) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (const EnumDescriptor* type = m_pool.FindEnumTypeByName(fullName)) return type;
+    std::string file;
+    if (!m_database.FindNameOfFileContainingSymbol(fullName, &file) || !Build(file)) return nullptr;
+    return m_pool.FindEnumTypeByName(fullName);
+  }
+
+ private:
+  const FileDescriptor* Build(const std::string& name) {
+    if (const FileDescriptor* file = m_pool.FindFileByName(name)) return file;
+    google::protobuf::FileDescriptorProto proto;
+    if (!m_database.FindFileByName(name, &proto)) return nullptr;
+    for (const std::string& dependency : proto.dependency()) {
+      if (Build(dependency) == nullptr) return nullptr;
+    }
+    return m_pool.BuildFile(proto);
+  }
+
+  std::mutex m_mutex;
+  google::protobuf::EncodedDescriptorDatabase m_database;
+  google::protobuf::DescriptorPool m_pool;
+};
+
+// Never destroyed: rows and their prototypes may outlive any static.
+RowPool& Rows() {
+  static RowPool* const pool = new RowPool();
+  return *pool;
+}
+
+// The names of TemplateRowFiles().
 constexpr std::array<std::string_view, 29> kRowFileNames = {
     "gamedata/proto/action_condition_rows.proto",
     "gamedata/proto/arena_battle_rows.proto",
@@ -70,7 +147,8 @@ const Registry& GetRegistry() {
     Registry r;
     // The daily purchase cost, which the schema's configuration rows also embed, is a template
     // row declared with them.
-    r.types.push_back(PBDailyBuyConsume::descriptor());
+    r.types.push_back(google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
+        std::string(kDailyBuyConsume)));
     for (const FileDescriptor* file : TemplateRowFiles()) {
       for (int i = 0; i < file->message_type_count(); ++i) r.types.push_back(file->message_type(i));
     }
@@ -84,7 +162,12 @@ const EnumDescriptor* CarriedEnum(const FieldDescriptor* field) {
   if (field->cpp_type() != FieldDescriptor::CPPTYPE_INT32) return nullptr;
   const std::string& name = field->options().GetExtension(carried_enum);
   if (name.empty()) return nullptr;
-  return field->file()->pool()->FindEnumTypeByName(std::string(kPackage) + name);
+  const std::string fullName = std::string(kPackage) + name;
+  const google::protobuf::DescriptorPool* generated =
+      google::protobuf::DescriptorPool::generated_pool();
+  // A field of a generated class names an enumeration of the generated pool.
+  if (field->file()->pool() == generated) return generated->FindEnumTypeByName(fullName);
+  return Rows().Enum(fullName);
 }
 
 // Checks every enumeration value of `row` and its sub-rows and drops the entries of undeclared
@@ -212,16 +295,34 @@ bool HasTemplateXmlForm(const Descriptor* type) {
          kProtobufOnly.count(type->name()) == 0;
 }
 
+const std::vector<const FileDescriptor*>& TemplateRowFiles() {
+  static const std::vector<const FileDescriptor*> files = [] {
+    std::vector<const FileDescriptor*> built;
+    for (std::string_view name : kRowFileNames) built.push_back(Rows().File(std::string(name)));
+    return built;
+  }();
+  return files;
+}
+
 const std::vector<const Descriptor*>& TemplateRowTypes() { return GetRegistry().types; }
 
+const Descriptor* FindRowClass(std::string_view fullTypeName) {
+  return Rows().Message(std::string(fullTypeName));
+}
+
 const Descriptor* FindTemplateRowType(std::string_view fullTypeName) {
-  // Looked up in the generated pool, which builds only the file that declares the class: the
-  // registry would build all of them, most of which a session never reads.
-  const Descriptor* type =
-      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
-          std::string(fullTypeName));
+  // A generated class is a template row only when it is the one the rows share; the row files'
+  // descriptors are not even indexed for it (the configuration store asks this of every row it
+  // reads).
+  const std::string name(fullTypeName);
+  if (const Descriptor* generated =
+          google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(name)) {
+    return fullTypeName == kDailyBuyConsume ? generated : nullptr;
+  }
+  // Looked up by name, which builds only the file that declares the class: the registry would
+  // build all of them, most of which a session never reads.
+  const Descriptor* type = Rows().Message(name);
   if (type == nullptr || type->containing_type() != nullptr) return nullptr;
-  if (fullTypeName == kDailyBuyConsume) return type;
   const std::string_view file = type->file()->name();
   return std::find(kRowFileNames.begin(), kRowFileNames.end(), file) != kRowFileNames.end()
              ? type
@@ -230,8 +331,7 @@ const Descriptor* FindTemplateRowType(std::string_view fullTypeName) {
 
 std::unique_ptr<Message> NewTemplateRow(const Descriptor* type) {
   if (type == nullptr || FindTemplateRowType(type->full_name()) != type) return nullptr;
-  const Message* prototype =
-      google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+  const Message* prototype = schema::RowPrototype(type);
   if (prototype == nullptr) return nullptr;
   return std::unique_ptr<Message>(prototype->New());
 }
@@ -273,7 +373,7 @@ engine::Result<std::unique_ptr<Message>> DecodeTemplateRow(std::string_view full
 
 std::optional<std::string> TemplateRowText(const Message& row) {
   const Descriptor* d = row.GetDescriptor();
-  if (d == PBEnumDefine::descriptor()) return std::nullopt;
+  if (d->full_name() == kEnumDefine) return std::nullopt;
   std::string text = "[" + std::string(d->name()) + "]{";
   for (int i = 0; i < d->field_count(); ++i) {
     const FieldDescriptor* field = d->field(i);

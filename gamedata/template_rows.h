@@ -1,9 +1,10 @@
 // The template game-data rows: the registry of the row classes by full type name
 // ("Velotra.Common.Config." and the class name), the checked decoder that turns a stored record
-// into a row, and the rows' text form "[Name]{field:value, ...}". The classes themselves are the
-// generated ones of gamedata/proto (and the schema's PBDailyBuyConsume, which they share). Any
-// thread; the registry is built once on first use and never changes; the rows handed out belong to
-// the caller.
+// into a row, and the rows' text form "[Name]{field:value, ...}". The classes are those of
+// gamedata/proto, built at run time from the rows' descriptor set the program carries, one file
+// when a name of it is first looked up, and read by reflection (dynamic messages); the schema's
+// PBDailyBuyConsume, which they share, is its generated class. Any thread; the registry is built
+// once on first use and never changes; the rows handed out belong to the caller.
 #pragma once
 
 #include <google/protobuf/descriptor.h>
@@ -19,10 +20,15 @@
 
 namespace gamedata {
 
-// The files that declare the template rows and their enumerations, in a fixed order. Linking this
-// function keeps every one of them in the generated pool, so the configuration store resolves
-// their type names.
+// The files that declare the template rows and their enumerations, in a fixed order (all of them
+// built on the first call).
 const std::vector<const google::protobuf::FileDescriptor*>& TemplateRowFiles();
+
+// A message class of the row files by full type name, nested ones included, or one of the
+// generated pool beneath them; null for a name neither declares. Builds only the file that
+// declares it. Installed into the configuration store (schema::groupTypeLookup), which then
+// resolves stored rows of these classes by their type names.
+const google::protobuf::Descriptor* FindRowClass(std::string_view fullTypeName);
 
 // Every template row class, by file and then in declaration order.
 const std::vector<const google::protobuf::Descriptor*>& TemplateRowTypes();

@@ -17,7 +17,6 @@
 
 #include "bridge/pb/lua_pb.h"
 #include "engine/stream.h"
-#include "gamedata/proto/drop_reward_rows.pb.h"
 #include "gamedata/proto/row_options.pb.h"
 #include "schema/game_config_manager.h"
 #include "schema/group_file.h"
@@ -41,8 +40,11 @@ using google::protobuf::Reflection;
 constexpr std::string_view kPackage = "Velotra.Common.Config.";
 
 const FileDescriptor* FileOf(const std::string& stem) {
-  return google::protobuf::DescriptorPool::generated_pool()->FindFileByName("gamedata/proto/" +
-                                                                            stem + ".proto");
+  const std::string name = "gamedata/proto/" + stem + ".proto";
+  for (const FileDescriptor* file : TemplateRowFiles()) {
+    if (file != nullptr && file->name() == name) return file;
+  }
+  return nullptr;
 }
 
 int EnumCount(const Descriptor* d) {
@@ -103,7 +105,7 @@ TEST(TemplateRowFiles, EachFamilyHoldsItsClassesAndEnumerations) {
     int fileEnums = file->enum_type_count();
     for (int i = 0; i < file->message_type_count(); ++i)
       fileEnums += EnumCount(file->message_type(i));
-    const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+    const auto* pool = file->pool();
     if (std::string_view(family.file) == "drop_reward_rows") {
       ASSERT_NE(pool->FindMessageTypeByName("Velotra.Common.Config.PBDailyBuyConsume"), nullptr);
       ++fileClasses;
@@ -128,21 +130,28 @@ TEST(TemplateRowFiles, EachFamilyHoldsItsClassesAndEnumerations) {
   EXPECT_EQ(FindTemplateRowType("PBAction"), nullptr);                        // only the full name
 }
 
-// Looking a class up builds the file that declares it (and what that file imports), not every row
-// file: a session reads a few of them. Run in a fresh process, since the descriptors other tests
-// built stay for the process's life.
+// The row classes are no generated classes: the program carries their descriptor set as data and
+// builds a file's descriptors (and what that file imports) when a name of it is first looked up,
+// not every row file: a session reads a few of them. Run in a fresh process, since the descriptors
+// other tests built stay for the process's life.
 TEST(TemplateRowFiles, ALookupBuildsOnlyTheFileOfTheClass) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        const google::protobuf::DescriptorPool* pool =
+        const google::protobuf::DescriptorPool* generated =
             google::protobuf::DescriptorPool::generated_pool();
-        const bool before = pool->InternalIsFileLoaded("gamedata/proto/weapon_map_rows.proto");
+        const std::string weapons = "gamedata/proto/weapon_map_rows.proto";
+        const Descriptor* action = FindTemplateRowType("Velotra.Common.Config.PBAction");
+        const google::protobuf::DescriptorPool* pool = action ? action->file()->pool() : generated;
+        const bool before = pool->InternalIsFileLoaded(weapons);
         const Descriptor* type = FindTemplateRowType("Velotra.Common.Config.PBWeaponConfig");
-        const bool ok = !before && type != nullptr && type->name() == "PBWeaponConfig" &&
-                        pool->InternalIsFileLoaded("gamedata/proto/weapon_map_rows.proto") &&
-                        !pool->InternalIsFileLoaded("gamedata/proto/shop_rows.proto") &&
-                        !pool->InternalIsFileLoaded("gamedata/proto/plot_rows.proto");
+        const bool ok =
+            pool != generated && generated->FindFileByName(weapons) == nullptr &&
+            generated->FindMessageTypeByName("Velotra.Common.Config.PBAction") == nullptr &&
+            !before && type != nullptr && type->name() == "PBWeaponConfig" &&
+            type->file()->pool() == pool && pool->InternalIsFileLoaded(weapons) &&
+            !pool->InternalIsFileLoaded("gamedata/proto/shop_rows.proto") &&
+            !pool->InternalIsFileLoaded("gamedata/proto/plot_rows.proto");
         std::exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
@@ -217,6 +226,7 @@ class TemplateRowStoreTest : public testing_support::EngineTest {
     schema::GameConfigManager::ResetForTesting();
     schema::ProtoBufInheritSupport::ResetForTesting();
     schema::groupRecordCheck.Fill(&CheckTemplateRecord);
+    schema::groupTypeLookup.Fill(&FindRowClass);
   }
   void TearDown() override { schema::GameConfigManager::ResetForTesting(); }
 };
@@ -474,7 +484,7 @@ TEST(TemplateRowScripts, ScriptsDecodeTheStoredBytesByTheRowsTypeName) {
   lua_setglobal(L, "schema_path");
   lua_pushstring(L, HOST_GAMEDATA_DESCRIPTOR_SET);
   lua_setglobal(L, "rows_path");
-  auto* group = Velotra::Common::Config::PBDropGroup::descriptor();
+  const Descriptor* group = FindTemplateRowType("Velotra.Common.Config.PBDropGroup");
   std::unique_ptr<Message> row = NewTemplateRow(group);
   ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(
       "id: 3 drop_list { drop_type: DropType_Group drop_id: 8 } drop_list { drop_count: -1 }",

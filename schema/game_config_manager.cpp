@@ -309,8 +309,7 @@ GameConfigManager::RowList GameConfigManager::KSheetList(std::string_view id,
 
 GameConfigManager::Row GameConfigManager::XmlTextMessage(std::string_view text,
                                                          const google::protobuf::Descriptor* type) {
-  const google::protobuf::Message* prototype =
-      type ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(type) : nullptr;
+  const google::protobuf::Message* prototype = RowPrototype(type);
   if (prototype == nullptr) return nullptr;
   std::shared_ptr<google::protobuf::Message> row(prototype->New());
   if (engine::Status status = ReadXmlRow(text, row.get()); !status.ok()) {

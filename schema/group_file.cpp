@@ -1,6 +1,7 @@
 #include "schema/group_file.h"
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/message.h>
 
 #include <utility>
@@ -171,10 +172,27 @@ const google::protobuf::Descriptor* GroupTypeFinder::Resolve(std::uint16_t index
   if (!m_resolved[index]) {
     m_types[index] = google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
         m_typeNames[index]);
+    const GroupTypeLookup lookup = *groupTypeLookup;
+    if (m_types[index] == nullptr && lookup != nullptr) m_types[index] = lookup(m_typeNames[index]);
     m_resolved[index] = true;
     ProtoBufInheritSupport::AddType(m_types[index]);
   }
   return m_types[index];
+}
+
+const google::protobuf::Message* RowPrototype(const google::protobuf::Descriptor* type) {
+  if (type == nullptr) return nullptr;
+  if (type->file()->pool() == google::protobuf::DescriptorPool::generated_pool()) {
+    return google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+  }
+  // Its sub-rows of generated classes are generated messages. Never destroyed: rows made from its
+  // prototypes may outlive any static.
+  static google::protobuf::DynamicMessageFactory* const factory = [] {
+    auto* made = new google::protobuf::DynamicMessageFactory();
+    made->SetDelegateToGeneratedFactory(true);
+    return made;
+  }();
+  return factory->GetPrototype(type);
 }
 
 std::vector<std::string> ReadTypeNames(GroupIndexReader& reader) {
@@ -232,8 +250,7 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
     return std::shared_ptr<google::protobuf::Message>();
   }
   const google::protobuf::Descriptor* as = stored != nullptr ? stored : wanted;
-  const google::protobuf::Message* prototype =
-      as ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(as) : nullptr;
+  const google::protobuf::Message* prototype = RowPrototype(as);
   if (prototype == nullptr) {
     return engine::Failure(GroupFileCode::kUnknownType, "record at " + std::to_string(offset) +
                                                             " of group '" + types.groupKey() +

@@ -98,9 +98,9 @@ class GroupTypeFinder {
   const std::vector<std::string>& typeNames() const { return m_typeNames; }
   // The type name at `index`; the empty text when the index names no type.
   const std::string& TypeName(std::uint16_t index) const;
-  // The row class of the name at `index` in the generated pool (cached, and entered with
-  // ProtoBufInheritSupport::AddType); null when the index names no type or the name is no known
-  // class.
+  // The row class of the name at `index` in the generated pool, or else through groupTypeLookup
+  // (cached, and entered with ProtoBufInheritSupport::AddType); null when the index names no type
+  // or the name is no known class.
   const google::protobuf::Descriptor* Resolve(std::uint16_t index);
 
  private:
@@ -140,5 +140,17 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
 // read; false fails the record as kUndecodable. Null for none.
 using GroupRecordCheck = bool (*)(google::protobuf::Message& row);
 inline engine::Seam<GroupRecordCheck> groupRecordCheck{"schema.groupRecordCheck", nullptr};
+
+// The row classes of a higher layer that the program builds from a descriptor set of its own
+// rather than as generated classes (the template game-data rows), by full type name; asked for a
+// stored type name the generated pool does not know. Filled by the start-up before rows are read;
+// null for none.
+using GroupTypeLookup = const google::protobuf::Descriptor* (*)(std::string_view fullTypeName);
+inline engine::Seam<GroupTypeLookup> groupTypeLookup{"schema.groupTypeLookup", nullptr};
+
+// The prototype rows of a class are made from: the generated class's default instance, or for a
+// class of another pool a dynamic message's (made once per class, kept for the process's life).
+// Null for a null class. Any thread.
+const google::protobuf::Message* RowPrototype(const google::protobuf::Descriptor* type);
 
 }  // namespace schema

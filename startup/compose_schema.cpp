@@ -8,8 +8,9 @@
 namespace app {
 
 void ComposeSchema() {
-  // The configuration store resolves stored rows by type name in the generated pool; the template
-  // rows' files are linked in with gamedata's registry and built when a row of theirs is read.
+  // The configuration store resolves stored rows by type name in the generated pool, and the
+  // template rows through their own descriptors, built when a row of theirs is read.
+  schema::groupTypeLookup.Fill(&gamedata::FindRowClass);
   schema::xmlFormCheck.Fill(&gamedata::HasTemplateXmlForm);
   schema::xmlCarriedEnum.Fill(&gamedata::CarriedTemplateEnum);
   schema::groupRecordCheck.Fill(&gamedata::CheckTemplateRecord);
