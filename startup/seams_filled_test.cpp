@@ -22,6 +22,7 @@
 #include "platform/game_quality.h"
 #include "platform/game_quality_setting.h"
 #include "platform/iap_manager.h"
+#include "schema/group_file.h"
 #include "schema/xml_row.h"
 #include "startup/host_seams.h"
 #include "startup/startup_fixture_test.h"
@@ -187,10 +188,16 @@ TEST_F(SeamsFilledTest, EverySeamTheRegistryListsIsFilledOrSaysWhyNot) {
     EXPECT_TRUE(listed.contains(name)) << name << " is not a seam of the registry";
 
   // What some of them hold: the local notices are the update proxy's envelopes, the configuration
-  // store reads the template rows' XML form, the purchase service's debug flag stays empty (it
+  // store reads the template rows' XML form and resolves their stored type names (they are no
+  // generated classes), the purchase service's debug flag stays empty (it
   // reads the application constants' flag), and the view loaders come with the panel set-up.
   EXPECT_EQ(net::GameSocketClient::funcMessageToBytes(5), update::UpdateProxy::MessageToBytes(5));
   EXPECT_NE(*schema::xmlFormCheck, nullptr);
+  ASSERT_NE(*schema::groupTypeLookup, nullptr);
+  const google::protobuf::Descriptor* row =
+      (*schema::groupTypeLookup)("Velotra.Common.Config.PBWeaponConfig");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->file()->name(), "gamedata/proto/weapon_map_rows.proto");
   EXPECT_TRUE(platform::IAPManager::services->qvid);
   EXPECT_FALSE(platform::IAPManager::services->isDebug);
   EXPECT_TRUE(platform::BILog::tickSources->fps && platform::BILog::tickSources->ping &&
