@@ -22,15 +22,21 @@ using google::protobuf::Message;
 class Table {
  public:
   Table() {
-    m_classes.reserve(detail::kWireRuleEntryCount);
     for (std::size_t i = 0; i < detail::kWireRuleEntryCount; ++i) {
       const detail::WireRuleEntry& e = detail::kWireRuleEntries[i];
-      m_classes.push_back(e.prototype);
-      m_byFile[e.file].push_back(&e);
+      m_byFile[std::string_view(detail::kWireRuleFileNames + e.file_at)].push_back(&e);
     }
   }
 
-  const std::vector<const Message*>& classes() const { return m_classes; }
+  const std::vector<const Message*>& classes() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_classes.empty()) {
+      m_classes.reserve(detail::kWireRuleEntryCount);
+      for (std::size_t i = 0; i < detail::kWireRuleEntryCount; ++i)
+        m_classes.push_back(&detail::EntryPrototype(detail::kWireRuleEntries[i]));
+    }
+    return m_classes;
+  }
 
   const detail::WireRuleEntry* Find(const Descriptor* descriptor) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -39,15 +45,16 @@ class Table {
     auto file = m_byFile.find(descriptor->file()->name());
     if (file == m_byFile.end() || file->second.empty()) return nullptr;
     for (const detail::WireRuleEntry* e : file->second)
-      m_byDescriptor.emplace(e->prototype->GetDescriptor(), e);
+      m_byDescriptor.emplace(detail::EntryPrototype(*e).GetDescriptor(), e);
     file->second.clear();
     auto it = m_byDescriptor.find(descriptor);
     return it == m_byDescriptor.end() ? nullptr : it->second;
   }
 
  private:
-  std::vector<const Message*> m_classes;
   std::mutex m_mutex;
+  // The default instances in table order, gathered when first asked for.
+  std::vector<const Message*> m_classes;
   // The entries of the files not indexed yet, by file name.
   std::unordered_map<std::string_view, std::vector<const detail::WireRuleEntry*>> m_byFile;
   std::unordered_map<const Descriptor*, const detail::WireRuleEntry*> m_byDescriptor;
@@ -69,7 +76,7 @@ const detail::WireRuleEntry* Find(const Message& message) {
   if (last_type != nullptr && *last_type == type) return last_entry;
   const detail::WireRuleEntry* entry = GetTable().Find(message.GetDescriptor());
   if (entry == nullptr) return nullptr;
-  const Message& prototype = *entry->prototype;
+  const Message& prototype = detail::EntryPrototype(*entry);
   if (typeid(prototype) != type) return nullptr;
   last_type = &type;
   last_entry = entry;
@@ -166,7 +173,7 @@ const WireRuleEntry* FindEntry(const Descriptor* descriptor) { return GetTable()
 engine::Status Normalize(Message& message) {
   const detail::WireRuleEntry* entry = Find(message);
   if (entry == nullptr) return Failure(Code::kNotSchemaClass);
-  entry->normalize(message);
+  detail::NormalizeAs(*entry, message);
   return engine::Status::Ok();
 }
 
@@ -174,7 +181,7 @@ engine::Status Encode(Message& message, std::string* out) {
   out->clear();
   const detail::WireRuleEntry* entry = Find(message);
   if (entry == nullptr) return Failure(Code::kNotSchemaClass);
-  entry->normalize(message);
+  detail::NormalizeAs(*entry, message);
   // Fails only past 2 GiB.
   if (!message.SerializePartialToString(out)) {
     out->clear();
@@ -198,7 +205,7 @@ engine::Status Decode(std::string_view bytes, Message* message) {
     message->Clear();
     return Failure(Code::kMalformed);
   }
-  if (!entry->check(*message)) {
+  if (!detail::CheckAs(*entry, *message)) {
     message->Clear();
     return Failure(Code::kUndeclaredEnum);
   }

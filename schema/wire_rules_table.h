@@ -10,17 +10,12 @@
 
 namespace schema::detail {
 
+// One class of the schema. Plain numbers only: the table is constant data that needs no relocation
+// when the program is loaded (it stays shared with the program's file).
 struct WireRuleEntry {
-  // The generated class's default instance; its reflection identifies messages of the class.
-  const google::protobuf::Message* prototype;
-  // Before encoding: clears optional fields that hold their default, sets unset required scalars to
-  // their default (so they are written), recursing into nested messages.
-  void (*normalize)(google::protobuf::Message&);
-  // After decoding: false when an enumeration field holds an undeclared value; drops unknown fields
-  // of the plain records; recurses into nested messages.
-  bool (*check)(google::protobuf::Message&);
-  // The .proto file that declares the class (for per-file counts).
-  const char* file;
+  // Where the name of the .proto file that declares the class (for per-file counts) starts in
+  // kWireRuleFileNames.
+  std::uint32_t file_at;
   // A row-shaped configuration row, analytics event record or template row: it has the row text
   // form.
   bool row_shaped;
@@ -30,6 +25,19 @@ struct WireRuleEntry {
 
 extern const WireRuleEntry kWireRuleEntries[];
 extern const std::size_t kWireRuleEntryCount;
+// The declaring files' names, each ended by a NUL.
+extern const char kWireRuleFileNames[];
+
+// The generated class's default instance of an entry of kWireRuleEntries; its reflection
+// identifies messages of the class.
+const google::protobuf::Message& EntryPrototype(const WireRuleEntry& entry);
+// Before encoding a message of the entry's generated class: clears optional fields that hold their
+// default, sets unset required scalars to their default (so they are written), recursing into
+// nested messages.
+void NormalizeAs(const WireRuleEntry& entry, google::protobuf::Message& message);
+// After decoding one: false when an enumeration field holds an undeclared value; drops unknown
+// fields of the plain records; recurses into nested messages.
+bool CheckAs(const WireRuleEntry& entry, google::protobuf::Message& message);
 
 // The names of the message ids (EMessageId) and of the answer codes (EMessageCode), without their
 // descriptors: the numbers ascending, each name at k...NameAt[i] in k...Names (ended by a NUL).

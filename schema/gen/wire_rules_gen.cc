@@ -2,7 +2,8 @@
 //
 // Reads the descriptor set that protoc writes for schema/proto (with imports) and writes one C++
 // source with, per message class, a normalising pass (applied before encoding) and a checking pass
-// (applied after decoding), plus the table that maps descriptors to both. Runs on the build host
+// (applied after decoding), plus the constant table of the classes and the switches that reach
+// both passes and the class's default instance by the entry. Runs on the build host
 // only; nothing in the host links it.
 //
 // Usage: schema_wire_rules_gen <descriptor set> <output .cpp>
@@ -405,16 +406,47 @@ int main(int argc, char** argv) {
   }
 
   out << "}  // namespace\n\n";
+  // The table holds numbers only (no addresses), so it is constant data that needs no relocation
+  // when the program is loaded; the classes are reached through switches over the entry's index.
+  std::map<std::string, std::size_t> file_at;
+  std::string file_names;
+  for (const FileDescriptor* file : files) {
+    file_at.emplace(file->name(), file_names.size());
+    file_names += file->name();
+    file_names += '\0';
+  }
   out << "const WireRuleEntry kWireRuleEntries[] = {\n";
   for (size_t i = 0; i < messages.size(); ++i) {
-    const std::string cls = CppClass(messages[i]->full_name());
-    out << "    {&" << cls << "::default_instance(), [](Message& m) { N" << i << "(static_cast<"
-        << cls << "&>(m)); }, [](Message& m) { return C" << i << "(static_cast<" << cls
-        << "&>(m)); }, \"" << messages[i]->file()->name() << "\", "
+    out << "    {" << file_at.at(messages[i]->file()->name()) << ", "
         << (HasRowTextForm(ShortName(messages[i])) ? "true" : "false") << ", "
         << (kXmlRows.count(ShortName(messages[i])) != 0 ? "true" : "false") << "},\n";
   }
   out << "};\n\nconst std::size_t kWireRuleEntryCount = " << messages.size() << ";\n\n";
+  out << "const char kWireRuleFileNames[] =";
+  for (const FileDescriptor* file : files) out << "\n    \"" << file->name() << "\\0\"";
+  out << ";\n\n";
+  out << "const Message& EntryPrototype(const WireRuleEntry& entry) {\n"
+      << "  switch (&entry - kWireRuleEntries) {\n";
+  for (size_t i = 0; i < messages.size(); ++i) {
+    out << "    case " << i << ":\n      return " << CppClass(messages[i]->full_name())
+        << "::default_instance();\n";
+  }
+  out << "    default:\n      break;\n  }\n  // Not reached: every entry is of the table.\n"
+      << "  return " << CppClass(messages[0]->full_name()) << "::default_instance();\n}\n\n";
+  out << "void NormalizeAs(const WireRuleEntry& entry, Message& m) {\n"
+      << "  switch (&entry - kWireRuleEntries) {\n";
+  for (size_t i = 0; i < messages.size(); ++i) {
+    out << "    case " << i << ":\n      N" << i << "(static_cast<"
+        << CppClass(messages[i]->full_name()) << "&>(m));\n      return;\n";
+  }
+  out << "    default:\n      return;\n  }\n}\n\n";
+  out << "bool CheckAs(const WireRuleEntry& entry, Message& m) {\n"
+      << "  switch (&entry - kWireRuleEntries) {\n";
+  for (size_t i = 0; i < messages.size(); ++i) {
+    out << "    case " << i << ":\n      return C" << i << "(static_cast<"
+        << CppClass(messages[i]->full_name()) << "&>(m));\n";
+  }
+  out << "    default:\n      return false;\n  }\n}\n\n";
   for (const char* name : {"EMessageId", "EMessageCode"}) {
     const EnumDescriptor* e = pool.FindEnumTypeByName(kPackage + std::string(name));
     if (e == nullptr) {
