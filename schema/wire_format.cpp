@@ -1,6 +1,8 @@
 #include "schema/wire_format.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string_view>
@@ -65,16 +67,34 @@ Table& GetTable() {
   return table;
 }
 
+// The entry of a generated class by its C++ type, found in the table's names without building any
+// descriptor (a typed message is encoded and decoded by its generated code alone); null for a type
+// that is no schema class.
+const detail::WireRuleEntry* FindByType(const std::type_info& type) {
+  const char* name = type.name();
+  if (*name == '*') ++name;
+  const std::uint32_t* begin = detail::kWireRuleByType;
+  const std::uint32_t* end = begin + detail::kWireRuleEntryCount;
+  const auto nameOf = [](std::uint32_t index) {
+    return detail::kWireRuleTypeNames + detail::kWireRuleEntries[index].type_at;
+  };
+  const std::uint32_t* it = std::lower_bound(
+      begin, end, name,
+      [&](std::uint32_t index, const char* n) { return std::strcmp(nameOf(index), n) < 0; });
+  if (it == end || std::strcmp(nameOf(*it), name) != 0) return nullptr;
+  return &detail::kWireRuleEntries[*it];
+}
+
 // The entry for a message, only when it is an instance of the generated class (a dynamic message
 // over the same descriptor is another C++ type and cannot take the generated passes).
 const detail::WireRuleEntry* Find(const Message& message) {
   // Callers tend to repeat one class; remember the last one found on this thread by its C++ type,
-  // which also spares the descriptor look-up.
+  // which also spares the search.
   thread_local const std::type_info* last_type = nullptr;
   thread_local const detail::WireRuleEntry* last_entry = nullptr;
   const std::type_info& type = typeid(message);
   if (last_type != nullptr && *last_type == type) return last_entry;
-  const detail::WireRuleEntry* entry = GetTable().Find(message.GetDescriptor());
+  const detail::WireRuleEntry* entry = FindByType(type);
   if (entry == nullptr) return nullptr;
   const Message& prototype = detail::EntryPrototype(*entry);
   if (typeid(prototype) != type) return nullptr;

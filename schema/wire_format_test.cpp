@@ -266,23 +266,29 @@ TEST(WireFormatTest, RefusesMessagesOutsideTheGeneratedClasses) {
   EXPECT_EQ(CodeOf<Code>(Decode("08 01", dynamic.get())), Code::kNotSchemaClass);
 }
 
-// Encoding a message builds the descriptors of its own file (and of the files it imports) only:
-// the other schema files stay unbuilt until a message of theirs comes by. Run in a fresh process,
-// since the descriptors other tests built stay for the process's life.
+// Encoding, normalising and decoding a message take its generated code alone and build no
+// descriptor; what reads the message's descriptor (its text form) builds its own file (and the
+// files it imports) only: the other schema files stay unbuilt until a message of theirs comes by.
+// Run in a fresh process, since the descriptors other tests built stay for the process's life.
 TEST(WireFormatTest, OnlyTheFilesOfTheMessagesUsedAreBuilt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         const google::protobuf::DescriptorPool* pool =
             google::protobuf::DescriptorPool::generated_pool();
-        const bool before = pool->InternalIsFileLoaded("schema/proto/login_messages.proto");
+        const auto built = [pool](const char* name) {
+          return pool->InternalIsFileLoaded(std::string("schema/proto/") + name + ".proto");
+        };
+        const bool before = built("login_messages");
         cfg::PBLoginRequest request;
+        request.set_serverid(7);
         std::string out;
-        const bool encoded = Encode(request, &out).ok();
-        const bool ok = !before && encoded &&
-                        pool->InternalIsFileLoaded("schema/proto/login_messages.proto") &&
-                        !pool->InternalIsFileLoaded("schema/proto/cowboy_messages.proto") &&
-                        !pool->InternalIsFileLoaded("schema/proto/turntable_messages.proto");
+        const bool coded = Encode(request, &out).ok() && Normalize(request).ok() &&
+                           Decode(out, &request).ok() && request.serverid() == 7;
+        const bool afterCoding = built("login_messages") || built("shared_records");
+        const bool named = TextForm(request) == "Velotra.Common.Config.PBLoginRequest";
+        const bool ok = !before && coded && !afterCoding && named && built("login_messages") &&
+                        !built("cowboy_messages") && !built("turntable_messages");
         std::exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

@@ -16,6 +16,9 @@ struct WireRuleEntry {
   // Where the name of the .proto file that declares the class (for per-file counts) starts in
   // kWireRuleFileNames.
   std::uint32_t file_at;
+  // Where the generated class's C++ type name (as std::type_info::name() gives it) starts in
+  // kWireRuleTypeNames.
+  std::uint32_t type_at;
   // A row-shaped configuration row, analytics event record or template row: it has the row text
   // form.
   bool row_shaped;
@@ -27,6 +30,10 @@ extern const WireRuleEntry kWireRuleEntries[];
 extern const std::size_t kWireRuleEntryCount;
 // The declaring files' names, each ended by a NUL.
 extern const char kWireRuleFileNames[];
+// The classes' C++ type names, each ended by a NUL, and the entries' indexes in the order of those
+// names (kWireRuleEntryCount of them).
+extern const char kWireRuleTypeNames[];
+extern const std::uint32_t kWireRuleByType[];
 
 // The generated class's default instance of an entry of kWireRuleEntries; its reflection
 // identifies messages of the class.

@@ -10,6 +10,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iostream>
@@ -415,13 +416,39 @@ int main(int argc, char** argv) {
     file_names += file->name();
     file_names += '\0';
   }
+  // The classes' C++ type names as the compiler writes them (Itanium mangling: "N", each name of
+  // the nested namespaces and the class by its length and itself, "E"), and the entries in the
+  // order of those names, so that a message's entry is found by its C++ type without building
+  // descriptors.
+  std::vector<std::string> type_names;
+  std::string type_blob;
+  std::vector<std::size_t> type_at;
+  for (const Descriptor* d : messages) {
+    std::string mangled = "N";
+    std::string part;
+    std::istringstream parts(d->full_name());
+    while (std::getline(parts, part, '.')) mangled += std::to_string(part.size()) + part;
+    mangled += "E";
+    type_at.push_back(type_blob.size());
+    type_blob += mangled + '\0';
+    type_names.push_back(mangled);
+  }
+  std::vector<std::size_t> by_type(messages.size());
+  for (size_t i = 0; i < by_type.size(); ++i) by_type[i] = i;
+  std::sort(by_type.begin(), by_type.end(),
+            [&](std::size_t a, std::size_t b) { return type_names[a] < type_names[b]; });
   out << "const WireRuleEntry kWireRuleEntries[] = {\n";
   for (size_t i = 0; i < messages.size(); ++i) {
-    out << "    {" << file_at.at(messages[i]->file()->name()) << ", "
+    out << "    {" << file_at.at(messages[i]->file()->name()) << ", " << type_at[i] << ", "
         << (HasRowTextForm(ShortName(messages[i])) ? "true" : "false") << ", "
         << (kXmlRows.count(ShortName(messages[i])) != 0 ? "true" : "false") << "},\n";
   }
   out << "};\n\nconst std::size_t kWireRuleEntryCount = " << messages.size() << ";\n\n";
+  out << "const char kWireRuleTypeNames[] =";
+  for (const std::string& name : type_names) out << "\n    \"" << name << "\\0\"";
+  out << ";\n\nconst std::uint32_t kWireRuleByType[] = {";
+  for (std::size_t i : by_type) out << i << ", ";
+  out << "};\n\n";
   out << "const char kWireRuleFileNames[] =";
   for (const FileDescriptor* file : files) out << "\n    \"" << file->name() << "\\0\"";
   out << ";\n\n";
