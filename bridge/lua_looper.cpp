@@ -46,12 +46,13 @@ bool LuaLooper::CallGlobal(Entry entry, int nargs, double a, double b) {
     lua_settop(L, top);
     return true;
   }
-  // The message handler goes below the function only when there is one to call.
+  // The message handler only when there is a function to call: it goes above the function
+  // found, and a copy of that function above it is what is called.
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->core()->tracebackRef);
-  lua_insert(L, top + 1);
+  lua_pushvalue(L, top + 1);
   if (nargs > 0) lua_pushnumber(L, a);
   if (nargs > 1) lua_pushnumber(L, b);
-  bool ok = lua_pcall(L, nargs, 0, top + 1) == 0;
+  bool ok = lua_pcall(L, nargs, 0, top + 2) == 0;
   if (!ok) {
     const char* text = lua_tostring(L, -1);
     LogLuaError(std::string("LuaLooper: ") + kEntryNames[entry], text ? text : "?");
