@@ -40,16 +40,19 @@ bool LuaLooper::CallGlobal(Entry entry, int nargs, double a, double b) {
   if (!IsRunning()) return false;
   lua_State* L = m_State->L();
   int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->core()->tracebackRef);
   PushName(L, entry);
   lua_rawget(L, LUA_GLOBALSINDEX);  // raw: a strict-mode _G must not raise here
   if (!lua_isfunction(L, -1)) {
     lua_settop(L, top);
     return true;
   }
+  // The message handler only when there is a function to call: it goes above the function
+  // found, and a copy of that function above it is what is called.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, m_State->core()->tracebackRef);
+  lua_pushvalue(L, top + 1);
   if (nargs > 0) lua_pushnumber(L, a);
   if (nargs > 1) lua_pushnumber(L, b);
-  bool ok = lua_pcall(L, nargs, 0, top + 1) == 0;
+  bool ok = lua_pcall(L, nargs, 0, top + 2) == 0;
   if (!ok) {
     const char* text = lua_tostring(L, -1);
     LogLuaError(std::string("LuaLooper: ") + kEntryNames[entry], text ? text : "?");

@@ -136,6 +136,10 @@ struct State {
   int graveyardFrame = -1;
   // Plain objects left alive by Unload(false); freed once they have been destroyed.
   std::vector<std::unique_ptr<Object>> orphans;
+  // Every orphan was alive when Object::DestroyedCount() was this, and none was added since:
+  // until an object is destroyed, no orphan has to be looked at.
+  bool orphansWalked = false;
+  std::uint64_t orphansWalkedAt = 0;
   Handle<GameObject> templates;
   std::int64_t bytesPerFrame = 8 << 20;
 
@@ -167,9 +171,14 @@ void Reclaim() {
     s.graveyardEngine = e;
     s.graveyardFrame = frame;
   }
-  for (auto& o : s.orphans)
-    if (!o->IsAlive()) s.graveyard.push_back(std::move(o));
-  std::erase(s.orphans, nullptr);
+  const std::uint64_t destroyed = Object::DestroyedCount();
+  if (!s.orphansWalked || destroyed != s.orphansWalkedAt) {
+    for (auto& o : s.orphans)
+      if (!o->IsAlive()) s.graveyard.push_back(std::move(o));
+    std::erase(s.orphans, nullptr);
+    s.orphansWalked = true;
+    s.orphansWalkedAt = destroyed;
+  }
   if (!e) s.graveyard.clear();
 }
 
@@ -854,6 +863,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
       if (l.owned) s.graveyard.push_back(std::move(l.owned));
     } else if (l.owned) {
       s.orphans.push_back(std::move(l.owned));
+      s.orphansWalked = false;
     }
   }
   m_data->loaded.clear();

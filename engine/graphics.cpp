@@ -46,6 +46,8 @@ const BuiltIn* BuiltInOf(const std::string& name) {
 }
 
 int g_liveRenderTextures = 0;
+// Only grows: readers compare it with what they saw, so the process reset need not touch it.
+std::uint64_t g_renderTextureReleases = 0;
 
 std::map<const RenderTexture*, std::unique_ptr<RenderTexture>>& Temporaries() {
   static auto* lent = new std::map<const RenderTexture*, std::unique_ptr<RenderTexture>>;
@@ -171,7 +173,10 @@ void RenderTexture::Create() {
 void RenderTexture::Release() {
   ClearPixels();
   m_created = false;
+  ++g_renderTextureReleases;
 }
+
+std::uint64_t RenderTexture::ReleaseCount() { return g_renderTextureReleases; }
 
 void RenderTexture::DiscardContents() { ClearPixels(); }
 

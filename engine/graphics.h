@@ -66,6 +66,9 @@ class RenderTexture final : public Texture2D {
   void Create();
   // Frees it on the device (a device loss does the same): the pixels are gone.
   void Release();
+  // How many times a render texture has been freed on the device so far, counted over all of
+  // them: while it stays the same, every render texture that existed on the device still does.
+  static std::uint64_t ReleaseCount();
   // The contents are undefined from now on (here: transparent).
   void DiscardContents();
 

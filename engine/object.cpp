@@ -16,6 +16,8 @@
 namespace engine {
 namespace {
 int g_nextInstanceId = 1;
+// Only grows: readers compare it with what they saw, so the process reset need not touch it.
+std::uint64_t g_destroyedCount = 0;
 
 // Plain copies made by Instantiate. The engine owns them; a destroyed one moves to the graveyard
 // and is freed once a later frame (or another engine) copies a plain object again, or at exit,
@@ -71,8 +73,11 @@ void Object::set_name(std::string name) {
   m_name = std::move(name);
 }
 
+std::uint64_t Object::DestroyedCount() { return g_destroyedCount; }
+
 void Object::MarkDestroyed() {
   m_alive = false;
+  ++g_destroyedCount;
   if (m_handleBlock) m_handleBlock->target.store(nullptr, std::memory_order_release);
 }
 

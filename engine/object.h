@@ -40,6 +40,9 @@ class Object {
   void set_name(std::string name);
   // False once the object has been destroyed.
   bool IsAlive() const { return m_alive; }
+  // How many objects have been destroyed so far in the process (only grows): while it stays the
+  // same, every object that was alive still is.
+  static std::uint64_t DestroyedCount();
 
   // Destroys the object at the end of the current frame, or once `delaySeconds` of scaled time
   // have passed (checked at the end of each frame). A game object is destroyed with its children

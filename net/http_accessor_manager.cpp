@@ -198,6 +198,7 @@ bool HttpAccessorManager::StartRequestGet(const std::string& url,
   const bool started =
       accessor->StartRequestGet(url, std::move(callback), timeout, retryOnce, postForm);
   mLoadingList.emplace_back(accessor);
+  SetUpdateIdle(false);
   return started;
 }
 
@@ -211,6 +212,7 @@ bool HttpAccessorManager::StartRequestJson(const std::string& url,
   const bool started =
       accessor->StartRequestJson(url, std::move(callback), timeout, retryOnce, p_json);
   mLoadingList.emplace_back(accessor);
+  SetUpdateIdle(false);
   return started;
 }
 
@@ -225,6 +227,8 @@ void HttpAccessorManager::Update() {
     mHttpPool->AddToCache(accessor);
     return;
   }
+  // Nothing in flight and nothing returned waits: no frame has work until the next request.
+  if (mLoadingList.empty() && mHttpPool->PendingCount() == 0) SetUpdateIdle(true);
 }
 
 }  // namespace net

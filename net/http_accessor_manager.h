@@ -110,7 +110,8 @@ class HttpAccessorManager : public engine::MonoBehaviour {
   bool IsUrlLoading(std::string_view url) const;
 
   // The creation step (OnInit: the pool and an empty list) and the per-frame step (the pool's
-  // step, then at most one finished accessor goes back to the pool).
+  // step, then at most one finished accessor goes back to the pool). Once nothing is loading and
+  // the pool has nothing pending, the engine passes over the step until the next request.
   void Awake() override;
   void Update() override;
 

@@ -282,6 +282,36 @@ TEST_F(HttpAccessorManagerTest, FinishedAccessorsGoBackToThePoolOnePerFrame) {
   EXPECT_EQ(next, std::vector<std::string>{"GET:"});
 }
 
+// Between requests the manager has nothing to do for many frames; each request after such a
+// pause, of either kind, is still answered and its accessor still goes back to the pool and is
+// handed out again.
+TEST_F(HttpAccessorManagerTest, RequestsAfterQuietFramesAreAnsweredAndTheirAccessorsReturn) {
+  struct Case {
+    const char* name;
+    bool json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"get", false, "GET:"}, {"json", true, "POST:{}"}, {"get again", false, "GET:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StepFrames(20);
+    ASSERT_EQ(manager().LoadingCount(), 0u);
+    const int freeBefore = manager().pool() ? manager().pool()->FreeCount() : 0;
+    std::vector<std::string> answers;
+    ASSERT_TRUE(c.json
+                    ? manager().StartRequestJson(Url("/echo"), Into(answers), 3000, false, "{}")
+                    : manager().StartRequestGet(Url("/echo"), Into(answers), 3000, false, nullptr));
+    ASSERT_TRUE(StepUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>{c.expected});
+    ASSERT_TRUE(StepUntil([&] { return manager().LoadingCount() == 0; }));
+    StepFrames(2);
+    // The one accessor is free again: the first request made it, the later ones reuse it.
+    EXPECT_EQ(manager().pool()->FreeCount(), freeBefore == 0 ? 1 : freeBefore);
+    EXPECT_EQ(manager().pool()->PendingCount(), 0);
+  }
+}
+
 TEST_F(HttpAccessorManagerTest, TheCallbackRunsOnceEvenWhenItStartsAnotherRequest) {
   std::vector<std::string> answers;
   std::vector<std::string> inner;

@@ -246,6 +246,7 @@ void NetManager::AddToUnRspMsgList(int msgId, bool isWait) {
   UnRspMsgItem item{schema::RequestPairingKey(msgId), static_cast<float>(Now()), isWait};
   engine::MutexLock lock(m_msgReqLock);
   m_unResponseList.push_back(std::move(item));
+  m_unResponsePending.store(true, std::memory_order_release);
 }
 
 void NetManager::RemoveFromUnRspMsgList(int msgId) {
@@ -259,16 +260,19 @@ bool NetManager::RemoveUnRspByName(const std::string& name) {
                          [&](const UnRspMsgItem& item) { return item.name == name; });
   if (it == m_unResponseList.end()) return false;
   m_unResponseList.erase(it);
+  m_unResponsePending.store(!m_unResponseList.empty(), std::memory_order_release);
   return true;
 }
 
 void NetManager::CheckUnRspMsg() {
+  if (!m_unResponsePending.load(std::memory_order_acquire)) return;
   bool timedOut = false;
   {
     engine::MutexLock lock(m_msgReqLock);
     if (!m_unResponseList.empty() &&
         Now() - m_unResponseList.front().time > DEFAULT_UNRSP_TIMEOUT) {
       m_unResponseList.clear();
+      m_unResponsePending.store(false, std::memory_order_release);
       timedOut = true;
     }
   }
@@ -285,6 +289,7 @@ void NetManager::ClearUnRspMsgList() {
     for (const UnRspMsgItem& item : m_unResponseList)
       text += foundation::FLog::Format("{0}\r\n", {item.name});
     m_unResponseList.clear();
+    m_unResponsePending.store(false, std::memory_order_release);
   }
   foundation::FLog::LogWarning(kNetLogModule, text);
 }

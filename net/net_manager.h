@@ -10,6 +10,7 @@
 
 #include <google/protobuf/message_lite.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -228,6 +229,10 @@ class NetManager : public GameSocketClient {
   std::string m_DataBox;
   mutable engine::Mutex m_msgReqLock;
   std::list<UnRspMsgItem> m_unResponseList HOST_GUARDED_BY(m_msgReqLock);
+  // Whether the list holds anything, stored under the lock at each change, so that the per-frame
+  // check can pass over an empty list without taking the lock. A change it misses by a hair is
+  // seen at the next frame.
+  std::atomic<bool> m_unResponsePending{false};
   // In the order the ids were first added.
   std::vector<std::pair<int, std::vector<bridge::LuaFunction>>> WaitRspFuncDic;
 };

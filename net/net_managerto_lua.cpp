@@ -126,7 +126,11 @@ void NetManagertoLua::OnDestroy() {
 // never answers would leave the player waiting for good: after the unanswered-request time-out
 // it counts as a network loss like any other unanswered request.
 void NetManagertoLua::Update() {
-  if (!m_loginWaitSince) return;
+  if (!m_loginWaitSince) {
+    // Nothing to watch until the next login request.
+    SetUpdateIdle(true);
+    return;
+  }
   NetManager* net = NetManager::GetInstance();
   if (net->VerifyPassed()) {
     m_loginWaitSince.reset();
@@ -341,6 +345,7 @@ void NetManagertoLua::SendVerifyMessage(bool isReconnect) {
   engine::Debug::Log("PBLoginRequest : type " + std::to_string(request.bindinfo().type()));
   NetManager::GetInstance()->Send(SC_MSG_Login_Request, request);
   m_loginWaitSince = engine::Time::realtimeSinceStartup();
+  SetUpdateIdle(false);
 }
 
 void NetManagertoLua::OnLoginSucceed() {

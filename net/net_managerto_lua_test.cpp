@@ -438,4 +438,16 @@ TEST_F(SilentServerLoginTest, AnUnansweredLoginTimesOutIntoAReconnectAndEachOuta
 }
 
 }  // namespace
+// The login's watch has nothing to do while no login waits, for as long as that lasts: a login
+// sent after quiet frames still times out after the unanswered-request time.
+TEST_F(SilentServerLoginTest, ALoginSentAfterQuietFramesStillTimesOut) {
+  net().UpdateDefultTimeout(3);
+  StepFrames(30, 0.25);
+  m_login->SDKLoginGuest(bridge::LuaFunction());
+  ASSERT_TRUE(NextFrameWithId(cfg::SC_MSG_Login_Request));
+  const double start = engine::Time::realtimeSinceStartup();
+  ASSERT_TRUE(Frames([&] { return log().Count("PBLoginRequest : no answer within 3 s") > 0; }, 40));
+  EXPECT_NEAR(engine::Time::realtimeSinceStartup() - start, 3, 0.26);
+}
+
 }  // namespace net

@@ -283,8 +283,10 @@ void RenderTextureAtlas::Dispose() {
 void AtlasChecker::Register(RenderTextureAtlas* atlas) {
   if (!atlas) return;
   if (std::find(m_RenderTextureAtlasList.begin(), m_RenderTextureAtlasList.end(), atlas) ==
-      m_RenderTextureAtlasList.end())
+      m_RenderTextureAtlasList.end()) {
     m_RenderTextureAtlasList.push_back(atlas);
+    m_AllChecked = false;
+  }
 }
 
 void AtlasChecker::Unregister(RenderTextureAtlas* atlas) {
@@ -292,12 +294,21 @@ void AtlasChecker::Unregister(RenderTextureAtlas* atlas) {
 }
 
 void AtlasChecker::Update() {
+  // An atlas has something to redraw only once its render texture was freed on the device: with
+  // no texture freed since every atlas was last checked, each check would find its texture there.
+  const std::uint64_t releases = engine::RenderTexture::ReleaseCount();
+  if (m_AllChecked && releases == m_CheckedAtReleases) return;
+  // Set before the checks: one that registers an atlas or frees a texture leaves it to be
+  // checked next frame.
+  m_AllChecked = true;
+  m_CheckedAtReleases = releases;
   // A copy, as a check may register or unregister atlases; its storage stays from frame to frame.
   m_Checking.assign(m_RenderTextureAtlasList.begin(), m_RenderTextureAtlasList.end());
   for (RenderTextureAtlas* atlas : m_Checking) {
     try {
       atlas->CheckRenderTexture();
     } catch (const std::exception& e) {
+      m_AllChecked = false;
       engine::Debug::LogError(e.what());
     }
   }

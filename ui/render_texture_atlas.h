@@ -7,6 +7,7 @@
 // out stay the atlas's.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,6 +117,10 @@ class AtlasChecker {
  private:
   std::vector<RenderTextureAtlas*> m_RenderTextureAtlasList;
   std::vector<RenderTextureAtlas*> m_Checking;  // the frame's copy of the list, kept for reuse
+  // Every atlas was checked with no render texture freed since (RenderTexture::ReleaseCount()
+  // then) and none registered since: a frame with the same count has nothing to redraw.
+  bool m_AllChecked = false;
+  std::uint64_t m_CheckedAtReleases = 0;
 };
 
 }  // namespace ui

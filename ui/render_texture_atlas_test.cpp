@@ -268,5 +268,46 @@ TEST_F(AtlasManagerTest, GroupsGetAtlasesOfTheirLevelAndANewOneWhenAllAreFull) {
   EXPECT_TRUE(mgr->checker()->atlases().empty());
 }
 
+// A render texture lost at any later frame is redrawn at the next one, however many quiet frames
+// came before, whichever atlases lose theirs, and as often as it happens.
+TEST_F(AtlasManagerTest, ALostRenderTextureIsRedrawnAtTheNextFrameAfterQuietFrames) {
+  AtlasManager* mgr = AtlasManager::Instance();
+  RenderTextureAtlas* first = mgr->GetAtlas("common", false);
+  ASSERT_NE(first, nullptr);
+  first->GetIcon("a", "", nullptr, nullptr);
+  first->GetIcon("b", "", nullptr, nullptr);
+  RenderTextureAtlas* second = mgr->GetAtlas("common", false);
+  ASSERT_NE(second, first);
+  struct Case {
+    const char* name;
+    int quietFrames;
+    std::vector<RenderTextureAtlas*> lost;
+  };
+  const Case cases[] = {
+      {"the first, at once", 0, {first}},
+      {"the second, after quiet frames", 10, {second}},
+      {"both", 3, {first, second}},
+      {"the first again", 1, {first}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StepFrames(c.quietFrames);
+    for (RenderTextureAtlas* atlas : c.lost) atlas->renderTexture()->Release();
+    Step();
+    EXPECT_TRUE(first->renderTexture()->IsCreated());
+    EXPECT_TRUE(second->renderTexture()->IsCreated());
+  }
+  // An atlas made after quiet frames is checked too.
+  StepFrames(5);
+  second->GetIcon("c", "", nullptr, nullptr);
+  second->GetIcon("d", "", nullptr, nullptr);
+  RenderTextureAtlas* third = mgr->GetAtlas("common", false);
+  ASSERT_NE(third, nullptr);
+  ASSERT_NE(third, second);
+  third->renderTexture()->Release();
+  Step();
+  EXPECT_TRUE(third->renderTexture()->IsCreated());
+}
+
 }  // namespace
 }  // namespace ui

@@ -121,7 +121,7 @@ void InlieText::ComputeQuads(const std::vector<engine::UIVertex>& verts) {
 }
 
 void InlieText::DrawSprite() {
-  m_spriteMesh = PictureMesh(listSprite);
+  BuildPictureMesh(listSprite, m_spriteMesh);
   // Without a picture layer the pictures have nowhere to go: the text and links still work.
   if (!m_spriteCanvasRenderer || !m_spriteGraphic) return;
   m_spriteCanvasRenderer->SetMesh(m_spriteMesh);

@@ -258,5 +258,32 @@ TEST_F(InlieTextTest, ChatPicturesFromThePanelOperationAreDrawnWhereTheVerticesS
   EXPECT_TRUE(lit);
 }
 
+// A redraw builds the pictures' mesh over the last one: what it gives is what a fresh build
+// gives, whether the pictures became more, fewer or none.
+TEST(PictureMeshTest, ABuildOverAnEarlierMeshEqualsAFreshOne) {
+  auto quad = [](float x) {
+    InlineSpriteInfor s;
+    s.vertices = {engine::Vector3{x, 0, 0}, engine::Vector3{x + 1, 1, 0},
+                  engine::Vector3{x + 1, 0, 0}, engine::Vector3{x, 1, 0}};
+    s.uv = {engine::Vector2{0, 0}, engine::Vector2{1, 1}, engine::Vector2{1, 0},
+            engine::Vector2{0, 1}};
+    return s;
+  };
+  const std::vector<std::vector<InlineSpriteInfor>> sequence = {
+      {quad(0), quad(2), quad(4)}, {quad(6)}, {}, {quad(8), quad(10)}, {quad(12)}};
+  engine::UIMeshData mesh;
+  mesh.colors.push_back(engine::Color32{1, 2, 3, 4});  // pictures' meshes carry no colours
+  for (std::size_t k = 0; k < sequence.size(); ++k) {
+    SCOPED_TRACE(k);
+    BuildPictureMesh(sequence[k], mesh);
+    const engine::UIMeshData fresh = PictureMesh(sequence[k]);
+    EXPECT_EQ(mesh.vertices.size(), 4 * sequence[k].size());
+    EXPECT_EQ(mesh.vertices, fresh.vertices);
+    EXPECT_EQ(mesh.uv, fresh.uv);
+    EXPECT_EQ(mesh.triangles, fresh.triangles);
+    EXPECT_TRUE(mesh.colors.empty());
+  }
+}
+
 }  // namespace
 }  // namespace widgets

@@ -121,6 +121,12 @@ bool ScreenToLocal(const engine::Component& c, engine::Vector2 screen, engine::V
 
 engine::UIMeshData PictureMesh(const std::vector<InlineSpriteInfor>& sprites) {
   engine::UIMeshData mesh;
+  BuildPictureMesh(sprites, mesh);
+  return mesh;
+}
+
+void BuildPictureMesh(const std::vector<InlineSpriteInfor>& sprites, engine::UIMeshData& mesh) {
+  mesh.Clear();
   for (const InlineSpriteInfor& s : sprites) {
     mesh.vertices.insert(mesh.vertices.end(), s.vertices.begin(), s.vertices.end());
     mesh.uv.insert(mesh.uv.end(), s.uv.begin(), s.uv.end());
@@ -131,7 +137,6 @@ engine::UIMeshData PictureMesh(const std::vector<InlineSpriteInfor>& sprites) {
     const int tri[6] = {a, a + 1, a + 2, a + 1, a, a + 3};
     for (std::size_t k = 0; k < 6; ++k) mesh.triangles[p + k] = tri[k];
   }
-  return mesh;
 }
 
 void InlineTextBase::RewriteText() {

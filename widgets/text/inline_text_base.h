@@ -53,6 +53,8 @@ bool ScreenToLocal(const engine::Component& c, engine::Vector2 screen, engine::V
 
 // One mesh of the pictures' quads, in order (two triangles per quad).
 engine::UIMeshData PictureMesh(const std::vector<InlineSpriteInfor>& sprites);
+// The same, built into `mesh` over what it held (its storage is reused).
+void BuildPictureMesh(const std::vector<InlineSpriteInfor>& sprites, engine::UIMeshData& mesh);
 
 class InlineTextBase : public engine::Text, public engine::IPointerHandler {
  public:
