@@ -28,9 +28,9 @@ class FrameReader {
 
   std::uint8_t* ReceiveBuffer() { return m_RecvBuffer.data(); }
   int ReceivePos() const { return m_RecvBufferPos; }
-  int BytesLeft() const { return m_RecvBufferEnd - m_RecvBufferPos; }
-  // Before a body the bytes asked for end at the length slot's end.
-  bool IsReadingSize() const { return m_RecvBufferEnd == kBodyOffset; }
+  int BytesLeft() const { return m_RecvBytesLeft; }
+  // While a body is read the bytes asked for end past the length slot (a body has a byte at least).
+  bool IsReadingSize() const { return m_RecvBufferPos + m_RecvBytesLeft == kBodyOffset; }
   int BufferSize() const { return static_cast<int>(m_RecvBuffer.size()); }
 
   // `count` (1 .. BytesLeft()) bytes landed at ReceivePos(). kFrame: a body is complete and
@@ -38,7 +38,8 @@ class FrameReader {
   // kBadLength: the length just read (BadLength()) is out of range; the reader starts over.
   Step Received(int count) {
     m_RecvBufferPos += count;
-    if (m_RecvBufferPos < m_RecvBufferEnd) return Step::kMore;
+    m_RecvBytesLeft -= count;
+    if (m_RecvBytesLeft > 0) return Step::kMore;
     // A body has at least one byte, so only a completed length ends right at the body offset.
     if (m_RecvBufferPos == kBodyOffset) return SizeReceived();
     m_BodyLength = m_RecvBufferPos - kBodyOffset;
@@ -54,9 +55,8 @@ class FrameReader {
   int SwapFrameBuffer(std::vector<std::uint8_t>& other) {
     const int bodyLength = m_BodyLength;
     m_RecvBuffer.swap(other);
-    m_BodyRoom = static_cast<std::ptrdiff_t>(m_RecvBuffer.size()) - kBodyOffset;
-    if (m_BodyRoom < 0) [[unlikely]] {
-      GrowToLengthSlot();
+    if (m_RecvBuffer.size() < kBodyOffset) [[unlikely]] {
+      m_RecvBuffer.resize(kBodyOffset);
     }
     m_BodyLength = 0;
     return bodyLength;
@@ -66,39 +66,38 @@ class FrameReader {
   // Reading a 4-byte size from position 0 (the buffer is kept).
   void Reset() {
     m_RecvBufferPos = 0;
-    m_RecvBufferEnd = kBodyOffset;
+    m_RecvBytesLeft = kBodyOffset;
   }
 
  private:
   static constexpr int kBodyOffset = 4;
-  // The 4 size bytes are in: the body's length is checked and room made for it.
+  // The 4 size bytes are in: the body's length is checked and room made for it. The body goes on
+  // from the position reached, after the length slot.
   Step SizeReceived() {
     std::uint32_t raw;
     std::memcpy(&raw, m_RecvBuffer.data(), sizeof raw);
     if constexpr (std::endian::native == std::endian::big) raw = __builtin_bswap32(raw);
-    const auto length = static_cast<std::int32_t>(raw);
-    if (length <= 0 || length > m_MaxFrameLength) [[unlikely]] {
-      return LengthRejected(length);
+    // 1 .. the maximum in one comparison: a length of 0 or below wraps past any maximum.
+    if (raw - 1u >= m_MaxFrameLength) [[unlikely]] {
+      return LengthRejected(static_cast<std::int32_t>(raw));
     }
-    if (m_BodyRoom < length) [[unlikely]] {
+    const auto length = static_cast<std::int32_t>(raw);
+    if (m_RecvBuffer.size() - kBodyOffset < static_cast<std::size_t>(length)) [[unlikely]] {
       GrowForBody(length);
     }
-    m_RecvBufferEnd = kBodyOffset + length;
+    m_RecvBytesLeft = length;
     return Step::kMore;
   }
   Step LengthRejected(std::int32_t length);
   // A new buffer of length + 4 bytes, keeping the length already read.
   void GrowForBody(std::int32_t length);
-  void GrowToLengthSlot();
   std::vector<std::uint8_t> m_RecvBuffer;
-  // The buffer's size less the length slot: the longest body it takes without growing.
-  std::ptrdiff_t m_BodyRoom;
-  int m_MaxFrameLength;
-  // The next received byte goes to m_RecvBufferPos; the bytes asked for end at m_RecvBufferEnd
-  // (the length slot's end, then the body's), so m_RecvBufferEnd - m_RecvBufferPos are left.
+  // The next received byte goes to m_RecvBufferPos, and m_RecvBytesLeft more are asked for: the
+  // rest of the length slot, then the rest of the body.
   int m_RecvBufferPos = 0;
-  int m_RecvBufferEnd = kBodyOffset;
+  int m_RecvBytesLeft = kBodyOffset;
   int m_BodyLength = 0;
+  std::uint32_t m_MaxFrameLength;
   std::int32_t m_BadLength = 0;
 };
 
