@@ -27,6 +27,12 @@
 // ("bad argument #2 to 'NetManager.Connect' (number expected, got string)"). Lua errors raised
 // inside (they unwind as foreign exceptions) pass through untouched and run destructors.
 //
+// DeferClass(fn) registers the class that `fn` registers only when it is first needed: a script
+// touches its class table (which stands in the module from the start), or the host pushes an
+// object of it or of a class derived from it. A function that registers more than one class, or
+// does more than describe its class's members, is run at once. To learn its class, `fn` runs once
+// first with every member it describes dropped; it is run again to register the class.
+//
 // Registering a class twice, or using a Binder after its state closed, throws std::logic_error.
 // Main thread only; the registrations live as long as the state.
 #pragma once
@@ -271,6 +277,10 @@ std::unique_ptr<Overload> MakeOverload(F f, bool asMethod) {
 
 class Binder;
 
+// Registers a class that Binder::DeferClass holds back, on the thread `L` (what the class lookups
+// and the class's stand-in table call on its first need); its class.
+ClassInfo* ResolveDeferred(lua_State* L, BoundCallable* entry);
+
 // Builds one class (or static library, or enumeration); EndClass() returns to the binder.
 template <class T>
 class ClassBuilder {
@@ -326,6 +336,8 @@ class ClassBuilder {
 class Binder {
  public:
   explicit Binder(LuaState& state);
+  // Works on `thread` (the state's main thread or one of its coroutines).
+  Binder(LuaState& state, lua_State* thread);
   ~Binder();
   Binder(const Binder&) = delete;
   Binder& operator=(const Binder&) = delete;
@@ -358,6 +370,12 @@ class Binder {
   template <class Sig>
   Binder& RegisterDelegate(std::string name);
 
+  // Registers the class `fn` registers (into the current module) when it is first needed.
+  Binder& DeferClass(const std::function<void(Binder&)>& fn);
+  // Whether the binder only looks for the class a deferred registration registers (its members
+  // are dropped).
+  bool Probing() const { return m_Probe != nullptr; }
+
   // Functions of the current module.
   template <class... F>
   Binder& Function(std::string_view name, F... fns) {
@@ -385,7 +403,15 @@ class Binder {
   void SetModuleFunction(std::string_view name, OverloadSet* set);
 
  private:
+  struct Probe;
+  friend ClassInfo* ResolveDeferred(lua_State* L, BoundCallable* entry);
+  [[noreturn]] void StopProbe() const;
+  lua_State* Thread() const;  // L() without ending a probe
+
   LuaState& m_State;
+  lua_State* m_Thread = nullptr;  // null: the state's main thread
+  Probe* m_Probe = nullptr;
+  BoundCallable* m_Adopt = nullptr;  // the deferred class being registered: its table is kept
   int m_BaseTop = 0;
   std::vector<int> m_ModuleDepth;  // tables pushed by each open module
   std::vector<std::string> m_ModuleNames;
@@ -533,6 +559,7 @@ ClassBuilder<T>& ClassBuilder<T>::StaticProperty(std::string_view name, G getter
 template <class T>
 template <class V>
 ClassBuilder<T>& ClassBuilder<T>::Value(std::string_view name, const V& value) {
+  if (m_Binder.Probing()) return *this;  // only the class is looked for
   Push(m_Binder.L(), value);
   m_Binder.AddValue(m_Info, name);
   return *this;
