@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   // screenshot), and later large buffers then stay in the heap for good.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   host_main::IgnoreBrokenPipe();  // before anything can write to the console
+  host_main::ReleaseUnusedGnuTls();
   static std::atomic<bool> stop{false};
   host_main::InstallStopSignals(&stop);
   std::vector<std::string_view> args(argv + 1, argv + argc);
