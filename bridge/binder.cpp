@@ -431,6 +431,34 @@ ClassInfo* ResolveDeferred(lua_State* L, BoundCallable* entry) {
   return d->info;
 }
 
+namespace detail {
+
+OverloadPtr FunctionFirst(OverloadPtr inner) {
+  struct Strict : Overload {
+    OverloadPtr inner;
+  };
+  auto* strict = new Strict;
+  strict->inner = std::move(inner);
+  strict->arity = 2;
+  strict->minArity = 1;
+  strict->score = [](const Overload& o, lua_State* L, int first, int nargs) {
+    const auto& self = static_cast<const Strict&>(o);
+    return lua_type(L, first) == LUA_TFUNCTION ? self.inner->Score(L, first, nargs) : 0;
+  };
+  strict->call = [](const Overload& o, lua_State* L, int first, int nargs) {
+    const auto& self = static_cast<const Strict&>(o);
+    if (lua_type(L, first) != LUA_TFUNCTION)
+      throw BadArgument(first, "function expected, got " + TypeNameAt(L, first));
+    if (nargs > 1 && lua_type(L, first + 1) != LUA_TTABLE && !lua_isnil(L, first + 1))
+      throw BadArgument(first + 1, "table expected, got " + TypeNameAt(L, first + 1));
+    return self.inner->Call(L, first, nargs);
+  };
+  strict->destroy = [](Overload* o) { delete static_cast<Strict*>(o); };
+  return OverloadPtr(strict);
+}
+
+}  // namespace detail
+
 int OverloadSet::Dispatch(lua_State* L) const {
   int first = isMethod ? 2 : 1;
   int nargs = lua_gettop(L) - first + 1;
@@ -749,8 +777,7 @@ void SetField(lua_State* L, int tableRef, std::string_view name) {  // value on 
 
 }  // namespace
 
-void Binder::AddFunction(ClassInfo* cls, std::string_view name, std::unique_ptr<Overload> o,
-                         bool method) {
+void Binder::AddFunction(ClassInfo* cls, std::string_view name, OverloadPtr o, bool method) {
   if (m_Probe) return;
   lua_State* L = Thread();
   int tableRef = method ? cls->membersRef : cls->classRef;
@@ -770,7 +797,7 @@ void Binder::AddFunction(ClassInfo* cls, std::string_view name, std::unique_ptr<
   SetField(L, cls->classRef, name);
 }
 
-void Binder::AddConstructor(ClassInfo* cls, std::unique_ptr<Overload> o) {
+void Binder::AddConstructor(ClassInfo* cls, OverloadPtr o) {
   if (m_Probe) return;
   lua_State* L = Thread();
   OverloadSet* set = ExistingSet(L, cls->classRef, "New", CallThunk);

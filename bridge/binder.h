@@ -136,20 +136,33 @@ struct SelfOf {
 
 }  // namespace detail
 
-// One callable of an overload set.
+// One callable of an overload set. Its operations are plain function pointers that its kind
+// sets: with virtual functions, every bound callable would bring a vtable and type info of its
+// own, which the loader relocates into private pages of the program image.
 struct Overload {
-  virtual ~Overload() = default;
+  using Op = int (*)(const Overload& self, lua_State* L, int first, int nargs);
   int arity = 0;     // Lua arguments, without self
   int minArity = 0;  // when trailing optional parameters are left out
-  virtual int Score(lua_State* L, int first, int nargs) const = 0;  // 0: does not match
-  virtual int Call(lua_State* L, int first, int nargs) const = 0;   // results pushed
+  Op score = nullptr;
+  Op call = nullptr;
+  void (*destroy)(Overload* self) = nullptr;
+  int Score(lua_State* L, int first, int nargs) const {  // 0: does not match
+    return score(*this, L, first, nargs);
+  }
+  int Call(lua_State* L, int first, int nargs) const {  // results pushed
+    return call(*this, L, first, nargs);
+  }
 };
+struct OverloadDelete {
+  void operator()(Overload* o) const { o->destroy(o); }
+};
+using OverloadPtr = std::unique_ptr<Overload, OverloadDelete>;
 
 // All callables bound under one name; what a bound C function's upvalue points to.
 struct OverloadSet : BoundCallable {
   std::string qualifiedName;  // "NetManager.Connect"
   bool isMethod = false;      // Lua argument 1 is the object
-  std::vector<std::unique_ptr<Overload>> overloads;
+  std::vector<OverloadPtr> overloads;
   int Dispatch(lua_State* L) const;
 };
 
@@ -196,6 +209,15 @@ template <class F, class SelfParam, class R, class... A>
 struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
   F fn;
   explicit OverloadImpl(F f) : fn(std::move(f)) {
+    score = [](const Overload& o, lua_State* L, int first, int nargs) {
+      return static_cast<const OverloadImpl&>(o).ScoreWith(L, first, nargs,
+                                                           std::index_sequence_for<A...>{});
+    };
+    call = [](const Overload& o, lua_State* L, int first, int) {
+      return static_cast<const OverloadImpl&>(o).CallWith(L, first,
+                                                          std::index_sequence_for<A...>{});
+    };
+    destroy = [](Overload* o) { delete static_cast<OverloadImpl*>(o); };
     arity = static_cast<int>(sizeof...(A));
     minArity = arity - detail::TrailingOptional<A...>();
     if constexpr (sizeof...(A) > 0) {
@@ -205,12 +227,6 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
         arity = std::numeric_limits<int>::max();
       }
     }
-  }
-  int Score(lua_State* L, int first, int nargs) const override {
-    return ScoreWith(L, first, nargs, std::index_sequence_for<A...>{});
-  }
-  int Call(lua_State* L, int first, int nargs) const override {
-    return CallWith(L, first, std::index_sequence_for<A...>{});
   }
 
  private:
@@ -252,12 +268,12 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
 
 // Builds the overload of a callable; `asMethod` takes the object from Lua argument 1.
 template <class F>
-std::unique_ptr<Overload> MakeOverload(F f, bool asMethod) {
+OverloadPtr MakeOverload(F f, bool asMethod) {
   using T = detail::Fn<F>;
   using R = typename T::Ret;
   if constexpr (T::kMember) {
     using C = typename T::Class;
-    return std::make_unique<OverloadImpl<F, C*, R, typename T::Args>>(std::move(f));
+    return OverloadPtr(new OverloadImpl<F, C*, R, typename T::Args>(std::move(f)));
   } else {
     if constexpr (T::Args::size > 0) {
       using S = detail::SplitFirst<typename T::Args>;
@@ -267,11 +283,11 @@ std::unique_ptr<Overload> MakeOverload(F f, bool asMethod) {
           (std::is_pointer_v<Head> || std::is_lvalue_reference_v<Head>);
       if constexpr (headIsObject) {
         if (asMethod)
-          return std::make_unique<OverloadImpl<F, Head, R, typename S::Tail>>(std::move(f));
+          return OverloadPtr(new OverloadImpl<F, Head, R, typename S::Tail>(std::move(f)));
       }
     }
     if (asMethod) throw std::logic_error("a method needs the object as its first parameter");
-    return std::make_unique<OverloadImpl<F, void, R, typename T::Args>>(std::move(f));
+    return OverloadPtr(new OverloadImpl<F, void, R, typename T::Args>(std::move(f)));
   }
 }
 
@@ -325,8 +341,8 @@ class ClassBuilder {
   ClassInfo* info() const { return m_Info; }
 
  private:
-  void AddFn(std::string_view name, std::unique_ptr<Overload> o, bool method);
-  void AddCtor(std::unique_ptr<Overload> o);
+  void AddFn(std::string_view name, OverloadPtr o, bool method);
+  void AddCtor(OverloadPtr o);
   void AddMember(std::string_view name, std::unique_ptr<Member> m);
 
   Binder& m_Binder;
@@ -396,8 +412,8 @@ class Binder {
   ClassInfo* CreateClass(std::string name, int typeId, std::type_index type, int baseTypeId,
                          void* (*toBase)(void*), bool inModule = true);
   OverloadSet* NewSet(std::string qualifiedName, bool isMethod);
-  void AddFunction(ClassInfo* cls, std::string_view name, std::unique_ptr<Overload> o, bool method);
-  void AddConstructor(ClassInfo* cls, std::unique_ptr<Overload> o);
+  void AddFunction(ClassInfo* cls, std::string_view name, OverloadPtr o, bool method);
+  void AddConstructor(ClassInfo* cls, OverloadPtr o);
   void AddMember(ClassInfo* cls, std::string_view name, std::unique_ptr<Member> m);
   void AddValue(ClassInfo* cls, std::string_view name);  // value on the stack top; pops it
   void SetModuleFunction(std::string_view name, OverloadSet* set);
@@ -420,11 +436,11 @@ class Binder {
 // ---- ClassBuilder templates ----
 
 template <class T>
-void ClassBuilder<T>::AddFn(std::string_view name, std::unique_ptr<Overload> o, bool method) {
+void ClassBuilder<T>::AddFn(std::string_view name, OverloadPtr o, bool method) {
   m_Binder.AddFunction(m_Info, name, std::move(o), method);
 }
 template <class T>
-void ClassBuilder<T>::AddCtor(std::unique_ptr<Overload> o) {
+void ClassBuilder<T>::AddCtor(OverloadPtr o) {
   m_Binder.AddConstructor(m_Info, std::move(o));
 }
 template <class T>
@@ -579,6 +595,10 @@ ClassBuilder<T>& ClassBuilder<T>::ToString(F fn) {
 // ---- delegates ----
 
 namespace detail {
+// A delegate factory's overload, `inner`, behind a check of its arguments: a bad first argument
+// (not a function) must fail, not pick the nil-accepting conversion.
+OverloadPtr FunctionFirst(OverloadPtr inner);
+
 template <class Sig>
 struct DelegateFactory {
   using D = Delegate<Sig>;
@@ -608,25 +628,7 @@ Binder& Binder::RegisterDelegate(std::string name) {
         return detail::DelegateFactory<Sig>::Make(std::move(fn), std::move(self));
       },
       false));
-  // A bad first argument (not a function) must fail, not pick the nil-accepting conversion.
-  struct Strict : Overload {
-    std::unique_ptr<Overload> inner;
-    int Score(lua_State* L, int first, int nargs) const override {
-      return lua_type(L, first) == LUA_TFUNCTION ? inner->Score(L, first, nargs) : 0;
-    }
-    int Call(lua_State* L, int first, int nargs) const override {
-      if (lua_type(L, first) != LUA_TFUNCTION)
-        throw BadArgument(first, "function expected, got " + TypeNameAt(L, first));
-      if (nargs > 1 && lua_type(L, first + 1) != LUA_TTABLE && !lua_isnil(L, first + 1))
-        throw BadArgument(first + 1, "table expected, got " + TypeNameAt(L, first + 1));
-      return inner->Call(L, first, nargs);
-    }
-  };
-  auto strict = std::make_unique<Strict>();
-  strict->arity = 2;
-  strict->minArity = 1;
-  strict->inner = std::move(set->overloads.back());
-  set->overloads.back() = std::move(strict);
+  set->overloads.back() = detail::FunctionFirst(std::move(set->overloads.back()));
   SetModuleFunction(name, set);
   return *this;
 }

@@ -478,6 +478,25 @@ TEST_P(BinderTest, UnregisteredTypesAreReportedNotCrashed) {
   EXPECT_NE(Error("MakeUnknown()").find("is not registered"), std::string::npos);
 }
 
+TEST_P(BinderTest, WhatABoundCallableHoldsGoesWithTheState) {
+  auto held = std::make_shared<int>(5);
+  {
+    LuaState state{&m_Loader};
+    Binder b(state);
+    b.BeginModule("");
+    b.BeginStaticLib("Holder")
+        .Function("Get", [held] { return *held; })
+        .Function(
+            "Pick", [held](int v) { return v + *held; }, [held](const std::string&) { return 0; })
+        .EndStaticLib();
+    b.RegisterDelegate<void(int)>("Action_held");
+    b.EndModule();
+    EXPECT_EQ(testing_support::LuaEval(state.L(), "Holder.Get() + Holder.Pick(1)"), "11");
+    EXPECT_EQ(held.use_count(), 4);
+  }
+  EXPECT_EQ(held.use_count(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(AtOnceAndDeferred, BinderTest, ::testing::Bool());
 
 // ---- classes registered on first need ----
