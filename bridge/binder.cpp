@@ -312,7 +312,8 @@ struct ProbeStop {};
 struct DeferredClass : BoundCallable {
   LuaState* state = nullptr;
   std::function<void(Binder&)> fn;
-  std::string module;  // dotted, from the global module
+  std::string module;         // dotted, from the global module
+  int moduleRef = LUA_NOREF;  // the module's table
   std::string name;
   int typeId = Binder::kNoTypeId;
   std::type_index type = typeid(void);
@@ -420,13 +421,16 @@ ClassInfo* ResolveDeferred(lua_State* L, BoundCallable* entry) {
   std::function<void(Binder&)> fn = std::move(d->fn);
   d->fn = nullptr;
   {
+    // In the module the class was deferred in, whatever globals the thread `L` sees.
     Binder b(*d->state, L);
     b.m_Adopt = d;
-    b.BeginModule(d->module);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d->moduleRef);
+    b.m_ModuleNames.push_back(d->module);
     fn(b);
   }
   luaL_unref(L, LUA_REGISTRYINDEX, d->stubRef);
-  d->stubRef = LUA_NOREF;
+  luaL_unref(L, LUA_REGISTRYINDEX, d->moduleRef);
+  d->stubRef = d->moduleRef = LUA_NOREF;
   if (!d->info) throw std::logic_error("class " + d->name + " was not registered by its function");
   return d->info;
 }
@@ -564,6 +568,8 @@ Binder& Binder::DeferClass(const std::function<void(Binder&)>& fn) {
   d->name = probe.name;
   d->typeId = probe.typeId;
   d->type = probe.type;
+  lua_pushvalue(L, -1);
+  d->moduleRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_newtable(L);
   PushStubMeta(L);
   lua_setmetatable(L, -2);

@@ -562,6 +562,16 @@ TEST_P(DeferredBinderTest, OnlyWhatIsUsedIsRegisteredWithItsBases) {
       {"the host's look-up by type",
        [](lua_State* L) { EXPECT_NE(FindClassByType(L, typeid(Base)), nullptr); },
        {"Base"}},
+      {"inside a coroutine whose globals are another table",
+       [&](lua_State* L) {
+         testing_support::LuaRun(L, R"(
+           local C, env = Color, {}
+           v = coroutine.wrap(function() setfenv(0, env); return C.Blue end)()
+           leaked = next(env) ~= nil
+         )");
+         EXPECT_EQ(eval(L, "tostring(v) .. ' ' .. tostring(leaked)"), "2 false");
+       },
+       {"Color"}},
       {"inside a coroutine",
        [&](lua_State* L) {
          EXPECT_EQ(eval(L, "coroutine.wrap(function() coroutine.yield(Color.Blue) end)()"), "2");
