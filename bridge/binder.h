@@ -166,13 +166,22 @@ struct OverloadSet : BoundCallable {
   int Dispatch(lua_State* L) const;
 };
 
-// A field or property (instance or static).
+// A field or property (instance or static). What it reaches (a field pointer, a getter and a
+// setter) is held apart with plain functions to use it, like an Overload's: one class for every
+// member, not a vtable for each.
 struct Member : BoundCallable {
   std::string qualifiedName;
   bool isStatic = false;
   bool writable = false;
-  virtual void Get(lua_State* L) const = 0;                  // object (if any) at 1; pushes 1
-  virtual void Set(lua_State* L, int valueIndex) const = 0;  // object (if any) at 1
+  const void* access = nullptr;
+  void (*get)(const void* access, lua_State* L) = nullptr;
+  void (*set)(const void* access, lua_State* L, int valueIndex) = nullptr;
+  void (*release)(const void* access) = nullptr;
+  ~Member() override {
+    if (release) release(access);
+  }
+  void Get(lua_State* L) const { get(access, L); }  // object (if any) at 1; pushes 1
+  void Set(lua_State* L, int valueIndex) const { set(access, L, valueIndex); }  // object at 1
 };
 
 // Several results of one call (the out parameters of an operation), pushed in order.
@@ -450,15 +459,33 @@ void ClassBuilder<T>::AddMember(std::string_view name, std::unique_ptr<Member> m
 
 namespace detail {
 
+struct MemberKind {
+  bool isStatic = false;
+  bool writable = false;
+};
+
+// The member for the access `a` (one of the kinds below).
+template <class A>
+std::unique_ptr<Member> MakeMember(A a) {
+  auto m = std::make_unique<Member>();
+  m->isStatic = a.isStatic;
+  m->writable = a.writable;
+  m->access = new A(std::move(a));
+  m->get = [](const void* x, lua_State* L) { static_cast<const A*>(x)->Get(L); };
+  m->set = [](const void* x, lua_State* L, int v) { static_cast<const A*>(x)->Set(L, v); };
+  m->release = [](const void* x) { delete static_cast<const A*>(x); };
+  return m;
+}
+
 template <class C, class M>
-struct FieldMember : Member {
+struct FieldMember : MemberKind {
   M C::*field;
   explicit FieldMember(M C::*f) : field(f) { writable = !std::is_const_v<M>; }
-  void Get(lua_State* L) const override {
+  void Get(lua_State* L) const {
     C* self = GetObjectPtr<C>(L, 1, false);
     PushResult<M&>(L, self->*field);
   }
-  void Set(lua_State* L, int v) const override {
+  void Set(lua_State* L, int v) const {
     if constexpr (!std::is_const_v<M>) {
       C* self = GetObjectPtr<C>(L, 1, false);
       self->*field = Stack<std::remove_cv_t<M>>::Get(L, v);
@@ -479,13 +506,13 @@ struct SetterValue {
 };
 
 template <class T, class G, class S>
-struct PropertyMember : Member {
+struct PropertyMember : MemberKind {
   G getter;
   S setter;
   PropertyMember(G g, S s) : getter(std::move(g)), setter(std::move(s)) {
     writable = !std::is_same_v<S, std::nullptr_t>;
   }
-  void Get(lua_State* L) const override {
+  void Get(lua_State* L) const {
     T* self = GetObjectPtr<T>(L, 1, false);
     using R = typename Fn<G>::Ret;
     if constexpr (Fn<G>::kMember || std::is_invocable_v<const G&, T*>)
@@ -493,7 +520,7 @@ struct PropertyMember : Member {
     else
       PushResult<R>(L, std::invoke(getter, *self));
   }
-  void Set(lua_State* L, int v) const override {
+  void Set(lua_State* L, int v) const {
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
       T* self = GetObjectPtr<T>(L, 1, false);
       using V = typename SetterValue<S>::type;
@@ -507,31 +534,31 @@ struct PropertyMember : Member {
 };
 
 template <class M>
-struct StaticFieldMember : Member {
+struct StaticFieldMember : MemberKind {
   M* field;
   explicit StaticFieldMember(M* f) : field(f) {
     isStatic = true;
     writable = !std::is_const_v<M>;
   }
-  void Get(lua_State* L) const override { PushResult<M&>(L, *field); }
-  void Set(lua_State* L, int v) const override {
+  void Get(lua_State* L) const { PushResult<M&>(L, *field); }
+  void Set(lua_State* L, int v) const {
     if constexpr (!std::is_const_v<M>) *field = Stack<std::remove_cv_t<M>>::Get(L, v);
   }
 };
 
 template <class G, class S>
-struct StaticPropertyMember : Member {
+struct StaticPropertyMember : MemberKind {
   G getter;
   S setter;
   StaticPropertyMember(G g, S s) : getter(std::move(g)), setter(std::move(s)) {
     isStatic = true;
     writable = !std::is_same_v<S, std::nullptr_t>;
   }
-  void Get(lua_State* L) const override {
+  void Get(lua_State* L) const {
     using R = typename Fn<G>::Ret;
     PushResult<R>(L, std::invoke(getter));
   }
-  void Set(lua_State* L, int v) const override {
+  void Set(lua_State* L, int v) const {
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
       using V = typename SetterValue<S>::type;
       std::invoke(setter, Stack<V>::Get(L, v));
@@ -545,30 +572,30 @@ template <class T>
 template <class M, class C>
 ClassBuilder<T>& ClassBuilder<T>::Field(std::string_view name, M C::*field) {
   static_assert(std::is_base_of_v<C, T>, "field of another class");
-  AddMember(name, std::make_unique<detail::FieldMember<C, M>>(field));
+  AddMember(name, detail::MakeMember(detail::FieldMember<C, M>(field)));
   return *this;
 }
 
 template <class T>
 template <class G, class S>
 ClassBuilder<T>& ClassBuilder<T>::Property(std::string_view name, G getter, S setter) {
-  AddMember(name, std::make_unique<detail::PropertyMember<T, G, S>>(std::move(getter),
-                                                                    std::move(setter)));
+  AddMember(name, detail::MakeMember(
+                      detail::PropertyMember<T, G, S>(std::move(getter), std::move(setter))));
   return *this;
 }
 
 template <class T>
 template <class M>
 ClassBuilder<T>& ClassBuilder<T>::StaticField(std::string_view name, M* field) {
-  AddMember(name, std::make_unique<detail::StaticFieldMember<M>>(field));
+  AddMember(name, detail::MakeMember(detail::StaticFieldMember<M>(field)));
   return *this;
 }
 
 template <class T>
 template <class G, class S>
 ClassBuilder<T>& ClassBuilder<T>::StaticProperty(std::string_view name, G getter, S setter) {
-  AddMember(name, std::make_unique<detail::StaticPropertyMember<G, S>>(std::move(getter),
-                                                                       std::move(setter)));
+  AddMember(name, detail::MakeMember(
+                      detail::StaticPropertyMember<G, S>(std::move(getter), std::move(setter))));
   return *this;
 }
 

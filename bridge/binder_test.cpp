@@ -488,11 +488,13 @@ TEST_P(BinderTest, WhatABoundCallableHoldsGoesWithTheState) {
         .Function("Get", [held] { return *held; })
         .Function(
             "Pick", [held](int v) { return v + *held; }, [held](const std::string&) { return 0; })
+        .StaticProperty("Held", [held] { return *held; })
         .EndStaticLib();
     b.RegisterDelegate<void(int)>("Action_held");
     b.EndModule();
-    EXPECT_EQ(testing_support::LuaEval(state.L(), "Holder.Get() + Holder.Pick(1)"), "11");
-    EXPECT_EQ(held.use_count(), 4);
+    EXPECT_EQ(testing_support::LuaEval(state.L(), "Holder.Get() + Holder.Pick(1) + Holder.Held"),
+              "16");
+    EXPECT_EQ(held.use_count(), 5);
   }
   EXPECT_EQ(held.use_count(), 1);
 }
