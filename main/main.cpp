@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   // screenshot), and later large buffers then stay in the heap for good.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // Free memory at the top of a heap beyond 64 KiB goes back, with no pad kept for growth. With
-  // the defaults a worker's heap (the first-install unpack's) keeps up to 256 KiB resident after
+  // the defaults a worker's heap (the first-install unpack's) keeps about 128 KiB resident after
   // the worker is gone, and malloc_trim does not give back the top of a thread's heap.
   mallopt(M_TOP_PAD, 0);
   mallopt(M_TRIM_THRESHOLD, 64 * 1024);
