@@ -438,8 +438,9 @@ std::vector<Filled> ThisLayer() {
 
 void Walk(bridge::Binder& b, const LuaBindModule& m) {
   b.BeginModule(m.name);
+  // A class is registered when a script or the host first needs it.
   for (const LuaBindSlot& s : m.classes)
-    if (s.fn) s.fn(b);
+    if (s.fn) b.DeferClass(s.fn);
   for (const LuaBindSlot& s : m.delegates)
     if (s.fn) s.fn(b);
   for (const LuaBindModule& sub : m.modules) Walk(b, sub);

@@ -304,7 +304,164 @@ std::string TypeList(lua_State* L, int first) {
   return out;
 }
 
+// Thrown to end a deferred registration's probe (never seen outside the binder).
+struct ProbeStop {};
+
+// A registration that waits for its class's first need; until then a stand-in table holds the
+// class's place in its module.
+struct DeferredClass : BoundCallable {
+  LuaState* state = nullptr;
+  std::function<void(Binder&)> fn;
+  std::string module;         // dotted, from the global module
+  int moduleRef = LUA_NOREF;  // the module's table
+  std::string name;
+  int typeId = Binder::kNoTypeId;
+  std::type_index type = typeid(void);
+  int stubRef = LUA_NOREF;
+  ClassInfo* info = nullptr;  // once registered
+};
+
+char g_stubsKey, g_stubMetaKey;
+
+// Pushes the registry's table of stand-ins: stand-in table -> its DeferredClass.
+void PushStubs(lua_State* L) {
+  lua_pushlightuserdata(L, &g_stubsKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, &g_stubsKey);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Registers the deferred class whose stand-in is at index 1 (nothing when it is registered
+// already); false, with the message pushed, when its registration failed.
+bool ResolveStub(lua_State* L) {
+  PushStubs(L);
+  lua_pushvalue(L, 1);
+  lua_rawget(L, -2);
+  auto* d = static_cast<DeferredClass*>(lua_touserdata(L, -1));
+  lua_pop(L, 2);
+  if (!d) return true;
+  return Guarded(L, d->name, false, [&] {
+           ResolveDeferred(L, d);
+           return 0;
+         }) == 0;
+}
+
+// The stand-in's metamethods: register the class (its table becomes the class table, with the
+// class's own metatable), then do what was asked of it.
+int StubIndexThunk(lua_State* L) {
+  if (!ResolveStub(L)) return lua_error(L);
+  lua_settop(L, 2);
+  lua_gettable(L, 1);
+  return 1;
+}
+
+int StubNewIndexThunk(lua_State* L) {
+  if (!ResolveStub(L)) return lua_error(L);
+  lua_settop(L, 3);
+  lua_settable(L, 1);
+  return 0;
+}
+
+int StubCallThunk(lua_State* L) {
+  if (!ResolveStub(L)) return lua_error(L);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+void PushStubMeta(lua_State* L) {
+  lua_pushlightuserdata(L, &g_stubMetaKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushcfunction(L, StubIndexThunk);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, StubNewIndexThunk);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, StubCallThunk);
+  lua_setfield(L, -2, "__call");
+  lua_pushlightuserdata(L, &g_stubMetaKey);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+bool Registered(const StateCore& core, int typeId) {
+  return typeId != Binder::kNoTypeId && ((static_cast<size_t>(typeId) < core.classByTypeId.size() &&
+                                          core.classByTypeId[static_cast<size_t>(typeId)]) ||
+                                         core.deferredById.count(typeId) != 0);
+}
+
 }  // namespace
+
+// What a probe of a deferred registration found: the one class it registers.
+struct Binder::Probe {
+  ClassInfo info;  // what the registration's builder writes to; dropped
+  int classes = 0;
+  bool stopped = false;
+  std::string name;
+  int typeId = kNoTypeId;
+  std::type_index type = typeid(void);
+};
+
+ClassInfo* ResolveDeferred(lua_State* L, BoundCallable* entry) {
+  auto* d = static_cast<DeferredClass*>(entry);
+  if (d->info || !d->fn) return d->info;
+  StateCore& core = *d->state->core();
+  if (d->typeId != Binder::kNoTypeId) core.deferredById.erase(d->typeId);
+  if (d->type != std::type_index(typeid(void))) core.deferredByType.erase(d->type);
+  PushStubs(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, d->stubRef);
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  std::function<void(Binder&)> fn = std::move(d->fn);
+  d->fn = nullptr;
+  {
+    // In the module the class was deferred in, whatever globals the thread `L` sees.
+    Binder b(*d->state, L);
+    b.m_Adopt = d;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d->moduleRef);
+    b.m_ModuleNames.push_back(d->module);
+    fn(b);
+  }
+  luaL_unref(L, LUA_REGISTRYINDEX, d->stubRef);
+  luaL_unref(L, LUA_REGISTRYINDEX, d->moduleRef);
+  d->stubRef = d->moduleRef = LUA_NOREF;
+  if (!d->info) throw std::logic_error("class " + d->name + " was not registered by its function");
+  return d->info;
+}
+
+namespace detail {
+
+OverloadPtr FunctionFirst(OverloadPtr inner) {
+  struct Strict : Overload {
+    OverloadPtr inner;
+  };
+  auto* strict = new Strict;
+  strict->inner = std::move(inner);
+  strict->arity = 2;
+  strict->minArity = 1;
+  strict->score = [](const Overload& o, lua_State* L, int first, int nargs) {
+    const auto& self = static_cast<const Strict&>(o);
+    return lua_type(L, first) == LUA_TFUNCTION ? self.inner->Score(L, first, nargs) : 0;
+  };
+  strict->call = [](const Overload& o, lua_State* L, int first, int nargs) {
+    const auto& self = static_cast<const Strict&>(o);
+    if (lua_type(L, first) != LUA_TFUNCTION)
+      throw BadArgument(first, "function expected, got " + TypeNameAt(L, first));
+    if (nargs > 1 && lua_type(L, first + 1) != LUA_TTABLE && !lua_isnil(L, first + 1))
+      throw BadArgument(first + 1, "table expected, got " + TypeNameAt(L, first + 1));
+    return self.inner->Call(L, first, nargs);
+  };
+  strict->destroy = [](Overload* o) { delete static_cast<Strict*>(o); };
+  return OverloadPtr(strict);
+}
+
+}  // namespace detail
 
 int OverloadSet::Dispatch(lua_State* L) const {
   int first = isMethod ? 2 : 1;
@@ -343,20 +500,94 @@ int OverloadSet::Dispatch(lua_State* L) const {
   return best->Call(L, first, nargs);
 }
 
-Binder::Binder(LuaState& state) : m_State(state) {
-  lua_State* L = this->L();
+Binder::Binder(LuaState& state) : Binder(state, nullptr) {}
+
+Binder::Binder(LuaState& state, lua_State* thread) : m_State(state), m_Thread(thread) {
+  lua_State* L = Thread();
   m_BaseTop = lua_gettop(L);
   lua_pushvalue(L, LUA_GLOBALSINDEX);
 }
 
 Binder::~Binder() {
-  if (lua_State* L = m_State.L()) lua_settop(L, m_BaseTop);
+  if (lua_State* L = m_State.L()) lua_settop(m_Thread ? m_Thread : L, m_BaseTop);
+}
+
+lua_State* Binder::Thread() const {
+  lua_State* L = m_State.L();
+  if (!L) throw std::logic_error("the Lua state is closed");
+  return m_Thread ? m_Thread : L;
 }
 
 lua_State* Binder::L() const {
-  lua_State* L = m_State.L();
-  if (!L) throw std::logic_error("the Lua state is closed");
-  return L;
+  // A registration that works on the state itself cannot be deferred.
+  if (m_Probe) StopProbe();
+  return Thread();
+}
+
+void Binder::StopProbe() const {
+  m_Probe->stopped = true;
+  throw ProbeStop{};
+}
+
+Binder& Binder::DeferClass(const std::function<void(Binder&)>& fn) {
+  if (m_Probe) StopProbe();
+  StateCore& core = *m_State.core();
+  // Run once with every member dropped, to learn the class; anything beyond one class's
+  // description ends the probe and the registration runs at once.
+  Probe probe;
+  m_Probe = &probe;
+  bool deferred = false, done = false;
+  try {
+    fn(*this);
+    deferred = !probe.stopped && probe.classes == 1;
+    done = !probe.stopped && probe.classes == 0;  // it asked nothing of the binder: it ran
+  } catch (const ProbeStop&) {
+  } catch (const std::exception&) {  // the registration's own fault: the real run reports it
+  }
+  m_Probe = nullptr;
+  if (done) return *this;
+  // A class registered already may have this one as its base, found by type id when needed.
+  if (deferred && probe.typeId != kNoTypeId)
+    for (const auto& c : core.classes)
+      if (c->baseTypeId == probe.typeId) deferred = false;
+  if (!deferred) {
+    fn(*this);
+    return *this;
+  }
+
+  lua_State* L = Thread();
+  auto owned = std::make_unique<DeferredClass>();
+  DeferredClass* d = owned.get();
+  d->state = &m_State;
+  d->fn = fn;
+  for (const auto& m : m_ModuleNames) {
+    if (m.empty()) continue;
+    if (!d->module.empty()) d->module += '.';
+    d->module += m;
+  }
+  d->name = probe.name;
+  d->typeId = probe.typeId;
+  d->type = probe.type;
+  lua_pushvalue(L, -1);
+  d->moduleRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_newtable(L);
+  PushStubMeta(L);
+  lua_setmetatable(L, -2);
+  PushStubs(L);
+  lua_pushvalue(L, -2);
+  lua_pushlightuserdata(L, d);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  lua_pushvalue(L, -1);
+  d->stubRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushlstring(L, d->name.data(), d->name.size());
+  lua_insert(L, -2);
+  lua_rawset(L, -3);
+  core.resolveDeferred = &ResolveDeferred;
+  if (d->typeId != kNoTypeId) core.deferredById[d->typeId] = d;
+  if (d->type != std::type_index(typeid(void))) core.deferredByType[d->type] = d;
+  core.callables.push_back(std::move(owned));
+  return *this;
 }
 
 std::string Binder::QualifiedName(std::string_view member) const {
@@ -371,7 +602,8 @@ std::string Binder::QualifiedName(std::string_view member) const {
 }
 
 Binder& Binder::BeginModule(std::string_view name) {
-  lua_State* L = this->L();
+  if (m_Probe) StopProbe();
+  lua_State* L = Thread();
   if (name.empty()) {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     m_ModuleNames.emplace_back();
@@ -400,8 +632,9 @@ Binder& Binder::BeginModule(std::string_view name) {
 }
 
 Binder& Binder::EndModule() {
+  if (m_Probe) StopProbe();
   if (m_ModuleNames.empty()) throw std::logic_error("EndModule without BeginModule");
-  lua_pop(L(), 1);
+  lua_pop(Thread(), 1);
   m_ModuleNames.pop_back();
   return *this;
 }
@@ -415,12 +648,23 @@ ClassBuilder<void> Binder::BeginStaticLib(std::string name) {
 
 ClassInfo* Binder::CreateClass(std::string name, int typeId, std::type_index type, int baseTypeId,
                                void* (*toBase)(void*), bool inModule) {
-  lua_State* L = this->L();
   StateCore& core = *m_State.core();
   if (typeId < kNoTypeId) throw std::logic_error("class " + name + " has a bad type id");
-  if (typeId != kNoTypeId && static_cast<size_t>(typeId) < core.classByTypeId.size() &&
-      core.classByTypeId[static_cast<size_t>(typeId)])
-    throw std::logic_error("class " + name + " is registered twice");
+  if (m_Probe) {
+    if (m_Probe->classes > 0 || !inModule || Registered(core, typeId)) StopProbe();
+    m_Probe->classes = 1;
+    m_Probe->info = ClassInfo{};
+    m_Probe->info.fullName = QualifiedName(name);
+    m_Probe->info.name = name;
+    m_Probe->info.typeId = typeId;
+    m_Probe->info.type = type;
+    m_Probe->name = std::move(name);
+    m_Probe->typeId = typeId;
+    m_Probe->type = type;
+    return &m_Probe->info;
+  }
+  lua_State* L = Thread();
+  if (Registered(core, typeId)) throw std::logic_error("class " + name + " is registered twice");
   auto owned = std::make_unique<ClassInfo>();
   ClassInfo* info = owned.get();
   info->fullName = QualifiedName(name);
@@ -461,8 +705,15 @@ ClassInfo* Binder::CreateClass(std::string name, int typeId, std::type_index typ
   lua_setfield(L, -2, "__name");
   info->metaRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
-  // Class table with its metatable (statics, base statics, constructor call).
-  lua_newtable(L);
+  // Class table with its metatable (statics, base statics, constructor call). A deferred class
+  // keeps the table that stood in for it, which scripts may hold already.
+  auto* adopt = static_cast<DeferredClass*>(m_Adopt);
+  if (adopt && !adopt->info && inModule && adopt->name == info->name) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, adopt->stubRef);
+    adopt->info = info;
+  } else {
+    lua_newtable(L);
+  }
   lua_newtable(L);
   lua_pushlightuserdata(L, info);
   lua_pushcclosure(L, StaticIndexThunk, 1);
@@ -488,10 +739,16 @@ ClassInfo* Binder::CreateClass(std::string name, int typeId, std::type_index typ
   }
   if (type != std::type_index(typeid(void))) core.classByType[type] = info;
   core.classes.push_back(std::move(owned));
+  // The base is found by type id when first needed: a deferred one is registered now.
+  if (baseTypeId >= 0) {
+    auto base = core.deferredById.find(baseTypeId);
+    if (base != core.deferredById.end()) ResolveDeferred(L, base->second);
+  }
   return info;
 }
 
 OverloadSet* Binder::NewSet(std::string qualifiedName, bool isMethod) {
+  if (m_Probe) StopProbe();
   auto set = std::make_unique<OverloadSet>();
   set->qualifiedName = std::move(qualifiedName);
   set->isMethod = isMethod;
@@ -526,9 +783,9 @@ void SetField(lua_State* L, int tableRef, std::string_view name) {  // value on 
 
 }  // namespace
 
-void Binder::AddFunction(ClassInfo* cls, std::string_view name, std::unique_ptr<Overload> o,
-                         bool method) {
-  lua_State* L = this->L();
+void Binder::AddFunction(ClassInfo* cls, std::string_view name, OverloadPtr o, bool method) {
+  if (m_Probe) return;
+  lua_State* L = Thread();
   int tableRef = method ? cls->membersRef : cls->classRef;
   OverloadSet* set = ExistingSet(L, tableRef, name, CallThunk);
   if (set && set->isMethod == method) {
@@ -546,8 +803,9 @@ void Binder::AddFunction(ClassInfo* cls, std::string_view name, std::unique_ptr<
   SetField(L, cls->classRef, name);
 }
 
-void Binder::AddConstructor(ClassInfo* cls, std::unique_ptr<Overload> o) {
-  lua_State* L = this->L();
+void Binder::AddConstructor(ClassInfo* cls, OverloadPtr o) {
+  if (m_Probe) return;
+  lua_State* L = Thread();
   OverloadSet* set = ExistingSet(L, cls->classRef, "New", CallThunk);
   if (set) {
     set->overloads.push_back(std::move(o));
@@ -567,7 +825,8 @@ void Binder::AddConstructor(ClassInfo* cls, std::unique_ptr<Overload> o) {
 }
 
 void Binder::AddMember(ClassInfo* cls, std::string_view name, std::unique_ptr<Member> m) {
-  lua_State* L = this->L();
+  if (m_Probe) return;
+  lua_State* L = Thread();
   m->qualifiedName = cls->name + "." + std::string(name);
   Member* raw = m.get();
   m_State.core()->callables.push_back(std::move(m));
@@ -585,10 +844,14 @@ void Binder::AddMember(ClassInfo* cls, std::string_view name, std::unique_ptr<Me
   }
 }
 
-void Binder::AddValue(ClassInfo* cls, std::string_view name) { SetField(L(), cls->classRef, name); }
+void Binder::AddValue(ClassInfo* cls, std::string_view name) {
+  if (m_Probe) StopProbe();
+  SetField(Thread(), cls->classRef, name);
+}
 
 void Binder::SetModuleFunction(std::string_view name, OverloadSet* set) {
-  lua_State* L = this->L();
+  if (m_Probe) StopProbe();
+  lua_State* L = Thread();
   lua_pushlstring(L, name.data(), name.size());
   lua_pushlightuserdata(L, set);
   lua_pushcclosure(L, CallThunk, 1);

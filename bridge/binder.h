@@ -27,6 +27,12 @@
 // ("bad argument #2 to 'NetManager.Connect' (number expected, got string)"). Lua errors raised
 // inside (they unwind as foreign exceptions) pass through untouched and run destructors.
 //
+// DeferClass(fn) registers the class that `fn` registers only when it is first needed: a script
+// touches its class table (which stands in the module from the start), or the host pushes an
+// object of it or of a class derived from it. A function that registers more than one class, or
+// does more than describe its class's members, is run at once. To learn its class, `fn` runs once
+// first with every member it describes dropped; it is run again to register the class.
+//
 // Registering a class twice, or using a Binder after its state closed, throws std::logic_error.
 // Main thread only; the registrations live as long as the state.
 #pragma once
@@ -130,30 +136,52 @@ struct SelfOf {
 
 }  // namespace detail
 
-// One callable of an overload set.
+// One callable of an overload set. Its operations are plain function pointers that its kind
+// sets: with virtual functions, every bound callable would bring a vtable and type info of its
+// own, which the loader relocates into private pages of the program image.
 struct Overload {
-  virtual ~Overload() = default;
+  using Op = int (*)(const Overload& self, lua_State* L, int first, int nargs);
   int arity = 0;     // Lua arguments, without self
   int minArity = 0;  // when trailing optional parameters are left out
-  virtual int Score(lua_State* L, int first, int nargs) const = 0;  // 0: does not match
-  virtual int Call(lua_State* L, int first, int nargs) const = 0;   // results pushed
+  Op score = nullptr;
+  Op call = nullptr;
+  void (*destroy)(Overload* self) = nullptr;
+  int Score(lua_State* L, int first, int nargs) const {  // 0: does not match
+    return score(*this, L, first, nargs);
+  }
+  int Call(lua_State* L, int first, int nargs) const {  // results pushed
+    return call(*this, L, first, nargs);
+  }
 };
+struct OverloadDelete {
+  void operator()(Overload* o) const { o->destroy(o); }
+};
+using OverloadPtr = std::unique_ptr<Overload, OverloadDelete>;
 
 // All callables bound under one name; what a bound C function's upvalue points to.
 struct OverloadSet : BoundCallable {
   std::string qualifiedName;  // "NetManager.Connect"
   bool isMethod = false;      // Lua argument 1 is the object
-  std::vector<std::unique_ptr<Overload>> overloads;
+  std::vector<OverloadPtr> overloads;
   int Dispatch(lua_State* L) const;
 };
 
-// A field or property (instance or static).
+// A field or property (instance or static). What it reaches (a field pointer, a getter and a
+// setter) is held apart with plain functions to use it, like an Overload's: one class for every
+// member, not a vtable for each.
 struct Member : BoundCallable {
   std::string qualifiedName;
   bool isStatic = false;
   bool writable = false;
-  virtual void Get(lua_State* L) const = 0;                  // object (if any) at 1; pushes 1
-  virtual void Set(lua_State* L, int valueIndex) const = 0;  // object (if any) at 1
+  const void* access = nullptr;
+  void (*get)(const void* access, lua_State* L) = nullptr;
+  void (*set)(const void* access, lua_State* L, int valueIndex) = nullptr;
+  void (*release)(const void* access) = nullptr;
+  ~Member() override {
+    if (release) release(access);
+  }
+  void Get(lua_State* L) const { get(access, L); }  // object (if any) at 1; pushes 1
+  void Set(lua_State* L, int valueIndex) const { set(access, L, valueIndex); }  // object at 1
 };
 
 // Several results of one call (the out parameters of an operation), pushed in order.
@@ -190,6 +218,15 @@ template <class F, class SelfParam, class R, class... A>
 struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
   F fn;
   explicit OverloadImpl(F f) : fn(std::move(f)) {
+    score = [](const Overload& o, lua_State* L, int first, int nargs) {
+      return static_cast<const OverloadImpl&>(o).ScoreWith(L, first, nargs,
+                                                           std::index_sequence_for<A...>{});
+    };
+    call = [](const Overload& o, lua_State* L, int first, int) {
+      return static_cast<const OverloadImpl&>(o).CallWith(L, first,
+                                                          std::index_sequence_for<A...>{});
+    };
+    destroy = [](Overload* o) { delete static_cast<OverloadImpl*>(o); };
     arity = static_cast<int>(sizeof...(A));
     minArity = arity - detail::TrailingOptional<A...>();
     if constexpr (sizeof...(A) > 0) {
@@ -199,12 +236,6 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
         arity = std::numeric_limits<int>::max();
       }
     }
-  }
-  int Score(lua_State* L, int first, int nargs) const override {
-    return ScoreWith(L, first, nargs, std::index_sequence_for<A...>{});
-  }
-  int Call(lua_State* L, int first, int nargs) const override {
-    return CallWith(L, first, std::index_sequence_for<A...>{});
   }
 
  private:
@@ -246,12 +277,12 @@ struct OverloadImpl<F, SelfParam, R, detail::TypeList<A...>> : Overload {
 
 // Builds the overload of a callable; `asMethod` takes the object from Lua argument 1.
 template <class F>
-std::unique_ptr<Overload> MakeOverload(F f, bool asMethod) {
+OverloadPtr MakeOverload(F f, bool asMethod) {
   using T = detail::Fn<F>;
   using R = typename T::Ret;
   if constexpr (T::kMember) {
     using C = typename T::Class;
-    return std::make_unique<OverloadImpl<F, C*, R, typename T::Args>>(std::move(f));
+    return OverloadPtr(new OverloadImpl<F, C*, R, typename T::Args>(std::move(f)));
   } else {
     if constexpr (T::Args::size > 0) {
       using S = detail::SplitFirst<typename T::Args>;
@@ -261,15 +292,19 @@ std::unique_ptr<Overload> MakeOverload(F f, bool asMethod) {
           (std::is_pointer_v<Head> || std::is_lvalue_reference_v<Head>);
       if constexpr (headIsObject) {
         if (asMethod)
-          return std::make_unique<OverloadImpl<F, Head, R, typename S::Tail>>(std::move(f));
+          return OverloadPtr(new OverloadImpl<F, Head, R, typename S::Tail>(std::move(f)));
       }
     }
     if (asMethod) throw std::logic_error("a method needs the object as its first parameter");
-    return std::make_unique<OverloadImpl<F, void, R, typename T::Args>>(std::move(f));
+    return OverloadPtr(new OverloadImpl<F, void, R, typename T::Args>(std::move(f)));
   }
 }
 
 class Binder;
+
+// Registers a class that Binder::DeferClass holds back, on the thread `L` (what the class lookups
+// and the class's stand-in table call on its first need); its class.
+ClassInfo* ResolveDeferred(lua_State* L, BoundCallable* entry);
 
 // Builds one class (or static library, or enumeration); EndClass() returns to the binder.
 template <class T>
@@ -315,8 +350,8 @@ class ClassBuilder {
   ClassInfo* info() const { return m_Info; }
 
  private:
-  void AddFn(std::string_view name, std::unique_ptr<Overload> o, bool method);
-  void AddCtor(std::unique_ptr<Overload> o);
+  void AddFn(std::string_view name, OverloadPtr o, bool method);
+  void AddCtor(OverloadPtr o);
   void AddMember(std::string_view name, std::unique_ptr<Member> m);
 
   Binder& m_Binder;
@@ -326,6 +361,8 @@ class ClassBuilder {
 class Binder {
  public:
   explicit Binder(LuaState& state);
+  // Works on `thread` (the state's main thread or one of its coroutines).
+  Binder(LuaState& state, lua_State* thread);
   ~Binder();
   Binder(const Binder&) = delete;
   Binder& operator=(const Binder&) = delete;
@@ -358,6 +395,12 @@ class Binder {
   template <class Sig>
   Binder& RegisterDelegate(std::string name);
 
+  // Registers the class `fn` registers (into the current module) when it is first needed.
+  Binder& DeferClass(const std::function<void(Binder&)>& fn);
+  // Whether the binder only looks for the class a deferred registration registers (its members
+  // are dropped).
+  bool Probing() const { return m_Probe != nullptr; }
+
   // Functions of the current module.
   template <class... F>
   Binder& Function(std::string_view name, F... fns) {
@@ -378,14 +421,22 @@ class Binder {
   ClassInfo* CreateClass(std::string name, int typeId, std::type_index type, int baseTypeId,
                          void* (*toBase)(void*), bool inModule = true);
   OverloadSet* NewSet(std::string qualifiedName, bool isMethod);
-  void AddFunction(ClassInfo* cls, std::string_view name, std::unique_ptr<Overload> o, bool method);
-  void AddConstructor(ClassInfo* cls, std::unique_ptr<Overload> o);
+  void AddFunction(ClassInfo* cls, std::string_view name, OverloadPtr o, bool method);
+  void AddConstructor(ClassInfo* cls, OverloadPtr o);
   void AddMember(ClassInfo* cls, std::string_view name, std::unique_ptr<Member> m);
   void AddValue(ClassInfo* cls, std::string_view name);  // value on the stack top; pops it
   void SetModuleFunction(std::string_view name, OverloadSet* set);
 
  private:
+  struct Probe;
+  friend ClassInfo* ResolveDeferred(lua_State* L, BoundCallable* entry);
+  [[noreturn]] void StopProbe() const;
+  lua_State* Thread() const;  // L() without ending a probe
+
   LuaState& m_State;
+  lua_State* m_Thread = nullptr;  // null: the state's main thread
+  Probe* m_Probe = nullptr;
+  BoundCallable* m_Adopt = nullptr;  // the deferred class being registered: its table is kept
   int m_BaseTop = 0;
   std::vector<int> m_ModuleDepth;  // tables pushed by each open module
   std::vector<std::string> m_ModuleNames;
@@ -394,11 +445,11 @@ class Binder {
 // ---- ClassBuilder templates ----
 
 template <class T>
-void ClassBuilder<T>::AddFn(std::string_view name, std::unique_ptr<Overload> o, bool method) {
+void ClassBuilder<T>::AddFn(std::string_view name, OverloadPtr o, bool method) {
   m_Binder.AddFunction(m_Info, name, std::move(o), method);
 }
 template <class T>
-void ClassBuilder<T>::AddCtor(std::unique_ptr<Overload> o) {
+void ClassBuilder<T>::AddCtor(OverloadPtr o) {
   m_Binder.AddConstructor(m_Info, std::move(o));
 }
 template <class T>
@@ -408,15 +459,33 @@ void ClassBuilder<T>::AddMember(std::string_view name, std::unique_ptr<Member> m
 
 namespace detail {
 
+struct MemberKind {
+  bool isStatic = false;
+  bool writable = false;
+};
+
+// The member for the access `a` (one of the kinds below).
+template <class A>
+std::unique_ptr<Member> MakeMember(A a) {
+  auto m = std::make_unique<Member>();
+  m->isStatic = a.isStatic;
+  m->writable = a.writable;
+  m->access = new A(std::move(a));
+  m->get = [](const void* x, lua_State* L) { static_cast<const A*>(x)->Get(L); };
+  m->set = [](const void* x, lua_State* L, int v) { static_cast<const A*>(x)->Set(L, v); };
+  m->release = [](const void* x) { delete static_cast<const A*>(x); };
+  return m;
+}
+
 template <class C, class M>
-struct FieldMember : Member {
+struct FieldMember : MemberKind {
   M C::*field;
   explicit FieldMember(M C::*f) : field(f) { writable = !std::is_const_v<M>; }
-  void Get(lua_State* L) const override {
+  void Get(lua_State* L) const {
     C* self = GetObjectPtr<C>(L, 1, false);
     PushResult<M&>(L, self->*field);
   }
-  void Set(lua_State* L, int v) const override {
+  void Set(lua_State* L, int v) const {
     if constexpr (!std::is_const_v<M>) {
       C* self = GetObjectPtr<C>(L, 1, false);
       self->*field = Stack<std::remove_cv_t<M>>::Get(L, v);
@@ -437,13 +506,13 @@ struct SetterValue {
 };
 
 template <class T, class G, class S>
-struct PropertyMember : Member {
+struct PropertyMember : MemberKind {
   G getter;
   S setter;
   PropertyMember(G g, S s) : getter(std::move(g)), setter(std::move(s)) {
     writable = !std::is_same_v<S, std::nullptr_t>;
   }
-  void Get(lua_State* L) const override {
+  void Get(lua_State* L) const {
     T* self = GetObjectPtr<T>(L, 1, false);
     using R = typename Fn<G>::Ret;
     if constexpr (Fn<G>::kMember || std::is_invocable_v<const G&, T*>)
@@ -451,7 +520,7 @@ struct PropertyMember : Member {
     else
       PushResult<R>(L, std::invoke(getter, *self));
   }
-  void Set(lua_State* L, int v) const override {
+  void Set(lua_State* L, int v) const {
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
       T* self = GetObjectPtr<T>(L, 1, false);
       using V = typename SetterValue<S>::type;
@@ -465,31 +534,31 @@ struct PropertyMember : Member {
 };
 
 template <class M>
-struct StaticFieldMember : Member {
+struct StaticFieldMember : MemberKind {
   M* field;
   explicit StaticFieldMember(M* f) : field(f) {
     isStatic = true;
     writable = !std::is_const_v<M>;
   }
-  void Get(lua_State* L) const override { PushResult<M&>(L, *field); }
-  void Set(lua_State* L, int v) const override {
+  void Get(lua_State* L) const { PushResult<M&>(L, *field); }
+  void Set(lua_State* L, int v) const {
     if constexpr (!std::is_const_v<M>) *field = Stack<std::remove_cv_t<M>>::Get(L, v);
   }
 };
 
 template <class G, class S>
-struct StaticPropertyMember : Member {
+struct StaticPropertyMember : MemberKind {
   G getter;
   S setter;
   StaticPropertyMember(G g, S s) : getter(std::move(g)), setter(std::move(s)) {
     isStatic = true;
     writable = !std::is_same_v<S, std::nullptr_t>;
   }
-  void Get(lua_State* L) const override {
+  void Get(lua_State* L) const {
     using R = typename Fn<G>::Ret;
     PushResult<R>(L, std::invoke(getter));
   }
-  void Set(lua_State* L, int v) const override {
+  void Set(lua_State* L, int v) const {
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
       using V = typename SetterValue<S>::type;
       std::invoke(setter, Stack<V>::Get(L, v));
@@ -503,36 +572,37 @@ template <class T>
 template <class M, class C>
 ClassBuilder<T>& ClassBuilder<T>::Field(std::string_view name, M C::*field) {
   static_assert(std::is_base_of_v<C, T>, "field of another class");
-  AddMember(name, std::make_unique<detail::FieldMember<C, M>>(field));
+  AddMember(name, detail::MakeMember(detail::FieldMember<C, M>(field)));
   return *this;
 }
 
 template <class T>
 template <class G, class S>
 ClassBuilder<T>& ClassBuilder<T>::Property(std::string_view name, G getter, S setter) {
-  AddMember(name, std::make_unique<detail::PropertyMember<T, G, S>>(std::move(getter),
-                                                                    std::move(setter)));
+  AddMember(name, detail::MakeMember(
+                      detail::PropertyMember<T, G, S>(std::move(getter), std::move(setter))));
   return *this;
 }
 
 template <class T>
 template <class M>
 ClassBuilder<T>& ClassBuilder<T>::StaticField(std::string_view name, M* field) {
-  AddMember(name, std::make_unique<detail::StaticFieldMember<M>>(field));
+  AddMember(name, detail::MakeMember(detail::StaticFieldMember<M>(field)));
   return *this;
 }
 
 template <class T>
 template <class G, class S>
 ClassBuilder<T>& ClassBuilder<T>::StaticProperty(std::string_view name, G getter, S setter) {
-  AddMember(name, std::make_unique<detail::StaticPropertyMember<G, S>>(std::move(getter),
-                                                                       std::move(setter)));
+  AddMember(name, detail::MakeMember(
+                      detail::StaticPropertyMember<G, S>(std::move(getter), std::move(setter))));
   return *this;
 }
 
 template <class T>
 template <class V>
 ClassBuilder<T>& ClassBuilder<T>::Value(std::string_view name, const V& value) {
+  if (m_Binder.Probing()) return *this;  // only the class is looked for
   Push(m_Binder.L(), value);
   m_Binder.AddValue(m_Info, name);
   return *this;
@@ -552,6 +622,10 @@ ClassBuilder<T>& ClassBuilder<T>::ToString(F fn) {
 // ---- delegates ----
 
 namespace detail {
+// A delegate factory's overload, `inner`, behind a check of its arguments: a bad first argument
+// (not a function) must fail, not pick the nil-accepting conversion.
+OverloadPtr FunctionFirst(OverloadPtr inner);
+
 template <class Sig>
 struct DelegateFactory {
   using D = Delegate<Sig>;
@@ -581,25 +655,7 @@ Binder& Binder::RegisterDelegate(std::string name) {
         return detail::DelegateFactory<Sig>::Make(std::move(fn), std::move(self));
       },
       false));
-  // A bad first argument (not a function) must fail, not pick the nil-accepting conversion.
-  struct Strict : Overload {
-    std::unique_ptr<Overload> inner;
-    int Score(lua_State* L, int first, int nargs) const override {
-      return lua_type(L, first) == LUA_TFUNCTION ? inner->Score(L, first, nargs) : 0;
-    }
-    int Call(lua_State* L, int first, int nargs) const override {
-      if (lua_type(L, first) != LUA_TFUNCTION)
-        throw BadArgument(first, "function expected, got " + TypeNameAt(L, first));
-      if (nargs > 1 && lua_type(L, first + 1) != LUA_TTABLE && !lua_isnil(L, first + 1))
-        throw BadArgument(first + 1, "table expected, got " + TypeNameAt(L, first + 1));
-      return inner->Call(L, first, nargs);
-    }
-  };
-  auto strict = std::make_unique<Strict>();
-  strict->arity = 2;
-  strict->minArity = 1;
-  strict->inner = std::move(set->overloads.back());
-  set->overloads.back() = std::move(strict);
+  set->overloads.back() = detail::FunctionFirst(std::move(set->overloads.back()));
   SetModuleFunction(name, set);
   return *this;
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
+
+#include "bridge/state_core.h"
 #include "engine/object.h"
 #include "testing/log_capture.h"
 #include "testing/lua_fixture.h"
@@ -59,14 +64,49 @@ struct EngineThing : engine::Object {
 // A class derived from an engine object is checked too.
 struct EngineThingChild : EngineThing {};
 
-class BinderTest : public ::testing::Test {
+// Every case runs with the classes registered at once and with each deferred to its first need.
+class BinderTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     Widget::instances = 0;
+    Widget::StaticValue = 11;
     g_guards = 0;
-    Binder b(m_State);
+    RegisterAll(m_State, GetParam());
+  }
+
+  static void RegisterAll(LuaState& state, bool deferred) {
+    Binder b(state);
     b.BeginModule("");
+    auto add = [&b, deferred](const std::function<void(Binder&)>& fn) {
+      if (deferred)
+        b.DeferClass(fn);
+      else
+        fn(b);
+    };
     // The derived class comes before its base on purpose.
+    add([](Binder& b) { RegisterWidget(b); });
+    add([](Binder& b) {
+      b.BeginClass<Base>("Base")
+          .Method("BaseMethod", &Base::BaseMethod)
+          .Field("baseValue", &Base::baseValue)
+          .Function("Make", [] { return std::make_shared<Base>(); })
+          .EndClass();
+    });
+    add([](Binder& b) {
+      b.BeginClass<EngineThing>("EngineThing").Property("Hp", &EngineThing::Hp).EndClass();
+    });
+    add([](Binder& b) {
+      b.BeginClass<EngineThingChild, EngineThing>("EngineThingChild").EndClass();
+    });
+    add([](Binder& b) { b.BeginEnum("Color").Value("Red", 1).Value("Blue", 2).EndEnum(); });
+    add([](Binder& b) { RegisterUtil(b); });
+    b.BeginModule("Velotra.Engine.ClientEvents");
+    b.Function("Ping", [] { return "pong"; });
+    b.EndModule();
+    b.EndModule();
+  }
+
+  static void RegisterWidget(Binder& b) {
     b.BeginClass<Widget, Base>("Widget")
         .Constructor<>()
         .Constructor<std::string, int>()
@@ -95,14 +135,9 @@ class BinderTest : public ::testing::Test {
         .Value("Max", 99)
         .ToString([](const Widget& w) { return "Widget(" + w.name + ")"; })
         .EndClass();
-    b.BeginClass<Base>("Base")
-        .Method("BaseMethod", &Base::BaseMethod)
-        .Field("baseValue", &Base::baseValue)
-        .Function("Make", [] { return std::make_shared<Base>(); })
-        .EndClass();
-    b.BeginClass<EngineThing>("EngineThing").Property("Hp", &EngineThing::Hp).EndClass();
-    b.BeginClass<EngineThingChild, EngineThing>("EngineThingChild").EndClass();
-    b.BeginEnum("Color").Value("Red", 1).Value("Blue", 2).EndEnum();
+  }
+
+  static void RegisterUtil(Binder& b) {
     b.BeginStaticLib("Util")
         .Function("Join",
                   [](std::vector<std::string> parts) {
@@ -135,10 +170,6 @@ class BinderTest : public ::testing::Test {
                   })
         .Function("Bytes", [](const Bytes& b) { return Bytes(b.rbegin(), b.rend()); })
         .EndStaticLib();
-    b.BeginModule("Velotra.Engine.ClientEvents");
-    b.Function("Ping", [] { return "pong"; });
-    b.EndModule();
-    b.EndModule();
   }
 
   void Run(const std::string& code) { m_State.DoString(code); }
@@ -154,7 +185,7 @@ class BinderTest : public ::testing::Test {
   LuaState m_State{&m_Loader};
 };
 
-TEST_F(BinderTest, MethodsFieldsPropertiesAndStatics) {
+TEST_P(BinderTest, MethodsFieldsPropertiesAndStatics) {
   Widget w("box", 1);
   SetGlobal("w", &w);
   EXPECT_EQ(Str("w:Add(2, 3)"), "6");
@@ -177,7 +208,7 @@ TEST_F(BinderTest, MethodsFieldsPropertiesAndStatics) {
   EXPECT_EQ(Str("Util.Bytes('a\\0b')"), std::string("b\0a", 3));
 }
 
-TEST_F(BinderTest, BaseResolvedLateGivesInheritedMembers) {
+TEST_P(BinderTest, BaseResolvedLateGivesInheritedMembers) {
   Widget w;
   SetGlobal("w", &w);
   EXPECT_EQ(Str("w:BaseMethod()"), "107");
@@ -195,7 +226,7 @@ TEST_F(BinderTest, BaseResolvedLateGivesInheritedMembers) {
   EXPECT_EQ(Str("rawequal(asBase, w)"), "true");
 }
 
-TEST_F(BinderTest, OverloadsByCountThenType) {
+TEST_P(BinderTest, OverloadsByCountThenType) {
   Widget w;
   SetGlobal("w", &w);
   EXPECT_EQ(Str("w:Sum(4)"), "4");
@@ -216,7 +247,7 @@ TEST_F(BinderTest, OverloadsByCountThenType) {
             std::string::npos);
 }
 
-TEST_F(BinderTest, TheRestOfTheArgumentsAsOneParameter) {
+TEST_P(BinderTest, TheRestOfTheArgumentsAsOneParameter) {
   {
     Binder b(m_State);
     b.BeginModule("");
@@ -239,7 +270,7 @@ TEST_F(BinderTest, TheRestOfTheArgumentsAsOneParameter) {
   EXPECT_EQ(m_State.LuaGetTop(), 0);
 }
 
-TEST_F(BinderTest, ArgumentErrorsNameTheClassAndMember) {
+TEST_P(BinderTest, ArgumentErrorsNameTheClassAndMember) {
   Widget w;
   SetGlobal("w", &w);
   const std::pair<const char*, const char*> cases[] = {
@@ -264,7 +295,7 @@ TEST_F(BinderTest, ArgumentErrorsNameTheClassAndMember) {
   EXPECT_EQ(m_State.LuaGetTop(), 0);
 }
 
-TEST_F(BinderTest, CallBoundaryConvertsHostExceptionsAndRunsDestructors) {
+TEST_P(BinderTest, CallBoundaryConvertsHostExceptionsAndRunsDestructors) {
   Widget w;
   SetGlobal("w", &w);
   Run("ok, err = pcall(w.Throw, w)");
@@ -287,7 +318,7 @@ TEST_F(BinderTest, CallBoundaryConvertsHostExceptionsAndRunsDestructors) {
   EXPECT_EQ(g_guards, 0);
 }
 
-TEST_F(BinderTest, DestroyedObjectsRaiseNamedErrorsAndIsAliveTellsSo) {
+TEST_P(BinderTest, DestroyedObjectsRaiseNamedErrorsAndIsAliveTellsSo) {
   auto shared = std::make_shared<Widget>();
   SetGlobal("w", std::weak_ptr<Widget>(shared));
   EXPECT_EQ(Str("Bridge.IsAlive(w)"), "true");
@@ -327,7 +358,7 @@ TEST_F(BinderTest, DestroyedObjectsRaiseNamedErrorsAndIsAliveTellsSo) {
   EXPECT_EQ(Str("dead"), "nil");  // an expired weak pointer reaches the script as nil
 }
 
-TEST_F(BinderTest, ConstructorsOwnershipEqualityAndText) {
+TEST_P(BinderTest, ConstructorsOwnershipEqualityAndText) {
   Run("a = Widget.New('a', 2); b = Widget('b', 3); c = Widget()");
   EXPECT_EQ(Widget::instances, 3);
   EXPECT_EQ(Str("a:Add(0, 0) + b.count"), "5");
@@ -358,7 +389,7 @@ TEST_F(BinderTest, ConstructorsOwnershipEqualityAndText) {
   EXPECT_TRUE(watch.expired());
 }
 
-TEST_F(BinderTest, Int64FieldsAndArgumentsKeepAllBits) {
+TEST_P(BinderTest, Int64FieldsAndArgumentsKeepAllBits) {
   Widget w;
   SetGlobal("w", &w);
   Run("w.id = int64.new('-9223372036854775807') - 1");
@@ -374,7 +405,7 @@ TEST_F(BinderTest, Int64FieldsAndArgumentsKeepAllBits) {
   EXPECT_NE(Error("Util.UId(-1)").find("uint64 expected"), std::string::npos);
 }
 
-TEST_F(BinderTest, WorksInsideCoroutines) {
+TEST_P(BinderTest, WorksInsideCoroutines) {
   Widget w("co", 0);
   SetGlobal("w", &w);
   Run(R"(
@@ -393,12 +424,12 @@ TEST_F(BinderTest, WorksInsideCoroutines) {
   EXPECT_NE(Str("perr").find("bad argument #1 to 'Widget.Add'"), std::string::npos);
 }
 
-TEST_F(BinderTest, RegisteringAClassTwiceFails) {
+TEST_P(BinderTest, RegisteringAClassTwiceFails) {
   Binder b(m_State);
   EXPECT_THROW(b.BeginClass<Base>("Base2"), std::logic_error);
 }
 
-TEST_F(BinderTest, StaticLibrariesTakeNoSlotOfAHostType) {
+TEST_P(BinderTest, StaticLibrariesTakeNoSlotOfAHostType) {
   // Host types whose ids are drawn only after the libraries are registered.
   struct Later {};
   struct AlsoLater {};
@@ -418,7 +449,7 @@ TEST_F(BinderTest, StaticLibrariesTakeNoSlotOfAHostType) {
       EXPECT_TRUE(c->name != "Lib" && c->name != "Kind") << c->name << " holds type id " << id;
 }
 
-TEST_F(BinderTest, SeveralResultsArePushedInOrder) {
+TEST_P(BinderTest, SeveralResultsArePushedInOrder) {
   Binder b(m_State);
   b.BeginModule("");
   b.BeginStaticLib("Out")
@@ -437,7 +468,7 @@ TEST_F(BinderTest, SeveralResultsArePushedInOrder) {
   EXPECT_EQ(Str("n"), "0");
 }
 
-TEST_F(BinderTest, UnregisteredTypesAreReportedNotCrashed) {
+TEST_P(BinderTest, UnregisteredTypesAreReportedNotCrashed) {
   struct Unknown {};
   Binder b(m_State);
   b.Function("MakeUnknown", [] {
@@ -446,6 +477,178 @@ TEST_F(BinderTest, UnregisteredTypesAreReportedNotCrashed) {
   });
   EXPECT_NE(Error("MakeUnknown()").find("is not registered"), std::string::npos);
 }
+
+TEST_P(BinderTest, WhatABoundCallableHoldsGoesWithTheState) {
+  auto held = std::make_shared<int>(5);
+  {
+    LuaState state{&m_Loader};
+    Binder b(state);
+    b.BeginModule("");
+    b.BeginStaticLib("Holder")
+        .Function("Get", [held] { return *held; })
+        .Function(
+            "Pick", [held](int v) { return v + *held; }, [held](const std::string&) { return 0; })
+        .StaticProperty("Held", [held] { return *held; })
+        .EndStaticLib();
+    b.RegisterDelegate<void(int)>("Action_held");
+    b.EndModule();
+    EXPECT_EQ(testing_support::LuaEval(state.L(), "Holder.Get() + Holder.Pick(1) + Holder.Held"),
+              "16");
+    EXPECT_EQ(held.use_count(), 5);
+  }
+  EXPECT_EQ(held.use_count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnceAndDeferred, BinderTest, ::testing::Bool());
+
+// ---- classes registered on first need ----
+
+using DeferredBinderTest = BinderTest;
+
+// The classes a state has registered, by name.
+std::set<std::string> RegisteredClasses(lua_State* L) {
+  std::set<std::string> names;
+  for (const auto& c : CoreOf(L)->classes) names.insert(c->name);
+  return names;
+}
+
+TEST_P(DeferredBinderTest, OnlyWhatIsUsedIsRegisteredWithItsBases) {
+  struct Case {
+    const char* what;
+    std::function<void(lua_State*)> use;
+    std::set<std::string> registered;
+  };
+  static Widget w("w", 2);
+  static EngineThingChild child;
+  auto eval = [](lua_State* L, const char* code) { return testing_support::LuaEval(L, code); };
+  auto global = [](lua_State* L, const char* name, auto* object) {
+    Push(L, object);
+    lua_setglobal(L, name);
+  };
+  const Case cases[] = {
+      {"nothing", [](lua_State*) {}, {}},
+      {"an enumeration value",
+       [&](lua_State* L) { EXPECT_EQ(eval(L, "Color.Red"), "1"); },
+       {"Color"}},
+      {"a library function through a local",
+       [&](lua_State* L) {
+         EXPECT_EQ(eval(L, "(function() local u = Util; return u.Join({'a', 'b'}) end)()"), "ab");
+       },
+       {"Util"}},
+      {"a constructor call",
+       [&](lua_State* L) { EXPECT_EQ(eval(L, "Widget('x', 5).count"), "5"); },
+       {"Widget", "Base"}},
+      {"a static field set",
+       [&](lua_State* L) {
+         testing_support::LuaRun(L, "Widget.StaticValue = 13");
+         EXPECT_EQ(Widget::StaticValue, 13);
+       },
+       {"Widget", "Base"}},
+      {"a script's own entry in a class table",
+       [&](lua_State* L) {
+         EXPECT_EQ(eval(L, "(function() Color.Green = 3; return Color.Green end)()"), "3");
+       },
+       {"Color"}},
+      {"an object of a derived class from the host",
+       [&](lua_State* L) {
+         global(L, "c", &child);
+         EXPECT_EQ(eval(L, "c.Hp"), "10");
+       },
+       {"EngineThingChild", "EngineThing"}},
+      {"a pointer to a base, of a derived class",
+       [&](lua_State* L) {
+         global(L, "b", static_cast<Base*>(&w));
+         EXPECT_EQ(eval(L, "b:Add(1, 1)"), "4");
+       },
+       {"Widget", "Base"}},
+      {"the host's look-up by type",
+       [](lua_State* L) { EXPECT_NE(FindClassByType(L, typeid(Base)), nullptr); },
+       {"Base"}},
+      {"inside a coroutine whose globals are another table",
+       [&](lua_State* L) {
+         testing_support::LuaRun(L, R"(
+           local C, env = Color, {}
+           v = coroutine.wrap(function() setfenv(0, env); return C.Blue end)()
+           leaked = next(env) ~= nil
+         )");
+         EXPECT_EQ(eval(L, "tostring(v) .. ' ' .. tostring(leaked)"), "2 false");
+       },
+       {"Color"}},
+      {"inside a coroutine",
+       [&](lua_State* L) {
+         EXPECT_EQ(eval(L, "coroutine.wrap(function() coroutine.yield(Color.Blue) end)()"), "2");
+       },
+       {"Color"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LuaState state{&m_Loader};
+    RegisterAll(state, true);
+    c.use(state.L());
+    EXPECT_EQ(RegisteredClasses(state.L()), c.registered);
+  }
+}
+
+TEST_P(DeferredBinderTest, TheTableAScriptHeldBeforeIsTheClassTable) {
+  Run("W, C = Widget, Color; hadMeta = getmetatable(W) ~= nil");
+  EXPECT_EQ(Str("hadMeta"), "true");
+  EXPECT_EQ(RegisteredClasses(m_State.L()).count("Widget"), 0u);
+  EXPECT_EQ(Str("W.Twice(4) + C.Blue"), "10");
+  EXPECT_EQ(Str("rawequal(W, Widget) and rawequal(C, Color) and rawget(W, 'Twice') ~= nil"),
+            "true");
+  Widget w("held", 0);
+  SetGlobal("w", &w);
+  EXPECT_EQ(Str("tostring(w) .. ' ' .. tostring(getmetatable(w).__name)"), "Widget(held) Widget");
+}
+
+TEST_P(DeferredBinderTest, RegistrationsThatDoMoreRunAtOnce) {
+  struct One {};
+  struct Two {};
+  struct Three {};
+  struct Four {};
+  struct Case {
+    const char* what;
+    std::function<void(Binder&)> fn;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"two classes",
+       [](Binder& b) {
+         b.BeginClass<One>("One").EndClass();
+         b.BeginClass<Two>("OneMore").EndClass();
+       },
+       "OneMore"},
+      {"the state itself",
+       [](Binder& b) {
+         b.BeginClass<Three>("Three").EndClass();
+         lua_State* L = b.L();
+         lua_pushinteger(L, 1);
+         lua_setglobal(L, "threeSeen");
+       },
+       "Three"},
+      {"a module function",
+       [](Binder& b) {
+         b.BeginClass<Four>("Four").EndClass();
+         b.Function("FourHelper", [] { return 4; });
+       },
+       "Four"},
+      {"no class", [](Binder& b) { b.Function("NoClass", [] { return 0; }); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      Binder b(m_State);
+      b.BeginModule("");
+      b.DeferClass(c.fn);
+      b.EndModule();
+    }
+    if (c.name) EXPECT_EQ(RegisteredClasses(m_State.L()).count(c.name), 1u);
+  }
+  EXPECT_EQ(Str("threeSeen"), "1");
+  EXPECT_EQ(Str("FourHelper() + NoClass()"), "4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Deferred, DeferredBinderTest, ::testing::Values(true));
 
 // ---- delegates ----
 
@@ -475,7 +678,7 @@ class DelegateTest : public BinderTest {
   std::vector<Delegate<void(int)>> m_Handlers;
 };
 
-TEST_F(DelegateTest, FactoryMakesEqualCallablesFromTheSameFunctionAndSelf) {
+TEST_P(DelegateTest, FactoryMakesEqualCallablesFromTheSameFunctionAndSelf) {
   Run(R"(
     got = {}
     function OnEvent(v) got[#got + 1] = 'plain' .. v end
@@ -499,7 +702,7 @@ TEST_F(DelegateTest, FactoryMakesEqualCallablesFromTheSameFunctionAndSelf) {
   EXPECT_EQ(Str("Bus.Reduce(function(a, b) return a * b end)"), "440");
 }
 
-TEST_F(DelegateTest, BadArgumentsAndFailingHandlers) {
+TEST_P(DelegateTest, BadArgumentsAndFailingHandlers) {
   const std::pair<const char*, const char*> cases[] = {
       {"System.Action_int()", "System.Action_int: expects 2 arguments, got 0"},
       {"System.Action_int(5)",
@@ -522,6 +725,8 @@ TEST_F(DelegateTest, BadArgumentsAndFailingHandlers) {
   Fire(8);
   EXPECT_EQ(m_Handlers.size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtOnceAndDeferred, DelegateTest, ::testing::Bool());
 
 TEST(DelegateNative, HostFunctionsCompareByIdentity) {
   Delegate<int(int)> a(std::function<int(int)>([](int v) { return v + 1; }));

@@ -61,16 +61,20 @@ void* Upcast(const ObjectBox* box, int typeId) {
 
 ClassInfo* FindClass(lua_State* L, int typeId) {
   StateCore* core = CoreOf(L);
-  if (!core || typeId < 0 || static_cast<size_t>(typeId) >= core->classByTypeId.size())
-    return nullptr;
-  return core->classByTypeId[static_cast<size_t>(typeId)];
+  if (!core || typeId < 0) return nullptr;
+  if (static_cast<size_t>(typeId) < core->classByTypeId.size())
+    if (ClassInfo* c = core->classByTypeId[static_cast<size_t>(typeId)]) return c;
+  auto d = core->deferredById.find(typeId);
+  return d == core->deferredById.end() ? nullptr : core->resolveDeferred(L, d->second);
 }
 
 ClassInfo* FindClassByType(lua_State* L, std::type_index type) {
   StateCore* core = CoreOf(L);
   if (!core) return nullptr;
   auto it = core->classByType.find(type);
-  return it == core->classByType.end() ? nullptr : it->second;
+  if (it != core->classByType.end()) return it->second;
+  auto d = core->deferredByType.find(type);
+  return d == core->deferredByType.end() ? nullptr : core->resolveDeferred(L, d->second);
 }
 
 void PushObject(lua_State* L, void* ptr, const void* identity, ClassInfo* cls, AliveToken alive,

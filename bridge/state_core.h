@@ -36,6 +36,11 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
   std::unordered_map<std::type_index, ClassInfo*> classByType;
   std::vector<std::unique_ptr<ClassInfo>> classes;
   std::vector<std::unique_ptr<BoundCallable>> callables;
+  // Classes whose registration waits for their first need (Binder::DeferClass), by type id and
+  // by type; resolveDeferred registers one (on the thread `L`) and returns its class.
+  std::unordered_map<int, BoundCallable*> deferredById;
+  std::unordered_map<std::type_index, BoundCallable*> deferredByType;
+  ClassInfo* (*resolveDeferred)(lua_State* L, BoundCallable* entry) = nullptr;
 
   // Queues a registry reference for release; any thread.
   void QueueUnref(int ref) HOST_EXCLUDES(m_PendingMutex);

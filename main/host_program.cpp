@@ -1,5 +1,7 @@
 #include "main/host_program.h"
 
+#include <dlfcn.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -118,6 +120,17 @@ void IgnoreBrokenPipe() {
   action.sa_handler = SIG_IGN;
   sigemptyset(&action.sa_mask);
   sigaction(SIGPIPE, &action, nullptr);
+}
+
+bool ReleaseUnusedGnuTls() {
+  static bool released = false;
+  if (released) return false;
+  // Looked up, not linked: the program has no GnuTLS dependency of its own.
+  auto* deinit = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "gnutls_global_deinit"));
+  if (!deinit) return false;
+  released = true;
+  deinit();
+  return true;
 }
 
 int Run(std::span<const std::string_view> args, std::atomic<bool>* stop) {

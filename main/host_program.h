@@ -28,4 +28,11 @@ void InstallStopSignals(std::atomic<bool>* stop);
 // the lines it would have read, never the process; writes to it fail and are dropped.
 void IgnoreBrokenPipe();
 
+// Gives back what GnuTLS set up when it was loaded: nothing in the program uses it (it comes in
+// with libraries that libcurl links and that the program never calls). Balances the library's own
+// implicit initialisation once, as its documented counter allows; a library that uses GnuTLS
+// later initialises it again. False when GnuTLS is not loaded or was released already. Call it
+// before any thread starts.
+bool ReleaseUnusedGnuTls();
+
 }  // namespace host_main

@@ -1,6 +1,8 @@
 #include "main/host_program.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -236,6 +238,26 @@ TEST_F(HostProgramTest, TheFirstSceneRunsTheAgeGateBeforeTheStartUp) {
                                        "Blocked panel shown: Access Blocked"};
     EXPECT_EQ(order, expected);
   }
+}
+
+// GnuTLS comes in with libcurl's libraries and sets up its tables when it is loaded, though the
+// program never uses it.
+TEST(ReleaseUnusedGnuTlsTest, GivesTheTablesBackOnceAndGnuTlsCanStartAgain) {
+  using Init = int (*)();
+  using Deinit = void (*)();
+  auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "gnutls_global_init"));
+  auto deinit = reinterpret_cast<Deinit>(dlsym(RTLD_DEFAULT, "gnutls_global_deinit"));
+  if (!init || !deinit) GTEST_SKIP() << "GnuTLS is not loaded in this build";
+  const size_t before = mallinfo2().uordblks;
+  EXPECT_TRUE(ReleaseUnusedGnuTls());
+  const size_t after = mallinfo2().uordblks;
+  EXPECT_GT(before, after + 64 * 1024) << "the tables stayed";
+  // Once only: a second release would take away the set-up of a library that started it again.
+  EXPECT_FALSE(ReleaseUnusedGnuTls());
+  EXPECT_EQ(init(), 0);
+  EXPECT_GT(mallinfo2().uordblks, after + 64 * 1024) << "a later user gets its tables back";
+  EXPECT_FALSE(ReleaseUnusedGnuTls());
+  deinit();  // this test's own start
 }
 
 }  // namespace
