@@ -12,6 +12,7 @@
 #include "engine/main_thread.h"
 #include "testing/log_capture.h"
 #include "testing/lua_fixture.h"
+#include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
 
 namespace bridge {
@@ -207,20 +208,8 @@ TEST_F(LuaStateTest, TablesAndGcAndStackTrace) {
   EXPECT_NE(m_State.StackTrace().find("stack traceback"), std::string::npos);
 }
 
-// The sanitizers' allocators keep their own books; the process heap's figures say nothing there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define HOST_OWN_HEAP_FIGURES 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define HOST_OWN_HEAP_FIGURES 0
-#endif
-#endif
-#ifndef HOST_OWN_HEAP_FIGURES
-#define HOST_OWN_HEAP_FIGURES 1
-#endif
-
 TEST_F(LuaStateTest, ScriptMemoryIsTakenFromTheProcessHeapAndGivenBackToIt) {
-  if (!HOST_OWN_HEAP_FIGURES) GTEST_SKIP() << "the sanitizer's allocator";
+  if (testing_support::kUnderSanitizer) GTEST_SKIP() << "the sanitizer's allocator";
   m_State.LuaGC();
   const std::size_t before = mallinfo2().uordblks;
   m_State.DoString("T = {} for i = 1, 20000 do T[i] = { i } end");

@@ -20,6 +20,7 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_renderer.h"
 #include "testing/engine_fixture.h"
+#include "testing/sanitizers.h"
 
 namespace engine {
 namespace {
@@ -130,19 +131,6 @@ TEST_F(RenderRecordingTest, TemporariesBalanceAndAStrangerIsRefused) {
   EXPECT_TRUE(mine.IsAlive());
 }
 
-// The sanitizers keep shadow memory for what the process writes: its resident figures say
-// nothing about the process's own pages there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define HOST_OWN_RESIDENT_FIGURES 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define HOST_OWN_RESIDENT_FIGURES 0
-#endif
-#endif
-#ifndef HOST_OWN_RESIDENT_FIGURES
-#define HOST_OWN_RESIDENT_FIGURES 1
-#endif
-
 // The process's resident private memory, in KiB.
 long RssAnonKb() {
   std::ifstream status("/proc/self/status");
@@ -152,7 +140,7 @@ long RssAnonKb() {
 }
 
 TEST_F(RenderRecordingTest, ARenderTextureTakesMemoryOnlyWhereItIsDrawnOn) {
-  if (!HOST_OWN_RESIDENT_FIGURES) GTEST_SKIP() << "the sanitizer's shadow memory";
+  if (testing_support::kUnderSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory";
   const long before = RssAnonKb();
   ASSERT_GT(before, 0);
   RenderTexture atlas(4096, 2048, 0);  // 32 MiB of pixels

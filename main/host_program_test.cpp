@@ -22,6 +22,7 @@
 #include "startup/host_seams.h"
 #include "testing/log_capture.h"
 #include "testing/loopback_server.h"
+#include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
 
 namespace host_main {
@@ -248,6 +249,8 @@ TEST(ReleaseUnusedGnuTlsTest, GivesTheTablesBackOnceAndGnuTlsCanStartAgain) {
   auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "gnutls_global_init"));
   auto deinit = reinterpret_cast<Deinit>(dlsym(RTLD_DEFAULT, "gnutls_global_deinit"));
   if (!init || !deinit) GTEST_SKIP() << "GnuTLS is not loaded in this build";
+  // The sanitizers' allocators keep their own books: the heap's figures read 0 there.
+  if (testing_support::kUnderSanitizer) GTEST_SKIP() << "the sanitizer's allocator";
   const size_t before = mallinfo2().uordblks;
   EXPECT_TRUE(ReleaseUnusedGnuTls());
   const size_t after = mallinfo2().uordblks;
