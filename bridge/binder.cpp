@@ -323,17 +323,22 @@ struct DeferredClass : BoundCallable {
 
 char g_stubsKey, g_stubMetaKey;
 
-// Pushes the registry's table of stand-ins: stand-in table -> its DeferredClass.
-void PushStubs(lua_State* L) {
-  lua_pushlightuserdata(L, &g_stubsKey);
+// Pushes the registry's table under `key`, made empty the first time (then true: the caller fills
+// it).
+bool PushRegistryTable(lua_State* L, void* key) {
+  lua_pushlightuserdata(L, key);
   lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_isnil(L, -1)) return;
+  if (!lua_isnil(L, -1)) return false;
   lua_pop(L, 1);
   lua_newtable(L);
-  lua_pushlightuserdata(L, &g_stubsKey);
+  lua_pushlightuserdata(L, key);
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
+  return true;
 }
+
+// Pushes the registry's table of stand-ins: stand-in table -> its DeferredClass.
+void PushStubs(lua_State* L) { PushRegistryTable(L, &g_stubsKey); }
 
 // Registers the deferred class whose stand-in is at index 1 (nothing when it is registered
 // already); false, with the message pushed, when its registration failed.
@@ -373,20 +378,13 @@ int StubCallThunk(lua_State* L) {
 }
 
 void PushStubMeta(lua_State* L) {
-  lua_pushlightuserdata(L, &g_stubMetaKey);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_isnil(L, -1)) return;
-  lua_pop(L, 1);
-  lua_newtable(L);
+  if (!PushRegistryTable(L, &g_stubMetaKey)) return;
   lua_pushcfunction(L, StubIndexThunk);
   lua_setfield(L, -2, "__index");
   lua_pushcfunction(L, StubNewIndexThunk);
   lua_setfield(L, -2, "__newindex");
   lua_pushcfunction(L, StubCallThunk);
   lua_setfield(L, -2, "__call");
-  lua_pushlightuserdata(L, &g_stubMetaKey);
-  lua_pushvalue(L, -2);
-  lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 bool Registered(const StateCore& core, int typeId) {

@@ -68,22 +68,23 @@ class RowPool {
   }
 
   const Descriptor* Message(const std::string& fullName) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (const Descriptor* type = m_pool.FindMessageTypeByName(fullName)) return type;
-    std::string file;
-    if (!m_database.FindNameOfFileContainingSymbol(fullName, &file) || !Build(file)) return nullptr;
-    return m_pool.FindMessageTypeByName(fullName);
+    return Symbol(fullName, [&] { return m_pool.FindMessageTypeByName(fullName); });
   }
 
   const EnumDescriptor* Enum(const std::string& fullName) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (const EnumDescriptor* type = m_pool.FindEnumTypeByName(fullName)) return type;
-    std::string file;
-    if (!m_database.FindNameOfFileContainingSymbol(fullName, &file) || !Build(file)) return nullptr;
-    return m_pool.FindEnumTypeByName(fullName);
+    return Symbol(fullName, [&] { return m_pool.FindEnumTypeByName(fullName); });
   }
 
  private:
+  // What `find` finds in the pool, building the file that declares `fullName` first if needed.
+  template <class Find>
+  auto Symbol(const std::string& fullName, Find find) -> decltype(find()) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (auto* type = find()) return type;
+    std::string file;
+    if (!m_database.FindNameOfFileContainingSymbol(fullName, &file) || !Build(file)) return nullptr;
+    return find();
+  }
   const FileDescriptor* Build(const std::string& name) {
     if (const FileDescriptor* file = m_pool.FindFileByName(name)) return file;
     google::protobuf::FileDescriptorProto proto;
