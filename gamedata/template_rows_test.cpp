@@ -288,6 +288,47 @@ TEST_F(TemplateRowStoreTest, EveryClassComesBackFromAGroupFileByItsTypeName) {
   EXPECT_EQ(account->ByteSizeLong(), 2U);
 }
 
+// The configuration store hands a record out only as the class it was stored under. The names
+// come from the type list of the file: a class the program reads, one it carries no code for (the
+// schema's messages no code of the program uses; this binary links what the program links), and
+// a name of no class, which is read as the asked class.
+TEST_F(TemplateRowStoreTest, ARecordOfAnotherClassIsSkippedEvenOneTheProgramCarriesNoCodeFor) {
+  const std::string wanted = "Velotra.Common.Config.PBUserAccount";
+  const std::string leftOut = "Velotra.Common.Config.SngRankUserInfoItem";
+  ASSERT_EQ(google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(leftOut),
+            nullptr);
+  struct Case {
+    std::string storedAs;
+    bool handedOut;
+  } cases[] = {
+      {wanted, true},
+      {"Velotra.Common.Config.PBBirthPatternGroup", false},
+      {leftOut, false},
+      {"Velotra.Common.Config.NoSuchRow", true},
+  };
+  std::vector<std::string> typeNames;
+  schema::GroupSheet sheet{std::string(schema::GameConfigManager::TplSheetNameInt), false, {}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    typeNames.push_back(cases[i].storedAs);
+    sheet.rows.push_back({static_cast<std::uint32_t>(i + 1), "", static_cast<std::uint16_t>(i),
+                          testing_support::Bytes("08 07")});
+  }
+  auto table = std::make_shared<engine::MemoryStream>(
+      schema::WriteTableGroup("template_rows.dat", {sheet}, typeNames));
+  schema::GameConfigManager& store = *schema::GameConfigManager::Instance();
+  ASSERT_TRUE(store.InitFromStream({}, {{"template_rows.dat", table}}, "English").ok());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].storedAs);
+    const auto id = static_cast<std::uint32_t>(i + 1);
+    EXPECT_EQ(store.ISheetMessage(id, FindTemplateRowType(wanted)) != nullptr, cases[i].handedOut);
+    // The scripts' raw read still gets the bytes and the stored name.
+    std::string typeName;
+    EXPECT_TRUE(store.GetISheetBytes(id, &typeName).has_value());
+    EXPECT_EQ(typeName, cases[i].storedAs);
+  }
+  EXPECT_EQ(log().Count(engine::LogType::Error, ""), 0);
+}
+
 TEST(TemplateRowDecode, MergeRulesStartValuesAndFailures) {
   struct Case {
     const char* name;

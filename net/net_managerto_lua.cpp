@@ -25,6 +25,7 @@
 #include "foundation/path_utility.h"
 #include "net/login_code.h"
 #include "net/net_manager.h"
+#include "schema/debug_cmd_parser.h"
 #include "schema/game_config_manager.h"
 #include "schema/proto/config_rows.pb.h"
 #include "schema/proto/system_messages.pb.h"
@@ -562,8 +563,8 @@ void NetManagertoLua::Vp_TimerCalcel(int index) {
   m_luaCallback.erase(index);
 }
 
-bool NetManagertoLua::ParseDebugCmd(std::string_view debugCmdStr, cfg::PBDebugCmdRequest& pb) {
-  pb = cfg::PBDebugCmdRequest();
+bool NetManagertoLua::ParseDebugCmd(std::string_view debugCmdStr, google::protobuf::Message& pb) {
+  pb.Clear();
   bool any = false;
   std::size_t start = 0;
   while (start <= debugCmdStr.size()) {
@@ -581,9 +582,9 @@ bool NetManagertoLua::ParseDebugCmd(std::string_view debugCmdStr, cfg::PBDebugCm
     }
     const std::optional<int> op = ParseInt(parts[0]);
     if (!op) continue;
-    cfg::PBDebugCmd* cmd = pb.add_debug_cmds();
-    cmd->set_op_type(*op);
-    for (std::size_t i = 1; i < parts.size(); ++i) cmd->add_parameters(std::string(parts[i]));
+    if (!schema::AddDebugCmd(&pb, *op,
+                             std::vector<std::string_view>(parts.begin() + 1, parts.end())))
+      return false;
     any = true;
   }
   return any;

@@ -32,7 +32,6 @@
 #include "engine/seam.h"
 #include "engine/texture.h"
 #include "engine/ui/ui_components.h"
-#include "schema/proto/hall_debug_messages.pb.h"
 #include "schema/proto/login_messages.pb.h"
 
 namespace engine {
@@ -263,8 +262,8 @@ class NetManagertoLua : public engine::MonoBehaviour {
   // Script services.
   int Vp_TimerIn(double timeout, const bridge::LuaFunction& fun);
   void Vp_TimerCalcel(int index);
-  static bool ParseDebugCmd(std::string_view debugCmdStr,
-                            Velotra::Common::Config::PBDebugCmdRequest& pb);
+  // `pb` is a PBDebugCmdRequest (schema::NewDebugCmdRequest, or the generated class).
+  static bool ParseDebugCmd(std::string_view debugCmdStr, google::protobuf::Message& pb);
   static void GetDebugConfig(bool& isForOutsideUser, bool& isShowErrorPanel, bool& isShowSkipGuide);
   void ChangeTargetFrameRate(int value) {}
   static void SetTimeScale(double value);

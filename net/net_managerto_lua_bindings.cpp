@@ -11,6 +11,7 @@
 #include "engine/time.h"
 #include "net/net_manager.h"
 #include "net/net_managerto_lua.h"
+#include "schema/debug_cmd_parser.h"
 
 namespace net {
 
@@ -66,9 +67,9 @@ void RegisterNetManagertoLua(bridge::Binder& binder) {
       .Method("Vp_TimerCalcel", [](C& c, int index) { c.Vp_TimerCalcel(index); })
       .Method("ParseDebugCmd",
               [](C&, const std::string& text) {
-                Velotra::Common::Config::PBDebugCmdRequest pb;
-                const bool any = C::ParseDebugCmd(text, pb);
-                return bridge::Results<bool, std::string>{any, pb.SerializeAsString()};
+                const std::unique_ptr<google::protobuf::Message> pb = schema::NewDebugCmdRequest();
+                const bool any = C::ParseDebugCmd(text, *pb);
+                return bridge::Results<bool, std::string>{any, pb->SerializeAsString()};
               })
       .Method("GetDebugConfig",
               [](C&) {

@@ -29,6 +29,7 @@
 #include "schema/game_config_manager.h"
 #include "schema/group_file_writer.h"
 #include "schema/proto/config_rows.pb.h"
+#include "schema/proto/hall_debug_messages.pb.h"
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
 #include "testing/engine_fixture.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "schema/proto_buf_inherit_support.h"
+#include "schema/wire_rules_table.h"
 
 namespace schema {
 
@@ -247,6 +248,10 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
   if (!record) return record.status();
   const google::protobuf::Descriptor* stored = types.Resolve(typeIndex);
   if (stored != nullptr && !ProtoBufInheritSupport::IsA(stored, wanted)) {
+    return std::shared_ptr<google::protobuf::Message>();
+  }
+  // A schema class the program carries no code for is still another class than the wanted one.
+  if (stored == nullptr && detail::IsLeftOutClass(types.TypeName(typeIndex))) {
     return std::shared_ptr<google::protobuf::Message>();
   }
   const google::protobuf::Descriptor* as = stored != nullptr ? stored : wanted;

@@ -188,6 +188,16 @@ namespace detail {
 
 const WireRuleEntry* FindEntry(const Descriptor* descriptor) { return GetTable().Find(descriptor); }
 
+bool IsLeftOutClass(std::string_view fullName) {
+  const char* name = kLeftOutClassNames;
+  for (std::size_t i = 0; i < kLeftOutClassCount; ++i) {
+    const std::string_view candidate(name);
+    if (candidate == fullName) return true;
+    name += candidate.size() + 1;
+  }
+  return false;
+}
+
 }  // namespace detail
 
 engine::Status Normalize(Message& message) {

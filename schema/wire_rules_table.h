@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace schema::detail {
 
@@ -34,6 +35,13 @@ extern const char kWireRuleFileNames[];
 // names (kWireRuleEntryCount of them).
 extern const char kWireRuleTypeNames[];
 extern const std::uint32_t kWireRuleByType[];
+
+// The full names of the schema classes the program's table leaves out (those of the files no code
+// of the program uses; the tests' table holds them too), sorted, each ended by a NUL; and whether
+// a name is one of them.
+extern const char kLeftOutClassNames[];
+extern const std::size_t kLeftOutClassCount;
+bool IsLeftOutClass(std::string_view fullName);
 
 // The generated class's default instance of an entry of kWireRuleEntries; its reflection
 // identifies messages of the class.
