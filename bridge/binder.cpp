@@ -319,6 +319,7 @@ struct DeferredClass : BoundCallable {
   std::type_index type = typeid(void);
   int stubRef = LUA_NOREF;
   ClassInfo* info = nullptr;  // once registered
+  std::string failure;        // why its registration failed, when it did
 };
 
 char g_stubsKey, g_stubMetaKey;
@@ -337,8 +338,15 @@ bool PushRegistryTable(lua_State* L, void* key) {
   return true;
 }
 
-// Pushes the registry's table of stand-ins: stand-in table -> its DeferredClass.
-void PushStubs(lua_State* L) { PushRegistryTable(L, &g_stubsKey); }
+// Pushes the registry's table of stand-ins: stand-in table -> its DeferredClass. Its keys are
+// weak: a stand-in whose registration failed stays only while scripts hold it.
+void PushStubs(lua_State* L) {
+  if (!PushRegistryTable(L, &g_stubsKey)) return;
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+}
 
 // Registers the deferred class whose stand-in is at index 1 (nothing when it is registered
 // already); false, with the message pushed, when its registration failed.
@@ -407,29 +415,51 @@ struct Binder::Probe {
 
 ClassInfo* ResolveDeferred(lua_State* L, BoundCallable* entry) {
   auto* d = static_cast<DeferredClass*>(entry);
-  if (d->info || !d->fn) return d->info;
+  if (d->info) return d->info;
+  if (!d->fn) {
+    // A registration that failed fails each use alike; one under way has no class yet.
+    if (!d->failure.empty()) throw std::logic_error(d->failure);
+    return nullptr;
+  }
   StateCore& core = *d->state->core();
   if (d->typeId != Binder::kNoTypeId) core.deferredById.erase(d->typeId);
   if (d->type != std::type_index(typeid(void))) core.deferredByType.erase(d->type);
-  PushStubs(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, d->stubRef);
-  lua_pushnil(L);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
   std::function<void(Binder&)> fn = std::move(d->fn);
   d->fn = nullptr;
-  {
-    // In the module the class was deferred in, whatever globals the thread `L` sees.
-    Binder b(*d->state, L);
-    b.m_Adopt = d;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, d->moduleRef);
-    b.m_ModuleNames.push_back(d->module);
-    fn(b);
+  // Its stand-in leaves the stand-ins once the class has its table; the references go either way.
+  auto settle = [&] {
+    if (d->info) {
+      PushStubs(L);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, d->stubRef);
+      lua_pushnil(L);
+      lua_rawset(L, -3);
+      lua_pop(L, 1);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, d->stubRef);
+    luaL_unref(L, LUA_REGISTRYINDEX, d->moduleRef);
+    d->stubRef = d->moduleRef = LUA_NOREF;
+  };
+  try {
+    {
+      // In the module the class was deferred in, whatever globals the thread `L` sees.
+      Binder b(*d->state, L);
+      b.m_Adopt = d;
+      lua_rawgeti(L, LUA_REGISTRYINDEX, d->moduleRef);
+      b.m_ModuleNames.push_back(d->module);
+      fn(b);
+    }
+    if (!d->info)
+      throw std::logic_error("class " + d->name + " was not registered by its function");
+  } catch (const std::exception& e) {
+    if (!d->info) d->failure = e.what();
+    settle();
+    throw;
+  } catch (...) {  // a Lua error raised by the registration
+    if (!d->info) d->failure = "class " + d->name + " failed to register";
+    settle();
+    throw;
   }
-  luaL_unref(L, LUA_REGISTRYINDEX, d->stubRef);
-  luaL_unref(L, LUA_REGISTRYINDEX, d->moduleRef);
-  d->stubRef = d->moduleRef = LUA_NOREF;
-  if (!d->info) throw std::logic_error("class " + d->name + " was not registered by its function");
+  settle();
   return d->info;
 }
 

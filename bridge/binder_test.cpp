@@ -648,6 +648,46 @@ TEST_P(DeferredBinderTest, RegistrationsThatDoMoreRunAtOnce) {
   EXPECT_EQ(Str("FourHelper() + NoClass()"), "4");
 }
 
+// A registration whose probe passes but whose real run fails: each use gets its error, not an
+// empty table, and nothing it held stays behind.
+TEST_P(DeferredBinderTest, ARegistrationThatFailsFailsEachUseAlike) {
+  struct Five {};
+  static int runs;
+  runs = 0;
+  {
+    Binder b(m_State);
+    b.BeginModule("");
+    b.DeferClass([](Binder& binder) {
+      if (++runs > 1) throw std::runtime_error("no room for Five");
+      binder.BeginClass<Five>("Five").EndClass();
+    });
+    b.EndModule();
+  }
+  Run(R"(
+    local function use(f)
+      local ok, e = pcall(f)
+      return tostring(ok) .. ' ' .. tostring(e):gsub('^%[string "chunk"%]:%d+: ', '')
+    end
+    first = use(function() return Five.x end)
+    second = use(function() Five.x = 1 end)
+    third = use(function() return Five() end)
+  )");
+  EXPECT_NE(Str("first").find("false"), std::string::npos);
+  EXPECT_NE(Str("first").find("no room for Five"), std::string::npos);
+  EXPECT_EQ(Str("first"), Str("second"));
+  EXPECT_EQ(Str("first"), Str("third"));
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(FindClassByType(m_State.L(), typeid(Five)), nullptr);
+  Run(R"(
+    held = setmetatable({}, {__mode = 'k'})
+    held[Five] = true
+    Five = nil
+    collectgarbage()
+    collectgarbage()
+  )");
+  EXPECT_EQ(Str("next(held) == nil"), "true");
+}
+
 INSTANTIATE_TEST_SUITE_P(Deferred, DeferredBinderTest, ::testing::Values(true));
 
 // ---- delegates ----
