@@ -81,9 +81,15 @@ std::string Hex(const foundation::MD5Helper::Digest& d, bool upper) {
   return out;
 }
 
+// The screenshot's PNG is copied into the scripts' string and then freed. At least as large as the
+// program's fixed mmap threshold (main/main.cpp), its buffer is a mapping of its own that goes back
+// to the system when freed, not a hole in the main heap that stays resident.
+constexpr std::size_t kOwnMappingBytes = 128 * 1024;
+
 void AppendPng(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   const auto* p = static_cast<const std::uint8_t*>(data);
+  out->reserve(std::max(out->size() + static_cast<std::size_t>(size), kOwnMappingBytes));
   out->insert(out->end(), p, p + size);
 }
 
