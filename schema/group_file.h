@@ -94,9 +94,9 @@ class GroupIndexReader {
 // (only reflection needs them). Copyable; refers to data that lives as long as the process.
 class RowClass {
  public:
-  // A class known by its descriptor (null for none).
-  RowClass(const google::protobuf::Descriptor* descriptor)  // NOLINT(google-explicit-constructor)
-      : m_descriptor(descriptor) {}
+  // A class known by its descriptor (null for none); implicit, so the descriptor-taking reads
+  // keep their form.
+  RowClass(const google::protobuf::Descriptor* descriptor) : m_descriptor(descriptor) {}
   // The generated class T (a descriptor only for a class the schema's tables do not list).
   template <class T>
   static const RowClass& Of() {
