@@ -433,6 +433,31 @@ TEST_F(LuaHostTest, StackTraceAndGarbageCollection) {
   EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), before);
 }
 
+// The scripts' copy of a screenshot is garbage once they drop it: at the end of the frame that
+// took the picture the state is collected in full. A call that takes no picture leaves the
+// collector alone.
+TEST_F(LuaHostTest, TheFrameOfAScreenshotEndsWithAFullCollection) {
+  WriteScript("Main.lua", "function Main() end");
+  ASSERT_TRUE(Start());
+  lua_State* L = Manager()->lua()->L();
+  const struct {
+    const char* rect;
+    bool collected;
+  } cases[] = {{"0, 0, 16, 16", true}, {"0, 0, 0, 16", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rect);
+    Manager()->LuaGC();
+    Lua(std::string("garbage = {} for i = 1, 4000 do garbage[i] = {} end garbage = nil\n") +
+        "png = #LuaFramework.Util.CaptureScreenshotEx(" + c.rect + ", false)");
+    const int withGarbage = lua_gc(L, LUA_GCCOUNT, 0);
+    Step();
+    const int after = lua_gc(L, LUA_GCCOUNT, 0);
+    EXPECT_EQ(after < withGarbage - 64, c.collected) << withGarbage << " kB, then " << after;
+    EXPECT_EQ(Eval("png") != "0", c.collected);
+  }
+  EXPECT_EQ(log().Count(LogType::Error, ""), 0);
+}
+
 TEST_F(LuaHostTest, TheNativeModulesAreThere) {
   WriteScript("Main.lua", R"(
     function Main()

@@ -25,6 +25,7 @@
 #include "app/game_log_manager.h"
 #include "app/local_database_manager.h"
 #include "app/localization_assistant.h"
+#include "app/lua_manager.h"
 #include "app/object_pool_manager.h"
 #include "app/resources_path.h"
 #include "app/resources_setting.h"
@@ -32,6 +33,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/random.h"
+#include "engine/routine.h"
 #include "engine/seam.h"
 #include "engine/ui/ui_renderer.h"
 #include "foundation/crc32.h"
@@ -81,10 +83,27 @@ std::string Hex(const foundation::MD5Helper::Digest& d, bool upper) {
   return out;
 }
 
+// The screenshot's PNG is copied into the scripts' string and then freed. At least as large as the
+// program's fixed mmap threshold (main/main.cpp), its buffer is a mapping of its own that goes back
+// to the system when freed, not a hole in the main heap that stays resident.
+constexpr std::size_t kOwnMappingBytes = 128 * 1024;
+
 void AppendPng(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   const auto* p = static_cast<const std::uint8_t*>(data);
+  out->reserve(std::max(out->size() + static_cast<std::size_t>(size), kOwnMappingBytes));
   out->insert(out->end(), p, p + size);
+}
+
+// The scripts' copy of a screenshot's PNG is garbage once they drop it, and an idle state
+// allocates too little for its collector to reach it soon: at the end of the frame that took the
+// picture, a full collection frees what they no longer hold and the heaps give it back.
+engine::Routine CollectAfterScreenshot(engine::Handle<LuaManager> lua) {
+  co_await engine::WaitForEndOfFrame{};
+  if (LuaManager* manager = lua.get()) {
+    manager->LuaGC();
+    malloc_trim(0);
+  }
 }
 
 }  // namespace
@@ -423,6 +442,9 @@ std::vector<std::uint8_t> Util::CaptureScreenshotEx(engine::Rect rect, bool isfi
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     engine::Debug::Log("screenshot a picture: " + path);
+  }
+  if (LuaManager* lua = engine::Object::FindObjectOfType<LuaManager>(); lua && !png.empty()) {
+    lua->StartCoroutine(CollectAfterScreenshot(engine::Handle<LuaManager>(lua)));
   }
   return png;
 }

@@ -3,8 +3,10 @@
 #include <google/protobuf/duration.pb.h>
 #include <google/protobuf/timestamp.pb.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -26,6 +28,7 @@
 #include "engine/texture.h"
 #include "testing/engine_fixture.h"
 #include "testing/lua_fixture.h"
+#include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
 
 namespace app {
@@ -252,6 +255,26 @@ TEST_F(UtilTest, ScreenshotIsAnRgbPngOfTheRectangle) {
   EXPECT_EQ(log().Count(engine::LogType::Log, "screenshot a picture: " + path), 1);
   EXPECT_TRUE(Util::CaptureScreenshotEx({0, 0, 0, 4}, false).empty());
   EXPECT_TRUE(Util::CaptureScreenshotEx({0, 0, 1e6f, 1e6f}, false).empty());
+}
+
+// The PNG handed to the scripts is copied into their string and freed: its buffer is a mapping of
+// its own, which goes back to the system then, rather than a hole the main heap keeps resident.
+TEST_F(UtilTest, TheScreenshotsBytesAreAMappingOfTheirOwnGivenBackWhenFreed) {
+  if (testing_support::kUnderSanitizer) GTEST_SKIP() << "the sanitizer's allocator is not glibc's";
+  const auto mappedWhileHeldAndGivenBack = [] {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // as the program sets it
+    const std::size_t before = mallinfo2().hblkhd;
+    std::size_t held = 0;
+    std::size_t size = 0;
+    {
+      const std::vector<std::uint8_t> png = Util::CaptureScreenshotEx({0, 0, 64, 64}, false);
+      held = mallinfo2().hblkhd;
+      size = png.size();
+    }
+    return size > 0 && held >= before + size && mallinfo2().hblkhd == before;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(mappedWhileHeldAndGivenBack() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UtilTest, PooledInstancesByPoolAndId) {

@@ -12,10 +12,13 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <typeinfo>
 
 #include "gamedata/proto/row_options.pb.h"
 #include "schema/group_file.h"
+#include "schema/proto/template_rows.pb.h"
 #include "schema/schema_code.h"
+#include "schema/wire_format.h"
 
 namespace gamedata {
 namespace detail {
@@ -356,6 +359,12 @@ engine::Status DecodeTemplateRow(std::string_view bytes, Message* row) {
 }
 
 bool CheckTemplateRecord(Message& row) {
+  // A generated schema class other than the one the rows share is no template row; telling so by
+  // its C++ type builds no descriptor.
+  if (typeid(row) != typeid(Velotra::Common::Config::PBDailyBuyConsume) &&
+      !schema::SchemaClassName(typeid(row)).empty()) {
+    return true;
+  }
   const Descriptor* type = row.GetDescriptor();
   if (FindTemplateRowType(type->full_name()) != type) return true;
   return CheckAndStrip(row) == schema::Code::kOk;

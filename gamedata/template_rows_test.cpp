@@ -21,6 +21,8 @@
 #include "schema/game_config_manager.h"
 #include "schema/group_file.h"
 #include "schema/group_file_writer.h"
+#include "schema/proto/config_rows.pb.h"
+#include "schema/proto/template_rows.pb.h"
 #include "schema/proto_buf_inherit_support.h"
 #include "schema/schema_code.h"
 #include "schema/xml_row.h"
@@ -286,6 +288,37 @@ TEST_F(TemplateRowStoreTest, EveryClassComesBackFromAGroupFileByItsTypeName) {
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->GetReflection()->GetUnknownFields(*account).field_count(), 0);
   EXPECT_EQ(account->ByteSizeLong(), 2U);
+}
+
+// The store's check of the template rows passes over the schema's other generated rows by their
+// C++ type, so reading those builds no descriptor; the row class the template rows share is still
+// checked (its unknown entries dropped).
+TEST_F(TemplateRowStoreTest, TheCheckOfARowOfAnotherGeneratedClassBuildsNoDescriptor) {
+  const auto readsWithoutBuilding = [] {
+    Velotra::Common::Config::ConfLang lang;
+    lang.set_id("greeting");
+    lang.set_text("Hello");
+    schema::GroupSheet sheet{
+        std::string(schema::GameConfigManager::TplSheetNameInt),
+        false,
+        {{1, "", 0, lang.SerializeAsString()}, {2, "", 1, testing_support::Bytes("08 07 28 01")}}};
+    auto table = std::make_shared<engine::MemoryStream>(schema::WriteTableGroup(
+        "rows.dat", {sheet},
+        {"Velotra.Common.Config.ConfLang", "Velotra.Common.Config.PBDailyBuyConsume"}));
+    schema::GameConfigManager& store = *schema::GameConfigManager::Instance();
+    const google::protobuf::DescriptorPool* pool =
+        google::protobuf::DescriptorPool::internal_generated_pool();
+    const bool loaded = store.InitFromStream({}, {{"rows.dat", table}}, "English").ok();
+    auto row = store.GetISheetById<Velotra::Common::Config::ConfLang>(1u);
+    const bool read = row != nullptr && row->text() == "Hello";
+    const bool built = pool->InternalIsFileLoaded("schema/proto/config_rows.proto");
+    auto cost = store.GetISheetById<Velotra::Common::Config::PBDailyBuyConsume>(2u);
+    const bool checked = cost != nullptr && cost->cost_diamond() == 7 &&
+                         cost->GetReflection()->GetUnknownFields(*cost).field_count() == 0;
+    return loaded && read && !built && checked;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(readsWithoutBuilding() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 // The configuration store hands a record out only as the class it was stored under. The names

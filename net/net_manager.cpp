@@ -21,9 +21,9 @@
 #include "net/socket_tcp.h"
 #include "schema/catalogue.h"
 #include "schema/envelope.h"
-#include "schema/proto/gift_bag_messages.pb.h"
 #include "schema/proto/login_messages.pb.h"
 #include "schema/proto/message_id.pb.h"
+#include "schema/proto/purchase_report_messages.pb.h"
 
 namespace net {
 

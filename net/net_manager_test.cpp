@@ -13,9 +13,9 @@
 #include "app/date_time_utility.h"
 #include "engine/time.h"
 #include "net/net_manager_fixture_test.h"
-#include "schema/proto/gift_bag_messages.pb.h"
 #include "schema/proto/login_messages.pb.h"
 #include "schema/proto/message_id.pb.h"
+#include "schema/proto/purchase_report_messages.pb.h"
 #include "schema/proto/server_push_messages.pb.h"
 #include "schema/proto/system_messages.pb.h"
 

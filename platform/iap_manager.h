@@ -28,7 +28,7 @@
 #include "engine/seam.h"
 #include "foundation/component_singleton.h"
 #include "phone/order_store.h"
-#include "schema/proto/gift_bag_messages.pb.h"
+#include "schema/proto/purchase_report_messages.pb.h"
 
 namespace platform {
 

@@ -230,13 +230,12 @@ std::optional<std::string> GameConfigManager::GetSheetBytes(std::string_view she
   return SheetDatabase::Instance().GetSheetBytes(sheetName, id, sheetType);
 }
 
-GameConfigManager::Row GameConfigManager::Typed(const Row& row,
-                                                const google::protobuf::Descriptor* type) {
-  return row && row->GetDescriptor() == type ? row : nullptr;
+GameConfigManager::Row GameConfigManager::Typed(const Row& row, const RowClass& type) {
+  return row && type.Holds(*row) ? row : nullptr;
 }
 
 GameConfigManager::Row GameConfigManager::XmlMessage(std::string_view xmlName,
-                                                     const google::protobuf::Descriptor* type) {
+                                                     const RowClass& type) {
   std::string key(xmlName);
   auto it = m_xmlCache.find(key);
   if (it == m_xmlCache.end()) {
@@ -247,8 +246,7 @@ GameConfigManager::Row GameConfigManager::XmlMessage(std::string_view xmlName,
   return Typed(it->second, type);
 }
 
-GameConfigManager::Row GameConfigManager::ISheetMessage(std::uint32_t id,
-                                                        const google::protobuf::Descriptor* type) {
+GameConfigManager::Row GameConfigManager::ISheetMessage(std::uint32_t id, const RowClass& type) {
   auto it = m_sheetCache.find(id);
   if (it == m_sheetCache.end()) {
     Row row = SheetDatabase::Instance().GetSheetMessage(TplSheetNameInt, id, type);
@@ -258,8 +256,8 @@ GameConfigManager::Row GameConfigManager::ISheetMessage(std::uint32_t id,
   return Typed(it->second, type);
 }
 
-GameConfigManager::Row GameConfigManager::MessageCodeMessage(
-    std::int32_t code, const google::protobuf::Descriptor* type) {
+GameConfigManager::Row GameConfigManager::MessageCodeMessage(std::int32_t code,
+                                                             const RowClass& type) {
   auto it = m_msgCodeCache.find(code);
   if (it == m_msgCodeCache.end()) {
     Row row = SheetDatabase::Instance().GetSheetMessage(MsgCodeSheetNameString,
@@ -272,7 +270,7 @@ GameConfigManager::Row GameConfigManager::MessageCodeMessage(
 
 GameConfigManager::Row GameConfigManager::SSheetMessage(std::string_view id,
                                                         std::string_view language,
-                                                        const google::protobuf::Descriptor* type) {
+                                                        const RowClass& type) {
   std::string key(id);
   if (language != m_language) {
     m_keyCache.clear();
@@ -295,7 +293,7 @@ GameConfigManager::Row GameConfigManager::SSheetMessage(std::string_view id,
 
 GameConfigManager::RowList GameConfigManager::KSheetList(std::string_view id,
                                                          std::string_view language,
-                                                         const google::protobuf::Descriptor* type) {
+                                                         const RowClass& type) {
   std::string key(id);
   auto it = m_keyCache.find(key);
   if (it == m_keyCache.end()) {
@@ -303,7 +301,7 @@ GameConfigManager::RowList GameConfigManager::KSheetList(std::string_view id,
     auto list = std::make_shared<std::vector<Row>>(rows.begin(), rows.end());
     it = m_keyCache.emplace(std::move(key), KeyEntry{nullptr, std::move(list), type}).first;
   }
-  if (!it->second.list || it->second.listType != type) return nullptr;
+  if (!it->second.list || !(it->second.listType == type)) return nullptr;
   return it->second.list;
 }
 

@@ -25,6 +25,7 @@
 #include "engine/result.h"
 #include "engine/stream.h"
 #include "foundation/component_singleton.h"
+#include "schema/group_file.h"
 
 namespace schema {
 
@@ -93,11 +94,11 @@ class GameConfigManager : public foundation::ComponentSingleton<GameConfigManage
   // row; the cached row is handed out when it is a T, else null (and it stays cached).
   template <class T>
   std::shared_ptr<const T> GetXmlByName(std::string_view xmlName) {
-    return As<T>(XmlMessage(xmlName, T::descriptor()));
+    return As<T>(XmlMessage(xmlName, RowClass::Of<T>()));
   }
   template <class T>
   std::shared_ptr<const T> GetISheetById(std::uint32_t id) {
-    return As<T>(ISheetMessage(id, T::descriptor()));
+    return As<T>(ISheetMessage(id, RowClass::Of<T>()));
   }
   template <class T>
   std::shared_ptr<const T> GetISheetById(std::int32_t id) {
@@ -105,20 +106,20 @@ class GameConfigManager : public foundation::ComponentSingleton<GameConfigManage
   }
   template <class T>
   std::shared_ptr<const T> GetMessageCodeById(std::int32_t code) {
-    return As<T>(MessageCodeMessage(code, T::descriptor()));
+    return As<T>(MessageCodeMessage(code, RowClass::Of<T>()));
   }
   // The row under a string key in the language's sheet; a language other than the current one
   // becomes current (the string-key cache is emptied and its file loaded when it never was).
   template <class T>
   std::shared_ptr<const T> GetSSheetById(std::string_view id, std::string_view language) {
-    return As<T>(SSheetMessage(id, language, T::descriptor()));
+    return As<T>(SSheetMessage(id, language, RowClass::Of<T>()));
   }
   // Every row under a string key in the language's sheet (no language switch); null when the key
   // holds a single row cached by GetSSheetById, or a list of another class.
   template <class T>
   std::shared_ptr<const std::vector<std::shared_ptr<const T>>> GetKSheetById(
       std::string_view id, std::string_view language) {
-    auto list = KSheetList(id, language, T::descriptor());
+    auto list = KSheetList(id, language, RowClass::Of<T>());
     if (!list) return nullptr;
     auto typed = std::make_shared<std::vector<std::shared_ptr<const T>>>();
     typed->reserve(list->size());
@@ -131,16 +132,15 @@ class GameConfigManager : public foundation::ComponentSingleton<GameConfigManage
     return As<T>(XmlTextMessage(text, T::descriptor()));
   }
 
-  // The cached reads for a row class known by its descriptor (the scripts' and tests' form).
+  // The cached reads for a row class known by its descriptor (the scripts' and tests' form) or, for
+  // the typed reads, by name (no descriptor built).
   using Row = std::shared_ptr<const google::protobuf::Message>;
   using RowList = std::shared_ptr<const std::vector<Row>>;
-  Row XmlMessage(std::string_view xmlName, const google::protobuf::Descriptor* type);
-  Row ISheetMessage(std::uint32_t id, const google::protobuf::Descriptor* type);
-  Row MessageCodeMessage(std::int32_t code, const google::protobuf::Descriptor* type);
-  Row SSheetMessage(std::string_view id, std::string_view language,
-                    const google::protobuf::Descriptor* type);
-  RowList KSheetList(std::string_view id, std::string_view language,
-                     const google::protobuf::Descriptor* type);
+  Row XmlMessage(std::string_view xmlName, const RowClass& type);
+  Row ISheetMessage(std::uint32_t id, const RowClass& type);
+  Row MessageCodeMessage(std::int32_t code, const RowClass& type);
+  Row SSheetMessage(std::string_view id, std::string_view language, const RowClass& type);
+  RowList KSheetList(std::string_view id, std::string_view language, const RowClass& type);
   static Row XmlTextMessage(std::string_view text, const google::protobuf::Descriptor* type);
 
   const std::vector<std::string>& xmlList() const { return m_xmlList; }
@@ -159,15 +159,15 @@ class GameConfigManager : public foundation::ComponentSingleton<GameConfigManage
   struct KeyEntry {
     Row row;
     RowList list;
-    const google::protobuf::Descriptor* listType = nullptr;
+    RowClass listType = nullptr;
   };
 
   template <class T>
   static std::shared_ptr<const T> As(const Row& row) {
-    if (!row || row->GetDescriptor() != T::descriptor()) return nullptr;
+    if (!row || !RowClass::Of<T>().Holds(*row)) return nullptr;
     return std::static_pointer_cast<const T>(row);
   }
-  static Row Typed(const Row& row, const google::protobuf::Descriptor* type);
+  static Row Typed(const Row& row, const RowClass& type);
   void ResetLoad();
   // Logs the documents and sheets loaded; returns `status`.
   engine::Status LogLoaded(engine::Status status) const;

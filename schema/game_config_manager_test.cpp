@@ -242,6 +242,11 @@ TEST_F(GameConfigManagerTest, TypedRowsPassOverOtherClassesAndDecodeUnknownTypes
   ASSERT_NE(Config().GetSSheetById<ConfLang>("greeting", "English"), nullptr);
   EXPECT_EQ(Config().GetKSheetById<ConfLang>("greeting", "English"), nullptr);
   EXPECT_EQ(Config().GetKSheetById<ConfDeviceInfo>("many", "English"), nullptr);
+  // The list the typed read cached is the one of that class asked for by its descriptor.
+  auto cached = Config().KSheetList("many", "English", ConfLang::descriptor());
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ((*cached)[0].get(), (*list)[0].get());
+  EXPECT_EQ(Config().KSheetList("many", "English", ConfDeviceInfo::descriptor()), nullptr);
 
   // A row that does not decode answers nothing, with one error line per look-up.
   log().Clear();
@@ -253,6 +258,45 @@ TEST_F(GameConfigManagerTest, TypedRowsPassOverOtherClassesAndDecodeUnknownTypes
   Config().GetXmlByName<ConfUIInfo>("panel_config");
   EXPECT_TRUE(
       ProtoBufInheritSupport::IsAdded(Velotra::Common::Config::ConfUIPanelInfo::descriptor()));
+}
+
+// The typed reads of rows stored under their own generated class decode them by the generated
+// code alone: neither the rows' descriptors nor the descriptors' own are built. A row of another
+// class is still passed over, and the classes read are still entered with what they hold.
+TEST_F(GameConfigManagerTest, TypedReadsOfRowsStoredUnderTheirClassBuildNoDescriptor) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const google::protobuf::DescriptorPool* pool =
+            google::protobuf::DescriptorPool::internal_generated_pool();
+        const auto built = [pool] {
+          return pool->InternalIsFileLoaded("schema/proto/config_rows.proto") ||
+                 pool->InternalIsFileLoaded("google/protobuf/descriptor.proto");
+        };
+        const bool before = built();
+        const bool loaded = Load().ok();
+        auto panels = Config().GetXmlByName<ConfUIInfo>("panel_config");
+        auto device = Config().GetISheetById<ConfDeviceInfo>(7);
+        auto code = Config().GetMessageCodeById<ConfMsgCode>(-5);
+        auto greeting = Config().GetSSheetById<ConfLang>("greeting", "English");
+        auto spare = SheetDatabase::Instance().GetSheetItem<ConfDeviceInfo>("spare", 1u);
+        auto quality = XmlDatabase::Instance().Get<ConfQualityInfoConfig>("quality_info");
+        const bool read = panels && panels->canvas_count() == 5 && device &&
+                          device->devicename() == "pixel" && code && code->output() == "Timeout" &&
+                          greeting && greeting->text() == "Hello" && spare &&
+                          spare->devicename() == "spare" && quality &&
+                          quality->highqualityinfo().shaderlod() == 600;
+        const bool after = built();
+        const bool other = Config().GetISheetById<ConfMsgCode>(7) == nullptr &&
+                           Config().GetISheetById<ConfDeviceInfo>(8) == nullptr;
+        const bool entered =
+            ProtoBufInheritSupport::IsAdded(ConfLang::descriptor()) &&
+            ProtoBufInheritSupport::IsAdded(
+                Velotra::Common::Config::ConfUIPanelInfo::descriptor()) &&
+            !ProtoBufInheritSupport::IsAdded(Velotra::Common::Config::PBAtlasGroup::descriptor());
+        std::exit(!before && loaded && read && !after && other && entered ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GameConfigManagerTest, LanguageSwitchLoadsTheNewFileOnceAndEmptiesTheKeyCache) {

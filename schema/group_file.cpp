@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "schema/proto_buf_inherit_support.h"
+#include "schema/wire_format.h"
 #include "schema/wire_rules_table.h"
 
 namespace schema {
@@ -161,7 +162,8 @@ GroupTypeFinder::GroupTypeFinder(std::string groupKey, std::vector<std::string> 
     : m_groupKey(std::move(groupKey)),
       m_typeNames(std::move(typeNames)),
       m_types(m_typeNames.size(), nullptr),
-      m_resolved(m_typeNames.size(), false) {}
+      m_resolved(m_typeNames.size(), false),
+      m_entered(m_typeNames.size(), false) {}
 
 const std::string& GroupTypeFinder::TypeName(std::uint16_t index) const {
   static const std::string kNone;
@@ -179,6 +181,52 @@ const google::protobuf::Descriptor* GroupTypeFinder::Resolve(std::uint16_t index
     ProtoBufInheritSupport::AddType(m_types[index]);
   }
   return m_types[index];
+}
+
+bool GroupTypeFinder::IsNamed(std::uint16_t index, const RowClass& wanted) {
+  if (index >= m_typeNames.size() || !wanted.byName() || m_typeNames[index] != wanted.fullName()) {
+    return false;
+  }
+  if (!m_resolved[index] && !m_entered[index]) {
+    m_entered[index] = true;
+    ProtoBufInheritSupport::AddGeneratedType(m_typeNames[index]);
+  }
+  return true;
+}
+
+RowClass RowClass::Generated(const google::protobuf::Message& prototype,
+                             const std::type_info& type) {
+  RowClass made;
+  made.m_fullName = SchemaClassName(type);
+  if (made.m_fullName.empty()) {
+    made.m_descriptor = prototype.GetDescriptor();
+  } else {
+    made.m_prototype = &prototype;
+  }
+  return made;
+}
+
+const google::protobuf::Descriptor* RowClass::descriptor() const {
+  return m_prototype != nullptr ? m_prototype->GetDescriptor() : m_descriptor;
+}
+
+std::string_view RowClass::fullName() const {
+  if (m_prototype != nullptr) return m_fullName;
+  return m_descriptor != nullptr ? std::string_view(m_descriptor->full_name()) : std::string_view();
+}
+
+bool RowClass::Holds(const google::protobuf::Message& row) const {
+  // A generated class is its own C++ type, and every row of a class of the generated pool is an
+  // instance of it (RowPrototype).
+  if (m_prototype != nullptr) return typeid(row) == typeid(*m_prototype);
+  return m_descriptor != nullptr && row.GetDescriptor() == m_descriptor;
+}
+
+bool RowClass::operator==(const RowClass& other) const {
+  if (m_prototype != nullptr && other.m_prototype != nullptr) {
+    return m_prototype == other.m_prototype;
+  }
+  return descriptor() == other.descriptor();
 }
 
 const google::protobuf::Message* RowPrototype(const google::protobuf::Descriptor* type) {
@@ -241,21 +289,30 @@ engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFin
 }
 
 engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
-    engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset,
-    const google::protobuf::Descriptor* wanted) {
+    engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset, const RowClass& wanted) {
   std::uint16_t typeIndex = 0;
   auto record = ReadRecordBytes(stream, types, offset, &typeIndex);
   if (!record) return record.status();
-  const google::protobuf::Descriptor* stored = types.Resolve(typeIndex);
-  if (stored != nullptr && !ProtoBufInheritSupport::IsA(stored, wanted)) {
-    return std::shared_ptr<google::protobuf::Message>();
+  const google::protobuf::Message* prototype = nullptr;
+  std::string_view as;
+  if (types.IsNamed(typeIndex, wanted)) {
+    // Stored under the wanted generated class's own name, which resolves to that class.
+    prototype = wanted.prototype();
+    as = wanted.fullName();
+  } else {
+    const google::protobuf::Descriptor* wantedType = wanted.descriptor();
+    const google::protobuf::Descriptor* stored = types.Resolve(typeIndex);
+    if (stored != nullptr && !ProtoBufInheritSupport::IsA(stored, wantedType)) {
+      return std::shared_ptr<google::protobuf::Message>();
+    }
+    // A schema class the program carries no code for is still another class than the wanted one.
+    if (stored == nullptr && detail::IsLeftOutClass(types.TypeName(typeIndex))) {
+      return std::shared_ptr<google::protobuf::Message>();
+    }
+    const google::protobuf::Descriptor* type = stored != nullptr ? stored : wantedType;
+    prototype = RowPrototype(type);
+    if (type != nullptr) as = type->full_name();
   }
-  // A schema class the program carries no code for is still another class than the wanted one.
-  if (stored == nullptr && detail::IsLeftOutClass(types.TypeName(typeIndex))) {
-    return std::shared_ptr<google::protobuf::Message>();
-  }
-  const google::protobuf::Descriptor* as = stored != nullptr ? stored : wanted;
-  const google::protobuf::Message* prototype = RowPrototype(as);
   if (prototype == nullptr) {
     return engine::Failure(GroupFileCode::kUnknownType, "record at " + std::to_string(offset) +
                                                             " of group '" + types.groupKey() +
@@ -266,7 +323,7 @@ engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
   if (!row->ParseFromString(record->payload) || (check != nullptr && !check(*row))) {
     return engine::Failure(GroupFileCode::kUndecodable,
                            "record at " + std::to_string(offset) + " of group '" +
-                               types.groupKey() + "': the payload is no " + as->full_name());
+                               types.groupKey() + "': the payload is no " + std::string(as));
   }
   return row;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/result.h"
@@ -88,6 +89,42 @@ class GroupIndexReader {
   engine::Status m_status;
 };
 
+// The row class a typed read asks for: a descriptor, or a generated class of the schema by its
+// default instance and full type name, so that reading rows of that class builds no descriptor
+// (only reflection needs them). Copyable; refers to data that lives as long as the process.
+class RowClass {
+ public:
+  // A class known by its descriptor (null for none); implicit, so the descriptor-taking reads
+  // keep their form.
+  RowClass(const google::protobuf::Descriptor* descriptor) : m_descriptor(descriptor) {}
+  // The generated class T (a descriptor only for a class the schema's tables do not list).
+  template <class T>
+  static const RowClass& Of() {
+    static const RowClass kClass = Generated(T::default_instance(), typeid(T));
+    return kClass;
+  }
+
+  // The class's descriptor, built when it was not yet (null for none).
+  const google::protobuf::Descriptor* descriptor() const;
+  // The full type name; the empty text for none.
+  std::string_view fullName() const;
+  // Whether the class is a generated one known without its descriptor.
+  bool byName() const { return m_prototype != nullptr; }
+  // Its generated class's default instance (byName() only).
+  const google::protobuf::Message* prototype() const { return m_prototype; }
+  // Whether `row` is of this class (descriptors are compared only for a class known by one).
+  bool Holds(const google::protobuf::Message& row) const;
+  bool operator==(const RowClass& other) const;
+
+ private:
+  RowClass() = default;
+  static RowClass Generated(const google::protobuf::Message& prototype, const std::type_info& type);
+
+  const google::protobuf::Descriptor* m_descriptor = nullptr;
+  const google::protobuf::Message* m_prototype = nullptr;
+  std::string m_fullName;
+};
+
 // One group's type names (the trailer of its file) and their resolved row classes, shared by
 // the group's sheets or items.
 class GroupTypeFinder {
@@ -102,12 +139,16 @@ class GroupTypeFinder {
   // (cached, and entered with ProtoBufInheritSupport::AddType); null when the index names no type
   // or the name is no known class.
   const google::protobuf::Descriptor* Resolve(std::uint16_t index);
+  // Whether the name at `index` is the generated class `wanted` names; such a class is entered
+  // with ProtoBufInheritSupport::AddType as a resolved one is, without building its descriptor.
+  bool IsNamed(std::uint16_t index, const RowClass& wanted);
 
  private:
   std::string m_groupKey;
   std::vector<std::string> m_typeNames;
   std::vector<const google::protobuf::Descriptor*> m_types;
   std::vector<bool> m_resolved;
+  std::vector<bool> m_entered;
 };
 
 // Reads the type-name table (16-bit count, then 8-bit-length names) at the reader's position.
@@ -130,10 +171,10 @@ engine::Result<GroupRecord> ReadGroupRecord(engine::Stream& stream, GroupTypeFin
 // type resolves to `wanted` is decoded as that class; one whose type does not resolve (an index
 // past the table or an unknown name) is decoded as `wanted` too; one of any other class gives
 // null (the reader passes over it). An offset or length outside the file fails, and so does a
-// payload that does not decode (kUndecodable).
+// payload that does not decode (kUndecodable). A record stored under the name of a class wanted
+// by name is decoded without resolving (nor building) its descriptor.
 engine::Result<std::shared_ptr<google::protobuf::Message>> DecodeGroupRecord(
-    engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset,
-    const google::protobuf::Descriptor* wanted);
+    engine::Stream& stream, GroupTypeFinder& types, std::int32_t offset, const RowClass& wanted);
 
 // A check of a higher layer for the decoded rows of its classes (the template game-data rows: every
 // enumeration value declared, no unknown entries kept), filled by the start-up before rows are

@@ -9,6 +9,8 @@
 // Main thread only. Plain static functions over one process-wide table.
 #pragma once
 
+#include <string>
+
 namespace google::protobuf {
 class Descriptor;
 }
@@ -20,6 +22,9 @@ class ProtoBufInheritSupport {
   // Enters `type` and, walking its message-typed fields (list elements and map entries too), every
   // row class it holds; null or an entered class changes nothing.
   static void AddType(const google::protobuf::Descriptor* type);
+  // Enters the generated class of a full type name as AddType does, walking it only when the table
+  // is next read or added to, so that a class entered this way has its descriptor built then.
+  static void AddGeneratedType(std::string fullName);
   static bool IsAdded(const google::protobuf::Descriptor* type);
   // Whether a row of class `type` can be handed out as a `wanted`.
   static bool IsA(const google::protobuf::Descriptor* type,

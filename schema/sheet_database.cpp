@@ -228,7 +228,7 @@ std::optional<std::string> SheetDatabase::GetSheetBytes(std::string_view sheetNa
 
 std::vector<std::shared_ptr<google::protobuf::Message>> SheetDatabase::DecodeRows(
     const std::shared_ptr<engine::Stream>& stream, GroupTypeFinder& types,
-    std::string_view sheetName, const google::protobuf::Descriptor* wanted, bool all) {
+    std::string_view sheetName, const RowClass& wanted, bool all) {
   std::vector<std::shared_ptr<google::protobuf::Message>> rows;
   for (const std::int32_t offset : m_scratch) {
     auto row = DecodeGroupRecord(*stream, types, offset, wanted);
@@ -244,7 +244,7 @@ std::vector<std::shared_ptr<google::protobuf::Message>> SheetDatabase::DecodeRow
 }
 
 std::shared_ptr<google::protobuf::Message> SheetDatabase::GetSheetMessage(
-    std::string_view sheetName, std::uint32_t id, const google::protobuf::Descriptor* wanted) {
+    std::string_view sheetName, std::uint32_t id, const RowClass& wanted) {
   m_scratch.clear();
   auto it = m_idSheets.find(sheetName);
   if (it == m_idSheets.end()) return nullptr;
@@ -254,7 +254,7 @@ std::shared_ptr<google::protobuf::Message> SheetDatabase::GetSheetMessage(
 }
 
 std::shared_ptr<google::protobuf::Message> SheetDatabase::GetSheetMessage(
-    std::string_view sheetName, std::string_view key, const google::protobuf::Descriptor* wanted) {
+    std::string_view sheetName, std::string_view key, const RowClass& wanted) {
   m_scratch.clear();
   auto it = m_keySheets.find(sheetName);
   if (it == m_keySheets.end()) return nullptr;
@@ -264,7 +264,7 @@ std::shared_ptr<google::protobuf::Message> SheetDatabase::GetSheetMessage(
 }
 
 std::vector<std::shared_ptr<google::protobuf::Message>> SheetDatabase::GetSheetMessages(
-    std::string_view sheetName, std::uint32_t id, const google::protobuf::Descriptor* wanted) {
+    std::string_view sheetName, std::uint32_t id, const RowClass& wanted) {
   m_scratch.clear();
   auto it = m_idSheets.find(sheetName);
   if (it == m_idSheets.end()) return {};
@@ -273,7 +273,7 @@ std::vector<std::shared_ptr<google::protobuf::Message>> SheetDatabase::GetSheetM
 }
 
 std::vector<std::shared_ptr<google::protobuf::Message>> SheetDatabase::GetSheetMessages(
-    std::string_view sheetName, std::string_view key, const google::protobuf::Descriptor* wanted) {
+    std::string_view sheetName, std::string_view key, const RowClass& wanted) {
   m_scratch.clear();
   auto it = m_keySheets.find(sheetName);
   if (it == m_keySheets.end()) return {};

@@ -74,7 +74,7 @@ class SheetDatabase {
   // does not decode logs one error and is passed over.
   template <class T>
   std::shared_ptr<T> GetSheetItem(std::string_view sheetName, std::uint32_t id) {
-    return std::static_pointer_cast<T>(GetSheetMessage(sheetName, id, T::descriptor()));
+    return std::static_pointer_cast<T>(GetSheetMessage(sheetName, id, RowClass::Of<T>()));
   }
   template <class T>
   std::shared_ptr<T> GetSheetItem(std::string_view sheetName, std::int32_t id) {
@@ -82,26 +82,28 @@ class SheetDatabase {
   }
   template <class T>
   std::shared_ptr<T> GetSheetItem(std::string_view sheetName, std::string_view key) {
-    return std::static_pointer_cast<T>(GetSheetMessage(sheetName, key, T::descriptor()));
+    return std::static_pointer_cast<T>(GetSheetMessage(sheetName, key, RowClass::Of<T>()));
   }
   // Every qualifying row under the id or key, in file order, as a new list (empty for none).
   template <class T>
   std::vector<std::shared_ptr<T>> GetSheetItems(std::string_view sheetName, std::int32_t id) {
-    return Cast<T>(GetSheetMessages(sheetName, static_cast<std::uint32_t>(id), T::descriptor()));
+    return Cast<T>(GetSheetMessages(sheetName, static_cast<std::uint32_t>(id), RowClass::Of<T>()));
   }
   template <class T>
   std::vector<std::shared_ptr<T>> GetSheetItems(std::string_view sheetName, std::string_view key) {
-    return Cast<T>(GetSheetMessages(sheetName, key, T::descriptor()));
+    return Cast<T>(GetSheetMessages(sheetName, key, RowClass::Of<T>()));
   }
   // The typed reads for a row class known by its descriptor; the rows are of that class.
-  std::shared_ptr<google::protobuf::Message> GetSheetMessage(
-      std::string_view sheetName, std::uint32_t id, const google::protobuf::Descriptor* wanted);
-  std::shared_ptr<google::protobuf::Message> GetSheetMessage(
-      std::string_view sheetName, std::string_view key, const google::protobuf::Descriptor* wanted);
+  std::shared_ptr<google::protobuf::Message> GetSheetMessage(std::string_view sheetName,
+                                                             std::uint32_t id,
+                                                             const RowClass& wanted);
+  std::shared_ptr<google::protobuf::Message> GetSheetMessage(std::string_view sheetName,
+                                                             std::string_view key,
+                                                             const RowClass& wanted);
   std::vector<std::shared_ptr<google::protobuf::Message>> GetSheetMessages(
-      std::string_view sheetName, std::uint32_t id, const google::protobuf::Descriptor* wanted);
+      std::string_view sheetName, std::uint32_t id, const RowClass& wanted);
   std::vector<std::shared_ptr<google::protobuf::Message>> GetSheetMessages(
-      std::string_view sheetName, std::string_view key, const google::protobuf::Descriptor* wanted);
+      std::string_view sheetName, std::string_view key, const RowClass& wanted);
 
   void GetAllSheets(std::vector<std::string>* sheets) const;
   // The sheet's ids / keys in file order (empty for no such sheet); valid until the sheet goes.
@@ -120,7 +122,7 @@ class SheetDatabase {
   // Decodes the rows of m_scratch in order, stopping after the first qualifying one unless `all`.
   std::vector<std::shared_ptr<google::protobuf::Message>> DecodeRows(
       const std::shared_ptr<engine::Stream>& stream, GroupTypeFinder& types,
-      std::string_view sheetName, const google::protobuf::Descriptor* wanted, bool all);
+      std::string_view sheetName, const RowClass& wanted, bool all);
   std::optional<std::string> ReadRow(const std::shared_ptr<engine::Stream>& stream,
                                      GroupTypeFinder& types, std::string_view sheetName,
                                      std::string* sheetType);

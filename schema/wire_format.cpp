@@ -103,6 +103,33 @@ const detail::WireRuleEntry* Find(const Message& message) {
   return last_entry;
 }
 
+}  // namespace
+
+std::string SchemaClassName(const std::type_info& type) {
+  const detail::WireRuleEntry* entry = FindByType(type);
+  if (entry == nullptr) return {};
+  const Message& prototype = detail::EntryPrototype(*entry);
+  if (typeid(prototype) != type) return {};
+  // The table's name is the mangled one: "N", then each part of the full name by its length and
+  // itself, then "E".
+  std::string_view mangled(detail::kWireRuleTypeNames + entry->type_at);
+  std::string name;
+  std::size_t at = 1;
+  while (at < mangled.size() && mangled[at] != 'E') {
+    std::size_t length = 0;
+    while (at < mangled.size() && mangled[at] >= '0' && mangled[at] <= '9') {
+      length = length * 10 + static_cast<std::size_t>(mangled[at++] - '0');
+    }
+    if (length == 0 || at + length > mangled.size()) return {};
+    if (!name.empty()) name += '.';
+    name.append(mangled.substr(at, length));
+    at += length;
+  }
+  return name;
+}
+
+namespace {
+
 // The shortest decimal text that reads back as the same value ("10", "1.5", "0.1").
 template <class Float>
 std::string FloatText(Float value) {

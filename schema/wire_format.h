@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/result.h"
@@ -45,6 +46,11 @@ namespace schema {
 // "[a, b]"); PBMsgEmpty has none (nullopt, a null text); every other class shows its full type
 // name.
 std::optional<std::string> TextForm(const google::protobuf::Message& message);
+
+// The full type name ("Velotra.Common.Config.ConfLang") of a generated schema class the program
+// carries, by its C++ type, found without building any descriptor; the empty text for any other
+// type.
+std::string SchemaClassName(const std::type_info& type);
 
 // The default instances of every generated class of the schema, in declaration order.
 const std::vector<const google::protobuf::Message*>& SchemaClasses();

@@ -1,5 +1,6 @@
 #include "schema/wire_format.h"
 
+#include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
 #include <gtest/gtest.h>
 
@@ -270,6 +271,27 @@ TEST(WireFormatTest, RefusesMessagesOutsideTheGeneratedClasses) {
 // descriptor; what reads the message's descriptor (its text form) builds its own file (and the
 // files it imports) only: the other schema files stay unbuilt until a message of theirs comes by.
 // Run in a fresh process, since the descriptors other tests built stay for the process's life.
+TEST(WireFormatTest, ASchemaClassIsNamedByItsCxxTypeAlone) {
+  google::protobuf::DynamicMessageFactory factory;
+  const Message* dynamic = factory.GetPrototype(cfg::PBLoginRequest::descriptor());
+  const struct {
+    const std::type_info& type;
+    std::string name;
+  } cases[] = {
+      {typeid(cfg::PBLoginRequest), "Velotra.Common.Config.PBLoginRequest"},
+      {typeid(cfg::PBMsgEmpty), "Velotra.Common.Config.PBMsgEmpty"},
+      {typeid(cfg::PBTableRecordPlayerInfo), "Velotra.Common.Config.PBTableRecordPlayerInfo"},
+      // Not the classes of the schema: a dynamic message over one's descriptor, the library's own
+      // classes, any other type.
+      {typeid(*dynamic), ""},
+      {typeid(google::protobuf::FileDescriptorProto), ""},
+      {typeid(int), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SchemaClassName(c.type), c.name) << c.type.name();
+  }
+}
+
 TEST(WireFormatTest, OnlyTheFilesOfTheMessagesUsedAreBuilt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

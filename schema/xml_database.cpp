@@ -100,8 +100,8 @@ std::optional<std::string> XmlDatabase::GetXMLBytes(std::string_view xmlName,
   return std::move(record->payload);
 }
 
-std::shared_ptr<google::protobuf::Message> XmlDatabase::GetMessage(
-    std::string_view xmlName, const google::protobuf::Descriptor* wanted) {
+std::shared_ptr<google::protobuf::Message> XmlDatabase::GetMessage(std::string_view xmlName,
+                                                                   const RowClass& wanted) {
   if (xmlName.empty()) return nullptr;
   auto it = m_items.find(xmlName);
   if (it == m_items.end()) return nullptr;

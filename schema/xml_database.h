@@ -56,10 +56,10 @@ class XmlDatabase {
   // record that cannot be read or does not decode (one error logged).
   template <class T>
   std::shared_ptr<T> Get(std::string_view xmlName) {
-    return std::static_pointer_cast<T>(GetMessage(xmlName, T::descriptor()));
+    return std::static_pointer_cast<T>(GetMessage(xmlName, RowClass::Of<T>()));
   }
   std::shared_ptr<google::protobuf::Message> GetMessage(std::string_view xmlName,
-                                                        const google::protobuf::Descriptor* wanted);
+                                                        const RowClass& wanted);
   bool GetGroupXmls(std::string_view groupKey, std::vector<std::string>* xmls) const;
   void GetAllXmls(std::vector<std::string>* xmls) const;
 
