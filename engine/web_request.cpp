@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <limits>
 #include <thread>
 #include <unordered_map>
 
@@ -279,9 +280,15 @@ class NetworkWorker {
       while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
         if (msg->msg == CURLMSG_DONE) Remove(msg->easy_handle, msg->data.result);
       }
-      curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+      // With no transfer running nothing is due until a request, a cancel or the stop wakes the
+      // wait (curl_multi_wakeup); while transfers run, libcurl shortens the wait to its own next
+      // timeout.
+      curl_multi_poll(m_multi, nullptr, 0, m_active.empty() ? kIdleWaitMs : kBusyWaitMs, nullptr);
     }
   }
+
+  static constexpr int kIdleWaitMs = std::numeric_limits<int>::max();
+  static constexpr int kBusyWaitMs = 1000;
 
   CURLM* m_multi = nullptr;
   std::thread m_thread;
