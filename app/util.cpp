@@ -91,7 +91,9 @@ constexpr std::size_t kOwnMappingBytes = 128 * 1024;
 void AppendPng(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   const auto* p = static_cast<const std::uint8_t*>(data);
-  out->reserve(std::max(out->size() + static_cast<std::size_t>(size), kOwnMappingBytes));
+  const std::size_t needed = out->size() + static_cast<std::size_t>(size);
+  if (needed > out->capacity())
+    out->reserve(std::max({needed, 2 * out->capacity(), kOwnMappingBytes}));
   out->insert(out->end(), p, p + size);
 }
 
