@@ -27,22 +27,31 @@ class FrameReader {
   FrameReader(int initialSize, int maxFrameLength);
 
   std::uint8_t* ReceiveBuffer() { return m_RecvBuffer.data(); }
-  int ReceivePos() const { return m_RecvBufferPos; }
-  int BytesLeft() const { return m_RecvBytesLeft; }
-  // While a body is read the bytes asked for end past the length slot (a body has a byte at least).
-  bool IsReadingSize() const { return m_RecvBufferPos + m_RecvBytesLeft == kBodyOffset; }
+  // Neither is ever negative (BytesLeft() is at least 1); saying so lets a caller widen them
+  // without a sign extension.
+  int ReceivePos() const {
+    __builtin_assume(m_RecvBufferPos >= 0);
+    return m_RecvBufferPos;
+  }
+  int BytesLeft() const {
+    __builtin_assume(m_RecvBytesLeft > 0);
+    return m_RecvBytesLeft;
+  }
+  bool IsReadingSize() const { return m_ReadingSize; }
   int BufferSize() const { return static_cast<int>(m_RecvBuffer.size()); }
 
   // `count` (1 .. BytesLeft()) bytes landed at ReceivePos(). kFrame: a body is complete and
   // Body() holds it until the next receive; the reader waits for the next size again.
   // kBadLength: the length just read (BadLength()) is out of range; the reader starts over.
   Step Received(int count) {
-    m_RecvBufferPos += count;
-    m_RecvBytesLeft -= count;
-    if (m_RecvBytesLeft > 0) return Step::kMore;
-    // A body has at least one byte, so only a completed length ends right at the body offset.
-    if (m_RecvBufferPos == kBodyOffset) return SizeReceived();
-    m_BodyLength = m_RecvBufferPos - kBodyOffset;
+    const int left = m_RecvBytesLeft - count;
+    if (left > 0) [[unlikely]] {
+      m_RecvBufferPos += count;
+      m_RecvBytesLeft = left;
+      return Step::kMore;
+    }
+    if (m_ReadingSize) return SizeReceived();
+    m_BodyLength = m_RecvBufferPos + count - kBodyOffset;
     Reset();
     return Step::kFrame;
   }
@@ -67,12 +76,13 @@ class FrameReader {
   void Reset() {
     m_RecvBufferPos = 0;
     m_RecvBytesLeft = kBodyOffset;
+    m_ReadingSize = true;
   }
 
  private:
   static constexpr int kBodyOffset = 4;
   // The 4 size bytes are in: the body's length is checked and room made for it. The body goes on
-  // from the position reached, after the length slot.
+  // right after the length slot.
   Step SizeReceived() {
     std::uint32_t raw;
     std::memcpy(&raw, m_RecvBuffer.data(), sizeof raw);
@@ -82,10 +92,12 @@ class FrameReader {
       return LengthRejected(static_cast<std::int32_t>(raw));
     }
     const auto length = static_cast<std::int32_t>(raw);
+    m_RecvBufferPos = kBodyOffset;
+    m_RecvBytesLeft = length;
+    m_ReadingSize = false;
     if (m_RecvBuffer.size() - kBodyOffset < static_cast<std::size_t>(length)) [[unlikely]] {
       GrowForBody(length);
     }
-    m_RecvBytesLeft = length;
     return Step::kMore;
   }
   Step LengthRejected(std::int32_t length);
@@ -99,6 +111,8 @@ class FrameReader {
   int m_BodyLength = 0;
   std::uint32_t m_MaxFrameLength;
   std::int32_t m_BadLength = 0;
+  // Which part the bytes asked for belong to: the length slot or the body.
+  bool m_ReadingSize = true;
 };
 
 }  // namespace net

@@ -133,5 +133,23 @@ TEST(FrameReaderTest, AFrameIsHandedOverWholeAndTheReaderGoesOnInTheBufferItGets
   }
 }
 
+// A reset (a new connection) drops whatever part of a frame was in: the next bytes are read as a
+// length again, wherever the reset came.
+TEST(FrameReaderTest, AResetStartsOverAtALengthWhereverItComes) {
+  const Bytes first = Frame(20, 1);
+  for (std::size_t in : {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
+    SCOPED_TRACE(in);
+    FrameReader reader(64, 1000);
+    ASSERT_TRUE(Feed(reader, Bytes(first.begin(), first.begin() + in), 1).bodies.empty());
+    reader.Reset();
+    EXPECT_TRUE(reader.IsReadingSize());
+    EXPECT_EQ(reader.ReceivePos(), 0);
+    EXPECT_EQ(reader.BytesLeft(), 4);
+    const Fed fed = Feed(reader, Frame(6, 2), 64);
+    ASSERT_EQ(fed.bodies.size(), 1u);
+    EXPECT_EQ(fed.bodies[0], Bytes(6, 2));
+  }
+}
+
 }  // namespace
 }  // namespace net
