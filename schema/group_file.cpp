@@ -173,10 +173,12 @@ const std::string& GroupTypeFinder::TypeName(std::uint16_t index) const {
 const google::protobuf::Descriptor* GroupTypeFinder::Resolve(std::uint16_t index) {
   if (index >= m_typeNames.size()) return nullptr;
   if (!m_resolved[index]) {
+    // A name found nowhere is looked up again next time (a class may be known later).
     m_types[index] = google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
         m_typeNames[index]);
     const GroupTypeLookup lookup = *groupTypeLookup;
     if (m_types[index] == nullptr && lookup != nullptr) m_types[index] = lookup(m_typeNames[index]);
+    if (m_types[index] == nullptr) return nullptr;
     m_resolved[index] = true;
     ProtoBufInheritSupport::AddType(m_types[index]);
   }

@@ -136,8 +136,8 @@ class GroupTypeFinder {
   // The type name at `index`; the empty text when the index names no type.
   const std::string& TypeName(std::uint16_t index) const;
   // The row class of the name at `index` in the generated pool, or else through groupTypeLookup
-  // (cached, and entered with ProtoBufInheritSupport::AddType); null when the index names no type
-  // or the name is no known class.
+  // (cached once found, and entered with ProtoBufInheritSupport::AddType); null when the index
+  // names no type or the name is no known class yet (it is looked up again at the next call).
   const google::protobuf::Descriptor* Resolve(std::uint16_t index);
   // Whether the name at `index` is the generated class `wanted` names; such a class is entered
   // with ProtoBufInheritSupport::AddType as a resolved one is, without building its descriptor.

@@ -1,5 +1,6 @@
 // Group files written by the writer read back through SheetDatabase and XmlDatabase; damaged
 // files answer nothing with one error line and leave other groups usable.
+#include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "engine/stream.h"
+#include "schema/group_file.h"
 #include "schema/group_file_writer.h"
 #include "schema/sheet_database.h"
 #include "schema/xml_database.h"
@@ -171,6 +173,23 @@ TEST_F(GroupFileTest, RawReadsHandOutRecordsOfTypesTheHostDoesNotKnow) {
     EXPECT_EQ(type, c.type) << c.what;
   }
   EXPECT_TRUE(m_log.Lines().empty());
+}
+
+// A name no class answers to is looked up again at the next read, so a class known later (the
+// look-up filled after a first read) is found; a class found stays found.
+TEST_F(GroupFileTest, ATypeNotFoundIsLookedUpAgainAndAFoundOneIsKept) {
+  static const google::protobuf::Descriptor* answer = nullptr;
+  groupTypeLookup.Fill(
+      [](std::string_view name) { return name == "Scripts.Late.Row" ? answer : nullptr; });
+  GroupTypeFinder types("g", {"Scripts.Late.Row", kType});
+  EXPECT_EQ(types.Resolve(0), nullptr);
+  answer = google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(kType);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(types.Resolve(0), answer);
+  answer = nullptr;
+  EXPECT_EQ(types.Resolve(0)->full_name(), kType);
+  EXPECT_EQ(types.Resolve(1)->full_name(), kType);
+  EXPECT_EQ(types.Resolve(2), nullptr);
 }
 
 // Damaged files: nothing registered or nothing answered, one error, the good group still works.
