@@ -303,8 +303,13 @@ void AtlasChecker::Update() {
   m_AllChecked = true;
   m_CheckedAtReleases = releases;
   // A copy, as a check may register or unregister atlases; its storage stays from frame to frame.
+  // One an earlier check unregistered (disposed of, or deleted) is passed over.
   m_Checking.assign(m_RenderTextureAtlasList.begin(), m_RenderTextureAtlasList.end());
   for (RenderTextureAtlas* atlas : m_Checking) {
+    if (std::find(m_RenderTextureAtlasList.begin(), m_RenderTextureAtlasList.end(), atlas) ==
+        m_RenderTextureAtlasList.end()) {
+      continue;
+    }
     try {
       atlas->CheckRenderTexture();
     } catch (const std::exception& e) {

@@ -309,5 +309,31 @@ TEST_F(AtlasManagerTest, ALostRenderTextureIsRedrawnAtTheNextFrameAfterQuietFram
   EXPECT_TRUE(third->renderTexture()->IsCreated());
 }
 
+// A redraw whose loader answers into code that disposes of another atlas: the atlas gone is passed
+// over in the same frame's checks, and the one redrawing is whole.
+TEST_F(AtlasManagerTest, AnAtlasGoneDuringAnotherAtlassCheckIsPassedOver) {
+  ASSERT_NE(AtlasManager::Instance()->checker(), nullptr);
+  std::unique_ptr<RenderTextureAtlas> second;
+  bool armed = false;
+  int loads = 0;
+  RenderTextureAtlas first(131, 66, 64, 64, 1,
+                           [&](const std::string&, const RenderTextureAtlas::TextureCallback&) {
+                             ++loads;
+                             if (armed) second.reset();
+                           });
+  second = std::make_unique<RenderTextureAtlas>(131, 66, 64, 64, 1, nullptr);
+  ASSERT_TRUE(first.GetIcon("a", "", nullptr, nullptr));
+  armed = true;
+  loads = 0;
+  first.renderTexture()->Release();
+  second->renderTexture()->Release();
+  Step();
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_TRUE(first.renderTexture()->IsCreated());
+  EXPECT_EQ(AtlasManager::Instance()->checker()->atlases(),
+            (std::vector<RenderTextureAtlas*>{&first}));
+}
+
 }  // namespace
 }  // namespace ui
