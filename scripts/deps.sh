@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy ccache pkg-config python3
+  cmake ninja-build g++ clang lld libclang-rt-14-dev clang-format clang-tidy ccache pkg-config python3
   libluajit-5.1-dev lua-cjson-dev lua-socket-dev
   libprotobuf-dev protobuf-compiler
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
