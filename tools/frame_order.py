@@ -13,7 +13,7 @@ It needs llvm-profdata and clang's profile runtime (libclang-rt-14-dev).
 
   tools/frame_order.py --check build/bin/pokerclient
 checks a linked program against the list (the test main.pokerclient_frame_order): most listed
-names are still defined, and they lie at the start of the code in the list's order.
+names are still defined, and they lie side by side in the list's order.
 """
 import argparse
 import json
