@@ -85,6 +85,14 @@ const detail::WireRuleEntry* FindByType(const std::type_info& type) {
   return &detail::kWireRuleEntries[*it];
 }
 
+// The entry of a generated class by its C++ type, only when the entry's class is that very type.
+const detail::WireRuleEntry* FindGenerated(const std::type_info& type) {
+  const detail::WireRuleEntry* entry = FindByType(type);
+  if (entry == nullptr) return nullptr;
+  const Message& prototype = detail::EntryPrototype(*entry);
+  return typeid(prototype) == type ? entry : nullptr;
+}
+
 // The entry for a message, only when it is an instance of the generated class (a dynamic message
 // over the same descriptor is another C++ type and cannot take the generated passes).
 const detail::WireRuleEntry* Find(const Message& message) {
@@ -94,10 +102,8 @@ const detail::WireRuleEntry* Find(const Message& message) {
   thread_local const detail::WireRuleEntry* last_entry = nullptr;
   const std::type_info& type = typeid(message);
   if (last_type != nullptr && *last_type == type) return last_entry;
-  const detail::WireRuleEntry* entry = FindByType(type);
+  const detail::WireRuleEntry* entry = FindGenerated(type);
   if (entry == nullptr) return nullptr;
-  const Message& prototype = detail::EntryPrototype(*entry);
-  if (typeid(prototype) != type) return nullptr;
   last_type = &type;
   last_entry = entry;
   return last_entry;
@@ -106,10 +112,8 @@ const detail::WireRuleEntry* Find(const Message& message) {
 }  // namespace
 
 std::string SchemaClassName(const std::type_info& type) {
-  const detail::WireRuleEntry* entry = FindByType(type);
+  const detail::WireRuleEntry* entry = FindGenerated(type);
   if (entry == nullptr) return {};
-  const Message& prototype = detail::EntryPrototype(*entry);
-  if (typeid(prototype) != type) return {};
   // The table's name is the mangled one: "N", then each part of the full name by its length and
   // itself, then "E".
   std::string_view mangled(detail::kWireRuleTypeNames + entry->type_at);
