@@ -141,10 +141,9 @@ def check(binary, order):
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--check":
-        check(sys.argv[2], SOURCE / "main/pokerclient_frame_order.txt")
-        return
     args = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    args.add_argument("--check", metavar="PROGRAM",
+                      help="check a linked program against the list instead of writing it")
     args.add_argument("--build", default=str(SOURCE / "build"), help="the normal build folder")
     args.add_argument("--work", default=str(SOURCE / "build-frame-order"),
                       help="the instrumented build's folder")
@@ -152,6 +151,9 @@ def main():
     args.add_argument("--short", type=float, default=12, help="seconds of the short run")
     args.add_argument("--long", type=float, default=42, help="seconds of the long run")
     opts = args.parse_args()
+    if opts.check:
+        check(opts.check, opts.out)
+        return
     build, work = Path(opts.build).resolve(), Path(opts.work).resolve()
     for tool in ("llvm-profdata", "nm", "cmake"):
         if shutil.which(tool) is None:
