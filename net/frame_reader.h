@@ -37,7 +37,8 @@ class FrameReader {
     __builtin_assume(m_RecvBytesLeft > 0);
     return m_RecvBytesLeft;
   }
-  bool IsReadingSize() const { return m_ReadingSize; }
+  // The length slot is 0..3 and a body starts at 4.
+  bool IsReadingSize() const { return m_RecvBufferPos < kBodyOffset; }
   int BufferSize() const { return static_cast<int>(m_RecvBuffer.size()); }
 
   // `count` (1 .. BytesLeft()) bytes landed at ReceivePos(). kFrame: a body is complete and
@@ -45,13 +46,15 @@ class FrameReader {
   // kBadLength: the length just read (BadLength()) is out of range; the reader starts over.
   Step Received(int count) {
     const int left = m_RecvBytesLeft - count;
+    const int end = m_RecvBufferPos + count;
     if (left > 0) [[unlikely]] {
-      m_RecvBufferPos += count;
+      m_RecvBufferPos = end;
       m_RecvBytesLeft = left;
       return Step::kMore;
     }
-    if (m_ReadingSize) return SizeReceived();
-    m_BodyLength = m_RecvBufferPos + count - kBodyOffset;
+    // The length slot ends at 4; a body, at least 1 byte long, ends past it.
+    if (end == kBodyOffset) return SizeReceived();
+    m_BodyLength = end - kBodyOffset;
     Reset();
     return Step::kFrame;
   }
@@ -76,7 +79,6 @@ class FrameReader {
   void Reset() {
     m_RecvBufferPos = 0;
     m_RecvBytesLeft = kBodyOffset;
-    m_ReadingSize = true;
   }
 
  private:
@@ -94,7 +96,6 @@ class FrameReader {
     const auto length = static_cast<std::int32_t>(raw);
     m_RecvBufferPos = kBodyOffset;
     m_RecvBytesLeft = length;
-    m_ReadingSize = false;
     if (m_RecvBuffer.size() - kBodyOffset < static_cast<std::size_t>(length)) [[unlikely]] {
       GrowForBody(length);
     }
@@ -105,14 +106,13 @@ class FrameReader {
   void GrowForBody(std::int32_t length);
   std::vector<std::uint8_t> m_RecvBuffer;
   // The next received byte goes to m_RecvBufferPos, and m_RecvBytesLeft more are asked for: the
-  // rest of the length slot, then the rest of the body.
+  // rest of the length slot, then the rest of the body. The position also says which of the two
+  // is being read (below 4: the length), so no flag has to be kept beside it.
   int m_RecvBufferPos = 0;
   int m_RecvBytesLeft = kBodyOffset;
   int m_BodyLength = 0;
   std::uint32_t m_MaxFrameLength;
   std::int32_t m_BadLength = 0;
-  // Which part the bytes asked for belong to: the length slot or the body.
-  bool m_ReadingSize = true;
 };
 
 }  // namespace net
