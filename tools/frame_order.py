@@ -99,11 +99,15 @@ def profile_run(client, build, seconds, work, name):
     return counts
 
 
-def defined_functions(binary):
-    out = subprocess.run(["nm", "--defined-only", str(binary)], check=True, capture_output=True,
-                         text=True).stdout
-    return {parts[2] for parts in (l.split() for l in out.splitlines())
-            if len(parts) == 3 and parts[1] in "tTwW"}
+def function_addresses(binary):
+    """The functions `binary` defines, each with its (first) address."""
+    out = subprocess.run(["nm", "-n", "--defined-only", str(binary)], check=True,
+                         capture_output=True, text=True).stdout
+    address = {}
+    for parts in (l.split() for l in out.splitlines()):
+        if len(parts) == 3 and parts[1] in "tTwW":
+            address.setdefault(parts[2], int(parts[0], 16))
+    return address
 
 
 def listed_names(path):
@@ -114,12 +118,7 @@ def listed_names(path):
 def check(binary, order):
     """Fails when the list has gone stale or the link did not follow it."""
     names = listed_names(order)
-    out = subprocess.run(["nm", "-n", "--defined-only", str(binary)], check=True,
-                         capture_output=True, text=True).stdout
-    address = {}
-    for parts in (l.split() for l in out.splitlines()):
-        if len(parts) == 3 and parts[1] in "tTwW":
-            address.setdefault(parts[2], int(parts[0], 16))
+    address = function_addresses(binary)
     defined = [n for n in names if n in address]
     if len(defined) * 4 < len(names) * 3:
         sys.exit(f"frame_order: only {len(defined)} of the {len(names)} listed functions are "
@@ -168,7 +167,7 @@ def main():
     client = work / "bin/pokerclient"
     short = profile_run(client, build, opts.short, work, "short")
     long_ = profile_run(client, build, opts.long, work, "long")
-    present = defined_functions(build / "bin/pokerclient")
+    present = function_addresses(build / "bin/pokerclient")
     grown = sorted(((count - short.get(name, 0), name) for name, count in long_.items()
                     if count > short.get(name, 0) and name in present),
                    key=lambda row: (-row[0], row[1]))
