@@ -107,7 +107,7 @@ class FrameReader {
   std::vector<std::uint8_t> m_RecvBuffer;
   // The next received byte goes to m_RecvBufferPos, and m_RecvBytesLeft more are asked for: the
   // rest of the length slot, then the rest of the body. The position also says which of the two
-  // is being read (below 4: the length), so no flag has to be kept beside it.
+  // is being read (below 4: the length).
   int m_RecvBufferPos = 0;
   int m_RecvBytesLeft = kBodyOffset;
   int m_BodyLength = 0;
